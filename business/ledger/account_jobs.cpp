@@ -98,11 +98,11 @@ class LRebuiltBalancesChange : public LRecordChange {
   const LAccountSums* m_sums;
 };
 
-// The month index of a line: its own date, else the date of the day file it stands in.
-bool LineMonthIndex(const LLedgerLine& line, const char* fileName, int32_t* index) {
+// The month index of a line of date: its own date, else the date of the day file it stands in.
+bool LineMonthIndex(const LShortString& date, const char* fileName, int32_t* index) {
   int year = 0, month = 0;
   LShortString canonical;
-  if (LCanonicalLedgerDate(line.date, canonical, &year, &month)) {
+  if (LCanonicalLedgerDate(date, canonical, &year, &month)) {
     *index = LAccountMonthIndex(year, month);
     return true;
   }
@@ -129,31 +129,34 @@ struct LRebuildPart {
 template <typename Stop>
 bool SumDayFiles(const char* data, const std::vector<std::string>* files, size_t first, size_t last,
                  const LAccountNumberIndex& accounts, LRebuildPart* part, Stop stop) {
-  LShortString lastDate;
+  // The date and account of each line are read where they lie in the day file; a date is copied
+  // only when it is not the last one's.
+  std::string lastDate;
   int32_t lastIndex = 0;
-  LLedgerReader reader(LLedgerLineParts::kDateAccountAmount);
+  LShortString date;
+  LLedgerReader reader(LLedgerLineParts::kAmountWithDateAccountInPlace);
   for (bool more = reader.OpenFiles(data, files, first, last); more; more = reader.Next()) {
     if (stop()) return false;
     const LLedgerLine& line = reader.Line();
-    if (line.account.IsEmpty()) continue;
-    const int32_t place = accounts.Find(std::string_view(line.account.c_str(), line.account.Length()));
+    if (reader.AccountInPlace().empty()) continue;
+    const int32_t place = accounts.Find(reader.AccountInPlace());
     if (place < 0) continue;
     // Lines come day file by day file, so the month of the last date read serves most lines.
-    int32_t index = 0;
-    if (line.date == lastDate && !lastDate.IsEmpty()) {
-      index = lastIndex;
-    } else if (LineMonthIndex(line, reader.FileName(), &index)) {
+    int32_t index = lastIndex;
+    if (lastDate.empty() || reader.DateInPlace() != lastDate) {
+      date.Assign(reader.DateInPlace());
+      if (!LineMonthIndex(date, reader.FileName(), &index)) {
+        ++part->unplaced;
+        continue;
+      }
       // Only a date of the line's own serves the next lines; one taken from the file name does not.
       LShortString canonical;
-      if (LCanonicalLedgerDate(line.date, canonical)) {
-        lastDate = line.date;
+      if (LCanonicalLedgerDate(date, canonical)) {
+        lastDate.assign(reader.DateInPlace());
         lastIndex = index;
       } else {
-        lastDate.Clear();
+        lastDate.clear();
       }
-    } else {
-      ++part->unplaced;
-      continue;
     }
     LAccountSums& account = part->sums[static_cast<size_t>(place)];
     if (!account.lastMonth || account.lastIndex != index) {

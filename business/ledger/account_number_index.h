@@ -21,20 +21,22 @@ class LAccountNumberIndex {
     m_placeOf.reserve(numbers.size());
     for (size_t i = 0; i < numbers.size(); ++i) {
       const std::string_view number(numbers[i]);
-      size_t at = Hash(number) & m_mask;
+      const size_t hash = Hash(number);
+      size_t at = hash & m_mask;
       while (m_slots[at].place >= 0 && m_slots[at].number != number) at = (at + 1) & m_mask;
-      if (m_slots[at].place < 0) m_slots[at] = {number, static_cast<int32_t>(i)};
+      if (m_slots[at].place < 0) m_slots[at] = {number, static_cast<uint32_t>(hash), static_cast<int32_t>(i)};
       m_placeOf.push_back(m_slots[at].place);
     }
   }
 
-  // The place of the account numbered number; -1 when none is listed.
+  // The place of the account numbered number; -1 when none is listed. A slot of another number
+  // is nearly always told by its hash; the bytes are compared only where the hashes agree.
   int32_t Find(std::string_view number) const {
-    for (size_t at = Hash(number) & m_mask;; at = (at + 1) & m_mask) {
+    const size_t hash = Hash(number);
+    for (size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
       const Slot& slot = m_slots[at];
       if (slot.place < 0) return -1;
-      if (slot.number.size() == number.size() && memcmp(slot.number.data(), number.data(), number.size()) == 0)
-        return slot.place;
+      if (slot.hash == static_cast<uint32_t>(hash) && SameNumber(slot.number, number)) return slot.place;
     }
   }
   // The place of the number listed at i: i, or the place of its first listing.
@@ -43,8 +45,16 @@ class LAccountNumberIndex {
  private:
   struct Slot {
     std::string_view number;
+    uint32_t hash = 0;  // the low bits of Hash(number)
     int32_t place = -1;
   };
+  // Account numbers are a few bytes: compared here rather than by a call for each ledger line.
+  static bool SameNumber(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
   static size_t Hash(std::string_view text) {
     uint64_t hash = 1469598103934665603ULL;  // FNV-1a: account numbers are a few bytes
     for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;

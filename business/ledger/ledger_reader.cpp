@@ -34,6 +34,7 @@ bool LLedgerReader::Open(const char* dataFolder, const char* fromDate, const cha
   m_toDate = toDate ? toDate : "";
   m_current = false;
   m_reader.Close();
+  m_lineTaken = false;
   m_scanStarted = false;
   m_names = nullptr;
   if (GetLedgerFolder(dataFolder, m_folder)) m_scanStarted = m_scan.FindFirstIn(m_folder, "*.csv");
@@ -46,6 +47,7 @@ bool LLedgerReader::OpenFiles(const char* dataFolder, const std::vector<std::str
   m_toDate.Clear();
   m_current = false;
   m_reader.Close();
+  m_lineTaken = false;
   m_scanStarted = false;
   m_names = names;
   m_nextName = first;
@@ -89,6 +91,11 @@ bool LLedgerReader::OpenNextFile() {
 }
 
 bool LLedgerReader::Next() {
+  // The line before was left where it lies, for the views into it.
+  if (m_lineTaken) {
+    m_lineTaken = false;
+    m_reader.NextLine();
+  }
   while (!m_reader.HasLine()) {
     m_reader.Close();
     if (!OpenNextFile()) {
@@ -96,11 +103,21 @@ bool LLedgerReader::Next() {
       return false;
     }
   }
-  const bool wellFormed = m_parts == LLedgerLineParts::kWhole ? ParseLedgerLine(m_line, m_reader)
-                                                               : ParseLedgerLineAmount(m_line, m_reader.GetLine());
+  bool wellFormed = false;
+  switch (m_parts) {
+    case LLedgerLineParts::kWhole:
+      wellFormed = ParseLedgerLine(m_line, m_reader);
+      break;
+    case LLedgerLineParts::kDateAccountAmount:
+      wellFormed = ParseLedgerLineAmount(m_line, m_reader.GetLine());
+      break;
+    case LLedgerLineParts::kAmountWithDateAccountInPlace:
+      wellFormed = ParseLedgerLineInPlace(m_line, m_reader.GetLine(), m_dateInPlace, m_accountInPlace);
+      break;
+  }
   if (!wellFormed) ++m_malformed;
   if (m_keepText) m_text.assign(m_reader.GetLine());
-  m_reader.NextLine();
+  m_lineTaken = true;
   m_current = true;
   return true;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "business/ledger/ledger_transaction.h"
@@ -33,8 +34,10 @@ inline constexpr size_t kLLedgerFilesPerReader = 64;
 inline constexpr size_t kLLedgerReaders = 8;
 
 // What a reader fills of each line: every field, or (for readers that sum amounts) only the
-// date, the account and the amount, the other fields then staying empty.
-enum class LLedgerLineParts { kWhole, kDateAccountAmount };
+// date, the account and the amount, the other fields then staying empty; or, for the readers of
+// every line of the ledger, only the amount, the date and account given in place (DateInPlace,
+// AccountInPlace) without being copied into the line.
+enum class LLedgerLineParts { kWhole, kDateAccountAmount, kAmountWithDateAccountInPlace };
 
 class LLedgerReader;
 
@@ -72,6 +75,10 @@ class LLedgerReader {
 
   bool IsCurrent() const { return m_current; }
   const LLedgerLine& Line() const { return m_line; }
+  // With kAmountWithDateAccountInPlace: the current line's date and account, as Line() would hold
+  // them with kDateAccountAmount, until Next.
+  std::string_view DateInPlace() const { return m_dateInPlace; }
+  std::string_view AccountInPlace() const { return m_accountInPlace; }
   // From now on the reader keeps each current line's text as the day file holds it (LineText), so
   // that a reader of the date, account and amount parses the whole line (ParseLedgerLine) only for
   // the lines it keeps. Call before Open.
@@ -97,8 +104,12 @@ class LLedgerReader {
   size_t m_nextName = 0;
   size_t m_endName = 0;
   LTextFileReader m_reader;
+  // The file reader's line is the current line, left where it lies until the next Next.
+  bool m_lineTaken = false;
   bool m_current = false;
   LLedgerLine m_line;
+  std::string_view m_dateInPlace;
+  std::string_view m_accountInPlace;
   bool m_keepText = false;
   std::string m_text;
   LShortString m_fileName;

@@ -141,23 +141,34 @@ void FormatLedgerLine(const LLedgerLine& line, LStringLongTemplate<char>& out, c
 
 namespace {
 
+// The nine fields of a line read in place. Set whole by LCsvFieldViews when it reads the line, and
+// not before: the rebuild reads every line of the ledger, and clearing nine views each time cost
+// more than reading them.
+union LedgerLineFieldViews {
+  LedgerLineFieldViews() {}
+  std::string_view at[9];
+};
+
+// The amount of a line's amount field read in place, as a text of the line's own fields would hold
+// it: cut, as any field, at 259 bytes.
+int64_t LedgerAmountOfField(std::string_view field, bool* wellFormed) {
+  if (field.size() <= LShortString::kMaxLength) return LedgerAmountOfText(field, wellFormed);
+  LShortString amountText(field);
+  return ParseLedgerAmount(amountText, wellFormed);
+}
+
 // The nine fields of a day file's line in their order; the texts of the fields given a null
 // target are passed over. Reads the amount and answers whether the line has the written form.
 bool ParseLineFields(const char* text, LShortString* const (&targets)[9], int64_t& amount) {
   // Most lines hold no doubled quote: their fields are read in place, only the wanted ones copied.
-  std::string_view views[9];
+  LedgerLineFieldViews fieldViews;
+  std::string_view* const views = fieldViews.at;
   size_t found = 0;
   if (LCsvFieldViews(text, views, 9, &found)) {
     for (size_t i = 0; i < 9; ++i)
       if (targets[i]) targets[i]->Assign(views[i]);
-    // The amount as a text of the line's own fields would hold it: cut, as any field, at 259 bytes.
     bool amountWellFormed = false;
-    if (views[6].size() <= LShortString::kMaxLength) {
-      amount = LedgerAmountOfText(views[6], &amountWellFormed);
-    } else {
-      LShortString amountText(views[6]);
-      amount = ParseLedgerAmount(amountText, &amountWellFormed);
-    }
+    amount = LedgerAmountOfField(views[6], &amountWellFormed);
     return found == 9 && amountWellFormed;
   }
   LCsvFieldTokenizer fields(text ? text : "");
@@ -176,6 +187,11 @@ bool ParseLineFields(const char* text, LShortString* const (&targets)[9], int64_
   return count == 9 && fields.AtEnd() && amountWellFormed;
 }
 
+// A field as an LShortString would hold it: cut at 259 bytes, never inside a UTF-8 character.
+std::string_view LedgerFieldAsKept(std::string_view field) {
+  return field.substr(0, LUtf8CutLength(field.data(), field.size(), LShortString::kMaxLength));
+}
+
 }  // namespace
 
 bool ParseLedgerLine(LLedgerLine& line, const char* text) {
@@ -192,6 +208,24 @@ bool ParseLedgerLineAmount(LLedgerLine& line, const char* text) {
   LShortString* const targets[9] = {&line.date, nullptr, nullptr, &line.account, nullptr,
                                     nullptr,    nullptr, nullptr, nullptr};
   return ParseLineFields(text, targets, line.amount);
+}
+
+bool ParseLedgerLineInPlace(LLedgerLine& line, const char* text, std::string_view& date, std::string_view& account) {
+  LedgerLineFieldViews fieldViews;
+  std::string_view* const views = fieldViews.at;
+  size_t found = 0;
+  if (LCsvFieldViews(text, views, 9, &found)) {
+    date = LedgerFieldAsKept(views[0]);
+    account = LedgerFieldAsKept(views[3]);
+    bool amountWellFormed = false;
+    line.amount = LedgerAmountOfField(views[6], &amountWellFormed);
+    return found == 9 && amountWellFormed;
+  }
+  // A field with a doubled quote is no run of the line's bytes: read into the line's own texts.
+  const bool wellFormed = ParseLedgerLineAmount(line, text);
+  date = std::string_view(line.date.c_str(), line.date.Length());
+  account = std::string_view(line.account.c_str(), line.account.Length());
+  return wellFormed;
 }
 
 bool ParseLedgerLine(LLedgerLine& line, const LTextFileReader& reader) { return ParseLedgerLine(line, reader.GetLine()); }

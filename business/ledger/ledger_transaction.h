@@ -11,6 +11,7 @@
 // descriptor. Objects belong to the thread that builds them.
 
 #include <cstdint>
+#include <string_view>
 
 #include "foundation/text/list.h"
 #include "foundation/text/string.h"
@@ -83,3 +84,7 @@ bool ParseLedgerLine(LLedgerLine& line, const LTextFileReader& reader);
 // and leaves its other fields and extras as they were; the result is ParseLedgerLine's. For
 // readers that sum amounts, which need neither the texts nor the extras.
 bool ParseLedgerLineAmount(LLedgerLine& line, const char* text);
+// The same without copying: the line's date and account as views of text (which must outlive
+// them) holding what ParseLedgerLineAmount would fill in, the amount in line. A line whose fields
+// are no runs of its bytes (a doubled quote) is read into line, and the views are of its texts.
+bool ParseLedgerLineInPlace(LLedgerLine& line, const char* text, std::string_view& date, std::string_view& account);

@@ -112,39 +112,32 @@ void LClearVatObligations(const char* dataFolder) {
   for (uint64_t i = 0; i < keys.Count(); ++i) LDeleteRecord(table.c_str(), keys[i]);
 }
 
-bool LSumVatReturn(const LProfile& profile, const char* fromDate, const char* toDate, LVatReturnSums* sums,
-                   std::string* problem) {
-  *sums = LVatReturnSums{};
-  problem->clear();
-  LShortString collected, paid, collectedAccount, paidAccount;
-  LDataRecord tax;
-  if (LReadMiscRecord(profile, "Tax", tax)) {
-    GetTaxPayableAccount(tax, profile, 1, collected);
-    GetTaxPaidAccount(tax, profile, 1, paid);
-  }
-  (void)FindAccountByDescription(profile, collected.c_str(), collectedAccount);
-  (void)FindAccountByDescription(profile, paid.c_str(), paidAccount);
-  auto isTaxAccount = [&](const LShortString& account) {
-    return !account.IsEmpty() && (account == collectedAccount.c_str() || account == paidAccount.c_str());
-  };
-  const std::string home = HomeCountry();
+namespace {
+
+// What counts one ledger line into the boxes: the tables of the documents the lines name, the two
+// tax accounts and the home country. Read-only once made, so the parts of the walk share it.
+struct VatReturnCounter {
+  const LProfile* profile = nullptr;
   LShortString bills, invoices, suppliers, customers;
-  if (!LOpenTable(bills, profile.DataFolder(), "Bills", "ID") || !LOpenTable(invoices, profile.DataFolder(), "Invoices", "ID") ||
-      !LOpenTable(suppliers, profile.DataFolder(), "Suppliers", "ID") || !LOpenTable(customers, profile.DataFolder(), "Customers", "ID")) {
-    *problem = "The books could not be read.";
-    return false;
+  LShortString collectedAccount, paidAccount;
+  std::string home;
+
+  bool IsTaxAccount(const LShortString& account) const {
+    return !account.IsEmpty() && (account == collectedAccount.c_str() || account == paidAccount.c_str());
   }
-  std::map<std::string, int> types;
-  LShortString lastReference;
-  LLedgerReader reader;
-  for (bool more = reader.Open(profile, fromDate, toDate); more; more = reader.Next()) {
-    const LLedgerLine& line = reader.Line();
-    if (line.reference == lastReference.c_str()) continue;
+
+  // What a line did: counted by its account, or counted by the bill or invoice it names (which
+  // the next lines of the same reference are then not), or it named a bill whose supplier cannot
+  // be found (problem says so, nothing counted).
+  enum class Counted { kByAccount, kByDocument, kFailed };
+
+  // Adds the line to sums (types caches the accounts' types for this caller).
+  Counted Count(const LLedgerLine& line, LVatReturnSums& sums, std::map<std::string, int>& types,
+                std::string* problem) const {
     bool payment = line.journal == "Payments", receipt = line.journal == "Receipts";
     if (line.journal == "Purchases") {
       LDataRecord bill;
       if (!line.reference.IsEmpty() && LDataRecord::ReadFile(bills.c_str(), line.reference.c_str(), &bill)) {
-        lastReference = line.reference;
         const int64_t vat = bill.GetInt64("TotalVatPaid", 0), total = bill.GetInt64("Total", 0);
         LShortString supplierName;
         bill.GetString("Supplier", "", supplierName);
@@ -154,50 +147,156 @@ bool LSumVatReturn(const LProfile& profile, const char* fromDate, const char* to
           if (!FindRecordByName(suppliers.c_str(), &supplier, supplierName.c_str())) {
             *problem = std::string("The supplier \"") + supplierName.c_str() + "\" of bill " + line.reference.c_str() +
                        " cannot be found.";
-            return false;
+            return Counted::kFailed;
           }
           country = CountryName(VatReturnBoxesField(supplier, "CountryCode").c_str());
         }
         if (IsEUCountryName(country.c_str())) {
-          sums->box2 += vat;
-          sums->box9 += total - vat;
+          sums.box2 += vat;
+          sums.box9 += total - vat;
         } else if (country == "United Kingdom") {
-          sums->box4 += vat;
-          sums->box7 += total - vat;
+          sums.box4 += vat;
+          sums.box7 += total - vat;
         }
-        continue;
+        return Counted::kByDocument;
       }
       payment = true;
     } else if (line.journal == "Sales") {
       LDataRecord invoice;
       if (!line.reference.IsEmpty() && LDataRecord::ReadFile(invoices.c_str(), line.reference.c_str(), &invoice)) {
-        lastReference = line.reference;
         const int64_t taxTotal = InvoiceTax(invoice);
         const int64_t net = invoice.GetInt64("Total", 0) - invoice.GetInt64("ShippingCosts", 0) - taxTotal;
-        sums->box1 += taxTotal;
-        sums->box6 += net;
+        sums.box1 += taxTotal;
+        sums.box6 += net;
         LDataRecord customer;
         const std::string name = VatReturnBoxesField(invoice, "Customer");
         if (!name.empty() && LDataRecord::ReadFile(customers.c_str(), name.c_str(), &customer) &&
             IsEUCountryName(CountryName(VatReturnBoxesField(customer, "CustomerCountryCode").c_str()).c_str()))
-          sums->box8 += net;
-        continue;
+          sums.box8 += net;
+        return Counted::kByDocument;
       }
       receipt = true;
     }
     // Ledger lines count in the direction of the documents' own figures: a payment's debits and
     // a receipt's credits add, so that a cash sale adds to an invoiced one instead of cancelling it.
     if (payment) {
-      if (isTaxAccount(line.account))
-        sums->box4 += line.amount;
-      else if (AccountType(profile, line.account.c_str(), types) == 5)
-        sums->box7 += line.amount;
+      if (IsTaxAccount(line.account))
+        sums.box4 += line.amount;
+      else if (AccountType(*profile, line.account.c_str(), types) == 5)
+        sums.box7 += line.amount;
     } else if (receipt) {
-      if (isTaxAccount(line.account))
-        sums->box1 -= line.amount;
-      else if (AccountType(profile, line.account.c_str(), types) == 4)
-        sums->box6 -= line.amount;
+      if (IsTaxAccount(line.account))
+        sums.box1 -= line.amount;
+      else if (AccountType(*profile, line.account.c_str(), types) == 4)
+        sums.box6 -= line.amount;
     }
+    return Counted::kByAccount;
+  }
+};
+
+void AddVatReturnSums(LVatReturnSums& to, const LVatReturnSums& from) {
+  to.box1 += from.box1;
+  to.box2 += from.box2;
+  to.box4 += from.box4;
+  to.box6 += from.box6;
+  to.box7 += from.box7;
+  to.box8 += from.box8;
+  to.box9 += from.box9;
+}
+
+bool IsZeroVatReturnSums(const LVatReturnSums& sums) {
+  return (sums.box1 | sums.box2 | sums.box4 | sums.box6 | sums.box7 | sums.box8 | sums.box9) == 0;
+}
+
+// What one share of the day files adds to the boxes. The walk passes over a line whose reference
+// is that of the last bill or invoice counted, which may lie in an earlier share: so the share's
+// lines up to its first bill or invoice (its leads) are kept each with its own sums, to be counted
+// or passed over once the reference before the share is known. After them the share walks as the
+// whole walk would, up to its first failure.
+struct VatReturnPart {
+  struct Lead {
+    std::string reference;
+    LVatReturnSums sums;
+    std::string problem;  // a bill whose supplier cannot be found
+  };
+  std::vector<Lead> leads;
+  bool named = false;  // the last lead named a bill or invoice
+  LVatReturnSums sums;
+  std::string problem;
+  LShortString lastReference;  // the last bill or invoice counted, when named
+};
+
+void WalkVatReturnPart(const VatReturnCounter& counter, VatReturnPart& part, LLedgerReader& reader) {
+  std::map<std::string, int> types;
+  for (bool more = reader.IsCurrent(); more; more = reader.Next()) {
+    const LLedgerLine& line = reader.Line();
+    if (!part.named) {
+      VatReturnPart::Lead lead{line.reference.c_str(), {}, {}};
+      const VatReturnCounter::Counted counted = counter.Count(line, lead.sums, types, &lead.problem);
+      // A line that adds nothing and names no document counts the same passed over or not.
+      if (counted == VatReturnCounter::Counted::kByAccount && IsZeroVatReturnSums(lead.sums)) continue;
+      part.leads.push_back(std::move(lead));
+      if (counted == VatReturnCounter::Counted::kByAccount) continue;
+      // Counted or passed over, the lead leaves its own reference as the last one.
+      part.named = true;
+      part.lastReference = line.reference;
+      continue;
+    }
+    if (line.reference == part.lastReference.c_str()) continue;
+    const VatReturnCounter::Counted counted = counter.Count(line, part.sums, types, &part.problem);
+    if (counted == VatReturnCounter::Counted::kFailed) return;
+    if (counted == VatReturnCounter::Counted::kByDocument) part.lastReference = line.reference;
+  }
+}
+
+}  // namespace
+
+bool LSumVatReturn(const LProfile& profile, const char* fromDate, const char* toDate, LVatReturnSums* sums,
+                   std::string* problem) {
+  *sums = LVatReturnSums{};
+  problem->clear();
+  VatReturnCounter counter;
+  counter.profile = &profile;
+  LShortString collected, paid;
+  LDataRecord tax;
+  if (LReadMiscRecord(profile, "Tax", tax)) {
+    GetTaxPayableAccount(tax, profile, 1, collected);
+    GetTaxPaidAccount(tax, profile, 1, paid);
+  }
+  (void)FindAccountByDescription(profile, collected.c_str(), counter.collectedAccount);
+  (void)FindAccountByDescription(profile, paid.c_str(), counter.paidAccount);
+  counter.home = HomeCountry();
+  if (!LOpenTable(counter.bills, profile.DataFolder(), "Bills", "ID") ||
+      !LOpenTable(counter.invoices, profile.DataFolder(), "Invoices", "ID") ||
+      !LOpenTable(counter.suppliers, profile.DataFolder(), "Suppliers", "ID") ||
+      !LOpenTable(counter.customers, profile.DataFolder(), "Customers", "ID")) {
+    *problem = "The books could not be read.";
+    return false;
+  }
+  if (!profile.IsOpen()) return true;
+  // The day files are walked in parts at once; the parts are then taken in their order, each lead
+  // counted unless it carries the reference last counted before it, which is what one walk over
+  // every line in that order counts, up to the same first failure.
+  std::vector<VatReturnPart> parts;
+  LReadLedgerInParts(profile.DataFolder(), fromDate, toDate, LLedgerLineParts::kWhole, parts,
+                     [&counter](VatReturnPart& part, LLedgerReader& reader) { WalkVatReturnPart(counter, part, reader); });
+  std::string lastReference;  // none yet: a line without a reference is passed over until one is counted
+  for (const VatReturnPart& part : parts) {
+    for (const VatReturnPart::Lead& lead : part.leads) {
+      if (lead.reference == lastReference) continue;
+      if (!lead.problem.empty()) {
+        *problem = lead.problem;
+        return false;
+      }
+      AddVatReturnSums(*sums, lead.sums);
+    }
+    if (part.named) lastReference = part.leads.back().reference;
+    AddVatReturnSums(*sums, part.sums);
+    if (!part.problem.empty()) {
+      *problem = part.problem;
+      return false;
+    }
+    if (part.named) lastReference = part.lastReference.c_str();
   }
   return true;
 }

@@ -3,7 +3,8 @@
 // periods of the table VATObligations, the nine boxes of a period summed from the business's
 // ledger with its bills and invoices, and the box texts the user sees read back into a return.
 //
-// Runs on the caller's thread (the main thread for the dialogs).
+// Runs on the caller's thread (the main thread for the dialogs); the ledger's day files are read by
+// a few threads of its own, joined before the call returns.
 
 #include <cstdint>
 #include <string>
@@ -40,8 +41,10 @@ struct LVatReturnSums {
 // Walks the ledger from fromDate to toDate: bills by their supplier's country (EU members to
 // boxes 2 and 9, the United Kingdom to 4 and 7), invoices to boxes 1 and 6 (and to box 8 when
 // the customer's country is an EU member), other purchase, payment, sale and receipt lines by
-// their accounts. False, with problem naming the supplier, when a bill's supplier cannot be
-// found; the sums are then not to be used.
+// their accounts; a line of the reference of the bill or invoice counted last is not counted again.
+// The lines are taken in the ledger reader's order (LLedgerReader). False, with problem naming the
+// supplier, at the first bill in that order whose supplier cannot be found; the sums are then not
+// to be used.
 bool LSumVatReturn(const LProfile& profile, const char* fromDate, const char* toDate, LVatReturnSums* sums,
                    std::string* problem);
 

@@ -7,17 +7,15 @@
 // Main thread only.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "foundation/text/list_sorter.h"
 #include "graphics/color.h"
+#include "ledger/journal_lines.h"
 #include "ui/controls/list_view.h"
 
 class LProfile;
-struct LLedgerLine;
 
 // The columns of both lists.
 namespace LJournalRowIds {
@@ -35,20 +33,6 @@ class LJournalRowSorter : public LListViewSorter {
  private:
   const LProfile& m_profile;
 };
-
-// A ledger line as the lists show it.
-struct LJournalRowLine {
-  std::string date, journal, reference, description, account, user;
-  int64_t amount = 0;
-};
-
-// The lines from start to end (stored dates; empty for an open bound) of account (empty: any)
-// that keep takes, in the ledger reader's order (day files as the folder lists them, lines in
-// file order). The day files are read in parts at once (keep is called on several threads and
-// must only read its line); with an account, only that account's lines are parsed whole. Returns
-// how many day files could not be read.
-uint64_t LReadJournalRowLines(const LProfile& profile, const char* start, const char* end, const std::string& account,
-                              const std::function<bool(const LLedgerLine&)>& keep, std::vector<LJournalRowLine>& out);
 
 // The rows of ledger lines, the account descriptions read once.
 class LJournalRows {

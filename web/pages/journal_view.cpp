@@ -13,7 +13,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/ledger_files.h"
-#include "business/ledger/ledger_reader.h"
+#include "business/ledger/ledger_transaction.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/records/record_rows.h"
 #include "foundation/files/csv.h"
@@ -22,6 +22,7 @@
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
 #include "ledger/journal_deletion.h"
+#include "ledger/journal_lines.h"
 #include "output/document_job.h"
 #include "reports/report_support.h"
 #include "web/actions/report_actions.h"
@@ -144,12 +145,12 @@ const std::string& DescriptionOf(const AccountNames& names, const char* number) 
   return found == names.descriptions.end() ? kNone : found->second;
 }
 
-// Calls add for each kept line of the selection, in ledger order.
-template <typename Add>
-void ForEachLine(LProfile& profile, const JournalSelection& selection, Add add) {
-  LLedgerReader reader;
-  for (bool more = reader.Open(profile, selection.start.c_str(), selection.end.c_str()); more; more = reader.Next())
-    if (JournalViewKept(selection, reader.Line())) add(reader.Line());
+// The kept lines of the selection, in ledger order: the day files are read in parts at once.
+std::vector<LJournalRowLine> JournalViewLines(const LProfile& profile, const JournalSelection& selection) {
+  std::vector<LJournalRowLine> lines;
+  (void)LReadJournalRowLines(profile, selection.start.c_str(), selection.end.c_str(), selection.account,
+                             [&selection](const LLedgerLine& line) { return JournalViewKept(selection, line); }, lines);
+  return lines;
 }
 
 // The debit and credit texts of a signed amount: its magnitude as money on its side.
@@ -159,17 +160,8 @@ void SideTexts(const LProfile& profile, int64_t amount, LShortString& debit, LSh
   profile.FormatMoney(amount < 0 ? -amount : amount, amount < 0 ? credit : debit);
 }
 
-const char* UserNameOf(const LLedgerLine& line) {
-  const char* name = line.extras.FindValue("UserName");
-  return name ? name : "";
-}
-
-
 // A kept line of the view, copied out of the reader.
-struct ViewLine {
-  std::string date, journal, reference, description, account, user;
-  int64_t amount = 0;
-};
+using ViewLine = LJournalRowLine;
 
 // The columns of the view that order as numbers: the date, the account and the two amounts.
 constexpr int kNumericColumns[] = {0, 4, 6, 7};
@@ -369,11 +361,7 @@ class JournalViewPage : public LWebListPage {
     }
     // The month of a large ledger holds tens of thousands of lines and the page shows a few
     // hundred: the lines are ordered by their sort keys alone, and only the rows shown are made.
-    std::vector<ViewLine> lines;
-    ForEachLine(profile, m_selection, [&](const LLedgerLine& line) {
-      lines.push_back({line.date.c_str(), line.journal.c_str(), line.reference.c_str(), line.description.c_str(),
-                       line.account.c_str(), UserNameOf(line), line.amount});
-    });
+    const std::vector<ViewLine> lines = JournalViewLines(profile, m_selection);
     const int cellCount = viewer ? 9 : 11;
     const std::vector<size_t> order =
         ViewOrder(lines, table.SortColumn(), table.Ascending(), cellCount, accounts, profile, m_selection.type);
@@ -597,11 +585,7 @@ class LJournalViewReport : public LReport {
     LShortString debit, credit;
     // The ledger's day files come in the folder's order; a printed journal reads by date, each
     // day's lines in the order they were posted.
-    std::vector<ViewLine> lines;
-    ForEachLine(profile, m_selection, [&](const LLedgerLine& line) {
-      lines.push_back({line.date.c_str(), line.journal.c_str(), line.reference.c_str(), line.description.c_str(),
-                       line.account.c_str(), UserNameOf(line), line.amount});
-    });
+    std::vector<ViewLine> lines = JournalViewLines(profile, m_selection);
     std::stable_sort(lines.begin(), lines.end(), [](const ViewLine& a, const ViewLine& b) { return a.date < b.date; });
     for (const ViewLine& line : lines) {
       SideTexts(profile, line.amount, debit, credit);
@@ -747,17 +731,17 @@ void HandleJournalExport(LWebRequest& request) {
   (void)row.EndRow(-1);
   text += row.Row();
   LShortString debit, credit;
-  ForEachLine(profile, selection, [&](const LLedgerLine& line) {
+  for (const ViewLine& line : JournalViewLines(profile, selection)) {
     row.Clear();
     SideTexts(profile, line.amount, debit, credit);
     for (const char* field : {line.date.c_str(), line.journal.c_str(), line.reference.c_str(),
                               line.description.c_str(), line.account.c_str(),
                               DescriptionOf(accounts, line.account.c_str()).c_str(), debit.c_str(), credit.c_str(),
-                              UserNameOf(line)})
+                              line.user.c_str()})
       row.AddSpreadsheetField(field);
     (void)row.EndRow(-1);
     text += row.Row();
-  });
+  }
   LSendDownload(request, text.data(), text.size(), "application/csv", "journal.csv", false);
 }
 

@@ -223,6 +223,38 @@ TEST_F(LLedgerTest, ReaderVisitsFilesByNameRangeAndReportsWhatItCannotUse) {
   EXPECT_EQ(malformed, 1u);
 }
 
+// Day files many times the reader's buffer, of lines of every length (some with a doubled quote,
+// some cut short): read in place, every line's date, account and amount, and what is malformed,
+// are those the whole reading gives, also for the lines that a buffer's end cuts in two.
+TEST_F(LLedgerTest, TheReadingInPlaceGivesEveryLineAsTheWholeReadingDoes) {
+  LShortString folder;
+  ASSERT_TRUE(GetLedgerFolder(Data(), folder));
+  for (const char* date : {"2024-05-01", "2024-05-02"}) {
+    std::string text;
+    for (int i = 0; i < 900; ++i) {
+      const std::string account = std::to_string(1000 + i * 7) + std::string(static_cast<size_t>(i % 23), 'x');
+      const std::string description = std::string(static_cast<size_t>(i * 13 % 97), 'd') + (i % 50 == 0 ? "\"\"q" : "");
+      text += std::string("\"") + date + "\",\"R" + std::to_string(i) + "\",\"General\",\"" + account + "\",\"\",\"" +
+              description + "\",\"" + (i % 2 ? "-" : "+") + std::to_string(i) + ".0" + std::to_string(i % 10) +
+              "\",\"\",\"\"" + (i % 61 == 0 ? ",\"extra\"" : "") + (i % 3 ? "\r\n" : "\n");
+    }
+    LTestWriteFile(DayFile(m_business, date), text);
+  }
+  LLedgerReader whole, inPlace(LLedgerLineParts::kAmountWithDateAccountInPlace);
+  size_t lines = 0;
+  bool more = whole.Open(Data(), "", ""), moreInPlace = inPlace.Open(Data(), "", "");
+  for (; more && moreInPlace; more = whole.Next(), moreInPlace = inPlace.Next(), ++lines) {
+    ASSERT_EQ(inPlace.DateInPlace(), std::string_view(whole.Line().date.c_str())) << lines;
+    ASSERT_EQ(inPlace.AccountInPlace(), std::string_view(whole.Line().account.c_str())) << lines;
+    ASSERT_EQ(inPlace.Line().amount, whole.Line().amount) << lines;
+    ASSERT_STREQ(inPlace.FileName(), whole.FileName()) << lines;
+  }
+  EXPECT_FALSE(more || moreInPlace);
+  EXPECT_EQ(lines, 1800u);
+  EXPECT_EQ(inPlace.MalformedLineCount(), whole.MalformedLineCount());
+  EXPECT_EQ(whole.MalformedLineCount(), 2u * 15);
+}
+
 TEST_F(LLedgerTest, ReferencesCountUpPerJournal) {
   LShortString a, b, c;
   ASSERT_TRUE(NewLedgerReference(Data(), LLedgerJournal::kSales, a));

@@ -79,6 +79,10 @@ TEST(LedgerLine, LongDescriptionIsCutAndMalformedLinesAreFlagged) {
 // the whole reading does: the same date, account, amount and verdict, whatever the line's form.
 TEST(LedgerLine, AmountReadingAgreesWithTheWholeReading) {
   const std::string longAccount(300, 'a');
+  // 130 two-byte characters: cut at 259 bytes, the last whole character ends at 258.
+  std::string wideAccount;
+  for (int i = 0; i < 130; ++i) wideAccount += "\xC3\xA9";
+  const std::string wideKept = wideAccount.substr(0, 258);
   struct Case {
     std::string text;
     const char* date;
@@ -100,6 +104,8 @@ TEST(LedgerLine, AmountReadingAgreesWithTheWholeReading) {
       {"\"2024-03-07\",\"GJ1\",\"General\",\"1110\",\"\",\"x\",\"1.00\",\"\",\"\"", "2024-03-07", "1110", 100, false},
       {"\"2024-03-07\",\"GJ1\",\"General\",\"" + longAccount + "\",\"\",\"x\",\"+2.00\",\"\",\"\"", "2024-03-07",
        nullptr, 200, true},
+      {"\"2024-03-07\",\"GJ1\",\"General\",\"" + wideAccount + "\",\"\",\"x\",\"+2.00\",\"\",\"\"", "2024-03-07",
+       wideKept.c_str(), 200, true},
       {"\"2024-03-07\",\"GJ1", "2024-03-07", "", 0, false},
       {"", "", "", 0, false},
   };
@@ -116,5 +122,12 @@ TEST(LedgerLine, AmountReadingAgreesWithTheWholeReading) {
     EXPECT_EQ(std::string(whole.account.c_str()), c.account ? c.account : longAccount.substr(0, 259)) << c.text;
     EXPECT_EQ(whole.amount, c.amount) << c.text;
     EXPECT_STREQ(amounts.description.c_str(), "kept") << c.text;  // the other fields are left alone
+    // In place: the same date, account and amount, as views of the line or of the line's texts.
+    LLedgerLine inPlace;
+    std::string_view date, account;
+    EXPECT_EQ(ParseLedgerLineInPlace(inPlace, c.text.c_str(), date, account), wholeResult) << c.text;
+    EXPECT_EQ(date, std::string_view(whole.date.c_str())) << c.text;
+    EXPECT_EQ(account, std::string_view(whole.account.c_str())) << c.text;
+    EXPECT_EQ(inPlace.amount, whole.amount) << c.text;
   }
 }

@@ -13,6 +13,7 @@
 
 #include "business/ledger/journal_entries.h"
 #include "business/ledger/ledger_entries.h"
+#include "business/ledger/ledger_reader.h"
 #include "business/ledger/ledger_transaction.h"
 #include "foundation/store/record_file.h"
 #include "tests/web/pages/purchase_pages_fixture.h"
@@ -306,6 +307,66 @@ TEST_F(JournalViewTest, EachPageShowsItsLinesOfTheWholeOrder) {
   const std::vector<std::string> memos = lines(byMemo);
   EXPECT_EQ(shown("iCol=3&bAsc=1&page=3"), std::vector<std::string>(memos.begin() + 400, memos.end()));
   EXPECT_EQ(shown("iCol=3&bAsc=1&page=2"), std::vector<std::string>(memos.begin() + 200, memos.begin() + 400));
+}
+
+// Day files of half a year, read in parts at once: the export lists every line once in the order
+// one ledger reader meets them, with an account and without, and the pages ordered by a column
+// that every line shares keep that order from page to page.
+TEST_F(JournalViewTest, TheLinesOfManyDayFilesComeInTheOrderOneReaderMeetsThem) {
+  for (int k = 0; k < 150; ++k) {
+    char date[16], reference[16];
+    struct tm day = {};
+    day.tm_year = 2026 - 1900;
+    day.tm_mday = 1 + k;
+    day.tm_hour = 12;
+    mktime(&day);
+    strftime(date, sizeof date, "%Y-%m-%d", &day);
+    snprintf(reference, sizeof reference, "R%03d", k);
+    Record(date, "General", reference, "entry", (k + 1) * 100);
+  }
+  // Each line as "date ref account", in the order of one reader over the whole range.
+  std::vector<std::string> everyLine, bankLines;
+  LLedgerReader reader;
+  for (bool more = reader.Open(profile, "2026-01-01", "2026-12-31"); more; more = reader.Next()) {
+    const LLedgerLine& line = reader.Line();
+    everyLine.push_back(std::string(line.date.c_str()) + " " + line.reference.c_str() + " " + line.account.c_str());
+    if (line.account == "1110") bankLines.push_back(everyLine.back());
+  }
+  ASSERT_EQ(everyLine.size(), 300u);
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  auto exported = [&](const std::string& query) {
+    const std::string csv = BodyOf(PostAs(user, "/jvexprt?type=All&start=2026-01-01&end=2026-12-31" + query, ""));
+    std::vector<std::string> lines;
+    for (size_t at = csv.find("\r\n"); at != std::string::npos && at + 2 < csv.size();) {
+      const size_t end = csv.find("\r\n", at + 2);
+      std::vector<std::string> fields;
+      const std::string row = csv.substr(at + 3, end - at - 4);  // without its outer quotes
+      for (size_t from = 0;;) {
+        const size_t next = row.find("\",\"", from);
+        fields.push_back(row.substr(from, next == std::string::npos ? std::string::npos : next - from));
+        if (next == std::string::npos) break;
+        from = next + 3;
+      }
+      if (fields.size() > 4) lines.push_back(fields[0] + " " + fields[2] + " " + fields[4]);
+      at = end;
+    }
+    return lines;
+  };
+  EXPECT_EQ(exported(""), everyLine);
+  EXPECT_EQ(exported("&facc=1110"), bankLines);
+
+  std::vector<std::string> shown;
+  for (const char* page : {"1", "2"}) {
+    const std::string body =
+        BodyOf(Get(std::string("/viewjournal?period=0&start=2026-01-01&end=2026-12-31&iCol=1&bAsc=1&page=") + page, user));
+    for (size_t at = body.find(">R"); at != std::string::npos; at = body.find(">R", at + 1))
+      if (body.size() > at + 5 && isdigit(body[at + 2]) && isdigit(body[at + 4]) && body[at + 5] == '<')
+        shown.push_back(body.substr(at + 1, 4));
+  }
+  std::vector<std::string> references;
+  for (const std::string& line : everyLine) references.push_back(line.substr(11, 4));
+  EXPECT_EQ(shown, references);
 }
 
 }  // namespace
