@@ -225,19 +225,29 @@ bool LPrefsCopyKeyList(std::string_view domain, std::vector<std::string>* keys) 
 }
 
 bool LPrefsApply(std::string_view domain, const std::vector<LPrefsChange>& changes) {
+  // The file is written only when a change changes something: a window that saves its unchanged
+  // place and column widths as it closes costs no write and no sync.
   auto apply = [](Entries* entries, void* ctx) -> bool {
+    bool changed = false;
     for (const LPrefsChange& change : *static_cast<const std::vector<LPrefsChange>*>(ctx)) {
       auto it = entries->begin();
       while (it != entries->end() && it->first != change.key) ++it;
       if (change.remove) {
-        if (it != entries->end()) entries->erase(it);
+        if (it != entries->end()) {
+          entries->erase(it);
+          changed = true;
+        }
       } else if (it != entries->end()) {
-        it->second = change.value;
+        if (it->second != change.value) {
+          it->second = change.value;
+          changed = true;
+        }
       } else {
         entries->emplace_back(change.key, change.value);
+        changed = true;
       }
     }
-    return true;
+    return changed;
   };
   return Modify(domain, apply, const_cast<std::vector<LPrefsChange>*>(&changes));
 }

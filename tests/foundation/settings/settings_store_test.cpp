@@ -175,6 +175,32 @@ TEST_F(SettingsStoreTest, FilesArePrivate) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// Every write replaces the file by a new one (a new inode); a change that changes nothing
+// leaves the file as it was.
+TEST_F(SettingsStoreTest, AChangeThatChangesNothingDoesNotRewriteTheFile) {
+  const std::string path = LPrefsFilePath(kLSettingsDomain);
+  auto inode = [&] {
+    struct stat st = {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  ASSERT_TRUE(LSetCurrentUserSetting("List", "Height", "650"));
+  ASSERT_TRUE(LSetCurrentUserSetting("List", "Width", "900"));
+  const ino_t written = inode();
+  ASSERT_NE(written, ino_t(0));
+  const std::string before = LTestReadFile(path);
+  ASSERT_TRUE(LSetCurrentUserSetting("List", "Height", "650"));
+  ASSERT_TRUE(LPrefsApply(kLSettingsDomain, {{"List/Width", "900", false}, {"List/Gone", "", true}}));
+  EXPECT_EQ(inode(), written);
+  EXPECT_EQ(LTestReadFile(path), before);
+  ASSERT_TRUE(LSetCurrentUserSetting("List", "Height", "651"));
+  EXPECT_NE(inode(), written);
+  LStringShortTemplate<char> out;
+  ASSERT_TRUE(LGetSetting("List", "Height", "", &out));
+  EXPECT_STREQ(out, "651");
+  ASSERT_TRUE(LPrefsRemoveValue(kLSettingsDomain, "List/Width"));
+  EXPECT_FALSE(LGetSetting("List", "Width", "", &out));
+}
+
 TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
   const int kPerProcess = 40;
   std::vector<pid_t> pids;
