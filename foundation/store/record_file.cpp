@@ -892,6 +892,30 @@ void RecordTextValue(std::string_view value, LLongString& out) {
   const std::string copy(value);
   (void)LUrlDecodeUntilChar(out, copy.c_str(), '\0');
 }
+
+// Calls each(name, value, hasValue) for every pair of a record text in turn, the name decoded
+// (one without escapes as it stands), the value as written, until each answers false.
+template <typename Each>
+void ForEachRecordTextPair(std::string_view text, const Each& each) {
+  thread_local LLongString decoded;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('&', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view pair = text.substr(at, end - at);
+    at = end + 1;
+    const size_t equals = pair.find('=');
+    std::string_view field = pair.substr(0, equals);
+    if (LHasUrlEscapes(field)) {
+      decoded.Clear();
+      const std::string copy(field);
+      (void)LUrlDecodeUntilChar(decoded, copy.c_str(), '\0');
+      field = decoded.View();
+    }
+    const bool hasValue = equals != std::string_view::npos;
+    if (!each(field, hasValue ? pair.substr(equals + 1) : std::string_view(), hasValue)) return;
+  }
+}
 }  // namespace
 
 bool LRecordTextField(std::string_view text, const char* name, LLongString& out) {
@@ -915,28 +939,14 @@ bool LRecordTextField(std::string_view text, const char* name, LLongString& out)
     }
     // A pair of the name alone ("name" without "=") is the field with an empty value.
   }
-  size_t at = 0;
-  thread_local LLongString decoded;
-  while (at < text.size()) {
-    size_t end = text.find('&', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view pair = text.substr(at, end - at);
-    at = end + 1;
-    const size_t equals = pair.find('=');
-    std::string_view field = pair.substr(0, equals);
-    // A name with escapes is decoded to be compared; a plain one is compared as it stands.
-    if (LHasUrlEscapes(field)) {
-      decoded.Clear();
-      const std::string copy(field);
-      (void)LUrlDecodeUntilChar(decoded, copy.c_str(), '\0');
-      field = decoded.View();
-    }
-    if (field != wanted) continue;
-    if (equals == std::string_view::npos) return true;
-    RecordTextValue(pair.substr(equals + 1), out);
-    return true;
-  }
-  return false;
+  bool found = false;
+  ForEachRecordTextPair(text, [&](std::string_view field, std::string_view value, bool hasValue) {
+    if (field != wanted) return true;
+    if (hasValue) RecordTextValue(value, out);
+    found = true;
+    return false;
+  });
+  return found;
 }
 
 bool LRecordTextFields(std::string_view text, const std::string_view* names, size_t count, LLongString* values,
@@ -946,30 +956,17 @@ bool LRecordTextFields(std::string_view text, const std::string_view* names, siz
     values[i].Clear();
   }
   if (!LIsWellFormedUrlEncoding(text)) return false;
-  thread_local LLongString decoded;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('&', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view pair = text.substr(at, end - at);
-    at = end + 1;
-    const size_t equals = pair.find('=');
-    std::string_view field = pair.substr(0, equals);
-    if (LHasUrlEscapes(field)) {
-      decoded.Clear();
-      const std::string copy(field);
-      (void)LUrlDecodeUntilChar(decoded, copy.c_str(), '\0');
-      field = decoded.View();
-    }
+  ForEachRecordTextPair(text, [&](std::string_view field, std::string_view value, bool hasValue) {
     // A pair without a name is no field.
-    if (field.empty()) continue;
+    if (field.empty()) return true;
     for (size_t i = 0; i < count; ++i) {
       if (found[i] || names[i] != field) continue;
       found[i] = true;
-      if (equals != std::string_view::npos) RecordTextValue(pair.substr(equals + 1), values[i]);
+      if (hasValue) RecordTextValue(value, values[i]);
       break;
     }
-  }
+    return true;
+  });
   return true;
 }
 
