@@ -3,11 +3,15 @@
 // date.
 #include "foundation/formats/date_time.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <string>
 
 #include "foundation/text/scanning.h"
@@ -68,43 +72,7 @@ int ApplyYearRule(int year) {
 }
 
 // mktime of local fields with the month 1-12 and the year by the year rule; -1 on failure.
-// mktime reads the time zone again at every call (at least the zone file's status), and the
-// documents of one list or one payment share a few dates: each thread keeps its last results, for
-// the same TZ value and for at most a second, so that a change of the zone is seen within that.
-struct MadeTime {
-  int fields[6] = {0, 0, 0, 0, 0, 0};
-  std::string zone;
-  int64_t second = -1;
-  LTime result = 0;
-};
-
-int64_t CoarseSecond() {
-  struct timespec now {};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return int64_t(now.tv_sec);
-}
-
-LTime MakeLocalUncached(int year, int month, int day, int hour, int minute, int second);
-
-LTime MakeLocal(int year, int month, int day, int hour, int minute, int second) {
-  constexpr unsigned kSlots = 1024;  // a few years of dates at two hours each
-  thread_local MadeTime kept[kSlots];
-  const int fields[6] = {year, month, day, hour, minute, second};
-  const char* zone = getenv("TZ");
-  const unsigned slot = (unsigned(year) * 372u + unsigned(month) * 31u + unsigned(day) + unsigned(hour) * 733u +
-                         unsigned(minute) * 37u + unsigned(second) * 101u) % kSlots;
-  MadeTime& entry = kept[slot];
-  const int64_t now = CoarseSecond();
-  if (entry.second == now && memcmp(entry.fields, fields, sizeof fields) == 0 && entry.zone == (zone ? zone : "\x01"))
-    return entry.result;
-  entry.result = MakeLocalUncached(year, month, day, hour, minute, second);
-  memcpy(entry.fields, fields, sizeof fields);
-  entry.zone = zone ? zone : "\x01";
-  entry.second = now;
-  return entry.result;
-}
-
-LTime MakeLocalUncached(int year, int month, int day, int hour, int minute, int second) {
+LTime MakeLocalByMktime(int year, int month, int day, int hour, int minute, int second) {
   struct tm fields;
   memset(&fields, 0, sizeof fields);
   fields.tm_year = ApplyYearRule(year) - 1900;
@@ -115,6 +83,250 @@ LTime MakeLocalUncached(int year, int month, int day, int hour, int minute, int 
   fields.tm_sec = second;
   fields.tm_isdst = -1;
   return static_cast<LTime>(mktime(&fields));
+}
+
+// ---- Local time from the zone's offsets ----
+//
+// mktime reads the time zone again at every call (with TZ unset, a status of the zone file under
+// the library's zone lock), and a list of 20,000 payments asks for some 600 days in each of its
+// threads. localtime_r keeps the zone it has read. So the UTC offsets of the zone are found once
+// for stretches of 16 days, by localtime_r at probes 12 hours apart, each change of offset pinned
+// to its second, and a local time that falls once within its stretch is worked out from them:
+// exactly the time mktime finds, the one instant whose local fields are those asked for. A local
+// time that falls twice (clocks put back) or never (clocks put forward) goes to mktime itself,
+// whose answer there depends on the offset of its call before. The offsets are read again when
+// TZ changes, and, with TZ unset, when the zone file changes (looked at once a second, as mktime
+// would see it at its next call). An offset held for less than the 12 hours between two probes
+// would be missed; zones keep an offset for weeks at the least.
+
+constexpr LTime kZoneStretchSeconds = 16 * 86400;
+constexpr LTime kZoneProbeSeconds = 12 * 3600;
+// Every UTC offset lies within 26 hours, so two differ by less than this: a local time's instants
+// lie within it of any guess made from another offset.
+constexpr LTime kZoneReachSeconds = 52 * 3600;
+constexpr int kZonePieceLimit = 8;
+
+int64_t CoarseSecond() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return int64_t(now.tv_sec);
+}
+
+LTime FloorDivide(LTime value, LTime by) { return value / by - (value % by < 0 ? 1 : 0); }
+
+// Days from 1970-01-01 to the first of month (1-12) of year, in the proleptic Gregorian calendar.
+int64_t DaysToMonth(int64_t year, int month) {
+  year -= month <= 2;
+  const int64_t era = FloorDivide(year, 400);
+  const int64_t yearOfEra = year - era * 400;
+  const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5;
+  return era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear - 719468;
+}
+
+// The local fields as seconds counted as if the zone were UTC.
+LTime LocalFieldSeconds(int64_t year, int month, int64_t day, int64_t hour, int64_t minute, int64_t second) {
+  return (DaysToMonth(year, month) + day - 1) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+// Local time minus UTC at instant t, as localtime_r shows it (leap seconds of a "right/" zone
+// included).
+bool LocalZoneOffset(LTime t, int64_t* offset) {
+  const time_t instant = static_cast<time_t>(t);
+  struct tm fields;
+  if (!localtime_r(&instant, &fields)) return false;
+  *offset = LocalFieldSeconds(int64_t(fields.tm_year) + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
+                              fields.tm_min, fields.tm_sec) - t;
+  return *offset > -kZoneReachSeconds / 2 && *offset < kZoneReachSeconds / 2;
+}
+
+// The offsets of stretch index: [index * kZoneStretchSeconds, next index) with kZoneReachSeconds
+// on either side, as pieces, each from its first second to the next one's.
+struct LocalZoneStretch {
+  int64_t index = INT64_MIN;
+  bool usable = false;
+  int count = 0;
+  LTime starts[kZonePieceLimit] = {};
+  int64_t offsets[kZonePieceLimit] = {};
+
+  LTime First() const { return index * kZoneStretchSeconds - kZoneReachSeconds; }
+  LTime Last() const { return (index + 1) * kZoneStretchSeconds + kZoneReachSeconds; }
+};
+
+void ReadLocalZoneStretch(int64_t index, LocalZoneStretch& stretch) {
+  stretch = LocalZoneStretch();
+  stretch.index = index;
+  const LTime last = stretch.Last();
+  int64_t before = 0;
+  if (!LocalZoneOffset(stretch.First(), &before)) return;
+  stretch.starts[0] = stretch.First();
+  stretch.offsets[0] = before;
+  stretch.count = 1;
+  for (LTime probe = stretch.First(); probe < last;) {
+    const LTime next = std::min(probe + kZoneProbeSeconds, last);
+    int64_t after = 0;
+    if (!LocalZoneOffset(next, &after)) return;
+    if (after != before) {
+      // The first second of the new offset, by halving; a second change between the probes
+      // (an offset seen between them that is neither) leaves the stretch to mktime.
+      LTime low = probe, high = next;
+      int64_t changed = after;
+      while (high - low > 1) {
+        const LTime middle = low + (high - low) / 2;
+        int64_t offset = 0;
+        if (!LocalZoneOffset(middle, &offset)) return;
+        if (offset == before) {
+          low = middle;
+        } else {
+          high = middle;
+          changed = offset;
+        }
+      }
+      if (changed != after || stretch.count == kZonePieceLimit) return;
+      stretch.starts[stretch.count] = high;
+      stretch.offsets[stretch.count] = after;
+      ++stretch.count;
+      before = after;
+    }
+    probe = next;
+  }
+  stretch.usable = true;
+}
+
+// How many instants of the stretch have the local time local (seconds as if UTC), the last in *t.
+int LocalInstantsIn(const LocalZoneStretch& stretch, LTime local, LTime* t) {
+  int found = 0;
+  for (int i = 0; i < stretch.count; ++i) {
+    const LTime candidate = local - stretch.offsets[i];
+    const LTime end = i + 1 < stretch.count ? stretch.starts[i + 1] : stretch.Last() + 1;
+    if (candidate >= stretch.starts[i] && candidate < end) {
+      ++found;
+      *t = candidate;
+    }
+  }
+  return found;
+}
+
+// The zone the stretches were read in, shared by the threads; each keeps a few stretches of its
+// own and comes here when it lacks one or a second has passed.
+struct LocalZoneKept {
+  std::mutex mutex;
+  bool read = false;
+  bool zoneSet = false;
+  std::string zone;          // TZ
+  struct stat file {};       // the zone file, with TZ unset
+  bool fileFound = false;
+  int64_t second = -1;
+  uint64_t generation = 0;
+  static constexpr int kSlots = 64;
+  LocalZoneStretch stretches[kSlots];
+};
+
+LocalZoneKept& KeptLocalZone() {
+  static auto* kept = new LocalZoneKept;  // never destroyed: other threads may convert while the process exits
+  return *kept;
+}
+
+bool SameZoneFile(bool found, const struct stat& file, const LocalZoneKept& kept) {
+  return found == kept.fileFound && (!found || (file.st_dev == kept.file.st_dev && file.st_ino == kept.file.st_ino &&
+                                                file.st_mtime == kept.file.st_mtime && file.st_size == kept.file.st_size));
+}
+
+// Under kept.mutex: the zone read again (tzset, as mktime would) when TZ or the zone file changed.
+void RefreshLocalZone(LocalZoneKept& kept, const char* zone, int64_t now) {
+  bool changed = !kept.read || (zone != nullptr) != kept.zoneSet || (zone && kept.zone != zone);
+  if (!zone && (changed || kept.second != now)) {
+    struct stat file {};
+    const bool found = stat("/etc/localtime", &file) == 0;
+    if (!SameZoneFile(found, file, kept)) changed = true;
+    kept.file = file;
+    kept.fileFound = found;
+  }
+  kept.second = now;
+  if (!changed) return;
+  kept.read = true;
+  kept.zoneSet = zone != nullptr;
+  kept.zone = zone ? zone : "";
+  tzset();
+  ++kept.generation;
+  for (LocalZoneStretch& stretch : kept.stretches) stretch = LocalZoneStretch();
+}
+
+struct LocalZoneOfThread {
+  bool zoneSet = false;
+  std::string zone;
+  int64_t second = -1;
+  uint64_t generation = UINT64_MAX;
+  int64_t lastOffset = 0;  // the offset of the last answer: the first guess of the next
+  static constexpr int kSlots = 8;
+  LocalZoneStretch stretches[kSlots];
+};
+
+// The stretch index of the current zone, from this thread's, else the shared, else read.
+const LocalZoneStretch& LocalZoneStretchAt(LocalZoneOfThread& mine, int64_t index) {
+  LocalZoneStretch& slot = mine.stretches[uint64_t(index) % LocalZoneOfThread::kSlots];
+  if (slot.index == index) return slot;
+  LocalZoneKept& kept = KeptLocalZone();
+  {
+    std::lock_guard<std::mutex> guard(kept.mutex);
+    const LocalZoneStretch& shared = kept.stretches[uint64_t(index) % LocalZoneKept::kSlots];
+    if (kept.generation == mine.generation && shared.index == index) {
+      slot = shared;
+      return slot;
+    }
+  }
+  ReadLocalZoneStretch(index, slot);
+  std::lock_guard<std::mutex> guard(kept.mutex);
+  if (kept.generation == mine.generation) kept.stretches[uint64_t(index) % LocalZoneKept::kSlots] = slot;
+  return slot;
+}
+
+// The instant of local fields (month 1-12, the year as given) when the zone has exactly one;
+// false otherwise, or when the fields are outside what the stretches serve.
+bool LocalInstantFromOffsets(int64_t year, int month, int day, int hour, int minute, int second, LTime* t) {
+  if (year < 1900 || year > 9999 || second < 0 || second > 59) return false;
+  const LTime local = LocalFieldSeconds(year, month, day, hour, minute, second);
+  if (local < LocalFieldSeconds(1900, 1, 1, 0, 0, 0) || local >= LocalFieldSeconds(10000, 1, 1, 0, 0, 0)) return false;
+  thread_local LocalZoneOfThread mine;
+  const char* zone = getenv("TZ");
+  const int64_t now = CoarseSecond();
+  if (now != mine.second || (zone != nullptr) != mine.zoneSet || (zone && mine.zone != zone)) {
+    LocalZoneKept& kept = KeptLocalZone();
+    std::lock_guard<std::mutex> guard(kept.mutex);
+    RefreshLocalZone(kept, zone, now);
+    if (mine.generation != kept.generation) {
+      for (LocalZoneStretch& stretch : mine.stretches) stretch = LocalZoneStretch();
+      mine.generation = kept.generation;
+    }
+    mine.zoneSet = zone != nullptr;
+    mine.zone = zone ? zone : "";
+    mine.second = now;
+  }
+  LTime guess = local - mine.lastOffset;
+  // The instants of local lie within kZoneReachSeconds of the guess: all in the guess's stretch.
+  // An answer in another stretch is looked at again from that one, which holds all of its
+  // neighbours.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int64_t index = FloorDivide(guess, kZoneStretchSeconds);
+    const LocalZoneStretch& stretch = LocalZoneStretchAt(mine, index);
+    LTime found = 0;
+    if (!stretch.usable || LocalInstantsIn(stretch, local, &found) != 1) return false;
+    if (FloorDivide(found, kZoneStretchSeconds) == index) {
+      mine.lastOffset = local - found;
+      *t = found;
+      return true;
+    }
+    guess = found;
+  }
+  return false;
+}
+
+LTime MakeLocal(int year, int month, int day, int hour, int minute, int second) {
+  // Months beyond 1-12 roll into the years, as mktime rolls them.
+  const int64_t fullYear = int64_t(ApplyYearRule(year)) + FloorDivide(int64_t(month) - 1, 12);
+  const int monthOfYear = static_cast<int>(int64_t(month) - 1 - FloorDivide(int64_t(month) - 1, 12) * 12) + 1;
+  LTime t = 0;
+  if (LocalInstantFromOffsets(fullYear, monthOfYear, day, hour, minute, second, &t)) return t;
+  return MakeLocalByMktime(year, month, day, hour, minute, second);
 }
 
 bool BreakLocal(LTime time, struct tm* fields) {

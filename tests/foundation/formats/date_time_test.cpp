@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "tests/support/scoped_locale.h"
 
@@ -18,7 +20,11 @@ class ScopedZone {
     const char* old = getenv("TZ");
     m_hadOld = old != nullptr;
     if (old) m_old = old;
-    setenv("TZ", zone, 1);
+    // A null zone is TZ unset: the system's zone file.
+    if (zone)
+      setenv("TZ", zone, 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
   ~ScopedZone() {
@@ -253,6 +259,137 @@ TEST(DateTime, MakeTimeUsesTheYearRuleAndRollsOver) {
   if (result == -1) {
     EXPECT_EQ(value, 77);
   }
+}
+
+namespace {
+
+// Local time minus UTC at instant t, leap seconds included.
+LTime ZoneOffsetAt(LTime t) {
+  const time_t instant = static_cast<time_t>(t);
+  struct tm fields;
+  if (!localtime_r(&instant, &fields)) return 0;
+  return static_cast<LTime>(timegm(&fields)) - t;
+}
+
+// mktime of local fields after a call of its own on the local time of primer: mktime's first guess
+// is the offset its call before found, so that a local time the clocks skip or repeat may have
+// another answer after a summer time than after a winter one.
+LTime MktimeAfter(LTime primer, const struct tm& local) {
+  const time_t instant = static_cast<time_t>(primer);
+  struct tm fields;
+  localtime_r(&instant, &fields);
+  fields.tm_isdst = -1;
+  (void)mktime(&fields);
+  fields = local;
+  fields.tm_isdst = -1;
+  return static_cast<LTime>(mktime(&fields));
+}
+
+LTime MakeTimeAfter(LTime primer, const struct tm& local) {
+  const time_t instant = static_cast<time_t>(primer);
+  struct tm fields;
+  localtime_r(&instant, &fields);
+  fields.tm_isdst = -1;
+  (void)mktime(&fields);
+  return LMakeTime(nullptr, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                   local.tm_sec);
+}
+
+// The local fields of local seconds counted as if UTC.
+struct tm LocalFields(LTime local) {
+  const time_t asUtc = static_cast<time_t>(local);
+  struct tm fields;
+  gmtime_r(&asUtc, &fields);
+  return fields;
+}
+
+}  // namespace
+
+TEST(DateTime, LocalTimesAreWhatMktimeMakesInEveryZone) {
+  // Zones with summer time of an hour, of half an hour, of two, and below standard time; with
+  // changes at midnight, whole days skipped (Apia 2011, Kiritimati 1994) and leap seconds; POSIX
+  // rules; the empty zone (UTC) and TZ unset (the system's zone file).
+  const char* const zones[] = {"UTC", "Europe/London", "Europe/Dublin", "America/New_York", "America/Havana",
+                               "America/Sao_Paulo", "Australia/Lord_Howe", "Antarctica/Troll", "Pacific/Apia",
+                               "Pacific/Kiritimati", "Africa/Casablanca", "Asia/Kolkata", "right/Europe/Paris",
+                               "EST5EDT,M3.2.0,M11.1.0", "<+0330>-3:30", "", nullptr};
+  const LTime first = Utc(1900, 1, 1, 0, 0, 0), last = Utc(2040, 1, 1, 0, 0, 0);
+  for (const char* zone : zones) {
+    ScopedZone scoped(zone);
+    const std::string name = zone ? zone : "(TZ unset)";
+    // The local times tried: around every change of offset (found two days apart, pinned to the
+    // second), from an hour before the earlier reading of the change to an hour after the later
+    // one, every quarter of an hour, with the midnights and noons of the days around; and every
+    // 41st day's midnight and noon.
+    std::vector<LTime> locals;
+    LTime before = ZoneOffsetAt(first);
+    for (LTime probe = first; probe < last; probe += 2 * 86400) {
+      const LTime next = probe + 2 * 86400, after = ZoneOffsetAt(next);
+      if (after == before) continue;
+      LTime low = probe, high = next;
+      while (high - low > 1) {
+        const LTime middle = low + (high - low) / 2;
+        (ZoneOffsetAt(middle) == before ? low : high) = middle;
+      }
+      const LTime from = high + std::min(before, after) - 3600, to = high + std::max(before, after) + 3600;
+      for (LTime local = from - from % 900; local <= to; local += 900) locals.push_back(local);
+      const LTime midnight = (high + before) - ((high + before) % 86400 + 86400) % 86400;
+      for (LTime day = midnight - 86400; day <= midnight + 86400; day += 86400) {
+        locals.push_back(day);
+        locals.push_back(day + 12 * 3600);
+      }
+      before = after;
+    }
+    for (LTime day = first; day < last; day += 41 * 86400) {
+      locals.push_back(day);
+      locals.push_back(day + 12 * 3600);
+    }
+    int wrong = 0;
+    for (const LTime local : locals) {
+      const struct tm fields = LocalFields(local);
+      // After a winter time and after a summer time of the same year.
+      for (const LTime primer : {Utc(fields.tm_year + 1900, 1, 15, 12, 0, 0), Utc(fields.tm_year + 1900, 7, 15, 12, 0, 0)}) {
+        const LTime expected = MktimeAfter(primer, fields);
+        const LTime made = MakeTimeAfter(primer, fields);
+        if (made != expected && ++wrong <= 5) {
+          char text[64];
+          strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &fields);
+          ADD_FAILURE() << name << " " << text << ": " << made << ", mktime " << expected;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << name << ": of " << locals.size() * 2;
+    // Fields beyond their ranges roll over as mktime rolls them.
+    const struct tm rolled[] = {LocalFields(Utc(2024, 3, 10, 2, 30, 0)), LocalFields(Utc(2024, 11, 3, 1, 30, 0))};
+    for (const struct tm& base : rolled) {
+      for (const int shift : {-400, -13, -1, 1, 13, 400}) {
+        struct tm fields = base;
+        fields.tm_mon += shift;
+        fields.tm_mday += shift;
+        fields.tm_hour += shift;
+        fields.tm_min += shift;
+        const LTime primer = Utc(2024, 1, 15, 12, 0, 0);
+        EXPECT_EQ(MakeTimeAfter(primer, fields), MktimeAfter(primer, fields)) << name << " shift " << shift;
+      }
+    }
+  }
+}
+
+TEST(DateTime, AChangeOfTheZoneIsSeenAtTheNextConversion) {
+  ScopedZone scoped("Europe/London");
+  LTime value = 0;
+  LParseDateTime(&value, "2024-07-15", "12:00:00");
+  EXPECT_EQ(value, Utc(2024, 7, 15, 11, 0, 0));
+  // TZ changed without tzset: the conversion reads the new zone as mktime would.
+  setenv("TZ", "Asia/Tokyo", 1);
+  LParseDateTime(&value, "2024-07-15", "12:00:00");
+  EXPECT_EQ(value, Utc(2024, 7, 15, 3, 0, 0));
+  LShortString date, time;
+  LFormatDateTime(value, date, time);
+  EXPECT_STREQ(time, "12:00:00");
+  setenv("TZ", "America/New_York", 1);
+  LParseDateTime(&value, "2024-07-15", "12:00:00");
+  EXPECT_EQ(value, Utc(2024, 7, 15, 16, 0, 0));
 }
 
 TEST(DateTime, AddMonths) {
