@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <ostream>
 #include <string_view>
 
 #include "business/context/document_index.h"
@@ -13,6 +15,8 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/store/url_codec.h"
 #include "foundation/text/scanning.h"
 #include "foundation/threads/parallel_parts.h"
 
@@ -60,82 +64,161 @@ const std::string_view kPaymentSummaryFieldNames[kSummaryFieldCount] = {
     "Date",     "Customer", "Supplier", "PaymentMethod",  "BillPaymentMethod", "PayRefNumber",
     "BillNumber", "Amount", "IsRefund", "InvoiceAmounts", "InvoiceNumber"};
 
-// A value as a record's GetString reads it into a short text.
-std::string PaymentSummaryShortText(const LLongString& value) {
-  LShortString text;
-  text = value.View();
-  return text.c_str();
+// The texts of summaries, copied into blocks that the summaries' vector keeps: a block for each
+// part of the reading, sized ahead from its figures (a text read from a record text is never
+// longer than it stands there).
+class PaymentSummaryBlocks {
+ public:
+  void Reserve(size_t bytes) {
+    if (bytes > m_left) Grow(bytes);
+  }
+  LSummaryText Keep(std::string_view text) {
+    if (text.empty()) return LSummaryText();
+    if (text.size() + 1 > m_left) Grow(std::max<size_t>(text.size() + 1, 64 * 1024));
+    char* kept = m_at;
+    memcpy(kept, text.data(), text.size());
+    kept[text.size()] = 0;
+    m_at += text.size() + 1;
+    m_left -= text.size() + 1;
+    return LSummaryText(kept);
+  }
+  void MoveInto(PaymentSummaryBlocks& all) {
+    for (auto& block : m_blocks) all.m_blocks.push_back(std::move(block));
+    m_blocks.clear();
+    m_at = nullptr;
+    m_left = 0;
+  }
+
+ private:
+  void Grow(size_t bytes) {
+    m_blocks.push_back(std::make_unique_for_overwrite<char[]>(bytes));
+    m_at = m_blocks.back().get();
+    m_left = bytes;
+  }
+  std::vector<std::unique_ptr<char[]>> m_blocks;
+  char* m_at = nullptr;
+  size_t m_left = 0;
+};
+
+// Summaries with the blocks their texts are kept in; handed out as the vector alone.
+struct PaymentSummariesKept {
+  std::vector<LPaymentSummary> rows;
+  PaymentSummaryBlocks texts;
+};
+
+std::shared_ptr<const std::vector<LPaymentSummary>> PaymentSummaryRows(std::shared_ptr<PaymentSummariesKept> kept) {
+  std::vector<LPaymentSummary>* rows = &kept->rows;
+  return std::shared_ptr<const std::vector<LPaymentSummary>>(std::move(kept), rows);
+}
+
+// A value as a record's GetString reads it into a short text: cut to 259 bytes (never inside a
+// character), and ending at a zero byte.
+std::string_view PaymentSummaryShortText(std::string_view value) {
+  if (value.empty()) return value;
+  const size_t cut = LUtf8CutLength(value.data(), value.size(), LShortString::kMaxLength);
+  return value.substr(0, strnlen(value.data(), cut));
 }
 
 // A payment's summary from its figures text, read in one pass over its pairs, each field as the
-// record's getters (LReadPaymentListRow) read it; false when the text is no record text.
-bool ReadSummary(std::string& key, const std::string& text, LPaymentSummary& payment) {
-  // Scratch texts of this thread, reused from record to record.
-  thread_local LLongString values[kSummaryFieldCount];
+// record's getters (LReadPaymentListRow) read it, its texts kept in texts; false when the text is
+// no record text. A value without escapes is taken as it is written.
+bool ReadSummary(std::string_view key, std::string_view text, LPaymentSummary& payment, PaymentSummaryBlocks& texts) {
+  std::string_view written[kSummaryFieldCount];
   bool present[kSummaryFieldCount];
-  if (!LRecordTextFields(text, kPaymentSummaryFieldNames, kSummaryFieldCount, values, present)) return false;
-  const auto textOf = [&](int field) { return present[field] ? PaymentSummaryShortText(values[field]) : std::string(); };
-  payment.key = std::move(key);
-  payment.date = textOf(kSummaryDate);
+  if (!LRecordTextWrittenFields(text, kPaymentSummaryFieldNames, kSummaryFieldCount, written, present)) return false;
+  // Decoded values, scratch texts of this thread reused from record to record.
+  thread_local LLongString decoded[kSummaryFieldCount];
+  const auto value = [&](int field) {
+    if (!present[field] || written[field].empty()) return std::string_view("");
+    if (!LHasUrlEscapes(written[field])) return written[field];
+    LDecodeRecordTextValue(written[field], decoded[field]);
+    return std::string_view(decoded[field].c_str());
+  };
+  const auto shortText = [&](int field) { return PaymentSummaryShortText(value(field)); };
+  payment.key = texts.Keep(key.empty() ? key : key.substr(0, strnlen(key.data(), key.size())));
+  payment.date = texts.Keep(shortText(kSummaryDate));
   LParseDateTime(&payment.day, payment.date.c_str(), "00:00:00");
-  payment.customer = textOf(kSummaryCustomer);
-  payment.supplier = textOf(kSummarySupplier);
-  payment.method = textOf(kSummaryMethod);
-  payment.billMethod = textOf(kSummaryBillMethod);
-  payment.reference = textOf(kSummaryReference);
-  payment.bills = present[kSummaryBills] ? values[kSummaryBills].c_str() : "";
+  payment.customer = texts.Keep(shortText(kSummaryCustomer));
+  payment.supplier = texts.Keep(shortText(kSummarySupplier));
+  payment.method = texts.Keep(shortText(kSummaryMethod));
+  payment.billMethod = texts.Keep(shortText(kSummaryBillMethod));
+  payment.reference = texts.Keep(shortText(kSummaryReference));
+  payment.bills = texts.Keep(value(kSummaryBills));
   payment.invoicesStored = present[kSummaryInvoiceAmounts];
-  if (payment.invoicesStored && present[kSummaryInvoiceNumber]) payment.invoices = values[kSummaryInvoiceNumber].c_str();
-  const std::string amount = textOf(kSummaryAmount);
-  payment.amount = amount.empty() ? 0 : LParseInt64(amount.c_str());
-  payment.refund = present[kSummaryRefund] && !values[kSummaryRefund].IsEmpty() &&
-                   strtol(values[kSummaryRefund].c_str(), nullptr, 10) != 0;
+  if (payment.invoicesStored) payment.invoices = texts.Keep(value(kSummaryInvoiceNumber));
+  const LShortString amount(shortText(kSummaryAmount));
+  payment.amount = amount.IsEmpty() ? 0 : LParseInt64(amount.c_str());
+  thread_local LLongString refund;
+  refund.AssignText(value(kSummaryRefund));
+  payment.refund = !refund.IsEmpty() && strtol(refund.c_str(), nullptr, 10) != 0;
   return true;
 }
 
+bool PaymentKeyBefore(std::string_view a, std::string_view b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
 // The summaries of the payments' figures, by day, those of one day in key order. The figures are
-// read in a few parts at once, each summary into its own place; the places are then ordered, and
-// each summary moved once, in place, into its own.
-std::shared_ptr<const std::vector<LPaymentSummary>> SummariesOf(std::vector<LDocumentFigures>& figures) {
-  auto payments = std::make_shared<std::vector<LPaymentSummary>>(figures.size());
+// read in a few parts at once, each summary into its own place and its texts into its part's
+// block; the places are then ordered, and each summary moved once, in place, into its own.
+std::shared_ptr<const std::vector<LPaymentSummary>> SummariesOf(const std::vector<LDocumentFigures>& figures) {
+  auto kept = std::make_shared<PaymentSummariesKept>();
+  std::vector<LPaymentSummary>& summaries = kept->rows;
+  summaries.resize(figures.size());
   std::vector<char> read(figures.size(), 0);
+  std::vector<uint32_t> keyLengths(figures.size(), 0);  // for the order, without measuring each key again
   const size_t parts = LParallelPartCount(figures.size(), 4096);
-  LRunParallelRanges(figures.size(), parts, [&](size_t, size_t first, size_t last) {
-    for (size_t i = first; i < last; ++i) read[i] = ReadSummary(figures[i].key, figures[i].text, (*payments)[i]);
+  std::vector<PaymentSummaryBlocks> blocks(parts);
+  LRunParallelRanges(figures.size(), parts, [&](size_t part, size_t first, size_t last) {
+    size_t bytes = 0;
+    for (size_t i = first; i < last; ++i) bytes += figures[i].key.size() + figures[i].text.size() + kSummaryFieldCount + 1;
+    blocks[part].Reserve(bytes);
+    for (size_t i = first; i < last; ++i) {
+      read[i] = ReadSummary(figures[i].key, figures[i].text, summaries[i], blocks[part]);
+      keyLengths[i] = static_cast<uint32_t>(std::min<size_t>(strlen(summaries[i].key.c_str()), UINT32_MAX));
+    }
   });
-  std::vector<LPaymentSummary>& summaries = *payments;
+  for (PaymentSummaryBlocks& block : blocks) block.MoveInto(kept->texts);
   // order[k]: the place of the summary that comes k-th; those not read go last and are dropped.
   std::vector<size_t> order;
   order.reserve(summaries.size());
   for (size_t i = 0; i < summaries.size(); ++i)
     if (read[i]) order.push_back(i);
-  const size_t kept = order.size();
+  const size_t count = order.size();
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     const LPaymentSummary& x = summaries[a];
     const LPaymentSummary& y = summaries[b];
-    return x.day != y.day ? x.day < y.day : LRecordKeyBefore(x.key, y.key);
+    if (x.day != y.day) return x.day < y.day;
+    if (keyLengths[a] != keyLengths[b]) return keyLengths[a] < keyLengths[b];
+    return memcmp(x.key.c_str(), y.key.c_str(), keyLengths[a]) < 0;
   });
   for (size_t i = 0; i < summaries.size(); ++i)
     if (!read[i]) order.push_back(i);
   // Each cycle of the order is followed once: every summary moves straight to its place.
   for (size_t start = 0; start < order.size(); ++start) {
     if (order[start] == start || order[start] == SIZE_MAX) continue;
-    LPaymentSummary moving = std::move(summaries[start]);
+    LPaymentSummary moving = summaries[start];
     size_t at = start;
     while (order[at] != start) {
       const size_t from = order[at];
-      summaries[at] = std::move(summaries[from]);
+      summaries[at] = summaries[from];
       order[at] = SIZE_MAX;
       at = from;
     }
-    summaries[at] = std::move(moving);
+    summaries[at] = moving;
     order[at] = SIZE_MAX;
   }
-  summaries.resize(kept);
-  return payments;
+  summaries.resize(count);
+  return PaymentSummaryRows(std::move(kept));
 }
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& out, const LSummaryText& text) { return out << text.m_text; }
+
+bool LPaymentSummaryKeyBefore(const LPaymentSummary& a, const LPaymentSummary& b) {
+  return PaymentKeyBefore(a.key, b.key);
+}
 
 std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOf(const char* paymentsFolder) {
   if (!paymentsFolder || !*paymentsFolder) return nullptr;
@@ -154,6 +237,30 @@ std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesInMonths(co
   std::vector<LDocumentFigures> figures;
   if (!LReadDocumentFiguresInMonths(paymentsFolder, start, end, figures)) return nullptr;
   return SummariesOf(figures);
+}
+
+std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOfRecords(const char* paymentsFolder) {
+  auto kept = std::make_shared<PaymentSummariesKept>();
+  if (!paymentsFolder || !*paymentsFolder) return PaymentSummaryRows(std::move(kept));
+  LPaymentListRow row;
+  for (LDataTableScan scan(paymentsFolder); scan.Record().IsBound(); scan.Next()) {
+    LReadPaymentListRow(scan.Record(), row);
+    PaymentSummaryBlocks& texts = kept->texts;
+    LPaymentSummary p;
+    p.key = texts.Keep(scan.Record().Key());
+    p.date = texts.Keep(row.date.View());
+    LParseDateTime(&p.day, row.date.c_str(), "00:00:00");
+    p.customer = texts.Keep(row.customer.View());
+    p.supplier = texts.Keep(row.supplier.View());
+    p.method = texts.Keep(row.method.View());
+    p.billMethod = texts.Keep(row.billMethod.View());
+    p.reference = texts.Keep(row.reference.View());
+    p.bills = texts.Keep(row.bills.c_str());
+    p.amount = row.amount;
+    p.refund = row.refund;
+    kept->rows.push_back(p);
+  }
+  return PaymentSummaryRows(std::move(kept));
 }
 
 void LReadContactSummary(const LDataRecord& contact, LContactSummary& out) {

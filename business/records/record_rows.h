@@ -7,8 +7,11 @@
 // Thread safety: reentrant; the records and values belong to the calling thread.
 
 #include <cstdint>
+#include <cstring>
+#include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/formats/date_time.h"
@@ -54,26 +57,53 @@ struct LPaymentListRow {
 };
 void LReadPaymentListRow(const LDataRecord& payment, LPaymentListRow& out);
 
+// A text of a payment summary: terminated, never null ("" when empty), kept by the summaries it
+// belongs to (a summary is only as long-lived as the list that holds it). Reads, compares and
+// converts as the std::string it stands for.
+class LSummaryText {
+ public:
+  LSummaryText() = default;
+  explicit LSummaryText(const char* kept) : m_text(kept ? kept : "") {}
+  const char* c_str() const { return m_text; }
+  size_t size() const { return strlen(m_text); }
+  bool empty() const { return m_text[0] == 0; }
+  operator std::string_view() const { return m_text; }  // NOLINT: implicit by design
+  operator std::string() const { return m_text; }       // NOLINT: implicit by design
+
+  friend bool operator==(const LSummaryText& a, const LSummaryText& b) { return strcmp(a.m_text, b.m_text) == 0; }
+  friend bool operator==(const LSummaryText& a, const char* b) { return b && strcmp(a.m_text, b) == 0; }
+  friend bool operator==(const LSummaryText& a, std::string_view b) { return std::string_view(a.m_text) == b; }
+  friend std::string operator+(const LSummaryText& a, std::string_view b) { return std::string(a.m_text).append(b); }
+  friend std::string operator+(std::string a, const LSummaryText& b) { return a.append(b.m_text); }
+  friend std::ostream& operator<<(std::ostream& out, const LSummaryText& text);
+
+ private:
+  const char* m_text = "";
+};
+
 // A customer payment or a bill payment as its list shows and orders it, from the figures its
 // table's look-up table keeps (LReadDocumentFigures), read as LReadPaymentListRow reads the record.
 struct LPaymentSummary {
-  std::string key;
+  LSummaryText key;
   LTime day = 0;  // Date at local midnight, as the list filter reads it; 0 without one
-  std::string date;
-  std::string customer;
-  std::string supplier;
-  std::string method;      // PaymentMethod
-  std::string billMethod;  // BillPaymentMethod
-  std::string reference;   // PayRefNumber
-  std::string bills;       // BillNumber
+  LSummaryText date;
+  LSummaryText customer;
+  LSummaryText supplier;
+  LSummaryText method;      // PaymentMethod
+  LSummaryText billMethod;  // BillPaymentMethod
+  LSummaryText reference;   // PayRefNumber
+  LSummaryText bills;       // BillNumber
   // InvoiceNumber, when the payment stores its InvoiceAmounts: then it is the list of the invoices
   // the payment names. A payment of an older book without them has its invoices worked out from
   // the whole record (GetPaymentInvoiceNumbers).
-  std::string invoices;
+  LSummaryText invoices;
   bool invoicesStored = false;
   int64_t amount = 0;
   bool refund = false;
 };
+
+// Whether summary a's key comes before b's in the key order of a table scan (LRecordKeyBefore).
+bool LPaymentSummaryKeyBefore(const LPaymentSummary& a, const LPaymentSummary& b);
 
 // Every record of paymentsFolder (Payments or BillPayments) by day, those of one day in key
 // order, from its look-up table alone. The answer is kept for the process and shared by its
@@ -88,6 +118,11 @@ std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOf(const ch
 // caller then takes LPaymentSummariesOf.
 std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesInMonths(const char* paymentsFolder,
                                                                               const char* start, const char* end);
+
+// Every record of paymentsFolder read from its file, in the order of a table scan, for a book
+// whose look-up table cannot be used: each field as LReadPaymentListRow reads it, the invoices
+// left to be worked out from the record (invoicesStored false).
+std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOfRecords(const char* paymentsFolder);
 
 // A customer or a supplier as its list, its pages and the look-ups show it. Texts are as stored
 // and whole, "" when missing, but for the group; numbers as stored, with the defaults named.

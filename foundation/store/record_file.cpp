@@ -882,16 +882,17 @@ bool LParseRecordText(std::string_view text, LDataRecord* record) {
   return true;
 }
 
-namespace {
-// A value of a record text, decoded (one without escapes as it stands).
-void RecordTextValue(std::string_view value, LLongString& out) {
+void LDecodeRecordTextValue(std::string_view value, LLongString& out) {
   if (!LHasUrlEscapes(value)) {
     out.AssignText(value);
     return;
   }
   const std::string copy(value);
+  out.Clear();
   (void)LUrlDecodeUntilChar(out, copy.c_str(), '\0');
 }
+
+namespace {
 
 // Calls each(name, value, hasValue) for every pair of a record text in turn, the name decoded
 // (one without escapes as it stands), the value as written, until each answers false.
@@ -934,7 +935,7 @@ bool LRecordTextField(std::string_view text, const char* name, LLongString& out)
       if (at != 0 && text[at - 1] != '&') continue;
       const size_t start = at + find.size();
       const size_t end = std::min(text.find('&', start), text.size());
-      RecordTextValue(text.substr(start, end - start), out);
+      LDecodeRecordTextValue(text.substr(start, end - start), out);
       return true;
     }
     // A pair of the name alone ("name" without "=") is the field with an empty value.
@@ -942,31 +943,44 @@ bool LRecordTextField(std::string_view text, const char* name, LLongString& out)
   bool found = false;
   ForEachRecordTextPair(text, [&](std::string_view field, std::string_view value, bool hasValue) {
     if (field != wanted) return true;
-    if (hasValue) RecordTextValue(value, out);
+    if (hasValue) LDecodeRecordTextValue(value, out);
     found = true;
     return false;
   });
   return found;
 }
 
-bool LRecordTextFields(std::string_view text, const std::string_view* names, size_t count, LLongString* values,
-                       bool* found) {
+bool LRecordTextWrittenFields(std::string_view text, const std::string_view* names, size_t count,
+                              std::string_view* written, bool* found) {
   for (size_t i = 0; i < count; ++i) {
     found[i] = false;
-    values[i].Clear();
+    written[i] = std::string_view();
   }
   if (!LIsWellFormedUrlEncoding(text)) return false;
-  ForEachRecordTextPair(text, [&](std::string_view field, std::string_view value, bool hasValue) {
+  ForEachRecordTextPair(text, [&](std::string_view field, std::string_view value, bool) {
     // A pair without a name is no field.
     if (field.empty()) return true;
     for (size_t i = 0; i < count; ++i) {
       if (found[i] || names[i] != field) continue;
       found[i] = true;
-      if (hasValue) RecordTextValue(value, values[i]);
+      written[i] = value;
       break;
     }
     return true;
   });
+  return true;
+}
+
+bool LRecordTextFields(std::string_view text, const std::string_view* names, size_t count, LLongString* values,
+                       bool* found) {
+  constexpr size_t kOnStack = 16;
+  std::string_view onStack[kOnStack];
+  std::vector<std::string_view> more(count > kOnStack ? count : 0);
+  std::string_view* written = count > kOnStack ? more.data() : onStack;
+  for (size_t i = 0; i < count; ++i) values[i].Clear();
+  if (!LRecordTextWrittenFields(text, names, count, written, found)) return false;
+  for (size_t i = 0; i < count; ++i)
+    if (found[i] && !written[i].empty()) LDecodeRecordTextValue(written[i], values[i]);
   return true;
 }
 

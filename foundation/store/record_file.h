@@ -125,6 +125,13 @@ bool LRecordTextField(std::string_view text, const char* name, LLongString& out)
 // is not a well-formed record text (which LParseRecordText refuses).
 bool LRecordTextFields(std::string_view text, const std::string_view* names, size_t count, LLongString* values,
                        bool* found);
+// The same with each value as it is written in the text (escaped, a view into text), for a reader
+// that decodes only what holds escapes (LDecodeRecordTextValue).
+bool LRecordTextWrittenFields(std::string_view text, const std::string_view* names, size_t count,
+                              std::string_view* written, bool* found);
+// A value as written in a record text, decoded as the record reads it (one without escapes as it
+// stands), in place of what out held.
+void LDecodeRecordTextValue(std::string_view written, LLongString& out);
 
 // Appends the record file text of the record's live fields (binary fields as empty texts) to out.
 void LAppendRecordText(LLongString& out, const LDataRecord& record);

@@ -24,7 +24,6 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
-#include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
 #include "output/document_print.h"
 #include "output/windows/document_output.h"
@@ -132,10 +131,10 @@ std::string InvoicesOf(LProfile& profile, const LPaymentSummary& p, const char* 
 class PaymentListRowTexts : public LListRowSource {
  public:
   PaymentListRowTexts(LProfile& business, std::shared_ptr<const std::vector<LPaymentSummary>> summaries,
-                      std::vector<LPaymentSummary> scanned, const char* folder)
-      : m_business(business), m_summaries(std::move(summaries)), m_scanned(std::move(scanned)), m_folder(folder) {}
+                      const char* folder)
+      : m_business(business), m_summaries(std::move(summaries)), m_folder(folder) {}
   // Every summary, the rows chosen among them by Add.
-  const std::vector<LPaymentSummary>& Summaries() const { return m_summaries ? *m_summaries : m_scanned; }
+  const std::vector<LPaymentSummary>& Summaries() const { return *m_summaries; }
   void Add(const LPaymentSummary& payment) { m_rows.push_back(&payment); }
   uint64_t Count() const { return m_rows.size(); }
 
@@ -167,7 +166,6 @@ class PaymentListRowTexts : public LListRowSource {
  private:
   LProfile& m_business;
   std::shared_ptr<const std::vector<LPaymentSummary>> m_summaries;
-  std::vector<LPaymentSummary> m_scanned;  // the records read without a look-up table
   std::string m_folder;
   std::vector<const LPaymentSummary*> m_rows;
 };
@@ -296,25 +294,9 @@ void LPaymentListWindow::FillList(const char* select) {
     summaries = LPaymentSummariesInMonths(folder.c_str(), firstDay.c_str(), lastDay.c_str());
   }
   if (!summaries) summaries = LPaymentSummariesOf(folder.c_str());
-  std::vector<LPaymentSummary> scanned;
-  if (!summaries) {
-    // Without its look-up table the list reads the records.
-    LPaymentListRow row;
-    for (LDataTableScan scan(folder.c_str()); scan.Record().IsBound(); scan.Next()) {
-      LReadPaymentListRow(scan.Record(), row);
-      LPaymentSummary p;
-      p.key = scan.Record().Key();
-      p.date = row.date.c_str();
-      LParseDateTime(&p.day, row.date.c_str(), "00:00:00");
-      p.customer = row.customer.c_str();
-      p.method = row.method.c_str();
-      p.reference = row.reference.c_str();
-      p.amount = row.amount;
-      p.refund = row.refund;
-      scanned.push_back(std::move(p));
-    }
-  }
-  auto rows = std::make_shared<PaymentListRowTexts>(m_business, std::move(summaries), std::move(scanned), folder.c_str());
+  // Without its look-up table the list reads the records.
+  if (!summaries) summaries = LPaymentSummariesOfRecords(folder.c_str());
+  auto rows = std::make_shared<PaymentListRowTexts>(m_business, std::move(summaries), folder.c_str());
   for (const LPaymentSummary& p : rows->Summaries()) {
     if (p.refund != m_refund) continue;
     if (customer[0] && p.customer != customer) continue;

@@ -196,7 +196,7 @@ class PaymentListPage : public LWebListPage {
       const int order = numeric ? (a.number < b.number ? -1 : a.number > b.number ? 1 : 0)
                                 : strcasecmp(a.cell.SortKey(), b.cell.SortKey());
       if (order != 0) return ascending ? order < 0 : order > 0;
-      return LRecordKeyBefore(a.payment->key, b.payment->key);
+      return LPaymentSummaryKeyBefore(*a.payment, *b.payment);
     });
     const auto [from, to] = table.ShownPageRows(listed.size());
     for (size_t i = from; i < to; ++i) {

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "business/context/document_index.h"
+#include "foundation/store/table_index.h"
 #include "tests/sales/windows/receipts_window_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/date_picker.h"
@@ -120,6 +123,43 @@ TEST_F(PaymentListWindowTest, FindSelectsAMatchAndTheSortIsKept) {
     EXPECT_EQ(Column(w, 1), (std::vector<std::string>{b, a}));
   });
   During([&](LPaymentListWindow* w) { EXPECT_EQ(Column(w, 1), (std::vector<std::string>{b, a})); });
+}
+
+// A book whose payments' look-up table cannot be used lists the same rows from the payment files:
+// each column of both modes, a payment of an older book without its InvoiceAmounts among them.
+TEST_F(PaymentListWindowTest, WithoutTheLookUpTableTheRowsAreReadFromThePaymentFilesAlike) {
+  const std::string invoice = RecordInvoiceOf("Acme", "100.00");
+  Save("Customers", "Credit Co", "Active=1&Balance=-3000&OpeningBalance=-3000");
+  (void)Paying("Acme", "20.00", DateAfter(-2).c_str());
+  (void)Paying("Acme", "10.00", DateAfter(-3).c_str());
+  (void)Paying("Credit Co", "30.00", DateAfter(-1).c_str(), true);
+  Save("Payments", "P7", "Customer=Acme&Date=" + DateAfter(-4) + "&Amount=700&PaymentMethod=Cash&InvoiceNumber=" +
+                             invoice + "&PayRefNumber=Old%20book");
+  const auto shown = [&](bool refund) {
+    std::vector<std::vector<std::string>> columns;
+    During([&](LPaymentListWindow* w) {
+      for (int column = 0; column < 7; ++column) columns.push_back(Column(w, column));
+    }, refund);
+    return columns;
+  };
+  const auto payments = shown(false), refunds = shown(true);
+  ASSERT_EQ(payments[1].size(), 3u);
+  const size_t old = std::find(payments[1].begin(), payments[1].end(), "P7") - payments[1].begin();
+  ASSERT_LT(old, 3u);
+  EXPECT_EQ(payments[5][old], invoice);
+  EXPECT_EQ(payments[6][old], "Old book");
+  ASSERT_EQ(refunds[1].size(), 1u);
+  LRegisterTableIndex("Payments", nullptr);
+  // A change of the table since (a refund): the summaries kept no longer stand.
+  Save("Payments", "P8", "Customer=Acme&Date=" + DateAfter(-5) + "&Amount=0&IsRefund=2");
+  const auto paymentsOfFiles = shown(false);
+  auto refundsOfFiles = shown(true);
+  LRegisterTableIndex("Payments", LDocumentIndexTerms("Payments"));
+  EXPECT_EQ(paymentsOfFiles, payments);
+  const auto added = std::find(refundsOfFiles[1].begin(), refundsOfFiles[1].end(), "P8") - refundsOfFiles[1].begin();
+  ASSERT_LT(added, 2);
+  for (std::vector<std::string>& column : refundsOfFiles) column.erase(column.begin() + added);
+  EXPECT_EQ(refundsOfFiles, refunds);
 }
 
 // Another process records payments while the list is open: within a second the list shows them,
