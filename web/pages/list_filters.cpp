@@ -7,9 +7,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/period_bounds.h"
@@ -36,7 +39,9 @@ struct KeptKeys {
 };
 
 // The keys of the records of folder in table order: kept for the process between requests and
-// read again after a change of the table; read each time when the table has no change stamp.
+// read again after a change of the table; read each time when the table has no change stamp. The
+// folder's file names are filtered by its look-up table's records, or, when that cannot be used,
+// every record is read.
 std::shared_ptr<const std::vector<std::string>> TableKeys(const char* folder) {
   static std::mutex mutex;
   static auto* kept = new std::unordered_map<std::string, KeptKeys>;
@@ -50,8 +55,20 @@ std::shared_ptr<const std::vector<std::string>> TableKeys(const char* folder) {
     if (it != kept->end() && it->second.count == count && it->second.epoch == epoch) return it->second.keys;
   }
   auto keys = std::make_shared<std::vector<std::string>>();
-  LDataTableScan scan(folder);
-  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) keys->emplace_back(scan.Record().Key());
+  if (const auto figures = LReadKeptListFigures(folder)) {
+    // The records the look-up table holds, in the order a scan meets their files, without
+    // reading a file each.
+    std::unordered_set<std::string_view> held;
+    held.reserve(figures->size());
+    for (const LDocumentFigures& entry : *figures) held.insert(entry.key);
+    std::vector<std::string> files;
+    LListRecordKeys(folder, files);
+    for (std::string& key : files)
+      if (held.count(key)) keys->push_back(std::move(key));
+  } else {
+    LDataTableScan scan(folder);
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) keys->emplace_back(scan.Record().Key());
+  }
   if (stamped) {
     std::lock_guard<std::mutex> guard(mutex);
     (*kept)[folder] = {epoch, count, keys};
