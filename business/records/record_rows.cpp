@@ -18,6 +18,7 @@
 #include "foundation/store/table_scan.h"
 #include "foundation/store/url_codec.h"
 #include "foundation/text/scanning.h"
+#include "foundation/text/text_blocks.h"
 #include "foundation/threads/parallel_parts.h"
 
 void LReadDocumentListFilterFields(const LDataRecord& document, LDocumentListRow& out) {
@@ -64,46 +65,19 @@ const std::string_view kPaymentSummaryFieldNames[kSummaryFieldCount] = {
     "Date",     "Customer", "Supplier", "PaymentMethod",  "BillPaymentMethod", "PayRefNumber",
     "BillNumber", "Amount", "IsRefund", "InvoiceAmounts", "InvoiceNumber"};
 
-// The texts of summaries, copied into blocks that the summaries' vector keeps: a block for each
-// part of the reading, sized ahead from its figures (a text read from a record text is never
-// longer than it stands there).
-class PaymentSummaryBlocks {
- public:
-  void Reserve(size_t bytes) {
-    if (bytes > m_left) Grow(bytes);
-  }
-  LSummaryText Keep(std::string_view text) {
-    if (text.empty()) return LSummaryText();
-    if (text.size() + 1 > m_left) Grow(std::max<size_t>(text.size() + 1, 64 * 1024));
-    char* kept = m_at;
-    memcpy(kept, text.data(), text.size());
-    kept[text.size()] = 0;
-    m_at += text.size() + 1;
-    m_left -= text.size() + 1;
-    return LSummaryText(kept);
-  }
-  void MoveInto(PaymentSummaryBlocks& all) {
-    for (auto& block : m_blocks) all.m_blocks.push_back(std::move(block));
-    m_blocks.clear();
-    m_at = nullptr;
-    m_left = 0;
-  }
-
- private:
-  void Grow(size_t bytes) {
-    m_blocks.push_back(std::make_unique_for_overwrite<char[]>(bytes));
-    m_at = m_blocks.back().get();
-    m_left = bytes;
-  }
-  std::vector<std::unique_ptr<char[]>> m_blocks;
-  char* m_at = nullptr;
-  size_t m_left = 0;
-};
+// A terminated copy of text kept in blocks, for a summary.
+LSummaryText KeepSummaryText(LTextBlocks& blocks, std::string_view text) {
+  if (text.empty()) return LSummaryText();
+  blocks.Reserve(text.size() + 1);  // the text and its terminator in one block
+  const std::string_view kept = blocks.Keep(text);
+  (void)blocks.Keep(std::string_view("", 1));
+  return LSummaryText(kept.data());
+}
 
 // Summaries with the blocks their texts are kept in; handed out as the vector alone.
 struct PaymentSummariesKept {
   std::vector<LPaymentSummary> rows;
-  PaymentSummaryBlocks texts;
+  LTextBlocks texts;
 };
 
 std::shared_ptr<const std::vector<LPaymentSummary>> PaymentSummaryRows(std::shared_ptr<PaymentSummariesKept> kept) {
@@ -122,7 +96,7 @@ std::string_view PaymentSummaryShortText(std::string_view value) {
 // A payment's summary from its figures text, read in one pass over its pairs, each field as the
 // record's getters (LReadPaymentListRow) read it, its texts kept in texts; false when the text is
 // no record text. A value without escapes is taken as it is written.
-bool ReadSummary(std::string_view key, std::string_view text, LPaymentSummary& payment, PaymentSummaryBlocks& texts) {
+bool ReadSummary(std::string_view key, std::string_view text, LPaymentSummary& payment, LTextBlocks& texts) {
   std::string_view written[kSummaryFieldCount];
   bool present[kSummaryFieldCount];
   if (!LRecordTextWrittenFields(text, kPaymentSummaryFieldNames, kSummaryFieldCount, written, present)) return false;
@@ -135,17 +109,17 @@ bool ReadSummary(std::string_view key, std::string_view text, LPaymentSummary& p
     return std::string_view(decoded[field].c_str());
   };
   const auto shortText = [&](int field) { return PaymentSummaryShortText(value(field)); };
-  payment.key = texts.Keep(key.empty() ? key : key.substr(0, strnlen(key.data(), key.size())));
-  payment.date = texts.Keep(shortText(kSummaryDate));
+  payment.key = KeepSummaryText(texts, key.empty() ? key : key.substr(0, strnlen(key.data(), key.size())));
+  payment.date = KeepSummaryText(texts, shortText(kSummaryDate));
   LParseDateTime(&payment.day, payment.date.c_str(), "00:00:00");
-  payment.customer = texts.Keep(shortText(kSummaryCustomer));
-  payment.supplier = texts.Keep(shortText(kSummarySupplier));
-  payment.method = texts.Keep(shortText(kSummaryMethod));
-  payment.billMethod = texts.Keep(shortText(kSummaryBillMethod));
-  payment.reference = texts.Keep(shortText(kSummaryReference));
-  payment.bills = texts.Keep(value(kSummaryBills));
+  payment.customer = KeepSummaryText(texts, shortText(kSummaryCustomer));
+  payment.supplier = KeepSummaryText(texts, shortText(kSummarySupplier));
+  payment.method = KeepSummaryText(texts, shortText(kSummaryMethod));
+  payment.billMethod = KeepSummaryText(texts, shortText(kSummaryBillMethod));
+  payment.reference = KeepSummaryText(texts, shortText(kSummaryReference));
+  payment.bills = KeepSummaryText(texts, value(kSummaryBills));
   payment.invoicesStored = present[kSummaryInvoiceAmounts];
-  if (payment.invoicesStored) payment.invoices = texts.Keep(value(kSummaryInvoiceNumber));
+  if (payment.invoicesStored) payment.invoices = KeepSummaryText(texts, value(kSummaryInvoiceNumber));
   const LShortString amount(shortText(kSummaryAmount));
   payment.amount = amount.IsEmpty() ? 0 : LParseInt64(amount.c_str());
   thread_local LLongString refund;
@@ -161,14 +135,14 @@ bool PaymentKeyBefore(std::string_view a, std::string_view b) {
 // The summaries of the payments' figures, by day, those of one day in key order. The figures are
 // read in a few parts at once, each summary into its own place and its texts into its part's
 // block; the places are then ordered, and each summary moved once, in place, into its own.
-std::shared_ptr<const std::vector<LPaymentSummary>> SummariesOf(const std::vector<LDocumentFigures>& figures) {
+std::shared_ptr<const std::vector<LPaymentSummary>> SummariesOf(const LFigureList& figures) {
   auto kept = std::make_shared<PaymentSummariesKept>();
   std::vector<LPaymentSummary>& summaries = kept->rows;
   summaries.resize(figures.size());
   std::vector<char> read(figures.size(), 0);
   std::vector<uint32_t> keyLengths(figures.size(), 0);  // for the order, without measuring each key again
   const size_t parts = LParallelPartCount(figures.size(), 4096);
-  std::vector<PaymentSummaryBlocks> blocks(parts);
+  std::vector<LTextBlocks> blocks(parts);
   LRunParallelRanges(figures.size(), parts, [&](size_t part, size_t first, size_t last) {
     size_t bytes = 0;
     for (size_t i = first; i < last; ++i) bytes += figures[i].key.size() + figures[i].text.size() + kSummaryFieldCount + 1;
@@ -178,7 +152,7 @@ std::shared_ptr<const std::vector<LPaymentSummary>> SummariesOf(const std::vecto
       keyLengths[i] = static_cast<uint32_t>(std::min<size_t>(strlen(summaries[i].key.c_str()), UINT32_MAX));
     }
   });
-  for (PaymentSummaryBlocks& block : blocks) block.MoveInto(kept->texts);
+  for (LTextBlocks& block : blocks) kept->texts.Take(std::move(block));
   // order[k]: the place of the summary that comes k-th; those not read go last and are dropped.
   std::vector<size_t> order;
   order.reserve(summaries.size());
@@ -225,7 +199,7 @@ std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOf(const ch
   // Never destroyed: readers may run while the process exits.
   static auto* kept = new LKeptByStamp<std::vector<LPaymentSummary>>;
   return kept->Get(paymentsFolder, [paymentsFolder]() -> std::shared_ptr<const std::vector<LPaymentSummary>> {
-    std::vector<LDocumentFigures> figures;
+    LFigureList figures;
     if (!LReadDocumentFigures(paymentsFolder, figures)) return nullptr;
     return SummariesOf(figures);
   });
@@ -234,7 +208,7 @@ std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOf(const ch
 std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesInMonths(const char* paymentsFolder,
                                                                               const char* start, const char* end) {
   if (!paymentsFolder || !*paymentsFolder) return nullptr;
-  std::vector<LDocumentFigures> figures;
+  LFigureList figures;
   if (!LReadDocumentFiguresInMonths(paymentsFolder, start, end, figures)) return nullptr;
   return SummariesOf(figures);
 }
@@ -245,17 +219,17 @@ std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOfRecords(c
   LPaymentListRow row;
   for (LDataTableScan scan(paymentsFolder); scan.Record().IsBound(); scan.Next()) {
     LReadPaymentListRow(scan.Record(), row);
-    PaymentSummaryBlocks& texts = kept->texts;
+    LTextBlocks& texts = kept->texts;
     LPaymentSummary p;
-    p.key = texts.Keep(scan.Record().Key());
-    p.date = texts.Keep(row.date.View());
+    p.key = KeepSummaryText(texts, scan.Record().Key());
+    p.date = KeepSummaryText(texts, row.date.View());
     LParseDateTime(&p.day, row.date.c_str(), "00:00:00");
-    p.customer = texts.Keep(row.customer.View());
-    p.supplier = texts.Keep(row.supplier.View());
-    p.method = texts.Keep(row.method.View());
-    p.billMethod = texts.Keep(row.billMethod.View());
-    p.reference = texts.Keep(row.reference.View());
-    p.bills = texts.Keep(row.bills.c_str());
+    p.customer = KeepSummaryText(texts, row.customer.View());
+    p.supplier = KeepSummaryText(texts, row.supplier.View());
+    p.method = KeepSummaryText(texts, row.method.View());
+    p.billMethod = KeepSummaryText(texts, row.billMethod.View());
+    p.reference = KeepSummaryText(texts, row.reference.View());
+    p.bills = KeepSummaryText(texts, row.bills.c_str());
     p.amount = row.amount;
     p.refund = row.refund;
     kept->rows.push_back(p);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "business/context/document_index.h"
@@ -30,7 +31,7 @@ class LFigureRows : public LListRowSource {
   LFigureRows(LProfile& business, const Cell* cells) : m_business(business), m_cells(cells) {}
   // The figures the rows are taken from, kept while the rows are (a list's figures may be shared
   // with other readers, LReadListFigures).
-  void Hold(std::shared_ptr<const std::vector<LDocumentFigures>> figures) { m_held.push_back(std::move(figures)); }
+  void Hold(std::shared_ptr<const LFigureList> figures) { m_held.push_back(std::move(figures)); }
   // A row of figures that Hold keeps.
   void Add(const LDocumentFigures& figures, int64_t total) { m_rows.push_back({figures.key, figures.text, total}); }
   uint64_t Count() const { return m_rows.size(); }
@@ -39,7 +40,7 @@ class LFigureRows : public LListRowSource {
  protected:
   struct Row {
     const std::string& key;
-    const std::string& text;
+    std::string_view text;
     int64_t total = 0;
   };
   // The row's Total as the list shows it.
@@ -49,6 +50,6 @@ class LFigureRows : public LListRowSource {
 
  private:
   const Cell* m_cells;
-  std::vector<std::shared_ptr<const std::vector<LDocumentFigures>>> m_held;
+  std::vector<std::shared_ptr<const LFigureList>> m_held;
   LLongString m_cell;  // the last cell read alone, decoded
 };
