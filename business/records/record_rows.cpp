@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 #include "business/context/document_index.h"
 #include "business/context/profile.h"
@@ -96,7 +97,41 @@ std::string_view PaymentSummaryShortText(std::string_view value) {
 // A payment's summary from its figures text, read in one pass over its pairs, each field as the
 // record's getters (LReadPaymentListRow) read it, its texts kept in texts; false when the text is
 // no record text. A value without escapes is taken as it is written.
-bool ReadSummary(std::string_view key, std::string_view text, LPaymentSummary& payment, LTextBlocks& texts) {
+// The days of the date texts a part of the summaries met last: a book's payments share a few
+// hundred days, each read once.
+class PaymentSummaryDays {
+ public:
+  LTime DayOf(const char* date) {
+    const size_t length = strlen(date);
+    if (length >= sizeof(Entry::text)) return Read(date);
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(date[i])) * 16777619u;
+    Entry& entry = m_entries[hash % kSlots];
+    if (entry.length != length + 1 || memcmp(entry.text, date, length) != 0) {
+      memcpy(entry.text, date, length);
+      entry.length = static_cast<uint8_t>(length + 1);
+      entry.day = Read(date);
+    }
+    return entry.day;
+  }
+
+ private:
+  static LTime Read(const char* date) {
+    LTime day = 0;
+    LParseDateTime(&day, date, "00:00:00");
+    return day;
+  }
+  static constexpr size_t kSlots = 256;
+  struct Entry {
+    char text[16];
+    uint8_t length = 0;  // of the text and one; 0 for none
+    LTime day = 0;
+  };
+  Entry m_entries[kSlots];
+};
+
+bool ReadSummary(std::string_view key, std::string_view text, LPaymentSummary& payment, LTextBlocks& texts,
+                 PaymentSummaryDays& days) {
   std::string_view written[kSummaryFieldCount];
   bool present[kSummaryFieldCount];
   if (!LRecordTextWrittenFields(text, kPaymentSummaryFieldNames, kSummaryFieldCount, written, present)) return false;
@@ -111,7 +146,7 @@ bool ReadSummary(std::string_view key, std::string_view text, LPaymentSummary& p
   const auto shortText = [&](int field) { return PaymentSummaryShortText(value(field)); };
   payment.key = KeepSummaryText(texts, key.empty() ? key : key.substr(0, strnlen(key.data(), key.size())));
   payment.date = KeepSummaryText(texts, shortText(kSummaryDate));
-  LParseDateTime(&payment.day, payment.date.c_str(), "00:00:00");
+  payment.day = days.DayOf(payment.date.c_str());
   payment.customer = KeepSummaryText(texts, shortText(kSummaryCustomer));
   payment.supplier = KeepSummaryText(texts, shortText(kSummarySupplier));
   payment.method = KeepSummaryText(texts, shortText(kSummaryMethod));
@@ -147,25 +182,36 @@ std::shared_ptr<const std::vector<LPaymentSummary>> SummariesOf(const LFigureLis
     size_t bytes = 0;
     for (size_t i = first; i < last; ++i) bytes += figures[i].key.size() + figures[i].text.size() + kSummaryFieldCount + 1;
     blocks[part].Reserve(bytes);
+    auto days = std::make_unique<PaymentSummaryDays>();
     for (size_t i = first; i < last; ++i) {
-      read[i] = ReadSummary(figures[i].key, figures[i].text, summaries[i], blocks[part]);
+      read[i] = ReadSummary(figures[i].key, figures[i].text, summaries[i], blocks[part], *days);
       keyLengths[i] = static_cast<uint32_t>(std::min<size_t>(strlen(summaries[i].key.c_str()), UINT32_MAX));
     }
   });
   for (LTextBlocks& block : blocks) kept->texts.Take(std::move(block));
+  // By day first (small entries, cheap to compare), then each run of a day put in key order
+  // where it is not in it already.
+  std::vector<std::pair<LTime, size_t>> byDay;
+  byDay.reserve(summaries.size());
+  for (size_t i = 0; i < summaries.size(); ++i)
+    if (read[i]) byDay.emplace_back(summaries[i].day, i);
+  std::sort(byDay.begin(), byDay.end());
+  const auto keyBefore = [&](const std::pair<LTime, size_t>& a, const std::pair<LTime, size_t>& b) {
+    if (keyLengths[a.second] != keyLengths[b.second]) return keyLengths[a.second] < keyLengths[b.second];
+    return memcmp(summaries[a.second].key.c_str(), summaries[b.second].key.c_str(), keyLengths[a.second]) < 0;
+  };
+  for (size_t run = 0; run < byDay.size();) {
+    size_t end = run + 1;
+    while (end < byDay.size() && byDay[end].first == byDay[run].first) ++end;
+    if (!std::is_sorted(byDay.begin() + run, byDay.begin() + end, keyBefore))
+      std::sort(byDay.begin() + run, byDay.begin() + end, keyBefore);
+    run = end;
+  }
   // order[k]: the place of the summary that comes k-th; those not read go last and are dropped.
   std::vector<size_t> order;
   order.reserve(summaries.size());
-  for (size_t i = 0; i < summaries.size(); ++i)
-    if (read[i]) order.push_back(i);
+  for (const auto& entry : byDay) order.push_back(entry.second);
   const size_t count = order.size();
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    const LPaymentSummary& x = summaries[a];
-    const LPaymentSummary& y = summaries[b];
-    if (x.day != y.day) return x.day < y.day;
-    if (keyLengths[a] != keyLengths[b]) return keyLengths[a] < keyLengths[b];
-    return memcmp(x.key.c_str(), y.key.c_str(), keyLengths[a]) < 0;
-  });
   for (size_t i = 0; i < summaries.size(); ++i)
     if (!read[i]) order.push_back(i);
   // Each cycle of the order is followed once: every summary moves straight to its place.
