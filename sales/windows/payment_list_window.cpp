@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <string>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -208,6 +210,14 @@ void LPaymentListWindow::OnCreate() {
     SetWindowMenu(kPaymentMenu, static_cast<int>(sizeof kPaymentMenu / sizeof kPaymentMenu[0]), kPaymentListKeys, kPaymentListKeyCount);
   LStoredListFilter stored;
   LReadStoredListFilter(m_business, kPaymentListFilterPrefix, stored);
+  LShortString folder;
+  // The summaries of every payment, which a list over every date reads, begun while the filter
+  // bar lists the customers.
+  const bool everyDate = stored.period < 1 || stored.period > 7;
+  if (everyDate && m_business.m_dataStore && m_business.m_dataStore->OpenTable(folder, "Payments"))
+    m_openingSummaries = std::async(std::launch::async, [read = std::string(folder.c_str())] {
+      return LPaymentSummariesOf(read.c_str());
+    });
   LCreateListFilterBar(this, m_business,
                        {PaymentListIds::kPeriodLabel, PaymentListIds::kPeriod, PaymentListIds::kStartLabel, PaymentListIds::kStart, PaymentListIds::kEndLabel, PaymentListIds::kEnd,
                         PaymentListIds::kCustomerLabel, PaymentListIds::kCustomer, PaymentListIds::kCmdPeriod, PaymentListIds::kCmdStartDate, PaymentListIds::kCmdEndDate,
@@ -293,6 +303,9 @@ void LPaymentListWindow::FillList(const char* select) {
     // A period reads only its months of the look-up table.
     summaries = LPaymentSummariesInMonths(folder.c_str(), firstDay.c_str(), lastDay.c_str());
   }
+  // The reading begun at the opening, waited for whatever the period: what it read is kept, so the
+  // summaries below are taken from it unless the payments changed since.
+  if (m_openingSummaries.valid()) (void)m_openingSummaries.get();
   if (!summaries) summaries = LPaymentSummariesOf(folder.c_str());
   // Without its look-up table the list reads the records.
   if (!summaries) summaries = LPaymentSummariesOfRecords(folder.c_str());

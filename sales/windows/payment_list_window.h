@@ -8,6 +8,8 @@
 // Main thread only.
 
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "ui/controls/list_refresh.h"
 #include "ui/controls/list_filter_bar.h"
 #include "ui/window/tool_window.h"
+
+struct LPaymentSummary;
 
 class LProfile;
 class LWindow;
@@ -73,6 +77,9 @@ class LPaymentListWindow : public LToolbarWindow {
   LPaymentListSorter m_sorter;
   LListSearch m_search;
   LListRefresh m_refresh;  // the rows when another process changes the payments
+  // The reading of every payment's summaries begun at the opening (LPaymentSummariesOf keeps what
+  // it read), waited for by the first filling.
+  std::future<std::shared_ptr<const std::vector<LPaymentSummary>>> m_openingSummaries;
 };
 
 // The main window's Payments (refund false) and Refunds (true) commands.
