@@ -649,8 +649,12 @@ void LCocoaListViewManager::SortChildren(LRowArray& children) {
     std::string scratch;
     for (LCocoaOutlineViewRowModel* child : children) {
       auto* row = static_cast<LCocoaListViewRowModel*>(child);
-      const char* text = row->HasTextsToMake() ? row->PeekColumnText(column, scratch) : row->GetColumnText(column);
       int64_t key = 0;
+      if (row->SourceSortKey(column, *m_sorter, &key)) {
+        keyed.emplace_back(key, child);
+        continue;
+      }
+      const char* text = row->HasTextsToMake() ? row->PeekColumnText(column, scratch) : row->GetColumnText(column);
       (void)m_sorter->RowSortKey(column, text, row->DataForColumn(column), &key);
       keyed.emplace_back(key, child);
     }

@@ -113,6 +113,13 @@ class LListRowSource {
   virtual void RowTexts(uint64_t row, std::vector<std::string>& texts) = 0;
   // The text of one cell (sorting reads one column of every row); by default from RowTexts.
   virtual void CellText(uint64_t row, int dataColumn, std::string& text);
+  // The key sorter gives the cell (its SortKey of the cell's text), when the source worked it out
+  // as it took the row; false (the default) has the list read the text. For a sorter whose keys
+  // follow from the text alone.
+  virtual bool CellSortKey(uint64_t row, int dataColumn, const LListViewSorter& sorter, int64_t* key) {
+    (void)row, (void)dataColumn, (void)sorter, (void)key;
+    return false;
+  }
 };
 
 // A row of a list: one cell per data column. A list of 100,000 rows holds 700,000 cells, so a
@@ -135,6 +142,11 @@ class LCocoaListViewRowModel : public LCocoaOutlineViewRowModel {
   // it; valid until the row or scratch changes).
   const char* PeekColumnText(int dataColumn, std::string& scratch);
   bool HasTextsToMake() const { return m_source != nullptr; }
+  // The cell's sort key as the source worked it out (LListRowSource::CellSortKey), while the row's
+  // texts are not made; false otherwise.
+  bool SourceSortKey(int dataColumn, const LListViewSorter& sorter, int64_t* key) const {
+    return m_source && m_source->CellSortKey(m_sourceRow, dataColumn, sorter, key);
+  }
   // Whether the cell of dataColumn was ever stored to.
   bool CellExists(int dataColumn) const;
   void SetText(const char* text, int dataColumn);
