@@ -3,8 +3,10 @@
 #include "platform/views/list_view.h"
 
 #include <strings.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +71,59 @@ LCocoaListViewRowModel* LCocoaListViewRowModel::Create(int columnCount, const ch
     at += static_cast<uint32_t>(n);
   }
   return row;
+}
+
+// Rows of a source made together: their memory, mapped at once and filled in before the rows are
+// made (one call, not a fault for each page), and how many of them are left.
+struct LCocoaListViewRowModel::Block {
+  std::atomic<size_t> live{0};
+  void* memory = nullptr;
+  size_t bytes = 0;
+};
+
+std::vector<LCocoaListViewRowModel*> LCocoaListViewRowModel::CreateFromSource(int columnCount, LListRowSource* source,
+                                                                              uint64_t first, uint64_t count) {
+  std::vector<LCocoaListViewRowModel*> rows;
+  rows.reserve(count);
+  // A few rows are made one by one.
+  constexpr uint64_t kBlockRows = 512;
+  if (count < kBlockRows) {
+    for (uint64_t row = first; row < first + count; ++row) rows.push_back(CreateFromSource(columnCount, source, row));
+    return rows;
+  }
+  const size_t bytes = sizeof(LCocoaListViewRowModel) * count;
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) {
+    for (uint64_t row = first; row < first + count; ++row) rows.push_back(CreateFromSource(columnCount, source, row));
+    return rows;
+  }
+#ifdef MADV_POPULATE_WRITE
+  (void)madvise(memory, bytes, MADV_POPULATE_WRITE);  // without it, each page is filled as it is first written
+#endif
+  auto* block = new Block;
+  block->memory = memory;
+  block->bytes = bytes;
+  block->live = count;
+  auto* at = static_cast<LCocoaListViewRowModel*>(memory);
+  for (uint64_t i = 0; i < count; ++i) {
+    auto* row = new (&at[i]) LCocoaListViewRowModel(std::max(columnCount, 0));
+    row->m_source = source;
+    row->m_sourceRow = first + i;
+    row->m_block = block;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+void LCocoaListViewRowModel::operator delete(LCocoaListViewRowModel* row, std::destroying_delete_t) {
+  Block* block = row->m_block;
+  row->~LCocoaListViewRowModel();
+  if (!block) {
+    ::operator delete(row);
+  } else if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    (void)munmap(block->memory, block->bytes);
+    delete block;
+  }
 }
 
 LCocoaListViewRowModel* LCocoaListViewRowModel::CreateFromSource(int columnCount, LListRowSource* source,
@@ -448,8 +503,8 @@ void LCocoaListViewManager::AddSourceRows(const std::shared_ptr<LListRowSource>&
   // Sources whose rows have all gone are let go.
   if (Root()->Children().empty()) m_sources.clear();
   if (std::find(m_sources.begin(), m_sources.end(), source) == m_sources.end()) m_sources.push_back(source);
-  for (uint64_t row = first; row < first + count; ++row)
-    AssignRow(LCocoaListViewRowModel::CreateFromSource(DataColumnCount(), source.get(), row), nullptr, -1);
+  for (LCocoaListViewRowModel* row : LCocoaListViewRowModel::CreateFromSource(DataColumnCount(), source.get(), first, count))
+    AssignRow(row, nullptr, -1);
   QueueReloadAndRestoreSelections(nullptr);
 }
 

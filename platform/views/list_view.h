@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,7 +136,12 @@ class LCocoaListViewRowModel : public LCocoaOutlineViewRowModel {
   // A row of columnCount cells holding texts[0 .. count-1] (null texts make no cell).
   static LCocoaListViewRowModel* Create(int columnCount, const char* const* texts = nullptr, int count = 0);
   static LCocoaListViewRowModel* CreateFromSource(int columnCount, LListRowSource* source, uint64_t sourceRow);
-  static void operator delete(void* p) { ::operator delete(p); }
+  // count rows of source, its rows first .. first + count - 1, made in one block of memory that is
+  // given back when its last row goes (a list of 50,000 rows takes one allocation, not 50,000).
+  static std::vector<LCocoaListViewRowModel*> CreateFromSource(int columnCount, LListRowSource* source,
+                                                               uint64_t first, uint64_t count);
+  // A row goes back to the allocator, or to its block.
+  static void operator delete(LCocoaListViewRowModel* row, std::destroying_delete_t);
 
   const char* GetColumnText(int dataColumn) override;
   // The cell's text without making the row's texts when they are not made yet (scratch may hold
@@ -176,8 +182,10 @@ class LCocoaListViewRowModel : public LCocoaOutlineViewRowModel {
   // Takes the row's texts from its source, once.
   void MakeTexts();
 
+  struct Block;
   int m_columnCount;
   bool m_cellsApart = false;  // m_cells was made apart from the row (a row of a source)
+  Block* m_block = nullptr;   // the block the row was made in, or null
   Cell* m_cells = nullptr;    // null for a row of a source until its cells are needed
   LListRowSource* m_source = nullptr;  // until the texts are made
   uint64_t m_sourceRow = 0;

@@ -276,6 +276,20 @@ TEST_F(ListViewTest, RowsOfASourceMakeTheirTextsOnlyWhenRead) {
   EXPECT_EQ(Cell(0, 3), "2024-12-28");
 }
 
+TEST_F(ListViewTest, RowsOfASourceMadeTogetherGoOneByOneAndTheLastStillReads) {
+  auto rows = std::make_shared<ListViewCountingRows>();
+  LListViewAddSourceRows(&window, kList, rows, 2000);
+  for (int left = 2000; left > 1; --left) LListViewDeleteRow(&window, kList, left % 2 ? 0 : left - 1);
+  ASSERT_EQ(LListViewGetRowCount(&window, kList), 1);
+  const std::string number = Cell(0, 0);
+  EXPECT_EQ(Cell(0, 2), ListViewCountingRows::Amount(std::stoull(number)));
+  // Rows added after them come apart from the first ones.
+  LListViewAddSourceRows(&window, kList, rows, 3);
+  EXPECT_EQ(Cell(3, 0), "2");
+  LListViewDeleteAllRows(&window, kList);
+  EXPECT_EQ(LListViewGetRowCount(&window, kList), 0);
+}
+
 // A source that worked out the date column's keys as it took its rows.
 class ListViewKeyedRows : public ListViewCountingRows {
  public:
