@@ -139,7 +139,7 @@ bool ReadCheckListRowFromFigures(const LDocumentFigures& figures, LCheckListRow&
 // records.
 std::shared_ptr<const std::vector<LCheckListRow>> ReadCheckListRows(const char* folder) {
   auto rows = std::make_shared<std::vector<LCheckListRow>>();
-  std::vector<LDocumentFigures> figures;
+  LFigureList figures;
   if (!LReadDocumentFigures(folder, figures)) {
     for (LDataTableScan scan(folder); scan.Record().IsBound(); scan.Next())
       LReadCheckListRow(scan.Record(), rows->emplace_back());

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "business/context/document_index.h"
@@ -30,7 +31,7 @@ class LFigureRows : public LListRowSource {
   LFigureRows(LProfile& business, const Cell* cells) : m_business(business), m_cells(cells) {}
   // The figures the rows are taken from, kept while the rows are (a list's figures may be shared
   // with other readers, LReadListFigures).
-  void Hold(std::shared_ptr<const std::vector<LDocumentFigures>> figures) { m_held.push_back(std::move(figures)); }
+  void Hold(std::shared_ptr<const LFigureList> figures) { m_held.push_back(std::move(figures)); }
   // The key sorter gives the cells of column is worked out as each row is added, while its figures
   // are at hand, so that a sort by that column reads no text (the sorter outlives the rows, and
   // its keys follow from the text alone).
@@ -48,7 +49,7 @@ class LFigureRows : public LListRowSource {
  protected:
   struct Row {
     const std::string& key;
-    const std::string& text;
+    std::string_view text;
     int64_t total = 0;
     int64_t sortKey = 0;  // of the key column, when keyed
     bool keyed = false;
@@ -63,6 +64,6 @@ class LFigureRows : public LListRowSource {
   int m_keyColumn = -1;
   const LListViewSorter* m_keySorter = nullptr;
   std::string m_keyText;
-  std::vector<std::shared_ptr<const std::vector<LDocumentFigures>>> m_held;
+  std::vector<std::shared_ptr<const LFigureList>> m_held;
   LLongString m_cell;  // the last cell read alone, decoded
 };
