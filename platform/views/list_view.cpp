@@ -4,6 +4,7 @@
 
 #include <strings.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -73,8 +74,8 @@ LCocoaListViewRowModel* LCocoaListViewRowModel::Create(int columnCount, const ch
   return row;
 }
 
-// Rows of a source made together: their memory, mapped at once and filled in before the rows are
-// made (one call, not a fault for each page), and how many of them are left.
+// Rows of a source made together: their memory, one allocation whose fresh pages are filled in
+// before the rows are made (one call, not a fault for each page), and how many rows are left.
 struct LCocoaListViewRowModel::Block {
   std::atomic<size_t> live{0};
   void* memory = nullptr;
@@ -92,13 +93,14 @@ std::vector<LCocoaListViewRowModel*> LCocoaListViewRowModel::CreateFromSource(in
     return rows;
   }
   const size_t bytes = sizeof(LCocoaListViewRowModel) * count;
-  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) {
-    for (uint64_t row = first; row < first + count; ++row) rows.push_back(CreateFromSource(columnCount, source, row));
-    return rows;
-  }
+  void* memory = ::operator new(bytes);
 #ifdef MADV_POPULATE_WRITE
-  (void)madvise(memory, bytes, MADV_POPULATE_WRITE);  // without it, each page is filled as it is first written
+  // The whole pages of fresh memory are filled in at once (memory the heap had already is not
+  // touched); without it, each page is filled as it is first written.
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(memory) + page - 1) / page * page;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + bytes) / page * page;
+  if (end > start) (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 #endif
   auto* block = new Block;
   block->memory = memory;
@@ -121,7 +123,7 @@ void LCocoaListViewRowModel::operator delete(LCocoaListViewRowModel* row, std::d
   if (!block) {
     ::operator delete(row);
   } else if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    (void)munmap(block->memory, block->bytes);
+    ::operator delete(block->memory);
     delete block;
   }
 }
