@@ -130,7 +130,7 @@ BENCHMARK(BM_SortTheBookByAmount)->UseManualTime()->Iterations(3)->Repetitions(3
 double ReadFigures(const char* start, const char* end, std::vector<int64_t>* totals) {
   const std::string folder = g_business + "/Invoices";
   const auto began = std::chrono::steady_clock::now();
-  std::vector<LDocumentFigures> figures;
+  LFigureList figures;
   if (!(start && LReadDocumentFiguresInMonths(folder.c_str(), start, end, figures)))
     (void)LReadDocumentFigures(folder.c_str(), figures);
   LInvoiceRecord invoice;

@@ -139,7 +139,7 @@ int RunBook(int invoices) {
   }
   // What the first request reads: every payment's figures from the look-up table.
   const auto figuresStart = std::chrono::steady_clock::now();
-  std::vector<LDocumentFigures> figures;
+  LFigureList figures;
   if (!LReadDocumentFigures((shared + "/Payments").c_str(), figures)) return 1;
   const double figuresMs = LBenchSecondsSince(figuresStart) * 1000;
   LBenchSalesServer server;

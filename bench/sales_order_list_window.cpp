@@ -94,7 +94,7 @@ void BM_ReadingOfTheOrders(benchmark::State& state) {
   const std::string folder = g_business + "/Orders";
   for (auto _ : state) {
     const auto began = std::chrono::steady_clock::now();
-    std::vector<LDocumentFigures> figures;
+    LFigureList figures;
     (void)LReadDocumentFigures(folder.c_str(), figures);
     LOrderRecord order;
     for (const LDocumentFigures& entry : figures) {

@@ -59,7 +59,7 @@ bool LCustomerListRows::DropRows(bool fromFigures, std::vector<std::string>* cha
   return had;
 }
 
-bool LCustomerListRows::TakeFigures(const std::vector<LDocumentFigures>& figures, int* readCount,
+bool LCustomerListRows::TakeFigures(const LFigureList& figures, int* readCount,
                                     std::vector<std::string>* changedNames) {
   bool changed = DropRows(false, changedNames);
   std::unordered_set<std::string> seen;
@@ -105,7 +105,7 @@ bool LCustomerListRows::Refresh(const LProfile& profile, int* readCount, std::ve
   if (stamped && m_stamped && epoch == m_epoch && count == m_count) return false;
 
   // The list fields from the table's look-up table, read at the stamp read before them.
-  std::vector<LDocumentFigures> figures;
+  LFigureList figures;
   if (LReadDocumentFigures(m_folder.c_str(), figures)) {
     const bool changed = TakeFigures(figures, readCount, changedNames);
     m_stamped = stamped;

@@ -19,7 +19,7 @@
 #include <vector>
 
 class LProfile;
-struct LDocumentFigures;
+class LFigureList;
 
 struct LCustomerListRow {
   std::string name;  // the record key
@@ -51,7 +51,7 @@ class LCustomerListRows {
     LCustomerListRow row;
   };
   // Takes the rows from the table's figures; true when a row was added, changed or removed.
-  bool TakeFigures(const std::vector<LDocumentFigures>& figures, int* readCount,
+  bool TakeFigures(const LFigureList& figures, int* readCount,
                    std::vector<std::string>* changed);
   // Forgets the rows of the other way of reading them, telling their names as changed.
   bool DropRows(bool fromFigures, std::vector<std::string>* changed);

@@ -106,8 +106,10 @@ bool LReportFigures::Read(const char* folder) {
   m_texts.clear();
   m_byKey.clear();
   m_read = false;
-  std::vector<LDocumentFigures> figures;
+  auto read = std::make_shared<LFigureList>();
+  LFigureList& figures = *read;
   if (!folder || !*folder || !LReadDocumentFigures(folder, figures)) return false;
+  m_figures = read;
   m_read = true;
   std::sort(figures.begin(), figures.end(),
             [](const LDocumentFigures& a, const LDocumentFigures& b) { return KeyComesBefore(a.key, b.key); });
@@ -115,7 +117,7 @@ bool LReportFigures::Read(const char* folder) {
   m_texts.reserve(figures.size());
   for (LDocumentFigures& entry : figures) {
     m_keys.push_back(std::move(entry.key));
-    m_texts.push_back(std::move(entry.text));
+    m_texts.push_back(entry.text);
   }
   return true;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/formats/date_time.h"
@@ -18,6 +19,7 @@
 #include "foundation/text/string.h"
 #include "reports/report_table.h"
 
+class LFigureList;
 class LProfile;
 
 // A report period: both bounds inclusive. Reports hold the caller's period by reference and read
@@ -120,7 +122,8 @@ class LReportFigures {
  private:
   bool m_read = false;
   std::vector<std::string> m_keys;
-  std::vector<std::string> m_texts;
+  std::vector<std::string_view> m_texts;  // kept by m_figures
+  std::shared_ptr<const LFigureList> m_figures;
   mutable std::vector<size_t> m_byKey;  // entries in byte order of their keys, made by the first Find
 };
 

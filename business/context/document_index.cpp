@@ -392,40 +392,61 @@ bool ListInvoiceKeysInMonths(const char* tableFolder, const char* start, const c
 
 namespace {
 
+// How the reading in parts below makes room in a list and gathers its shares: a vector of items,
+// or a figure list, whose texts each part keeps in blocks of its own (entries bytes of look-up
+// text hold about textBytes of their texts).
+template <typename Item>
+void ReserveIndexedShare(std::vector<Item>& into, size_t entries, size_t) {
+  into.reserve(into.size() + entries);
+}
+void ReserveIndexedShare(LFigureList& into, size_t entries, size_t textBytes) { into.Reserve(entries, textBytes); }
+template <typename Item>
+void TruncateIndexedList(std::vector<Item>& out, size_t count) {
+  out.resize(count);
+}
+void TruncateIndexedList(LFigureList& out, size_t count) { out.Truncate(count); }
+template <typename Item>
+void TakeIndexedShare(std::vector<Item>& out, std::vector<Item>& share) {
+  std::move(share.begin(), share.end(), std::back_inserter(out));
+}
+void TakeIndexedShare(LFigureList& out, LFigureList& share) { out.Append(std::move(share)); }
+
 // Appends to out what make(part, term, key, into) makes of the entries of the terms of tableFolder
 // that start with prefix, a long range read in parts at once: each part into a share of its own
 // (part 0 straight into out), gathered into out in order. Each part makes room as its first entry
 // shows how long the entries are, out for every part, so that nothing grows by copies and the
 // shares are moved once. restart(parts) comes before the parts, whenever the reading starts over.
-template <typename Item, typename Restart, typename Make>
-bool ReadIndexedInParts(const char* tableFolder, const std::string& prefix, std::vector<Item>& out,
-                        const Restart& restart, const Make& make) {
+template <typename List, typename Restart, typename Make>
+bool ReadIndexedInParts(const char* tableFolder, const std::string& prefix, List& out, const Restart& restart,
+                        const Make& make) {
   const size_t from = out.size();
-  std::vector<std::vector<Item>> shares;
+  std::vector<List> shares;
   size_t parts = 1, partBytes = 0;
   const bool read = LForEachIndexedEntryInParts(
       tableFolder, prefix,
       [&](size_t count, size_t bytes) {
-        out.resize(from);
-        shares.assign(count - 1, {});
+        TruncateIndexedList(out, from);
+        shares.clear();
+        shares.resize(count - 1);
         parts = count;
         partBytes = bytes;
         restart(count);
       },
       [&](size_t part, std::string_view term, std::string_view key) {
-        std::vector<Item>& into = part == 0 ? out : shares[part - 1];
+        List& into = part == 0 ? out : shares[part - 1];
         if (partBytes && into.size() == (part == 0 ? from : 0)) {
           // The look-up table holds an entry as its term and key, a few bytes more when escaped.
           const size_t room = partBytes / (term.size() + key.size() + 3) * 5 / 4 + 16;
-          into.reserve(into.size() + (part == 0 ? room * parts : room));
+          // A part may read a block more than the average, and the last one the later entries.
+          ReserveIndexedShare(into, part == 0 ? room * parts : room, partBytes + partBytes / 8);
         }
         make(part, term, key, into);
       });
   if (!read) return false;
   size_t total = out.size();
   for (const auto& share : shares) total += share.size();
-  out.reserve(total);
-  for (auto& share : shares) std::move(share.begin(), share.end(), std::back_inserter(out));
+  ReserveIndexedShare(out, total - out.size(), 0);
+  for (auto& share : shares) TakeIndexedShare(out, share);
   return true;
 }
 
@@ -564,29 +585,34 @@ bool LForEachSupplierBillSummary(const char* billsFolder, const char* supplier,
 namespace {
 
 // Appends the figures of the figures terms that start with prefix to figures: each figure's text
-// is copied once from the term as it is read.
-bool AppendFiguresOf(const char* tableFolder, const std::string& prefix, std::vector<LDocumentFigures>& figures) {
-  return ReadIndexedInParts(
-      tableFolder, prefix, figures, [](size_t) {},
-      [](size_t, std::string_view term, std::string_view key, std::vector<LDocumentFigures>& into) {
-        const size_t mark = term.find(kFiguresTextMark, sizeof kFiguresTermPrefix - 1);
-        if (mark == std::string_view::npos) return;
-        LDocumentFigures& entry = into.emplace_back();
-        entry.key.assign(key);
-        entry.text.assign(term.substr(mark + 1));
-      });
+// is copied once from the term as it is read, into the blocks of its part.
+bool AppendFiguresOf(const char* tableFolder, const std::string& prefix, LFigureList& figures) {
+  return ReadIndexedInParts(tableFolder, prefix, figures, [](size_t) {},
+                            [](size_t, std::string_view term, std::string_view key, LFigureList& into) {
+                              const size_t mark = term.find(kFiguresTextMark, sizeof kFiguresTermPrefix - 1);
+                              if (mark == std::string_view::npos) return;
+                              into.Add(key, term.substr(mark + 1));
+                            });
 }
 
 }  // namespace
 
-bool LReadDocumentFigures(const char* tableFolder, std::vector<LDocumentFigures>& figures) {
+void LFigureList::Append(LFigureList&& other) {
+  if (&other == this) return;
+  m_entries.reserve(m_entries.size() + other.m_entries.size());
+  std::move(other.m_entries.begin(), other.m_entries.end(), std::back_inserter(m_entries));
+  other.m_entries.clear();
+  m_texts.Take(std::move(other.m_texts));
+}
+
+bool LReadDocumentFigures(const char* tableFolder, LFigureList& figures) {
   figures.clear();
   if (!tableFolder || !*tableFolder) return false;
   return AppendFiguresOf(tableFolder, kFiguresTermPrefix, figures);
 }
 
 bool LReadDocumentFiguresInMonths(const char* tableFolder, const char* start, const char* end,
-                                  std::vector<LDocumentFigures>& figures) {
+                                  LFigureList& figures) {
   figures.clear();
   if (!tableFolder || !*tableFolder) return false;
   const bool read = ForEachMonthIn(start, end, [&](LTime day) {
@@ -600,16 +626,15 @@ namespace {
 
 // The figures of every record of the tables, as the lists read them (never destroyed: readers may
 // run while the process exits).
-LKeptByStamp<std::vector<LDocumentFigures>>& KeptListFigures() {
-  static auto* kept = new LKeptByStamp<std::vector<LDocumentFigures>>;
+LKeptByStamp<LFigureList>& KeptListFigures() {
+  static auto* kept = new LKeptByStamp<LFigureList>;
   return *kept;
 }
 
 }  // namespace
 
-std::shared_ptr<const std::vector<LDocumentFigures>> LReadListFigures(const char* tableFolder, const char* start,
-                                                                      const char* end) {
-  auto figures = std::make_shared<std::vector<LDocumentFigures>>();
+std::shared_ptr<const LFigureList> LReadListFigures(const char* tableFolder, const char* start, const char* end) {
+  auto figures = std::make_shared<LFigureList>();
   if (!tableFolder || !*tableFolder) return figures;
   if (start && end && LReadDocumentFiguresInMonths(tableFolder, start, end, *figures)) return figures;
   if (auto kept = LReadKeptListFigures(tableFolder)) return kept;
@@ -618,29 +643,29 @@ std::shared_ptr<const std::vector<LDocumentFigures>> LReadListFigures(const char
   for (LDataTableScan scan(tableFolder); scan.Record().IsBound(); scan.Next()) {
     text.Clear();
     LAppendRecordText(text, scan.Record());
-    figures->push_back({scan.Record().Key(), text.c_str()});
+    figures->Add(scan.Record().Key(), text.View());
   }
   return figures;
 }
 
-std::shared_ptr<const std::vector<LDocumentFigures>> LReadKeptListFigures(const char* tableFolder) {
+std::shared_ptr<const LFigureList> LReadKeptListFigures(const char* tableFolder) {
   if (!tableFolder || !*tableFolder) return nullptr;
   // What the open store step of this thread changes of the table is this thread's alone: such an
   // answer is never kept.
   std::vector<std::pair<std::string, const LLongString*>> changing;
   LListKeptRecords(tableFolder, changing);
   if (changing.empty())
-    return KeptListFigures().Get(tableFolder, [tableFolder]() -> std::shared_ptr<const std::vector<LDocumentFigures>> {
-      auto read = std::make_shared<std::vector<LDocumentFigures>>();
+    return KeptListFigures().Get(tableFolder, [tableFolder]() -> std::shared_ptr<const LFigureList> {
+      auto read = std::make_shared<LFigureList>();
       if (!LReadDocumentFigures(tableFolder, *read)) return nullptr;
       return read;
     });
-  auto figures = std::make_shared<std::vector<LDocumentFigures>>();
+  auto figures = std::make_shared<LFigureList>();
   if (!LReadDocumentFigures(tableFolder, *figures)) return nullptr;
   return figures;
 }
 
-std::vector<const LDocumentFigures*> LFiguresInKeyOrder(const std::vector<LDocumentFigures>& figures) {
+std::vector<const LDocumentFigures*> LFiguresInKeyOrder(const LFigureList& figures) {
   std::vector<const LDocumentFigures*> order;
   order.reserve(figures.size());
   for (const LDocumentFigures& entry : figures) order.push_back(&entry);

@@ -20,11 +20,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "foundation/formats/date_time.h"
 #include "foundation/store/table_index.h"
+#include "foundation/text/text_blocks.h"
 
 class LDataRecord;
 
@@ -122,9 +124,61 @@ inline constexpr char kLWorkingDraftField[] = "WorkingDraftOf";
 // and kLFiguresFieldCount, the number of live fields of the whole record.
 struct LDocumentFigures {
   std::string key;
-  std::string text;
+  std::string_view text;  // kept by the LFigureList that holds the entry
 };
 inline constexpr char kLFiguresFieldCount[] = "\x1f" "fields";
+
+// The figures of a table's records as a reading gave them: the entries, and their texts, which the
+// list keeps in a few blocks (LTextBlocks) rather than a string apiece. An entry's text stays
+// valid as long as the list, or the list it is moved or appended into. Not copied.
+class LFigureList {
+ public:
+  using value_type = LDocumentFigures;
+  using iterator = std::vector<LDocumentFigures>::iterator;
+  using const_iterator = std::vector<LDocumentFigures>::const_iterator;
+
+  LFigureList() = default;
+  LFigureList(LFigureList&&) noexcept = default;
+  LFigureList& operator=(LFigureList&&) noexcept = default;
+  LFigureList(const LFigureList&) = delete;
+  LFigureList& operator=(const LFigureList&) = delete;
+
+  iterator begin() { return m_entries.begin(); }
+  iterator end() { return m_entries.end(); }
+  const_iterator begin() const { return m_entries.begin(); }
+  const_iterator end() const { return m_entries.end(); }
+  size_t size() const { return m_entries.size(); }
+  bool empty() const { return m_entries.empty(); }
+  LDocumentFigures& operator[](size_t i) { return m_entries[i]; }
+  const LDocumentFigures& operator[](size_t i) const { return m_entries[i]; }
+
+  // Appends an entry of key holding a copy of text.
+  LDocumentFigures& Add(std::string_view key, std::string_view text) {
+    LDocumentFigures& entry = m_entries.emplace_back();
+    entry.key.assign(key);
+    entry.text = m_texts.Keep(text);
+    return entry;
+  }
+  // Makes room for count more entries and textBytes more bytes of their texts.
+  void Reserve(size_t count, size_t textBytes) {
+    m_entries.reserve(m_entries.size() + count);
+    m_texts.Reserve(textBytes);
+  }
+  // Drops the entries from the count-th on (their texts stay kept until the list is cleared).
+  void Truncate(size_t count) {
+    if (count < m_entries.size()) m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(count), m_entries.end());
+  }
+  // Moves other's entries after this list's, with their texts where they lie; other is left empty.
+  void Append(LFigureList&& other);
+  void clear() {
+    m_entries.clear();
+    m_texts.Clear();
+  }
+
+ private:
+  std::vector<LDocumentFigures> m_entries;
+  LTextBlocks m_texts;
+};
 
 // The figures of every record of tableFolder (Invoices, Orders, Quotes and their drafts tables,
 // InvoicesRecurring, OrdersRecurring, CreditNotes, Payments, Bills, BillPayments, POrders,
@@ -141,7 +195,7 @@ inline constexpr char kLFiguresFieldCount[] = "\x1f" "fields";
 // PreferredMethod and SalesPerson, what the customer list shows): a reader that needs any
 // other field reads the records. False, figures empty, when the look-up table
 // cannot be used: the caller then reads the records.
-bool LReadDocumentFigures(const char* tableFolder, std::vector<LDocumentFigures>& figures);
+bool LReadDocumentFigures(const char* tableFolder, LFigureList& figures);
 
 // The figures of the records of tableFolder (Invoices, Orders, Quotes, their drafts, or Payments)
 // whose Date falls in one of the months from start to end (stored date texts), in no set order:
@@ -150,23 +204,22 @@ bool LReadDocumentFigures(const char* tableFolder, std::vector<LDocumentFigures>
 // (a date that is none, 36 months or more, the look-up table not usable): the caller then reads
 // the figures of every record or the records.
 bool LReadDocumentFiguresInMonths(const char* tableFolder, const char* start, const char* end,
-                                  std::vector<LDocumentFigures>& figures);
+                                  LFigureList& figures);
 
 // What a list of tableFolder reads: the figures of the months from start to end when both are
 // given and that part of the look-up table can be read, else of every record (kept for the
 // process and shared by its callers until the table's next change, as LDocumentsInDateOrder keeps
 // its order, so a list opened again on an unchanged table reads nothing), else (no usable look-up
 // table) every record's text from the records themselves. Never null.
-std::shared_ptr<const std::vector<LDocumentFigures>> LReadListFigures(const char* tableFolder, const char* start,
-                                                                      const char* end);
+std::shared_ptr<const LFigureList> LReadListFigures(const char* tableFolder, const char* start, const char* end);
 
 // The figures of every record of tableFolder as LReadListFigures reads them from the look-up table
 // (kept as it keeps them); null when the look-up table cannot be used: the caller then reads the
 // records.
-std::shared_ptr<const std::vector<LDocumentFigures>> LReadKeptListFigures(const char* tableFolder);
+std::shared_ptr<const LFigureList> LReadKeptListFigures(const char* tableFolder);
 
 // The figures in the key order of a table scan (LRecordKeyBefore), as pointers into figures.
-std::vector<const LDocumentFigures*> LFiguresInKeyOrder(const std::vector<LDocumentFigures>& figures);
+std::vector<const LDocumentFigures*> LFiguresInKeyOrder(const LFigureList& figures);
 
 // Parses the figures of entry into record (emptied first) and keys it by the entry's key; false
 // when the text does not parse.

@@ -28,7 +28,7 @@ struct ListedFigures {
 std::shared_ptr<const std::vector<ListedFigures>> FiguresOf(const char* folder) {
   static auto* kept = new LKeptByStamp<std::vector<ListedFigures>>;
   return kept->Get(folder, [folder]() -> std::shared_ptr<const std::vector<ListedFigures>> {
-    std::vector<LDocumentFigures> read;
+    LFigureList read;
     if (!LReadDocumentFigures(folder, read)) return nullptr;
     auto figures = std::make_shared<std::vector<ListedFigures>>();
     figures->reserve(read.size());
@@ -43,7 +43,7 @@ std::shared_ptr<const std::vector<ListedFigures>> FiguresOf(const char* folder) 
       listed.key = std::move(entry.key);
       LParseDateTime(&listed.day, date.c_str(), "00:00:00");
       listed.supplier = supplier.c_str();
-      listed.text = std::move(entry.text);
+      listed.text.assign(entry.text);
       figures->push_back(std::move(listed));
     }
     std::sort(figures->begin(), figures->end(),

@@ -69,7 +69,7 @@ std::string PaymentSummaryShortText(const LLongString& value) {
 
 // A payment's summary from its figures text, read in one pass over its pairs, each field as the
 // record's getters (LReadPaymentListRow) read it; false when the text is no record text.
-bool ReadSummary(std::string& key, const std::string& text, LPaymentSummary& payment) {
+bool ReadSummary(std::string& key, std::string_view text, LPaymentSummary& payment) {
   // Scratch texts of this thread, reused from record to record.
   thread_local LLongString values[kSummaryFieldCount];
   bool present[kSummaryFieldCount];
@@ -96,7 +96,7 @@ bool ReadSummary(std::string& key, const std::string& text, LPaymentSummary& pay
 // The summaries of the payments' figures, by day, those of one day in key order. The figures are
 // read in a few parts at once, each summary into its own place; the places are then ordered, and
 // each summary moved once, in place, into its own.
-std::shared_ptr<const std::vector<LPaymentSummary>> SummariesOf(std::vector<LDocumentFigures>& figures) {
+std::shared_ptr<const std::vector<LPaymentSummary>> SummariesOf(LFigureList& figures) {
   auto payments = std::make_shared<std::vector<LPaymentSummary>>(figures.size());
   std::vector<char> read(figures.size(), 0);
   const size_t parts = LParallelPartCount(figures.size(), 4096);
@@ -142,7 +142,7 @@ std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOf(const ch
   // Never destroyed: readers may run while the process exits.
   static auto* kept = new LKeptByStamp<std::vector<LPaymentSummary>>;
   return kept->Get(paymentsFolder, [paymentsFolder]() -> std::shared_ptr<const std::vector<LPaymentSummary>> {
-    std::vector<LDocumentFigures> figures;
+    LFigureList figures;
     if (!LReadDocumentFigures(paymentsFolder, figures)) return nullptr;
     return SummariesOf(figures);
   });
@@ -151,7 +151,7 @@ std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOf(const ch
 std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesInMonths(const char* paymentsFolder,
                                                                               const char* start, const char* end) {
   if (!paymentsFolder || !*paymentsFolder) return nullptr;
-  std::vector<LDocumentFigures> figures;
+  LFigureList figures;
   if (!LReadDocumentFiguresInMonths(paymentsFolder, start, end, figures)) return nullptr;
   return SummariesOf(figures);
 }

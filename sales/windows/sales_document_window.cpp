@@ -315,7 +315,7 @@ void LSalesDocumentWindow::FindLinkedInvoice() {
     if (!m_profile.m_dataStore || !m_profile.m_dataStore->OpenTable(folder, table)) continue;
     LDataRecord invoice;
     LShortString link;
-    std::vector<LDocumentFigures> figures;
+    LFigureList figures;
     if (LReadDocumentFigures(folder.c_str(), figures)) {
       // The figures come in no set order: of several invoices the least number is taken.
       std::string found;

@@ -62,7 +62,7 @@ class ReportFiguresTest : public LReportsTest {
 
   // Whether every figure table answers from its look-up table.
   bool FiguresUsable() {
-    std::vector<LDocumentFigures> figures;
+    LFigureList figures;
     for (const char* table : kFigureTables)
       if (!LReadDocumentFigures(Folder(table).c_str(), figures)) return false;
     return true;

@@ -214,7 +214,7 @@ class PurchaseListPage : public LWebListPage {
       const std::string* key;
       std::string sortKey;
     };
-    std::vector<std::shared_ptr<const std::vector<LDocumentFigures>>> kept;
+    std::vector<std::shared_ptr<const LFigureList>> kept;
     std::vector<Listed> listed;
     LDataRecord fields;
     LDocumentListRow shown;

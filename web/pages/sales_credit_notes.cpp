@@ -132,7 +132,7 @@ class CreditNoteListPage : public LWebListPage {
                      const std::vector<const char*>& folders) {
     const int64_t column = table.SortColumn();
     if (column < 0 || column > 6) return false;
-    std::vector<std::shared_ptr<const std::vector<LDocumentFigures>>> kept;
+    std::vector<std::shared_ptr<const LFigureList>> kept;
     std::vector<ListedNote> listed;
     LCreditNoteRecord note;
     LDocumentListRow shown;

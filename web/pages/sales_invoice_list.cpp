@@ -377,7 +377,7 @@ class SalesListPage : public LWebListPage {
     struct Table {
       const char* folder;
       bool drafts;
-      std::vector<LDocumentFigures> figures;
+      LFigureList figures;
     };
     std::vector<Table> tables;
     for (const char* folder : {recordedFolder, draftsFolder}) {

@@ -229,13 +229,13 @@ TEST_P(DocumentIndexTest, InvoicesAndPaymentsOfAPeriodsMonthsComeFromTheLookUpTa
   // Their figures by month: only the months asked for, each figure text whole, as every payment's
   // figures give it; a payment moved to another month follows at once.
   const auto figuresOf = [&](const char* start, const char* end) {
-    std::vector<LDocumentFigures> figures;
+    LFigureList figures;
     const bool read = *start ? LReadDocumentFiguresInMonths(payments.c_str(), start, end, figures)
                              : LReadDocumentFigures(payments.c_str(), figures);
     if (!read) return std::string("none");
     std::sort(figures.begin(), figures.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
     std::string text;
-    for (const LDocumentFigures& f : figures) text += f.key + ":" + f.text + " ";
+    for (const LDocumentFigures& f : figures) text += f.key + ":" + std::string(f.text) + " ";
     return text;
   };
   const std::string november = figuresOf("2026-11-10", "2026-11-11");
@@ -290,7 +290,7 @@ TEST_F(DocumentIndexListFiguresTest, AListsFiguresAreKeptUntilTheTablesNextChang
     invoice.SetString("Total", total);
     return invoice.Commit();
   };
-  const auto totals = [](const std::shared_ptr<const std::vector<LDocumentFigures>>& figures) {
+  const auto totals = [](const std::shared_ptr<const LFigureList>& figures) {
     std::vector<std::string> found;
     LLongString total;
     for (const LDocumentFigures& f : *figures) {
@@ -364,7 +364,7 @@ TEST_F(DocumentIndexListFiguresTest, ALargeTablesDateOrderAndFiguresAreThoseOfAS
     EXPECT_EQ((*documents)[i].customer, expected[i].customer) << i;
   }
 
-  std::vector<LDocumentFigures> figures;
+  LFigureList figures;
   ASSERT_TRUE(LReadDocumentFigures(invoices.c_str(), figures));
   std::vector<std::string> found, scanned;
   LLongString date, total;
@@ -395,7 +395,7 @@ TEST_F(DocumentIndexListFiguresTest, TheItemsFiguresCarryTheFieldsTheItemListSho
   item.SetString("IncomeAccount", "Sales");
   ASSERT_TRUE(item.Commit());
   const auto read = [&](LDataRecord& figures) {
-    std::vector<LDocumentFigures> all;
+    LFigureList all;
     figures.Reset();
     return LReadDocumentFigures(items.c_str(), all) && all.size() == 1 && all[0].key == "OAK22" &&
            LParseRecordText(all[0].text, &figures);

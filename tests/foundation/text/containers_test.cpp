@@ -4,12 +4,15 @@
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/text/byte_buffer.h"
 #include "foundation/text/list.h"
 #include "foundation/text/map.h"
 #include "foundation/text/string_map.h"
+#include "foundation/text/text_blocks.h"
 #include "foundation/text/vector.h"
 
 namespace {
@@ -431,3 +434,31 @@ TEST(ByteBuffer, RefusedGrowthEmptiesTheBuffer) {
 }
 
 }  // namespace
+
+// Kept texts stay whole and in place across growth, moves and one owner taking another's blocks;
+// a reserved run stands in one piece.
+TEST(TextBlocks, KeptTextsStayValidThroughGrowthMovesAndTakes) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) texts.push_back(std::string(static_cast<size_t>(i % 97), static_cast<char>('a' + i % 26)));
+  texts.push_back(std::string(300000, 'x'));  // larger than any block made without a reservation
+  texts.push_back("");
+  LTextBlocks first, second;
+  std::vector<std::pair<std::string_view, size_t>> kept;  // view, index of its text
+  for (size_t i = 0; i < texts.size(); ++i) kept.emplace_back((i % 2 ? first : second).Keep(texts[i]), i);
+  EXPECT_TRUE(kept.back().first.empty());
+
+  second.Reserve(10000);
+  const std::string_view a = second.Keep("0123456789"), b = second.Keep(std::string(9990, 'y'));
+  EXPECT_EQ(a.data() + a.size(), b.data()) << "a reserved run is one piece";
+  kept.emplace_back(a, texts.size());
+  texts.push_back("0123456789");
+
+  LTextBlocks moved(std::move(first));
+  moved.Take(std::move(second));
+  const std::string_view after = moved.Keep("after the take");
+  LTextBlocks last;
+  last = std::move(moved);
+  for (const auto& [view, i] : kept) EXPECT_EQ(view, texts[i]) << "text " << i;
+  EXPECT_EQ(after, "after the take");
+  EXPECT_EQ(b, std::string(9990, 'y'));
+}
