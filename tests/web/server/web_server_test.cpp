@@ -799,12 +799,21 @@ TEST_F(WebServerTest, TheTlsHookRunsBeforeTheFirstRequest) {
   EXPECT_EQ(accepting.calls.load(), 1);
 }
 
+// Every kind of connection ends at once: those waiting for their first request and one kept alive
+// after a reply (their threads asleep in the receive), and one whose client reads nothing of a
+// large file (its thread in the send).
 TEST_F(WebServerTest, StopEndsEveryConnectionThread) {
+  LTestWriteFile(PathOf("www/large.bin"), std::string(16 << 20, 'l'));
   StartServer();
   std::vector<int> held;
   for (int i = 0; i < 8; ++i) held.push_back(LTestConnect(port));
-  for (int i = 0; i < 100 && server->ActiveConnections() < 8; ++i) usleep(10000);
-  EXPECT_EQ(server->ActiveConnections(), 8);
+  held.push_back(LTestConnect(port));
+  ASSERT_TRUE(LTestSendAll(held.back(), "GET /s.css HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  EXPECT_EQ(StatusOf(LTestReadReply(held.back(), 3000)), "HTTP/1.1 200 OK");
+  held.push_back(LTestConnect(port));
+  ASSERT_TRUE(LTestSendAll(held.back(), "GET /large.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  for (int i = 0; i < 100 && server->ActiveConnections() < 10; ++i) usleep(10000);
+  EXPECT_EQ(server->ActiveConnections(), 10);
   auto start = std::chrono::steady_clock::now();
   server->Stop();
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
