@@ -200,6 +200,7 @@ class LWebConnectionThread : public LDetachedThread {
   LWebServer* m_server;
   LSocketStream m_stream;
   LHeadReader m_head;
+  LWebHeldFile m_heldFile;  // the connection's last large file, for its next requests
   int m_fd;  // the connection not yet taken into m_stream, -1 once taken
   uint32_t m_address;
   bool m_spare;
@@ -304,6 +305,7 @@ void LWebConnectionThread::ServeConnection() {
   m_inputLeft = false;
   while (ok && !Idle()) ok = ServeOne();
   if (m_inputLeft) Linger();
+  m_heldFile.Close();
   Unwatch();
   // Forgotten before the descriptor closes, so Stop never shuts a descriptor that has been reused.
   if (sleepsInReceive) m_server->ForgetForStop(fd);
@@ -422,7 +424,7 @@ bool LWebConnectionThread::ServeOne() {
   m_inputLeft = length && strcmp(length, "0") != 0;
   if (m_inputLeft) request.SetKeepAlive(false);
   LSendWebFile(request, m_server->WebRootDescriptor(), request.PageName(), &m_server->NotFoundLog(),
-               &m_server->FileCache());
+               &m_server->FileCache(), &m_heldFile);
   (void)request.Flush();
   return request.KeepAlive();
 }
