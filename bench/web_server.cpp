@@ -8,7 +8,9 @@
 // connections opened at once and dropped (QM_WEB_BENCH_FLOOD_ONLY=1 runs only that one;
 // QM_WEB_BENCH_NO_ATTACKS=1 leaves out the slowloris and flood runs). QM_WEB_BENCH_SERVE=<seconds>
 // only serves: our server (shipped priority) and nginx on the same folder, their ports printed, for
-// profiling by hand with the load tools.
+// profiling by hand with the load tools. QM_WEB_BENCH_LOAD_CORES=<list> runs the load tools on
+// those cores (taskset -c), so that with the bench itself pinned elsewhere the servers and the
+// load tools never share a processor.
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -69,10 +71,17 @@ bool ServesTheFile(uint16_t port) {
   return ok;
 }
 
+// A load tool's command line, on the cores of QM_WEB_BENCH_LOAD_CORES when it is set.
+std::vector<std::string> WebBenchLoadTool(std::vector<std::string> argv) {
+  const char* cores = getenv("QM_WEB_BENCH_LOAD_CORES");
+  if (cores && *cores) argv.insert(argv.begin(), {"taskset", "-c", cores});
+  return argv;
+}
+
 // Requests/s and p99 ms of one wrk run of 3 s.
 void RunWrk(const std::vector<std::string>& argv, const std::string& folder, std::vector<double>* rps,
             std::vector<double>* p99) {
-  std::string wrk = RunCapture(argv, folder);
+  std::string wrk = RunCapture(WebBenchLoadTool(argv), folder);
   if (wrk.find("Requests/sec") == std::string::npos) fprintf(stderr, "wrk said:\n%s\n", wrk.c_str());
   rps->push_back(NumberAfter(wrk, "Requests/sec", false));
   if (p99) p99->push_back(NumberAfter(wrk, "99%", true));
@@ -90,7 +99,7 @@ void Measure(const std::vector<uint16_t>& ports, const std::string& folder, cons
   };
   for (uint16_t port : ports) {
     if (!ServesTheFile(port)) exit(1);
-    RunCapture({"wrk", "-t2", "-c64", "-d1s", urlOf(port, "/file10k.bin")}, folder);  // warm-up
+    RunCapture(WebBenchLoadTool({"wrk", "-t2", "-c64", "-d1s", urlOf(port, "/file10k.bin")}), folder);  // warm-up
   }
   for (int run = 0; run < 3; ++run) {
     for (size_t i = 0; i < ports.size(); ++i) {
@@ -103,7 +112,7 @@ void Measure(const std::vector<uint16_t>& ports, const std::string& folder, cons
       RunWrk({"wrk", "-t2", "-c8", "-d3s", "-H", "Connection: close", url}, folder, &r.close8, nullptr);
       RunWrk({"wrk", "-t2", "-c64", "-d3s", "--latency", "-H", "Connection: close", url}, folder, &r.close64,
              &r.close64P99);
-      std::string ab = RunCapture({"ab", "-q", "-n", "20000", "-c", "32", url}, folder);
+      std::string ab = RunCapture(WebBenchLoadTool({"ab", "-q", "-n", "20000", "-c", "32", url}), folder);
       r.churnRps.push_back(NumberAfter(ab, "Requests per second", false));
       r.churnP99.push_back(NumberAfter(ab, "  99%", false));
       if (ab.find("Requests per second") == std::string::npos) fprintf(stderr, "ab said:\n%s\n", ab.c_str());
@@ -129,7 +138,8 @@ void MeasureUnderSlowloris(uint16_t port, const std::string& folder, Figures* f)
   std::string url = "http://127.0.0.1:" + std::to_string(port) + "/file10k.bin";
   std::atomic<bool> done{false};
   std::thread attack([&] {
-    RunCapture({"slowhttptest", "-H", "-c", "1000", "-r", "500", "-i", "5", "-l", "12", "-x", "16", "-u", url}, folder);
+    RunCapture(WebBenchLoadTool({"slowhttptest", "-H", "-c", "1000", "-r", "500", "-i", "5", "-l", "12", "-x", "16", "-u", url}),
+               folder);
     done = true;
   });
   std::this_thread::sleep_for(std::chrono::seconds(3));  // the 1,000 connections are being opened

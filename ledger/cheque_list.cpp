@@ -101,7 +101,6 @@ void LReadCheckListRow(const LDataRecord& cheque, LCheckListRow& row) {
   row.statusCode = cheque.GetInt("Status", 0);
   row.status = row.statusCode == kCheckPrinted ? "Printed" : row.statusCode == kCheckVoid ? "Void" : "Unprinted";
   row.total = cheque.GetInt64("Total", 0);
-  row.amount.clear();
 }
 
 namespace {
@@ -132,11 +131,10 @@ bool ReadCheckListRowFromFigures(const LDocumentFigures& figures, LCheckListRow&
   row.status = row.statusCode == kCheckPrinted ? "Printed" : row.statusCode == kCheckVoid ? "Void" : "Unprinted";
   const std::string total = shortText(values[kCheckRowTotal].View());
   row.total = total.empty() ? 0 : LParseInt64(total.c_str());
-  row.amount.clear();
   return true;
 }
 
-// The rows of every cheque of a Checks table (money texts empty), in the key order of a table scan:
+// The rows of every cheque of a Checks table, in the key order of a table scan:
 // from the figures of its look-up table (read for these rows alone, which are kept), else from the
 // records.
 std::shared_ptr<const std::vector<LCheckListRow>> ReadCheckListRows(const char* folder) {
@@ -193,17 +191,23 @@ std::shared_ptr<const std::vector<LCheckListRow>> LCheckListRows(const LProfile&
 }
 
 void LCheckListModel::Refresh() {
-  m_rows = std::make_shared<std::vector<LCheckListRow>>();
+  auto shown = std::make_shared<LCheckListShownRows>();
+  shown->kept = LCheckListRows(m_business);
+  shown->rows.reserve(shown->kept->size());
   m_total = 0;
-  LShortString amount;
-  LForEachCheckListRow(m_business, [&](const LCheckListRow& row) {
-    if (m_display != kCheckFilterAll && row.statusCode != m_display) return;
-    if (m_supplier != 0 && strcmp(row.supplier.c_str(), m_suppliers[m_supplier].c_str()) != 0) return;
-    m_rows->push_back(row);
-    m_business.FormatMoney(row.total, amount, " ");
-    m_rows->back().amount = amount.c_str();
+  for (const LCheckListRow& row : *shown->kept) {
+    if (m_display != kCheckFilterAll && row.statusCode != m_display) continue;
+    if (m_supplier != 0 && strcmp(row.supplier.c_str(), m_suppliers[m_supplier].c_str()) != 0) continue;
+    shown->rows.push_back(&row);
     m_total += row.total;
-  });
+  }
+  m_rows = std::move(shown);
+}
+
+std::string LCheckListModel::AmountText(const LCheckListRow& row) const {
+  LShortString amount;
+  m_business.FormatMoney(row.total, amount, " ");
+  return amount.c_str();
 }
 
 void LCheckListModel::StatusText(const std::vector<size_t>& selected, LShortString& out) const {
@@ -212,18 +216,18 @@ void LCheckListModel::StatusText(const std::vector<size_t>& selected, LShortStri
   if (selected.size() > 1) {
     int64_t total = 0;
     for (size_t i : selected)
-      if (i < m_rows->size()) total += (*m_rows)[i].total;
+      if (i < Count()) total += Row(i).total;
     m_business.FormatMoney(total, money);
     LFormatShortText(out, "Selected %d %s. Total %s", static_cast<int>(selected.size()), word, money.c_str());
     return;
   }
   m_business.FormatMoney(m_total, money);
-  LFormatShortText(out, "%d %s. Total %s", static_cast<int>(m_rows->size()), word, money.c_str());
+  LFormatShortText(out, "%d %s. Total %s", static_cast<int>(Count()), word, money.c_str());
 }
 
 bool LCheckListModel::CanVoid(const std::vector<size_t>& selected) const {
   for (size_t i : selected)
-    if (i < m_rows->size() && !((*m_rows)[i].status == "Void")) return true;
+    if (i < Count() && !(Row(i).status == "Void")) return true;
   return false;
 }
 
@@ -244,8 +248,8 @@ LOperationOutcome LCheckListModel::VoidSelected(const std::vector<size_t>& selec
                                                 const char* userName) {
   std::vector<std::string> numbers;
   for (size_t i : selected)
-    if (i < m_rows->size() && !(*m_rows)[i].transaction.empty() && !((*m_rows)[i].status == "Void"))
-      numbers.emplace_back((*m_rows)[i].transaction.c_str());
+    if (i < Count() && !Row(i).transaction.empty() && !(Row(i).status == "Void"))
+      numbers.emplace_back(Row(i).transaction.c_str());
   LOperationOutcome outcome = LOperationOutcome::Saved();
   for (const std::string& number : numbers) {
     outcome = VoidCheck(m_business, number.c_str(), today, userName);
@@ -256,8 +260,8 @@ LOperationOutcome LCheckListModel::VoidSelected(const std::vector<size_t>& selec
 }
 
 long LCheckListModel::Search(size_t from) {
-  for (size_t i = from; i < m_rows->size(); ++i) {
-    const LCheckListRow& row = (*m_rows)[i];
+  for (size_t i = from; i < Count(); ++i) {
+    const LCheckListRow& row = Row(i);
     const char* cells[] = {row.number.c_str(), row.date.c_str(), row.transaction.c_str(), row.reference.c_str(),
                            row.supplier.c_str()};
     for (const char* cell : cells) {

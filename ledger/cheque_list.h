@@ -17,9 +17,9 @@
 class LDataRecord;
 class LProfile;
 
-// One row: the list's columns 0 to 6 (the hidden column 7 repeats the number).
-// The texts are kept as the record's getters read them (at most 259 bytes each); a list of 20,000
-// cheques holds them in strings of their own size.
+// One row: the list's columns 0 to 6 but the amount, which the list formats from the total (the
+// hidden column 7 repeats the number). The texts are kept as the record's getters read them (at
+// most 259 bytes each); a list of 20,000 cheques holds them in strings of their own size.
 struct LCheckListRow {
   std::string number;       // "Check"/"Cheque": the record key
   std::string date;
@@ -27,17 +27,15 @@ struct LCheckListRow {
   std::string reference;    // ReferenceNumber
   std::string supplier;     // Customer
   std::string status;       // "Unprinted", "Printed" or "Void"
-  std::string amount;       // Total in the money format and one blank
   int64_t total = 0;
   int32_t statusCode = 0;    // Status: kCheckPrinted, kCheckVoid, else unprinted
 };
 
-// The row of the cheque record, but its money text (amount), which the reader's list formats:
-// the one reader of a cheque's list fields, shared by the list window and the web pages.
+// The row of the cheque record: the one reader of a cheque's list fields, shared by the list window
+// and the web pages.
 void LReadCheckListRow(const LDataRecord& cheque, LCheckListRow& row);
 
-// Calls each with the row of every cheque of the Checks table of profile (its money text empty), in
-// the key order of a table scan: from the list fields the table's look-up table keeps, else from the
+// Calls each with the row of every cheque of the Checks table of profile, in the key order of a table scan: from the list fields the table's look-up table keeps, else from the
 // records. The list window and the web list read the cheques so.
 void LForEachCheckListRow(const LProfile& profile, const std::function<void(const LCheckListRow&)>& each);
 // The same rows as one shared set, in that order: a reader may hold it while it needs the rows.
@@ -45,6 +43,13 @@ std::shared_ptr<const std::vector<LCheckListRow>> LCheckListRows(const LProfile&
 
 // The display filter items, by index: 0 Unprinted, 1 Printed, 2 Void, 3 All.
 inline constexpr int kCheckFilterAll = 3;
+
+// The rows a refresh of the list took, in table-scan order: pointers into the cheques' shared rows
+// (LCheckListRows), which it keeps, so a list of 20,000 cheques copies none of them.
+struct LCheckListShownRows {
+  std::shared_ptr<const std::vector<LCheckListRow>> kept;
+  std::vector<const LCheckListRow*> rows;
+};
 
 class LCheckListModel {
  public:
@@ -64,10 +69,13 @@ class LCheckListModel {
 
   // Fills the rows from the Checks table in table-scan order.
   void Refresh();
-  const std::vector<LCheckListRow>& Rows() const { return *m_rows; }
+  size_t Count() const { return m_rows->rows.size(); }
+  const LCheckListRow& Row(size_t i) const { return *m_rows->rows[i]; }
+  // The amount column's text of a row: its total in the money format and one blank.
+  std::string AmountText(const LCheckListRow& row) const;
   // The rows as one shared set: a refresh makes a new set, so a reader that holds this one (a
   // list's rows) keeps reading the rows it was given.
-  std::shared_ptr<const std::vector<LCheckListRow>> SharedRows() const { return m_rows; }
+  std::shared_ptr<const LCheckListShownRows> SharedRows() const { return m_rows; }
   int64_t Total() const { return m_total; }
   bool UsesChequeWord() const { return m_cheque; }
 
@@ -98,7 +106,7 @@ class LCheckListModel {
   std::vector<std::string> m_suppliers;
   int m_supplier = 0;
   int m_display = kCheckFilterAll;
-  std::shared_ptr<std::vector<LCheckListRow>> m_rows = std::make_shared<std::vector<LCheckListRow>>();
+  std::shared_ptr<const LCheckListShownRows> m_rows = std::make_shared<const LCheckListShownRows>();
   int64_t m_total = 0;
   std::string m_search;
   size_t m_next = 0;

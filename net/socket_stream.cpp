@@ -3,9 +3,11 @@
 
 #include <linux/tcp.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -73,7 +75,7 @@ int LSocketStream::SendAll(LWaitHandler* wait, const void* data, size_t length, 
       if (io == LTlsIo::kFailed || io == LTlsIo::kClosed) return Fail(error == LNetError::kNone ? LNetError::kIoError : error);
       wantRead = io == LTlsIo::kWantRead;
     } else {
-      ssize_t n = send(m_fd, at, length, MSG_NOSIGNAL);
+      ssize_t n = send(m_fd, at, length, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n > 0) {
         at += n;
         length -= static_cast<size_t>(n);
@@ -105,7 +107,7 @@ int LSocketStream::SendAllPair(LWaitHandler* wait, const void* first, size_t fir
     struct msghdr message = {};
     message.msg_iov = parts + at;
     message.msg_iovlen = static_cast<size_t>(2 - at);
-    const ssize_t n = sendmsg(m_fd, &message, MSG_NOSIGNAL);
+    const ssize_t n = sendmsg(m_fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       size_t sent = static_cast<size_t>(n);
       while (at < 2 && sent >= parts[at].iov_len) {
@@ -157,7 +159,7 @@ int LSocketStream::SendFileAfter(LWaitHandler* wait, const void* lead, size_t le
   const bool holdBack = leadLength > 0 && length > 0 && PeerWindowTakes(leadLength + length);
   const char* at = static_cast<const char*>(lead);
   while (leadLength > 0) {
-    const ssize_t n = send(m_fd, at, leadLength, MSG_NOSIGNAL | (holdBack ? MSG_MORE : 0));
+    const ssize_t n = send(m_fd, at, leadLength, MSG_NOSIGNAL | MSG_DONTWAIT | (holdBack ? MSG_MORE : 0));
     if (n > 0) {
       at += n;
       leadLength -= static_cast<size_t>(n);
@@ -174,10 +176,21 @@ int LSocketStream::SendFileAfter(LWaitHandler* wait, const void* lead, size_t le
     const ssize_t n = sendfile(m_fd, fileFd, &from, static_cast<size_t>(std::min<uint64_t>(length, 1u << 30)));
     if (n > 0) {
       length -= static_cast<uint64_t>(n);
+      // In blocking mode a send that ended short slept a slice: the time-out and the handler are
+      // asked as a wait would have asked them.
+      if (m_blocking && length > 0) {
+        if (deadline >= 0 && LMonotonicMs() >= deadline) return Fail(LNetError::kTimedOut);
+        if (wait->Idle()) return Fail(LNetError::kCancelled);
+      }
       continue;
     }
     if (n == 0) return Fail(LNetError::kIoError);  // the file is shorter than promised
     if (errno != EAGAIN && errno != EINTR) return Fail(errno == EPIPE ? LNetError::kClosed : LNetError::kIoError);
+    if (m_blocking) {
+      if (deadline >= 0 && LMonotonicMs() >= deadline) return Fail(LNetError::kTimedOut);
+      if (wait->Idle()) return Fail(LNetError::kCancelled);
+      continue;
+    }
     const int rc = LWaitWritableUntil(wait, m_fd, deadline);
     if (rc != 0) return WaitResult(rc);
     if (wait->Idle()) return Fail(LNetError::kCancelled);
@@ -213,7 +226,7 @@ int LSocketStream::Receive(LWaitHandler* wait, void* buffer, size_t capacity, si
       if (io == LTlsIo::kFailed) return Fail(error);
       wantWrite = io == LTlsIo::kWantWrite;
     } else {
-      ssize_t n = recv(m_fd, buffer, capacity, 0);
+      ssize_t n = recv(m_fd, buffer, capacity, MSG_DONTWAIT);
       if (n > 0) {
         *count = static_cast<size_t>(n);
         return 0;
@@ -265,7 +278,7 @@ int LSocketStream::ReceiveUntil(LWaitHandler* wait, void* buffer, size_t capacit
       if (io == LTlsIo::kFailed) return Fail(error);
       wantWrite = io == LTlsIo::kWantWrite;
     } else {
-      ssize_t n = recv(m_fd, bytes, capacity, MSG_PEEK);
+      ssize_t n = recv(m_fd, bytes, capacity, MSG_PEEK | MSG_DONTWAIT);
       if (n == 0) return Fail(LNetError::kClosed);
       if (n < 0 && errno != EAGAIN && errno != EINTR) return Fail(LNetError::kIoError);
       if (n > 0) peeked = static_cast<size_t>(n);
@@ -283,7 +296,7 @@ int LSocketStream::ReceiveUntil(LWaitHandler* wait, void* buffer, size_t capacit
         LNetError error = LNetError::kNone;
         if (LTlsRead(m_tls, bytes, take, count, &error) != LTlsIo::kDone || *count != take) return Fail(LNetError::kIoError);
       } else {
-        ssize_t got = recv(m_fd, bytes, take, 0);
+        ssize_t got = recv(m_fd, bytes, take, MSG_DONTWAIT);
         if (got != static_cast<ssize_t>(take)) return Fail(LNetError::kIoError);
         *count = take;
       }
@@ -316,13 +329,7 @@ int LSocketStream::TakeArrivedThrough(void* buffer, size_t capacity, size_t* cou
     do n = recv(m_fd, bytes, capacity, MSG_DONTWAIT);
     while (n < 0 && errno == EINTR);
     if (n <= 0) return 0;
-    const std::string_view got(bytes, static_cast<size_t>(n));
-    const size_t at = got.find(end);
-    const size_t take = at == std::string_view::npos ? 0 : at + end.size();
-    m_kept.assign(got.substr(take));
-    m_keptAt = 0;
-    *count = take;
-    m_lastError = LNetError::kNone;
+    KeepBehind(bytes, static_cast<size_t>(n), end, count);
     return 0;
   }
   const size_t at = std::string_view(bytes, peeked).find(end);
@@ -333,6 +340,60 @@ int LSocketStream::TakeArrivedThrough(void* buffer, size_t capacity, size_t* cou
   if (LTlsRead(m_tls, bytes, take, count, &error) != LTlsIo::kDone || *count != take) return Fail(LNetError::kIoError);
   m_lastError = LNetError::kNone;
   return 0;
+}
+
+int LSocketStream::ReceiveArrivedThrough(LWaitHandler* wait, void* buffer, size_t capacity, size_t* count,
+                                         std::string_view end, int timeoutMs) {
+  *count = 0;
+  // A time-out of 0 would be none to the socket; kept bytes and a stream deadline take the waits.
+  if (!m_blocking || m_tls || m_fd < 0 || m_keptAt < m_kept.size() || m_deadline >= 0 || timeoutMs <= 0 ||
+      capacity == 0 || end.empty()) {
+    const int rc = WaitReadable(wait, timeoutMs);
+    return rc != 0 ? rc : TakeArrivedThrough(buffer, capacity, count, end);
+  }
+  if (wait->Idle()) return Fail(LNetError::kCancelled);
+  const int64_t deadline = LNetDeadline(timeoutMs);
+  if (timeoutMs != m_receiveTimeoutMs) {
+    struct timeval limit = {timeoutMs / 1000, static_cast<suseconds_t>(timeoutMs % 1000) * 1000};
+    if (setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) return Fail(LNetError::kIoError);
+    m_receiveTimeoutMs = timeoutMs;
+  }
+  char* bytes = static_cast<char*>(buffer);
+  const ssize_t n = recv(m_fd, bytes, capacity, 0);
+  if (n > 0) {
+    KeepBehind(bytes, static_cast<size_t>(n), end, count);
+    return 0;
+  }
+  if (n == 0) return Fail(LNetError::kClosed);
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return Fail(LNetError::kTimedOut);
+  if (errno != EINTR) return Fail(LNetError::kIoError);
+  // A signal cut the sleep short: the rest of the time is waited for as any wait is.
+  const int rc = WaitReadable(wait, std::max(LNetRemainingMs(deadline), 1));
+  return rc != 0 ? rc : TakeArrivedThrough(buffer, capacity, count, end);
+}
+
+bool LSocketStream::UseBlockingReceives() {
+  if (m_fd < 0 || m_tls) return false;
+  if (m_blocking) return true;
+  // The slice of a file's send, as long as a wait's slice.
+  struct timeval slice = {0, 200000};
+  const int flags = fcntl(m_fd, F_GETFL);
+  if (flags < 0 || setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &slice, sizeof slice) != 0) return false;
+  if ((flags & O_NONBLOCK) && fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
+  m_blocking = true;
+  m_cameNonBlocking = (flags & O_NONBLOCK) != 0;
+  m_receiveTimeoutMs = 0;
+  return true;
+}
+
+void LSocketStream::KeepBehind(const char* bytes, size_t length, std::string_view end, size_t* count) {
+  const std::string_view got(bytes, length);
+  const size_t at = got.find(end);
+  const size_t take = at == std::string_view::npos ? 0 : at + end.size();
+  m_kept.assign(got.substr(take));
+  m_keptAt = 0;
+  *count = take;
+  m_lastError = LNetError::kNone;
 }
 
 size_t LSocketStream::TakeKept(void* buffer, size_t capacity, const char* delimiters) {
@@ -446,6 +507,8 @@ void LSocketStream::Close() {
   m_kept.clear();
   m_keptAt = 0;
   m_peerWindow = 0;
+  m_blocking = false;
+  m_receiveTimeoutMs = 0;
 }
 
 void LSocketStream::Attach(int* fd) {
@@ -461,10 +524,17 @@ int LSocketStream::Detach() {
     m_tls = nullptr;
   }
   int fd = m_fd;
+  // The descriptor leaves in the mode it came in.
+  if (m_blocking && m_cameNonBlocking) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  }
   m_fd = -1;
   m_peerName.Clear();
   m_kept.clear();
   m_keptAt = 0;
   m_peerWindow = 0;
+  m_blocking = false;
+  m_receiveTimeoutMs = 0;
   return fd;
 }

@@ -72,6 +72,22 @@ class LSocketStream {
   // receives and waits for input take them first, as they would have taken them from the
   // connection.
   [[nodiscard]] int TakeArrivedThrough(void* buffer, size_t capacity, size_t* count, std::string_view end);
+  // Waits up to timeoutMs for input, then takes what has arrived through end as TakeArrivedThrough
+  // does. 0 when bytes came (*count 0 when end was not among them: the stream keeps them all),
+  // otherwise what WaitReadable gives. In blocking mode one receive waits and reads.
+  [[nodiscard]] int ReceiveArrivedThrough(LWaitHandler* wait, void* buffer, size_t capacity, size_t* count,
+                                          std::string_view end, int timeoutMs);
+  // Blocking mode, for a plain connection whose owner waits long for each next message: the
+  // socket itself blocks, so that ReceiveArrivedThrough sleeps in the receive (bounded by the
+  // socket's receive time-out, SO_RCVTIMEO) instead of in a poll and a read after it. Every other
+  // operation still waits as before: each of its sends and receives is non-blocking by itself, and
+  // a file's send sleeps in slices of the socket's send time-out (SO_SNDTIMEO) between which the
+  // wait handler and the time-out are asked. A receive that sleeps does not see the wait handler's
+  // stop: the owner ends it by shutting the connection's reading side (shutdown SHUT_RD), which
+  // ends it at once as the end of the connection. False, nothing changed, for a TLS stream or when
+  // the socket refused.
+  bool UseBlockingReceives();
+  bool IsBlocking() const { return m_blocking; }
   // One line without its "\n" or "\r\n"; the time-out bounds the whole line, and a line cut by
   // it fails. The bounded form keeps what fits and drops the rest of the line; both fail
   // (kLineTooLong) once a line passes maxLength. A last line cut by the end of the connection
@@ -132,6 +148,9 @@ class LSocketStream {
   // Takes up to capacity of the kept bytes, through the first delimiter byte when delimiters is
   // given; the count taken.
   size_t TakeKept(void* buffer, size_t capacity, const char* delimiters);
+  // Of the length bytes just read into bytes: *count the bytes through end (0 when end is not
+  // among them); the rest kept for the next reads.
+  void KeepBehind(const char* bytes, size_t length, std::string_view end, size_t* count);
 
   int m_fd = -1;
   LTlsSession* m_tls = nullptr;
@@ -139,6 +158,9 @@ class LSocketStream {
   std::string m_kept;
   size_t m_keptAt = 0;
   uint64_t m_peerWindow = 0;  // the peer's receive window when last asked (PeerWindowTakes)
+  bool m_blocking = false;    // UseBlockingReceives
+  bool m_cameNonBlocking = false;  // the socket was non-blocking before UseBlockingReceives
+  int m_receiveTimeoutMs = 0;  // the socket's receive time-out in blocking mode (0: none set)
   LShortString m_peerName;
   LNetError m_lastError = LNetError::kNone;
   LShortString m_errorDetail;

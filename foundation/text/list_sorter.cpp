@@ -9,6 +9,18 @@ bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 int LCompareNatural(const char* a, const char* b) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(a ? a : "");
   const unsigned char* q = reinterpret_cast<const unsigned char*>(b ? b : "");
+  // Texts of one shape (dates, numbers of one width): where they differ only in digits at the same
+  // places, their runs of digits stand at the same places with the same lengths, so the first
+  // differing digit decides as the comparison by value would.
+  {
+    const unsigned char* x = p;
+    const unsigned char* y = q;
+    while (*x && *x == *y) ++x, ++y;
+    if (!*x && !*y) return 0;
+    const unsigned char first = *x, other = *y;
+    while (*x && *y && (*x == *y || (IsDigit(*x) && IsDigit(*y)))) ++x, ++y;
+    if (!*x && !*y) return first < other ? -1 : 1;
+  }
   for (;;) {
     if (!*p) return *q ? -1 : 0;
     if (!*q) return 1;

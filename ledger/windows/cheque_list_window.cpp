@@ -228,40 +228,49 @@ void LCheckListWindow::Refresh() {
 
 namespace {
 
-// The list's rows as the model read them: each cell is the model's text, read when the list first
-// shows or sorts it.
+// The list's rows as the model took them: each cell is the row's text (the amount formatted from
+// its total), read when the list first shows or sorts it.
 class CheckListRowTexts : public LListRowSource {
  public:
-  explicit CheckListRowTexts(std::shared_ptr<const std::vector<LCheckListRow>> rows) : m_rows(std::move(rows)) {}
+  CheckListRowTexts(const LProfile& business, std::shared_ptr<const LCheckListShownRows> rows)
+      : m_business(business), m_rows(std::move(rows)) {}
   void RowTexts(uint64_t row, std::vector<std::string>& texts) override {
     texts.clear();
-    if (row >= m_rows->size()) return;
-    const LCheckListRow& r = (*m_rows)[row];
-    texts = {r.number, r.date, r.transaction, r.reference, r.supplier, r.status, r.amount, r.number};
+    if (row >= m_rows->rows.size()) return;
+    const LCheckListRow& r = *m_rows->rows[row];
+    std::string amount;
+    Amount(r, amount);
+    texts = {r.number, r.date, r.transaction, r.reference, r.supplier, r.status, amount, r.number};
   }
   void CellText(uint64_t row, int column, std::string& text) override {
     text.clear();
-    if (row >= m_rows->size()) return;
-    const LCheckListRow& r = (*m_rows)[row];
+    if (row >= m_rows->rows.size()) return;
+    const LCheckListRow& r = *m_rows->rows[row];
+    if (column == CheckListIds::kColAmount) return Amount(r, text);
     const std::string* const cells[] = {&r.number,   &r.date,   &r.transaction, &r.reference,
-                                        &r.supplier, &r.status, &r.amount,      &r.number};
+                                        &r.supplier, &r.status, nullptr,        &r.number};
     if (column >= 0 && column < 8) text = *cells[column];
   }
 
  private:
-  std::shared_ptr<const std::vector<LCheckListRow>> m_rows;
+  void Amount(const LCheckListRow& r, std::string& text) const {
+    LShortString amount;
+    m_business.FormatMoney(r.total, amount, " ");
+    text = amount.c_str();
+  }
+  const LProfile& m_business;
+  std::shared_ptr<const LCheckListShownRows> m_rows;
 };
 
 }  // namespace
 
 void LCheckListWindow::ShowRows() {
   std::vector<std::string> selected = LListViewSelectedColumnTexts(this, CheckListIds::kList, CheckListIds::kColKey);
-  m_index.clear();
-  for (size_t i = 0; i < m_model->Rows().size(); ++i) m_index[m_model->Rows()[i].number.c_str()] = i;
+  m_shown = m_model->SharedRows();
   LListViewDeleteAllRows(this, CheckListIds::kList);
   LListViewBeginUpdates(this, CheckListIds::kList);
-  auto rows = std::make_shared<CheckListRowTexts>(m_model->SharedRows());
-  LListViewAddSourceRows(this, CheckListIds::kList, rows, m_model->Rows().size());
+  auto rows = std::make_shared<CheckListRowTexts>(m_business, m_shown);
+  LListViewAddSourceRows(this, CheckListIds::kList, rows, m_shown->rows.size());
   LListViewEndUpdates(this, CheckListIds::kList);
   LListViewSorterResort(this, CheckListIds::kList);
   for (const std::string& key : selected) {
@@ -276,10 +285,24 @@ void LCheckListWindow::ShowRows() {
 }
 
 std::vector<size_t> LCheckListWindow::SelectedRows() {
-  // The model's rows in the list's order are found by their key.
+  // Each row's data word is its place in the rows it was shown from: the model's rows while the
+  // model holds those; rows the model has refreshed since are found by their key.
   std::vector<size_t> out;
-  for (const std::string& key : LListViewSelectedColumnTexts(this, CheckListIds::kList, CheckListIds::kColKey))
-    if (const auto found = m_index.find(key); found != m_index.end()) out.push_back(found->second);
+  const bool current = m_shown == m_model->SharedRows();
+  for (int row : LListViewSelectedRows(this, CheckListIds::kList)) {
+    const uint64_t at = LListViewGetRowData(this, CheckListIds::kList, row);
+    if (current) {
+      if (at < m_model->Count()) out.push_back(at);
+      continue;
+    }
+    if (!m_shown || at >= m_shown->rows.size()) continue;
+    const std::string& key = m_shown->rows[at]->number;
+    for (size_t i = 0; i < m_model->Count(); ++i)
+      if (m_model->Row(i).number == key) {
+        out.push_back(i);
+        break;
+      }
+  }
   return out;
 }
 

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/formats/amount_sorter.h"
@@ -24,6 +23,7 @@
 
 class LCheckListModel;
 class LCheckOutput;
+struct LCheckListShownRows;
 class LProfile;
 class LWindow;
 
@@ -85,7 +85,7 @@ class LCheckListWindow : public LToolbarWindow {
   LAmountListViewSorter m_sorter;
   LListSearch m_search;
   LListRefresh m_refresh;
-  std::unordered_map<std::string, size_t> m_index;  // the model's row of each cheque number
+  std::shared_ptr<const LCheckListShownRows> m_shown;  // the rows the list shows, as the model took them
   std::string m_status;
   LCheckOutput* m_output = nullptr;
   std::unique_ptr<LCheckOutput> m_ownOutput;

@@ -3,8 +3,11 @@
 #include "platform/views/list_view.h"
 
 #include <strings.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +72,60 @@ LCocoaListViewRowModel* LCocoaListViewRowModel::Create(int columnCount, const ch
     at += static_cast<uint32_t>(n);
   }
   return row;
+}
+
+// Rows of a source made together: their memory, one allocation whose fresh pages are filled in
+// before the rows are made (one call, not a fault for each page), and how many rows are left.
+struct LCocoaListViewRowModel::Block {
+  std::atomic<size_t> live{0};
+  void* memory = nullptr;
+  size_t bytes = 0;
+};
+
+std::vector<LCocoaListViewRowModel*> LCocoaListViewRowModel::CreateFromSource(int columnCount, LListRowSource* source,
+                                                                              uint64_t first, uint64_t count) {
+  std::vector<LCocoaListViewRowModel*> rows;
+  rows.reserve(count);
+  // A few rows are made one by one.
+  constexpr uint64_t kBlockRows = 512;
+  if (count < kBlockRows) {
+    for (uint64_t row = first; row < first + count; ++row) rows.push_back(CreateFromSource(columnCount, source, row));
+    return rows;
+  }
+  const size_t bytes = sizeof(LCocoaListViewRowModel) * count;
+  void* memory = ::operator new(bytes);
+#ifdef MADV_POPULATE_WRITE
+  // The whole pages of fresh memory are filled in at once (memory the heap had already is not
+  // touched); without it, each page is filled as it is first written.
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(memory) + page - 1) / page * page;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + bytes) / page * page;
+  if (end > start) (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#endif
+  auto* block = new Block;
+  block->memory = memory;
+  block->bytes = bytes;
+  block->live = count;
+  auto* at = static_cast<LCocoaListViewRowModel*>(memory);
+  for (uint64_t i = 0; i < count; ++i) {
+    auto* row = new (&at[i]) LCocoaListViewRowModel(std::max(columnCount, 0));
+    row->m_source = source;
+    row->m_sourceRow = first + i;
+    row->m_block = block;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+void LCocoaListViewRowModel::operator delete(LCocoaListViewRowModel* row, std::destroying_delete_t) {
+  Block* block = row->m_block;
+  row->~LCocoaListViewRowModel();
+  if (!block) {
+    ::operator delete(row);
+  } else if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    ::operator delete(block->memory);
+    delete block;
+  }
 }
 
 LCocoaListViewRowModel* LCocoaListViewRowModel::CreateFromSource(int columnCount, LListRowSource* source,
@@ -448,8 +505,8 @@ void LCocoaListViewManager::AddSourceRows(const std::shared_ptr<LListRowSource>&
   // Sources whose rows have all gone are let go.
   if (Root()->Children().empty()) m_sources.clear();
   if (std::find(m_sources.begin(), m_sources.end(), source) == m_sources.end()) m_sources.push_back(source);
-  for (uint64_t row = first; row < first + count; ++row)
-    AssignRow(LCocoaListViewRowModel::CreateFromSource(DataColumnCount(), source.get(), row), nullptr, -1);
+  for (LCocoaListViewRowModel* row : LCocoaListViewRowModel::CreateFromSource(DataColumnCount(), source.get(), first, count))
+    AssignRow(row, nullptr, -1);
   QueueReloadAndRestoreSelections(nullptr);
 }
 
@@ -649,8 +706,12 @@ void LCocoaListViewManager::SortChildren(LRowArray& children) {
     std::string scratch;
     for (LCocoaOutlineViewRowModel* child : children) {
       auto* row = static_cast<LCocoaListViewRowModel*>(child);
-      const char* text = row->HasTextsToMake() ? row->PeekColumnText(column, scratch) : row->GetColumnText(column);
       int64_t key = 0;
+      if (row->SourceSortKey(column, *m_sorter, &key)) {
+        keyed.emplace_back(key, child);
+        continue;
+      }
+      const char* text = row->HasTextsToMake() ? row->PeekColumnText(column, scratch) : row->GetColumnText(column);
       (void)m_sorter->RowSortKey(column, text, row->DataForColumn(column), &key);
       keyed.emplace_back(key, child);
     }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +114,13 @@ class LListRowSource {
   virtual void RowTexts(uint64_t row, std::vector<std::string>& texts) = 0;
   // The text of one cell (sorting reads one column of every row); by default from RowTexts.
   virtual void CellText(uint64_t row, int dataColumn, std::string& text);
+  // The key sorter gives the cell (its SortKey of the cell's text), when the source worked it out
+  // as it took the row; false (the default) has the list read the text. For a sorter whose keys
+  // follow from the text alone.
+  virtual bool CellSortKey(uint64_t row, int dataColumn, const LListViewSorter& sorter, int64_t* key) {
+    (void)row, (void)dataColumn, (void)sorter, (void)key;
+    return false;
+  }
 };
 
 // A row of a list: one cell per data column. A list of 100,000 rows holds 700,000 cells, so a
@@ -128,13 +136,23 @@ class LCocoaListViewRowModel : public LCocoaOutlineViewRowModel {
   // A row of columnCount cells holding texts[0 .. count-1] (null texts make no cell).
   static LCocoaListViewRowModel* Create(int columnCount, const char* const* texts = nullptr, int count = 0);
   static LCocoaListViewRowModel* CreateFromSource(int columnCount, LListRowSource* source, uint64_t sourceRow);
-  static void operator delete(void* p) { ::operator delete(p); }
+  // count rows of source, its rows first .. first + count - 1, made in one block of memory that is
+  // given back when its last row goes (a list of 50,000 rows takes one allocation, not 50,000).
+  static std::vector<LCocoaListViewRowModel*> CreateFromSource(int columnCount, LListRowSource* source,
+                                                               uint64_t first, uint64_t count);
+  // A row goes back to the allocator, or to its block.
+  static void operator delete(LCocoaListViewRowModel* row, std::destroying_delete_t);
 
   const char* GetColumnText(int dataColumn) override;
   // The cell's text without making the row's texts when they are not made yet (scratch may hold
   // it; valid until the row or scratch changes).
   const char* PeekColumnText(int dataColumn, std::string& scratch);
   bool HasTextsToMake() const { return m_source != nullptr; }
+  // The cell's sort key as the source worked it out (LListRowSource::CellSortKey), while the row's
+  // texts are not made; false otherwise.
+  bool SourceSortKey(int dataColumn, const LListViewSorter& sorter, int64_t* key) const {
+    return m_source && m_source->CellSortKey(m_sourceRow, dataColumn, sorter, key);
+  }
   // Whether the cell of dataColumn was ever stored to.
   bool CellExists(int dataColumn) const;
   void SetText(const char* text, int dataColumn);
@@ -164,8 +182,10 @@ class LCocoaListViewRowModel : public LCocoaOutlineViewRowModel {
   // Takes the row's texts from its source, once.
   void MakeTexts();
 
+  struct Block;
   int m_columnCount;
   bool m_cellsApart = false;  // m_cells was made apart from the row (a row of a source)
+  Block* m_block = nullptr;   // the block the row was made in, or null
   Cell* m_cells = nullptr;    // null for a row of a source until its cells are needed
   LListRowSource* m_source = nullptr;  // until the texts are made
   uint64_t m_sourceRow = 0;

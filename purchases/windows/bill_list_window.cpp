@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,48 @@ int64_t DigitsOf(const char* text) {
   }
   return negative ? -value : value;
 }
+
+// A row of either list as its record gave it when the list was filled: the texts of its first six
+// columns, and its amounts and status, whose texts are made when the row is shown.
+struct BillListShownRow {
+  std::string texts[6];
+  int64_t amount = 0;
+  int64_t owed = 0;
+  int status = 0;
+};
+
+// The rows of a list, handed to it by number: a book of thousands of bills makes the texts of the
+// rows on the screen.
+class BillListRowTexts : public LListRowSource {
+ public:
+  BillListRowTexts(const LProfile& business, bool payments) : m_business(business), m_payments(payments) {}
+  void RowTexts(uint64_t row, std::vector<std::string>& texts) override {
+    texts.clear();
+    if (row >= rows.size()) return;
+    const BillListShownRow& r = rows[row];
+    texts.assign(std::begin(r.texts), std::end(r.texts));
+    for (int column = 6; column < (m_payments ? 7 : 9); ++column) CellText(row, column, texts.emplace_back());
+  }
+  void CellText(uint64_t row, int column, std::string& text) override {
+    text.clear();
+    if (row >= rows.size() || column < 0) return;
+    const BillListShownRow& r = rows[row];
+    if (column < 6) {
+      text = r.texts[column];
+    } else if (column == 6 || (column == 7 && r.owed > 0)) {
+      LShortString money;
+      m_business.FormatMoney(column == 6 ? r.amount : r.owed, money, " ");
+      text = money.c_str();
+    } else if (column == 8 && !m_payments) {
+      text = r.status >= 0 && r.status <= 3 ? kBillStatus[r.status] : "Unknown";
+    }
+  }
+  std::vector<BillListShownRow> rows;
+
+ private:
+  const LProfile& m_business;
+  bool m_payments;
+};
 
 }  // namespace
 
@@ -233,6 +276,7 @@ void LBillListWindow::FillList(const char* select) {
   LParseDateTime(&last, day.c_str(), "00:00:00");
   const LTime now = time(nullptr);
   LListViewBeginUpdates(this, list);
+  auto shown = std::make_shared<BillListRowTexts>(m_business, Payments());
   LForEachBillListRecord(
       folder.c_str(),
       [&](const char*, LTime date, const char* name) {
@@ -243,29 +287,33 @@ void LBillListWindow::FillList(const char* select) {
         if (Payments()) {
           LPaymentListRow row;
           LReadPaymentListRow(record, row);
-          LShortString amount;
-          m_business.FormatMoney(row.amount, amount, " ");
-          (void)LListViewAddRow(this, list, record.Key(), row.date.c_str(), row.reference.c_str(), row.bills.c_str(),
-                                row.supplier.c_str(), row.billMethod.c_str(), amount.c_str(), nullptr);
+          BillListShownRow& added = shown->rows.emplace_back();
+          const char* texts[] = {record.Key(), row.date.c_str(), row.reference.c_str(), row.bills.c_str(),
+                                 row.supplier.c_str(), row.billMethod.c_str()};
+          for (int i = 0; i < 6; ++i) added.texts[i] = texts[i];
+          added.amount = row.amount;
           return;
         }
         const int status = GetBillPaymentStatus(m_business, record, now);
         if (m_kind == LBillListKind::kUnpaidBills && status == 1) return;
-        LDocumentListRow row;
-        LReadDocumentListRow(record, row);
-        LShortString dueDate, reference, orders, amount, due;
+        LShortString date, dueDate, reference, orders, name;
+        record.GetString("Date", "", date);
         record.GetString("DueDate", "", dueDate);
         record.GetString("ReferenceText", "", reference);
         record.GetString("LinkedPONumbers", "", orders);
-        m_business.FormatMoney(row.total, amount, " ");
-        const int64_t owed = row.draftMark ? 0 : BillAmountDue(m_business, record);
-        if (owed > 0) m_business.FormatMoney(owed, due, " ");
-        (void)LListViewAddRow(this, list, row.date.c_str(), dueDate.c_str(), reference.c_str(), orders.c_str(),
-                              record.Key(), row.supplier.c_str(), amount.c_str(), due.c_str(),
-                              status >= 0 && status <= 3 ? kBillStatus[status] : "Unknown", nullptr);
+        record.GetString("Supplier", "", name);
+        const int64_t total = record.GetInt64("Total", 0);
+        BillListShownRow& added = shown->rows.emplace_back();
+        const char* texts[] = {date.c_str(), dueDate.c_str(), reference.c_str(), orders.c_str(), record.Key(),
+                               name.c_str()};
+        for (int i = 0; i < 6; ++i) added.texts[i] = texts[i];
+        added.amount = total;
+        added.owed = record.GetBool("IsDraft", false) ? 0 : BillAmountDue(m_business, record);
+        added.status = status;
         ++m_rows;
-        m_total += row.total;
+        m_total += total;
       });
+  LListViewAddSourceRows(this, list, shown, shown->rows.size());
   LListViewEndUpdates(this, list);
   LListViewSorterResort(this, list);
   if (!selected.empty()) {

@@ -350,6 +350,8 @@ void LInvoiceListWindow::Refill() {
   const int type = TypeShown();
   LListViewBeginUpdates(this, InvoiceListIds::kList);
   auto rows = std::make_shared<LInvoiceListRowTexts>(m_business);
+  // The rows are sorted by date below: each row's key is worked out as it is taken.
+  rows->KeepSortKeys(InvoiceListIds::kColDate, &m_sorter);
   if (type != 1 && m_business.m_invoices) FillFromTable(m_business.m_invoices->Folder(), false, *rows);
   if (type != 0 && m_business.m_draftInvoices) FillFromTable(m_business.m_draftInvoices->Folder(), true, *rows);
   LListViewAddSourceRows(this, InvoiceListIds::kList, rows, rows->Count());
@@ -382,6 +384,7 @@ void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts, LInvoice
   // A period reads only its months of the look-up table.
   const auto figures = LReadListFigures(folder, dated ? start.c_str() : nullptr, dated ? end.c_str() : nullptr);
   rows.Hold(figures);
+  rows.Reserve(figures->size());
   LLongString date, who, value;
   LInvoiceRecord invoice;
   for (const LDocumentFigures& entry : *figures) {

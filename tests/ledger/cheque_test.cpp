@@ -48,8 +48,8 @@ class RecordingOutput : public LCheckOutput {
 
 // The row of a cheque: the list keeps the table's scan order.
 size_t RowOf(const LCheckListModel& list, const std::string& transaction) {
-  for (size_t i = 0; i < list.Rows().size(); ++i)
-    if (transaction == list.Rows()[i].transaction.c_str()) return i;
+  for (size_t i = 0; i < list.Count(); ++i)
+    if (transaction == list.Row(i).transaction.c_str()) return i;
   ADD_FAILURE() << "no row " << transaction;
   return 0;
 }
@@ -124,7 +124,7 @@ TEST_F(ChequeTest, TheListFiltersCountsAndVoidsTheSelectedCheques) {
   const std::string b = PayByCheque("1002", "Paint Shop", "$50.00", 5000, "None");
   const std::string c = PayByCheque("1003", "Lumber Yard", "$20.00", 2000, "None");
   LCheckListModel list(m_profile);
-  ASSERT_EQ(list.Rows().size(), 3u);
+  ASSERT_EQ(list.Count(), 3u);
   std::vector<std::string> suppliers = list.SupplierItems();
   EXPECT_EQ(suppliers.front(), "All");
   std::sort(suppliers.begin() + 1, suppliers.end());
@@ -132,9 +132,9 @@ TEST_F(ChequeTest, TheListFiltersCountsAndVoidsTheSelectedCheques) {
   LShortString text;
   list.StatusText({}, text);
   EXPECT_STREQ(text.c_str(), "3 Checks. Total $180.00");
-  EXPECT_STREQ(list.Rows()[RowOf(list, a)].amount.c_str(), "$110.00 ");
-  EXPECT_STREQ(list.Rows()[RowOf(list, a)].status.c_str(), "Unprinted");
-  EXPECT_STREQ(list.Rows()[RowOf(list, a)].number.c_str(), "1001");
+  EXPECT_EQ(list.AmountText(list.Row(RowOf(list, a))), "$110.00 ");
+  EXPECT_STREQ(list.Row(RowOf(list, a)).status.c_str(), "Unprinted");
+  EXPECT_STREQ(list.Row(RowOf(list, a)).number.c_str(), "1001");
 
   // Two selected, one void: Void is enabled, and confirming voids only the other one.
   ASSERT_TRUE(VoidCheck(m_profile, b.c_str(), "2026-12-16", "ann").IsSaved());
@@ -157,8 +157,8 @@ TEST_F(ChequeTest, TheListFiltersCountsAndVoidsTheSelectedCheques) {
   const auto& items = list.SupplierItems();
   const int lumber = static_cast<int>(std::find(items.begin(), items.end(), "Lumber Yard") - items.begin());
   ASSERT_TRUE(list.SetSupplierFilter(lumber));
-  ASSERT_EQ(list.Rows().size(), 1u);
-  EXPECT_STREQ(list.Rows()[0].transaction.c_str(), a.c_str());
+  ASSERT_EQ(list.Count(), 1u);
+  EXPECT_STREQ(list.Row(0).transaction.c_str(), a.c_str());
   // The settings are kept; a stored supplier that no longer exists falls back to "All".
   LCheckListModel again(m_profile);
   EXPECT_EQ(again.DisplayFilter(), 2);
@@ -167,8 +167,8 @@ TEST_F(ChequeTest, TheListFiltersCountsAndVoidsTheSelectedCheques) {
   LCheckListModel stale(m_profile);
   EXPECT_EQ(stale.SupplierFilter(), 0);
   EXPECT_EQ(stale.DisplayFilter(), 0);
-  ASSERT_EQ(stale.Rows().size(), 1u);
-  EXPECT_STREQ(stale.Rows()[0].transaction.c_str(), c.c_str());
+  ASSERT_EQ(stale.Count(), 1u);
+  EXPECT_STREQ(stale.Row(0).transaction.c_str(), c.c_str());
   ExpectBooksAgree();
 }
 
@@ -220,7 +220,7 @@ TEST_F(ChequeTest, OutputMarksPrintedButAVoidChequeStaysVoid) {
   output.ok = false;  // a cancelled panel marks nothing
   EXPECT_FALSE(PrintCheck(m_profile, a.c_str(), output));
   LCheckListModel list(m_profile);
-  EXPECT_STREQ(list.Rows()[RowOf(list, a)].status.c_str(), "Unprinted");
+  EXPECT_STREQ(list.Row(RowOf(list, a)).status.c_str(), "Unprinted");
   output.ok = true;
   EXPECT_TRUE(PrintCheck(m_profile, a.c_str(), output));
   ASSERT_TRUE(VoidCheck(m_profile, b.c_str(), "2026-12-16", "ann").IsSaved());
@@ -228,8 +228,8 @@ TEST_F(ChequeTest, OutputMarksPrintedButAVoidChequeStaysVoid) {
   EXPECT_TRUE(EmailCheck(m_profile, b.c_str(), "pay@paint.example", "", output));
   EXPECT_TRUE(FaxCheck(m_profile, b.c_str(), "555-0100", output));
   list.Refresh();
-  EXPECT_STREQ(list.Rows()[RowOf(list, a)].status.c_str(), "Printed");
-  EXPECT_STREQ(list.Rows()[RowOf(list, b)].status.c_str(), "Void");
+  EXPECT_STREQ(list.Row(RowOf(list, a)).status.c_str(), "Printed");
+  EXPECT_STREQ(list.Row(RowOf(list, b)).status.c_str(), "Void");
   EXPECT_EQ(output.calls[2], "pdf " + b + " /tmp/out/Acme Check " + b + ".pdf");
   EXPECT_EQ(output.calls[3], "email " + b + " pay@paint.example " + b + " Acme [Acme-Check-" + b + "]");
 
@@ -268,7 +268,7 @@ TEST_F(ChequeTest, TheChequeIsSavedAsAWholePdfOrNotAtAll) {
   EXPECT_NE(text.find("One Hundred Ten"), std::string::npos) << text;
   EXPECT_NE(text.find("Shelving"), std::string::npos) << text;
   LCheckListModel list(m_profile);
-  EXPECT_STREQ(list.Rows()[RowOf(list, a)].status.c_str(), "Printed");
+  EXPECT_STREQ(list.Row(RowOf(list, a)).status.c_str(), "Printed");
 
   // An unknown cheque or a target that cannot be written: false, the old file untouched.
   const std::string old = folder + "/old.pdf";
@@ -340,8 +340,8 @@ TEST_F(ChequeTest, AChequeIsPrintedAsOnePageOrMarkedNothing) {
   LSetPrintPanel(nullptr);
   unsetenv("TMPDIR");
   LCheckListModel list(m_profile);
-  EXPECT_STREQ(list.Rows()[RowOf(list, a)].status.c_str(), "Printed");
-  EXPECT_STREQ(list.Rows()[RowOf(list, b)].status.c_str(), "Unprinted");
+  EXPECT_STREQ(list.Row(RowOf(list, a)).status.c_str(), "Printed");
+  EXPECT_STREQ(list.Row(RowOf(list, b)).status.c_str(), "Unprinted");
 }
 
 TEST_F(ChequeTest, FindSearchesTheFirstFiveColumns) {

@@ -6,9 +6,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/threads/thread.h"
@@ -176,41 +182,127 @@ TEST_F(SocketStreamFile, AHeadAndAFileRangeArriveWholeInOrderAndAtOnce) {
   };
   const std::vector<Case> cases = {
       {600, 0, 40000}, {600, 1000, 2000000}, {0, 5, 100}, {70000, 0, 1}, {1, (3 << 20) - 7, 7}, {600, 0, 0}};
-  std::string expected, arrived;
+  std::string expected;
   std::vector<size_t> sizes;
   for (size_t i = 0; i < cases.size(); ++i) {
     const std::string lead(cases[i].leadLength, static_cast<char>('A' + i));
     expected += lead + file.substr(cases[i].offset, cases[i].length);
     sizes.push_back(lead.size() + cases[i].length);
   }
-  LTestScriptedServer server([&](int fd, const std::atomic<bool>&) {
-    for (size_t want : sizes) {
-      char buffer[9000];
-      for (size_t got = 0; got < want;) {
-        const ssize_t n = read(fd, buffer, std::min(sizeof buffer, want - got));
-        if (n <= 0) return;
-        arrived.append(buffer, static_cast<size_t>(n));
-        got += static_cast<size_t>(n);
+  const int fileFd = open(PathOf("data.bin").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fileFd, 0);
+  // Both ways a connection's socket may be: non-blocking, and blocking (UseBlockingReceives).
+  for (const bool blocking : {false, true}) {
+    std::string arrived;
+    LTestScriptedServer server([&](int fd, const std::atomic<bool>&) {
+      for (size_t want : sizes) {
+        char buffer[9000];
+        for (size_t got = 0; got < want;) {
+          const ssize_t n = read(fd, buffer, std::min(sizeof buffer, want - got));
+          if (n <= 0) return;
+          arrived.append(buffer, static_cast<size_t>(n));
+          got += static_cast<size_t>(n);
+        }
+        LTestScriptedServer::WriteAll(fd, "ok");
       }
-      LTestScriptedServer::WriteAll(fd, "ok");
+    });
+    TestWait wait;
+    LSocketStream stream;
+    Connect(&stream, &wait, server.Port());
+    if (blocking) {
+      ASSERT_TRUE(stream.UseBlockingReceives());
     }
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const std::string lead(cases[i].leadLength, static_cast<char>('A' + i));
+      ASSERT_EQ(stream.SendFileAfter(&wait, lead.data(), lead.size(), fileFd, cases[i].offset, cases[i].length, 30000), 0)
+          << blocking;
+      char answer[2];
+      ASSERT_EQ(stream.ReceiveExact(&wait, answer, 2, 30000), 0) << "reply " << i << " did not arrive whole, " << blocking;
+    }
+    EXPECT_TRUE(arrived == expected) << arrived.size() << " of " << expected.size() << ", " << blocking;
+    // A file shorter than the range promised fails; nothing is sent in its place.
+    EXPECT_EQ(stream.SendFileAfter(&wait, "head", 4, fileFd, file.size() - 10, 20, 30000), 2);
+    EXPECT_EQ(stream.LastError(), LNetError::kIoError);
+  }
+  close(fileFd);
+}
+
+// Blocking mode: the wait for a next message sleeps in one receive, bounded by its time-out and
+// ended at once by a shutdown of the reading side; a head that has not wholly come stays with the
+// stream for the line reads; sends to a peer that reads nothing still give up at their time-out
+// or when the handler cancels, and a detached descriptor is non-blocking again.
+TEST_F(SocketStreamFile, BlockingReceivesSleepInTheReceiveAndEverythingElseWaitsAsBefore) {
+  LTestScriptedServer server([](int fd, const std::atomic<bool>& stop) {
+    char go = 0;
+    for (const char* part : {"GET /a\r\n\r\nbody", "GET /b\r\nX", ": 1\r\n\r\n"}) {
+      if (read(fd, &go, 1) != 1) return;
+      LTestScriptedServer::WriteAll(fd, part);
+    }
+    LTestScriptedServer::Hold(stop);
   });
-  const int fd = open(PathOf("data.bin").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
   TestWait wait;
   LSocketStream stream;
   Connect(&stream, &wait, server.Port());
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const std::string lead(cases[i].leadLength, static_cast<char>('A' + i));
-    ASSERT_EQ(stream.SendFileAfter(&wait, lead.data(), lead.size(), fd, cases[i].offset, cases[i].length, 30000), 0);
-    char answer[2];
-    ASSERT_EQ(stream.ReceiveExact(&wait, answer, 2, 30000), 0) << "reply " << i << " did not arrive whole";
+  ASSERT_TRUE(stream.UseBlockingReceives());
+  EXPECT_EQ(fcntl(stream.Descriptor(), F_GETFL) & O_NONBLOCK, 0);
+  char buffer[64];
+  size_t count = 0;
+  ASSERT_EQ(stream.SendAll(&wait, "g", 1, 5000), 0);
+  ASSERT_EQ(stream.ReceiveArrivedThrough(&wait, buffer, sizeof buffer, &count, "\r\n\r\n", 5000), 0);
+  EXPECT_EQ(std::string(buffer, count), "GET /a\r\n\r\n");
+  ASSERT_EQ(stream.ReceiveExact(&wait, buffer, 4, &count, 5000), 0);
+  EXPECT_EQ(std::string(buffer, count), "body");
+  ASSERT_EQ(stream.SendAll(&wait, "g", 1, 5000), 0);
+  ASSERT_EQ(stream.ReceiveArrivedThrough(&wait, buffer, sizeof buffer, &count, "\r\n\r\n", 5000), 0);
+  EXPECT_EQ(count, 0u);  // not all there: kept
+  ASSERT_EQ(stream.SendAll(&wait, "g", 1, 5000), 0);
+  LShortString line;
+  for (const char* expected : {"GET /b", "X: 1", ""}) {
+    ASSERT_EQ(stream.ReadLine(&wait, &line, 5000), 0);
+    EXPECT_STREQ(line.c_str(), expected);
   }
-  EXPECT_TRUE(arrived == expected) << arrived.size() << " of " << expected.size();
-  // A file shorter than the range promised fails; nothing is sent in its place.
-  EXPECT_EQ(stream.SendFileAfter(&wait, "head", 4, fd, file.size() - 10, 20, 30000), 2);
-  EXPECT_EQ(stream.LastError(), LNetError::kIoError);
-  close(fd);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(stream.ReceiveArrivedThrough(&wait, buffer, sizeof buffer, &count, "\r\n\r\n", 100), 2);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(stream.LastError(), LNetError::kTimedOut);
+  EXPECT_GE(ms, 90);
+  EXPECT_LT(ms, 5000);
+
+  // The peer reads nothing: a large send, and a file's, end at their time-out and on cancelling.
+  std::string big(64 << 20, 'b');
+  const size_t fileSize = 16 << 20;
+  LTestWriteFile(PathOf("big.bin"), std::string(fileSize, 'f'));
+  const int file = open(PathOf("big.bin").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(stream.SendAll(&wait, big.data(), big.size(), 100), 2);
+  EXPECT_EQ(stream.LastError(), LNetError::kTimedOut);
+  EXPECT_EQ(stream.SendFile(&wait, file, 0, fileSize, 300), 2);
+  EXPECT_EQ(stream.LastError(), LNetError::kTimedOut);
+  ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(ms, 5000);
+  std::thread canceller([&] {
+    usleep(50000);
+    wait.cancel = true;
+  });
+  EXPECT_EQ(stream.SendFile(&wait, file, 0, fileSize, 60000), 1);
+  canceller.join();
+  wait.cancel = false;
+  close(file);
+
+  // A receive asleep without limit of its own ends when another thread shuts the reading side.
+  std::atomic<int> result{-1};
+  std::thread sleeper([&] { result = stream.ReceiveArrivedThrough(&wait, buffer, sizeof buffer, &count, "\r\n\r\n", 60000); });
+  usleep(50000);
+  start = std::chrono::steady_clock::now();
+  ASSERT_EQ(shutdown(stream.Descriptor(), SHUT_RD), 0);
+  sleeper.join();
+  EXPECT_EQ(result.load(), 2);
+  EXPECT_EQ(stream.LastError(), LNetError::kClosed);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+  const int detached = stream.Detach();
+  EXPECT_NE(fcntl(detached, F_GETFL) & O_NONBLOCK, 0);
+  close(detached);
 }
 
 TEST(SocketStream, HostTextsAndPorts) {

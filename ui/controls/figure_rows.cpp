@@ -13,6 +13,20 @@ void LFigureRows::FormatTotal(const Row& row, std::string& text) const {
   text = amount.c_str();
 }
 
+void LFigureRows::Add(const LDocumentFigures& figures, int64_t total) {
+  m_rows.push_back({figures.key, figures.text, total});
+  if (!m_keySorter) return;
+  Row& added = m_rows.back();
+  CellText(m_rows.size() - 1, m_keyColumn, m_keyText);
+  added.keyed = m_keySorter->SortKey(m_keyColumn, m_keyText.c_str(), &added.sortKey);
+}
+
+bool LFigureRows::CellSortKey(uint64_t row, int column, const LListViewSorter& sorter, int64_t* key) {
+  if (row >= m_rows.size() || column != m_keyColumn || &sorter != m_keySorter || !m_rows[row].keyed) return false;
+  *key = m_rows[row].sortKey;
+  return true;
+}
+
 void LFigureRows::CellText(uint64_t row, int column, std::string& text) {
   const Cell* cell = m_cells;
   while (cell->column >= 0 && cell->column != column) ++cell;

@@ -32,16 +32,27 @@ class LFigureRows : public LListRowSource {
   // The figures the rows are taken from, kept while the rows are (a list's figures may be shared
   // with other readers, LReadListFigures).
   void Hold(std::shared_ptr<const LFigureList> figures) { m_held.push_back(std::move(figures)); }
+  // The key sorter gives the cells of column is worked out as each row is added, while its figures
+  // are at hand, so that a sort by that column reads no text (the sorter outlives the rows, and
+  // its keys follow from the text alone).
+  void KeepSortKeys(int column, const LListViewSorter* sorter) {
+    m_keyColumn = column;
+    m_keySorter = sorter;
+  }
+  void Reserve(size_t rows) { m_rows.reserve(m_rows.size() + rows); }
   // A row of figures that Hold keeps.
-  void Add(const LDocumentFigures& figures, int64_t total) { m_rows.push_back({figures.key, figures.text, total}); }
+  void Add(const LDocumentFigures& figures, int64_t total);
   uint64_t Count() const { return m_rows.size(); }
   void CellText(uint64_t row, int column, std::string& text) override;
+  bool CellSortKey(uint64_t row, int column, const LListViewSorter& sorter, int64_t* key) override;
 
  protected:
   struct Row {
     const std::string& key;
     std::string_view text;
     int64_t total = 0;
+    int64_t sortKey = 0;  // of the key column, when keyed
+    bool keyed = false;
   };
   // The row's Total as the list shows it.
   void FormatTotal(const Row& row, std::string& text) const;
@@ -50,6 +61,9 @@ class LFigureRows : public LListRowSource {
 
  private:
   const Cell* m_cells;
+  int m_keyColumn = -1;
+  const LListViewSorter* m_keySorter = nullptr;
+  std::string m_keyText;
   std::vector<std::shared_ptr<const LFigureList>> m_held;
   LLongString m_cell;  // the last cell read alone, decoded
 };

@@ -395,24 +395,57 @@ std::shared_ptr<const LWebCachedFile> WebFileReadWhole(int fd, const struct stat
 
 }  // namespace
 
+int LWebHeldFile::Find(int rootFd, const char* name) {
+  if (m_fd < 0) return -1;
+  struct stat now;
+  // A name of the top folder: the one look-up neither follows a link nor leaves the root.
+  if (rootFd == m_root && m_name == name && fstatat(rootFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+      now.st_dev == m_st.st_dev && now.st_ino == m_st.st_ino && now.st_mode == m_st.st_mode &&
+      now.st_uid == m_st.st_uid && now.st_gid == m_st.st_gid)
+    return m_fd;
+  Close();
+  return -1;
+}
+
+bool LWebHeldFile::Hold(int rootFd, const char* name, int fd, const struct stat& st) {
+  if (strchr(name, '/')) return false;
+  Close();
+  m_fd = fd;
+  m_root = rootFd;
+  m_name = name;
+  m_st = st;
+  return true;
+}
+
+void LWebHeldFile::Close() {
+  if (m_fd >= 0) close(m_fd);
+  m_fd = -1;
+  m_name.clear();
+}
+
 bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFoundLog* notFound,
-                  LWebFileCache* cache) {
+                  LWebFileCache* cache, LWebHeldFile* held) {
   std::shared_ptr<const LWebCachedFile> kept = cache ? cache->Find(rootFd, name) : nullptr;
-  int fd = -1;
+  int fd = -1;  // the file, locked for this reply
+  bool fdHeld = false;  // fd is held's: after the reply it is unlocked, not closed
+  const auto releaseFile = [&] {
+    if (fd < 0) return;
+    if (fdHeld) (void)flock(fd, LOCK_UN);
+    else close(fd);
+    fd = -1;
+  };
   struct stat st;
   if (kept) {
     st = kept->st;
   } else {
+    if (held && rootFd >= 0) {
+      fd = held->Find(rootFd, name);
+      fdHeld = fd >= 0;
+    }
     // The status that counts is the one under the lock: only then is the file what is served.
-    fd = rootFd >= 0 ? WebFileOpenAnyKind(rootFd, name) : -1;
-    if (fd >= 0 && LLockFile(fd, LOCK_SH | LOCK_NB, kLockMs) != 0) {
-      close(fd);
-      fd = -1;
-    }
-    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-      close(fd);
-      fd = -1;
-    }
+    if (fd < 0) fd = rootFd >= 0 ? WebFileOpenAnyKind(rootFd, name) : -1;
+    if (fd >= 0 && LLockFile(fd, LOCK_SH | LOCK_NB, kLockMs) != 0) releaseFile();
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) releaseFile();
     if (fd < 0) {
       if (notFound) notFound->Note(name, request.ClientAddressText());
       SendNotFound(request);
@@ -423,24 +456,22 @@ bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFou
     if (cache && static_cast<uint64_t>(st.st_size) <= cache->MaxFileBytes()) {
       kept = WebFileReadWhole(fd, st, LWebRequest::kReplyBufferBytes);
       if (kept) {
-        close(fd);
-        fd = -1;
+        releaseFile();
         cache->Keep(name, kept);
       }
     }
+    // A file sent from itself stays open for the connection's next requests.
+    if (fd >= 0 && held && !fdHeld) fdHeld = held->Hold(rootFd, name, fd, st);
   }
 
   // A copy in a memory file is sent as the file itself would be.
   const bool fromMemory = kept && kept->memoryFile < 0;
-  if (kept && !fromMemory) fd = kept->memoryFile;
-  const auto closeOwn = [&] {
-    if (!kept && fd >= 0) close(fd);
-  };
+  const int source = kept ? kept->memoryFile : fd;
   uint64_t first = 0, count = 0;
   LLongString head(1024);
   const WebFileHead kind = WebFileAppendHead(request, name, st, head, &first, &count);
   if (kind != WebFileHead::kBody) {
-    closeOwn();
+    releaseFile();
     const bool sent = SendHead(request, head);
     return kind == WebFileHead::kNotModified && sent;
   }
@@ -456,9 +487,9 @@ bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFou
   // A file larger than the reply buffer goes from the file to a plain connection, its head with
   // it, without being copied through this process.
   if (count > LWebRequest::kReplyBufferBytes) {
-    const int sent = request.SendFileRange(head.c_str(), head.Length(), fd, first, count, kDataSendMs);
+    const int sent = request.SendFileRange(head.c_str(), head.Length(), source, first, count, kDataSendMs);
     if (sent >= 0) {
-      closeOwn();
+      releaseFile();
       return sent == 0;
     }
   }
@@ -474,7 +505,7 @@ bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFou
     if (!headSent && head.Capacity() > used + 1) room = static_cast<size_t>(head.Capacity() - used - 1);
     if (room > kChunk) room = kChunk;
     size_t want = left < room ? static_cast<size_t>(left) : room;
-    ssize_t n = want ? pread(fd, buffer + used, want, static_cast<off_t>(offset)) : 0;
+    ssize_t n = want ? pread(source, buffer + used, want, static_cast<off_t>(offset)) : 0;
     if (n < 0 || (want > 0 && n == 0)) {
       ok = false;  // the file shrank or failed under us: the promised length cannot be kept
       request.SetKeepAlive(false);
@@ -490,7 +521,7 @@ bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFou
     left -= static_cast<uint64_t>(n);
     if (left == 0) break;
   }
-  closeOwn();
+  releaseFile();
   return ok;
 }
 

@@ -128,13 +128,43 @@ class LWebFileCache {
   size_t m_memoryFiles = 0;
 };
 
+// The descriptor of the last file of the web root's top folder that one connection sent from the
+// file itself, kept open for the connection's next requests. It is used only while the name,
+// looked up again without following a link, is still the same file with the same device, inode,
+// mode and owner: a file renamed over it, removed, replaced by a link or a folder, or given another
+// mode or owner is opened anew at the next request. It holds no lock between requests: each
+// request locks it and takes its status as it would a file opened for the request. Files in
+// folders of the root are opened for each request. For one thread.
+class LWebHeldFile {
+ public:
+  LWebHeldFile() = default;
+  ~LWebHeldFile() { Close(); }
+  LWebHeldFile(const LWebHeldFile&) = delete;
+  LWebHeldFile& operator=(const LWebHeldFile&) = delete;
+
+  // The held descriptor when it is still the file of name beneath rootFd, else -1 (and the held
+  // one is closed).
+  int Find(int rootFd, const char* name);
+  // Holds fd, the file of name beneath rootFd with status st, in place of the one held before.
+  // False, nothing taken, for a name in a folder.
+  bool Hold(int rootFd, const char* name, int fd, const struct stat& st);
+  void Close();
+
+ private:
+  int m_fd = -1;
+  int m_root = -1;
+  std::string m_name;
+  struct stat m_st = {};
+};
+
 // Serves the file name beneath rootFd on the request's connection, with its If-None-Match,
 // If-Modified-Since and Range headers, from the copy in cache when it has one that is still the
-// file (cache may be null). True when the file was sent completely or answered 304; false when it
-// was missing or refused (404 sent), the range could not be satisfied (416 sent), or a send
-// failed. notFound may be null.
+// file (cache may be null), or from held's descriptor when that is still the file (held may be
+// null; a large file of the top folder is held there for the next request). True when the file
+// was sent completely or answered 304; false when it was missing or refused (404 sent), the range
+// could not be satisfied (416 sent), or a send failed. notFound may be null.
 bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFoundLog* notFound,
-                  LWebFileCache* cache = nullptr);
+                  LWebFileCache* cache = nullptr, LWebHeldFile* held = nullptr);
 
 // The whole reply of a generated file: 200, its length and type, Content-Disposition inline or
 // attachment with the file name (CR, LF, quotes and backslashes left out of the plain form, the

@@ -56,12 +56,13 @@ class LHeadReader {
   // The whole heads taken at once are at most this long; a longer one is read line by line.
   static constexpr size_t kArrivedHeadBytes = 8192;
 
-  // At the start of a request: forgets what an earlier head left, then takes the head through its
-  // empty line when all of it is there. False when the connection failed.
-  bool TakeArrived(LSocketStream* stream) {
+  // At the start of a request: forgets what an earlier head left, waits up to timeoutMs for the
+  // request's first bytes, then takes the head through its empty line when all of it is there.
+  // False when nothing came in time, the connection ended or failed, or the thread was stopped.
+  bool ReceiveArrived(LWaitHandler* wait, LSocketStream* stream, int timeoutMs) {
     m_at = m_length = 0;
     if (m_text.size() < kArrivedHeadBytes) m_text.resize(kArrivedHeadBytes);
-    return stream->TakeArrivedThrough(m_text.data(), m_text.size(), &m_length, "\r\n\r\n") == 0;
+    return stream->ReceiveArrivedThrough(wait, m_text.data(), m_text.size(), &m_length, "\r\n\r\n", timeoutMs) == 0;
   }
 
   // Reads one head line (its "\n" or "\r\n" removed) by the deadline. A line longer than maxBytes
@@ -168,8 +169,9 @@ class LWebConnectionThread : public LDetachedThread {
   ~LWebConnectionThread() override;
 
   void Run() override;
-  // The connection's input is awaited in the thread's own wait set, where connection and stop
-  // signal are entered once per connection, rather than by a poll that enters both each time.
+  // A TLS connection's input (and a plain one's, where its socket cannot block) is awaited in the
+  // thread's own wait set, where connection and stop signal are entered once per connection,
+  // rather than by a poll that enters both each time.
   int WaitForDescriptor(int fd, int timeoutMs) override;
 
  private:
@@ -198,6 +200,7 @@ class LWebConnectionThread : public LDetachedThread {
   LWebServer* m_server;
   LSocketStream m_stream;
   LHeadReader m_head;
+  LWebHeldFile m_heldFile;  // the connection's last large file, for its next requests
   int m_fd;  // the connection not yet taken into m_stream, -1 once taken
   uint32_t m_address;
   bool m_spare;
@@ -284,16 +287,28 @@ int LWebConnectionThread::WaitForDescriptor(int fd, int timeoutMs) {
 }
 
 void LWebConnectionThread::ServeConnection() {
+  const int fd = m_stream.Descriptor();
   int on = 1;
-  setsockopt(m_stream.Descriptor(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  (void)Watch(m_stream.Descriptor());
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   const LWebServerLimits& limits = m_server->Settings().limits;
   bool ok = true;
-  if (LWebTlsAcceptor* tls = m_server->Settings().tls) ok = tls->Accept(this, &m_stream, limits.headMs);
+  bool sleepsInReceive = false;
+  if (LWebTlsAcceptor* tls = m_server->Settings().tls) {
+    (void)Watch(fd);
+    ok = tls->Accept(this, &m_stream, limits.headMs);
+  } else {
+    // A plain connection's thread sleeps in the connection's receive between requests, woken by
+    // the request itself; Stop ends that sleep by shutting the connection's reading side.
+    ok = sleepsInReceive = m_server->WatchForStop(fd);
+    if (ok && !m_stream.UseBlockingReceives()) (void)Watch(fd);
+  }
   m_inputLeft = false;
   while (ok && !Idle()) ok = ServeOne();
   if (m_inputLeft) Linger();
+  m_heldFile.Close();
   Unwatch();
+  // Forgotten before the descriptor closes, so Stop never shuts a descriptor that has been reused.
+  if (sleepsInReceive) m_server->ForgetForStop(fd);
   m_stream.Close();
 }
 
@@ -313,12 +328,11 @@ void LWebConnectionThread::Linger() {
 
 bool LWebConnectionThread::ServeOne() {
   const LWebServerLimits& limits = m_server->Settings().limits;
-  // Between requests: wait for the first byte; from then on the whole head has its own deadline.
-  if (m_stream.WaitReadable(this, limits.idleMs) != 0) return false;
+  // Between requests: wait for the first bytes; from then on the whole head has its own deadline.
+  if (!m_head.ReceiveArrived(this, &m_stream, limits.idleMs)) return false;
   // Until the request has been read whole, ending the connection leaves input behind.
   m_inputLeft = true;
   int64_t deadline = LMonotonicMs() + limits.headMs;
-  if (!m_head.TakeArrived(&m_stream)) return false;
 
   LLongString line;
   LineResult got = LineResult::kOk;
@@ -410,7 +424,7 @@ bool LWebConnectionThread::ServeOne() {
   m_inputLeft = length && strcmp(length, "0") != 0;
   if (m_inputLeft) request.SetKeepAlive(false);
   LSendWebFile(request, m_server->WebRootDescriptor(), request.PageName(), &m_server->NotFoundLog(),
-               &m_server->FileCache());
+               &m_server->FileCache(), &m_heldFile);
   (void)request.Flush();
   return request.KeepAlive();
 }
@@ -609,6 +623,8 @@ void LWebServer::Stop() {
     {
       std::lock_guard<std::mutex> hold(m_countMutex);
       m_stopping = true;
+      // A thread asleep in its connection's receive wakes as at the connection's end.
+      for (int fd : m_sleepingReceivers) (void)shutdown(fd, SHUT_RD);
     }
     LStopAndDeleteAll(&m_listener->m_threads);
     {
@@ -799,6 +815,18 @@ bool LWebServer::Release(uint32_t address, bool asSpare) {
   if (!asSpare || m_stopping) return false;
   ++m_spare;
   return true;
+}
+
+bool LWebServer::WatchForStop(int fd) {
+  std::lock_guard<std::mutex> hold(m_countMutex);
+  if (m_stopping) return false;
+  m_sleepingReceivers.insert(fd);
+  return true;
+}
+
+void LWebServer::ForgetForStop(int fd) {
+  std::lock_guard<std::mutex> hold(m_countMutex);
+  m_sleepingReceivers.erase(fd);
 }
 
 void LWebServer::ThreadGone() {

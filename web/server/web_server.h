@@ -8,7 +8,9 @@
 // HTTP/1.1 requests one after another: the request line (probe paths and methods other than GET
 // and POST are answered before any header is read), the headers, then either a registered page
 // (session cookie resolved, form body read, the registry's admission rules, the handler) or a file
-// of the web root.
+// of the web root. Between requests a plain connection's thread sleeps in the connection's receive
+// (the socket blocks, with the idle bound as its receive time-out); Stop wakes it by shutting the
+// connection's reading side.
 //
 // Connection threads are never more than one beyond the connections open at once at any time since
 // the oldest of them started, so maxConnections bounds them as it bounds connections.
@@ -41,6 +43,7 @@
 #include <string>
 #include <vector>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "web/server/rate_limit.h"
 #include "web/server/static_files.h"
@@ -184,6 +187,10 @@ class LWebServer {
   void CountPlace(uint32_t address);
   // Answers a connection refused at accept time with status and Retry-After (plain HTTP only).
   void Refuse(int fd, const char* status) const;
+  // The connection fd's thread sleeps in its receive between requests: Stop shuts its reading
+  // side (false, nothing noted, once the server stops). ForgetForStop before fd is closed.
+  bool WatchForStop(int fd);
+  void ForgetForStop(int fd);
   // A connection thread object of the listener's list is being destroyed.
   void ThreadGone();
   void OnBindResult(bool listening);
@@ -210,6 +217,7 @@ class LWebServer {
   std::unordered_map<uint32_t, int> m_perAddress;
   int m_spare = 0;  // connection threads waiting to accept
   bool m_stopping = false;
+  std::unordered_set<int> m_sleepingReceivers;  // WatchForStop
 
   std::mutex m_bindMutex;
   std::condition_variable m_bindChanged;

@@ -28,6 +28,16 @@ TEST(CompareNaturalTest, OrdersDigitRunsByValueAndLettersWithoutCase) {
       {"", "a", -1},
       {"x2y", "x2y", 0},
       {"2024-01-09", "2024-01-10", -1},
+      // Texts of one shape that differ only in digits, and near misses of that shape.
+      {"2026-03-01", "2026-02-28", 1},
+      {"0999", "1000", -1},
+      {"Inv 0042", "Inv 0041", 1},
+      {"2026-03-1", "2026-03-01", -1},  // same value, one zero fewer
+      {"2026-3-10", "2026-03-1", 1},
+      {"A-07", "a-10", -1},              // the letters differ in case only
+      {"1a", "a1", -1},
+      {"x12-5", "x13-50", -1},
+      {"10-5", "09-6", 1},
       {longRun.c_str(), longerRun.c_str(), -1},
       {longRunA.c_str(), longRunB.c_str(), -1},
       {"4294967296", "4294967295", 1},  // would wrap in 32 bits

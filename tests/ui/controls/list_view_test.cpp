@@ -276,6 +276,60 @@ TEST_F(ListViewTest, RowsOfASourceMakeTheirTextsOnlyWhenRead) {
   EXPECT_EQ(Cell(0, 3), "2024-12-28");
 }
 
+TEST_F(ListViewTest, RowsOfASourceMadeTogetherGoOneByOneAndTheLastStillReads) {
+  auto rows = std::make_shared<ListViewCountingRows>();
+  LListViewAddSourceRows(&window, kList, rows, 2000);
+  for (int left = 2000; left > 1; --left) LListViewDeleteRow(&window, kList, left % 2 ? 0 : left - 1);
+  ASSERT_EQ(LListViewGetRowCount(&window, kList), 1);
+  const std::string number = Cell(0, 0);
+  EXPECT_EQ(Cell(0, 2), ListViewCountingRows::Amount(std::stoull(number)));
+  // Rows added after them come apart from the first ones.
+  LListViewAddSourceRows(&window, kList, rows, 3);
+  EXPECT_EQ(Cell(3, 0), "2");
+  LListViewDeleteAllRows(&window, kList);
+  EXPECT_EQ(LListViewGetRowCount(&window, kList), 0);
+}
+
+// A source that worked out the date column's keys as it took its rows.
+class ListViewKeyedRows : public ListViewCountingRows {
+ public:
+  explicit ListViewKeyedRows(const LListViewSorter& sorter) : m_sorter(sorter) {}
+  bool CellSortKey(uint64_t row, int column, const LListViewSorter& sorter, int64_t* key) override {
+    if (column != 3 || &sorter != &m_sorter) return false;
+    ++keys;
+    return sorter.SortKey(3, Date(row).c_str(), key);
+  }
+  int keys = 0;
+
+ private:
+  const LListViewSorter& m_sorter;
+};
+
+TEST_F(ListViewTest, ASortByAColumnWhoseKeysTheSourceKnowsReadsNoTextButOfRowsMade) {
+  LRegionalSettings dollars;
+  LAmountListViewSorter sorter(&dollars, kDateOrderMonthDayYear, -1);
+  sorter.AddDateColumn(3);
+  auto rows = std::make_shared<ListViewKeyedRows>(sorter);
+  LListViewAddSourceRows(&window, kList, rows, 500);
+  LListViewSorterAttach(&sorter, &window, kList);
+  LListViewSortByColumn(&window, kList, 3, false);
+  EXPECT_EQ(rows->cells, 0);
+  EXPECT_EQ(rows->made, 0);
+  EXPECT_EQ(rows->keys, 500);
+  std::vector<std::string> dates = ColumnTexts(3);
+  EXPECT_TRUE(std::is_sorted(dates.rbegin(), dates.rend()));
+  // Rows whose texts are made (all of them, read above) sort by their texts: a date rewritten
+  // moves its row.
+  const int last = 499;
+  const std::string number = Cell(last, 0);
+  LListViewSetItemText(&window, kList, last, 3, "2031-01-01");
+  rows->keys = 0;
+  LListViewSortByColumn(&window, kList, 3, false);
+  EXPECT_EQ(Cell(0, 0), number);
+  EXPECT_EQ(Cell(0, 3), "2031-01-01");
+  EXPECT_EQ(rows->keys, 0);
+}
+
 TEST_F(ListViewTest, UserSelectionAndClicksSendTheirCommands) {
   Fill({{"a"}, {"b"}, {"c"}});
   LListViewSetClickCommand(&window, kList, kClick);

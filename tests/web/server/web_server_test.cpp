@@ -3,7 +3,9 @@
 // bodies, slow senders, per-address limits, and pages with their sessions and admission rules.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -208,6 +210,88 @@ TEST_F(WebServerTest, AFileServedFromMemoryIsAlwaysTheFileAsItIsNow) {
   LTestWriteFile(PathOf("www/fresh.css"), "BBBB\n");
   EXPECT_EQ(BodyOf(Get("/fresh.css")), "BBBB\n");
   EXPECT_EQ(server->FileCache().Count(), 0u);
+}
+
+// Descriptors of this process that are open on path.
+int WebServerTestOpenOn(const std::string& path) {
+  int count = 0;
+  DIR* folder = opendir("/proc/self/fd");
+  if (!folder) return -1;
+  while (struct dirent* entry = readdir(folder)) {
+    char target[4096];
+    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<size_t>(n)) == path) ++count;
+  }
+  closedir(folder);
+  return count;
+}
+
+// A large file is sent from itself, and its descriptor stays open on its connection for the next
+// requests, but every request gets the file as it is now: rewritten in place, another file
+// renamed over it with the same size and times, a link, nothing or a folder in its place; a
+// writer's lock is still waited for; the descriptor goes when the connection ends.
+TEST_F(WebServerTest, AFileHeldOpenOnItsConnectionIsAlwaysTheFileAsItIsNow) {
+  std::string large(100001, 0);
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 2654435761u) >> 9);
+  const std::string path = PathOf("www/large.bin");
+  LTestWriteFile(path, large);
+  LTestWriteFile(PathOf("www/other.bin"), std::string(50000, 'o'));
+  LTestWriteFile(PathOf("outside.bin"), std::string(100001, 'x'));
+  StartServer();
+  const int kept = LTestConnect(port);
+  ASSERT_GE(kept, 0);
+  const auto get = [&](const std::string& name, const std::string& headers = "") {
+    EXPECT_TRUE(LTestSendAll(kept, "GET /" + name + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n"));
+    return LTestReadReply(kept, 5000);
+  };
+  EXPECT_TRUE(BodyOf(get("large.bin")) == large);
+  EXPECT_EQ(WebServerTestOpenOn(path), 1);  // held between requests
+  EXPECT_TRUE(BodyOf(get("large.bin")) == large);
+
+  large[7] ^= 1;
+  large += "longer";
+  LTestWriteFile(path, large);  // in place
+  EXPECT_TRUE(BodyOf(get("large.bin")) == large);
+  EXPECT_TRUE(BodyOf(get("large.bin", "Range: bytes=99990-100006\r\n")) == large.substr(99990));
+
+  struct stat before;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  std::string renamed = large;
+  renamed[0] ^= 1;
+  LTestWriteFile(PathOf("www/new.tmp"), renamed);
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, PathOf("www/new.tmp").c_str(), times, 0), 0);
+  ASSERT_EQ(rename(PathOf("www/new.tmp").c_str(), path.c_str()), 0);
+  EXPECT_TRUE(BodyOf(get("large.bin")) == renamed);
+
+  // A writer's lock: the held file is locked for each request like any other, and counts as
+  // missing when it cannot be locked within a second.
+  const int writer = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(flock(writer, LOCK_EX), 0);
+  EXPECT_EQ(StatusOf(get("large.bin")), "HTTP/1.1 404 Not Found");
+  close(writer);
+  EXPECT_TRUE(BodyOf(get("large.bin")) == renamed);
+
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  ASSERT_EQ(symlink(PathOf("outside.bin").c_str(), path.c_str()), 0);
+  EXPECT_EQ(StatusOf(get("large.bin")), "HTTP/1.1 404 Not Found");
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  EXPECT_EQ(StatusOf(get("large.bin")), "HTTP/1.1 404 Not Found");
+  ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+  EXPECT_EQ(StatusOf(get("large.bin")), "HTTP/1.1 404 Not Found");
+  ASSERT_EQ(rmdir(path.c_str()), 0);
+  LTestWriteFile(path, large);
+  EXPECT_TRUE(BodyOf(get("large.bin")) == large);
+  EXPECT_EQ(BodyOf(get("other.bin")), std::string(50000, 'o'));
+  EXPECT_EQ(WebServerTestOpenOn(path), 0);  // one file held at a time
+  EXPECT_TRUE(BodyOf(get("large.bin")) == large);
+
+  close(kept);
+  for (int i = 0; i < 500 && server->ActiveConnections() > 0; ++i) usleep(10000);
+  EXPECT_EQ(server->ActiveConnections(), 0);
+  EXPECT_EQ(WebServerTestOpenOn(path), 0);
 }
 
 TEST_F(WebServerTest, KeepAliveForHttp11AndCloseForHttp10) {
@@ -799,12 +883,21 @@ TEST_F(WebServerTest, TheTlsHookRunsBeforeTheFirstRequest) {
   EXPECT_EQ(accepting.calls.load(), 1);
 }
 
+// Every kind of connection ends at once: those waiting for their first request and one kept alive
+// after a reply (their threads asleep in the receive), and one whose client reads nothing of a
+// large file (its thread in the send).
 TEST_F(WebServerTest, StopEndsEveryConnectionThread) {
+  LTestWriteFile(PathOf("www/large.bin"), std::string(16 << 20, 'l'));
   StartServer();
   std::vector<int> held;
   for (int i = 0; i < 8; ++i) held.push_back(LTestConnect(port));
-  for (int i = 0; i < 100 && server->ActiveConnections() < 8; ++i) usleep(10000);
-  EXPECT_EQ(server->ActiveConnections(), 8);
+  held.push_back(LTestConnect(port));
+  ASSERT_TRUE(LTestSendAll(held.back(), "GET /s.css HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  EXPECT_EQ(StatusOf(LTestReadReply(held.back(), 3000)), "HTTP/1.1 200 OK");
+  held.push_back(LTestConnect(port));
+  ASSERT_TRUE(LTestSendAll(held.back(), "GET /large.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  for (int i = 0; i < 100 && server->ActiveConnections() < 10; ++i) usleep(10000);
+  EXPECT_EQ(server->ActiveConnections(), 10);
   auto start = std::chrono::steady_clock::now();
   server->Stop();
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
