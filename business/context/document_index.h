@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "foundation/formats/date_time.h"
+#include "foundation/os/fresh_memory.h"
 #include "foundation/store/table_index.h"
 #include "foundation/text/text_blocks.h"
 
@@ -134,8 +135,9 @@ inline constexpr char kLFiguresFieldCount[] = "\x1f" "fields";
 class LFigureList {
  public:
   using value_type = LDocumentFigures;
-  using iterator = std::vector<LDocumentFigures>::iterator;
-  using const_iterator = std::vector<LDocumentFigures>::const_iterator;
+  using Entries = std::vector<LDocumentFigures, LLargeBlockAllocator<LDocumentFigures>>;
+  using iterator = Entries::iterator;
+  using const_iterator = Entries::const_iterator;
 
   LFigureList() = default;
   LFigureList(LFigureList&&) noexcept = default;
@@ -176,7 +178,7 @@ class LFigureList {
   }
 
  private:
-  std::vector<LDocumentFigures> m_entries;
+  Entries m_entries;  // many entries: a large block of their own
   LTextBlocks m_texts;
 };
 

@@ -342,19 +342,26 @@ int TableIndexHexValue(char c) {
 }
 
 bool UnescapeTableIndex(std::string_view text, std::string& out) {
-  out.clear();
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
+  // Written into room for the longest answer (no escape), then cut to what was written: a search
+  // unescapes every entry it reads, and appending piece by piece cost more than the copying.
+  out.resize(text.size());
+  char* to = out.data();
+  const char* from = text.data();
+  const char* const end = from + text.size();
+  while (from < end) {
     // The plain run up to the next escape goes over whole.
-    const size_t escape = text.find('%', i);
-    out.append(text.substr(i, escape == std::string_view::npos ? std::string_view::npos : escape - i));
-    if (escape == std::string_view::npos) break;
-    if (escape + 2 >= text.size()) return false;
-    int high = TableIndexHexValue(text[escape + 1]), low = TableIndexHexValue(text[escape + 2]);
+    const char* escape = static_cast<const char*>(memchr(from, '%', static_cast<size_t>(end - from)));
+    const char* const plainEnd = escape ? escape : end;
+    memcpy(to, from, static_cast<size_t>(plainEnd - from));
+    to += plainEnd - from;
+    if (!escape) break;
+    if (end - escape < 3) return false;
+    const int high = TableIndexHexValue(escape[1]), low = TableIndexHexValue(escape[2]);
     if (high < 0 || low < 0) return false;
-    out.push_back(static_cast<char>(high * 16 + low));
-    i = escape + 3;
+    *to++ = static_cast<char>(high * 16 + low);
+    from = escape + 3;
   }
+  out.resize(static_cast<size_t>(to - out.data()));
   return true;
 }
 
@@ -698,7 +705,8 @@ bool SearchBaseBlocks(const LookupCopy& copy, const TermMatch& match, uint64_t f
       const size_t lineEnd = data.find('\n', at);
       if (lineEnd == std::string_view::npos) return false;
       const std::string_view line = data.substr(at + 1, lineEnd - at - 1);
-      const size_t tab = line.find('\t');
+      // A line's one tab (terms and keys are written without any) ends its term; keys are short.
+      const size_t tab = line.rfind('\t');
       if (tab == std::string_view::npos) return false;
       const int order = match.Order(line.substr(0, tab));
       if (order > 0) return true;

@@ -1,10 +1,12 @@
-// The blocks of LTextBlocks: heap memory, a new block whenever a text does not fit.
+// The blocks of LTextBlocks: large blocks (foundation/os/fresh_memory.h), a new one whenever a text
+// does not fit.
 #include "foundation/text/text_blocks.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include "foundation/os/fresh_memory.h"
 
 namespace {
 
@@ -36,8 +38,8 @@ LTextBlocks& LTextBlocks::operator=(LTextBlocks&& other) noexcept {
 }
 
 void LTextBlocks::AddBlock(size_t size) {
-  char* data = static_cast<char*>(malloc(size));
-  if (!data) abort();  // as operator new fails
+  char* data = static_cast<char*>(LOsTakeLargeBlock(size));
+  if (!data) LOsLargeBlockFailed();
   m_blocks.push_back({data, size});
   m_next = data;
   m_end = data + size;
@@ -73,7 +75,7 @@ void LTextBlocks::Take(LTextBlocks&& other) {
 }
 
 void LTextBlocks::Clear() {
-  for (const Block& block : m_blocks) free(block.data);
+  for (const Block& block : m_blocks) LOsFreeLargeBlock(block.data, block.size);
   m_blocks.clear();
   m_next = m_end = nullptr;
 }

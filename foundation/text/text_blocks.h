@@ -20,8 +20,8 @@ class LTextBlocks {
   LTextBlocks& operator=(const LTextBlocks&) = delete;
 
   // Makes room for bytes more bytes of texts in one block, so that the texts kept next stand
-  // together and take no further allocation until they pass it. Room never used costs address
-  // space, not memory.
+  // together and take no further allocation until they pass it. A large block asks for huge
+  // pages (foundation/os/fresh_memory.h); room never reached costs address space, not memory.
   void Reserve(size_t bytes);
   // A copy of text, valid until the blocks are cleared or destroyed.
   std::string_view Keep(std::string_view text);

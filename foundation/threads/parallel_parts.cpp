@@ -14,22 +14,43 @@ struct Part {
   size_t part;
   int processor;              // where the part's thread starts; -1 where the scheduler chooses
   const cpu_set_t* allowed;   // the processors the caller may run on
+  bool started = false;       // the thread was made on its processor
 };
 
+// A scheduler that packs a process's threads onto few processors would run the parts one after
+// another on one of them: each thread starts on a processor of its own, then is let go to all the
+// caller's processors again, where it stays unless the scheduler moves it. It is made there (its
+// attributes name the processor), so that it never waits for the creator's processor, which part 0
+// keeps busy, before it can move.
 void* RunPart(void* argument) {
   const Part* part = static_cast<const Part*>(argument);
-  // A scheduler that packs a process's threads onto few processors would run the parts one after
-  // another on one of them: each thread is first moved to a processor of its own, then let go to
-  // all the caller's processors again, where it stays unless the scheduler moves it.
   if (part->processor >= 0) {
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(part->processor, &one);
-    if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0)
+    if (part->started || pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0)
       (void)pthread_setaffinity_np(pthread_self(), sizeof *part->allowed, part->allowed);
   }
   (*part->work)(part->part);
   return nullptr;
+}
+
+// Starts the thread of part on its processor; false when no thread could be made.
+bool StartPartThread(Part& part, pthread_t& thread) {
+  if (part.processor >= 0) {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) == 0) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(part.processor, &one);
+      // Set before the thread exists, which reads it.
+      part.started = pthread_attr_setaffinity_np(&attributes, sizeof one, &one) == 0;
+      if (part.started && pthread_create(&thread, &attributes, RunPart, &part) != 0) part.started = false;
+      pthread_attr_destroy(&attributes);
+      if (part.started) return true;
+    }
+  }
+  return pthread_create(&thread, nullptr, RunPart, &part) == 0;
 }
 
 }  // namespace
@@ -60,7 +81,7 @@ void LRunParallelParts(size_t parts, const std::function<void(size_t part)>& wor
     const int processor = processors.empty() ? -1 : processors[(part - 1) % processors.size()];
     arguments[part] = {&work, part, processor, &allowed};
     pthread_t thread;
-    if (pthread_create(&thread, nullptr, RunPart, &arguments[part]) == 0)
+    if (StartPartThread(arguments[part], thread))
       threads.push_back(thread);
     else
       unstarted.push_back(part);

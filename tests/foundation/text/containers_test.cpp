@@ -453,6 +453,14 @@ TEST(TextBlocks, KeptTextsStayValidThroughGrowthMovesAndTakes) {
   kept.emplace_back(a, texts.size());
   texts.push_back("0123456789");
 
+  // A reservation of several huge pages: its texts stand together and stay through what follows.
+  first.Reserve(5u << 20);
+  const std::string line(1000, 'q');
+  const std::string_view firstLine = first.Keep(line);
+  for (int i = 1; i < 5000; ++i) ASSERT_EQ(first.Keep(line).data(), firstLine.data() + 1000 * i);
+  kept.emplace_back(firstLine, texts.size());
+  texts.push_back(line);
+
   LTextBlocks moved(std::move(first));
   moved.Take(std::move(second));
   const std::string_view after = moved.Keep("after the take");
