@@ -28,6 +28,28 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 
+// Runs body in a child process of its own and answers the plain value it wrote back, a
+// value-initialised one when the child failed. For figures that must come from a fresh process.
+template <class Figures, class Body>
+Figures LBenchInChild(const Body& body) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) abort();
+  fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipeFds[0]);
+    const Figures figures = body();
+    _exit(write(pipeFds[1], &figures, sizeof figures) == sizeof figures ? 0 : 1);
+  }
+  close(pipeFds[1]);
+  Figures figures{};
+  if (read(pipeFds[0], &figures, sizeof figures) != sizeof figures) figures = Figures{};
+  close(pipeFds[0]);
+  int status = 0;
+  (void)waitpid(pid, &status, 0);
+  return figures;
+}
+
 // The seconds since a moment of the steady clock.
 inline double LBenchSecondsSince(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();

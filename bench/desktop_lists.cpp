@@ -182,25 +182,6 @@ struct DesktopListFigures {
   double firstMs = 0, medianMs = 0;
 };
 
-// Runs body in a child process of its own and answers what it wrote back; rows -1 when it failed.
-DesktopListFigures DesktopListsInChild(const std::function<DesktopListFigures()>& body) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) abort();
-  fflush(stdout);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(pipeFds[0]);
-    const DesktopListFigures figures = body();
-    _exit(write(pipeFds[1], &figures, sizeof figures) == sizeof figures ? 0 : 1);
-  }
-  close(pipeFds[1]);
-  DesktopListFigures figures;
-  if (read(pipeFds[0], &figures, sizeof figures) != sizeof figures) figures = {};
-  close(pipeFds[0]);
-  int status = 0;
-  (void)waitpid(pid, &status, 0);
-  return figures;
-}
 
 bool DesktopListWanted(int argc, char** argv, const char* name) {
   if (argc < 2) return true;
@@ -227,7 +208,7 @@ int main(int argc, char** argv) {
   for (size_t b = 0; b < books.size(); ++b) {
     const std::string& book = books[b];
     // The look-up tables made on disk, as an earlier session of the program leaves them.
-    (void)DesktopListsInChild([&] {
+    (void)LBenchInChild<DesktopListFigures>([&] {
       LProfile profile;
       if (!profile.Open(book.c_str())) return DesktopListFigures{};
       LBenchHeadless headless;
@@ -241,7 +222,7 @@ int main(int argc, char** argv) {
         figures.push_back({});
         continue;
       }
-      figures.push_back(DesktopListsInChild([&] {
+      figures.push_back(LBenchInChild<DesktopListFigures>([&] {
         DesktopListFigures out;
         LProfile profile;
         if (!profile.Open(book.c_str())) return out;

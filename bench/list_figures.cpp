@@ -39,25 +39,6 @@ long ListFiguresMinorFaults() {
   return usage.ru_minflt;
 }
 
-// Runs body in a child process of its own and answers what it wrote back; entries -1 when it failed.
-ListFiguresRun ListFiguresInChild(const std::function<ListFiguresRun()>& body) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) abort();
-  fflush(stdout);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(pipeFds[0]);
-    const ListFiguresRun run = body();
-    _exit(write(pipeFds[1], &run, sizeof run) == sizeof run ? 0 : 1);
-  }
-  close(pipeFds[1]);
-  ListFiguresRun run;
-  if (read(pipeFds[0], &run, sizeof run) != sizeof run) run = {};
-  close(pipeFds[0]);
-  int status = 0;
-  (void)waitpid(pid, &status, 0);
-  return run;
-}
 
 void MakeListFiguresBook(const std::string& business, int invoices) {
   for (const char* table : {"Invoices", "Payments"}) mkdir((business + "/" + table).c_str(), 0700);
@@ -94,7 +75,7 @@ int main() {
     MakeListFiguresBook(book, invoices);
     for (const char* table : {"Invoices", "Payments"}) {
       const std::string folder = book + "/" + table;
-      (void)ListFiguresInChild([&] {
+      (void)LBenchInChild<ListFiguresRun>([&] {
         LRegisterDocumentIndexes();
         LFigureList figures;
         return ListFiguresRun{LReadDocumentFigures(folder.c_str(), figures) ? 0 : -1};
@@ -103,7 +84,7 @@ int main() {
       std::vector<long> faults;
       ListFiguresRun last;
       for (int run = 0; run < kListFiguresFirsts; ++run) {
-        last = ListFiguresInChild([&] {
+        last = LBenchInChild<ListFiguresRun>([&] {
           LRegisterDocumentIndexes();
           ListFiguresRun out;
           const long faultsBefore = ListFiguresMinorFaults();
