@@ -908,9 +908,7 @@ void ForEachRecordTextPair(std::string_view text, const Each& each) {
     const size_t equals = pair.find('=');
     std::string_view field = pair.substr(0, equals);
     if (LHasUrlEscapes(field)) {
-      decoded.Clear();
-      const std::string copy(field);
-      (void)LUrlDecodeUntilChar(decoded, copy.c_str(), '\0');
+      LDecodeRecordTextValue(field, decoded);
       field = decoded.View();
     }
     const bool hasValue = equals != std::string_view::npos;
