@@ -15,13 +15,17 @@
 // Prints, for each size and list, the rows, the median and the highest of the first openings, the
 // median of the later ones, the invoice list's median and the ratio of the two, and the machine's
 // load at the end. Runs in a temporary HOME made at start and removed at the end. Arguments name
-// the lists to run (by their names below).
+// the lists to run (by their names below). For profiling and repeated runs, QM_DESKTOP_LISTS_HOME
+// names a HOME kept between runs (its books made only when missing) and QM_DESKTOP_LISTS_SIZES the
+// books' sizes ("50000"; both by default).
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -237,11 +241,38 @@ bool DesktopListWanted(int argc, char** argv, const char* name) {
 int main(int argc, char** argv) {
   umask(077);
   std::string home, first;
-  LBenchMakeBusiness(&home, &first, {});
-  const int sizes[] = {10000, 50000};
+  const char* keptHomeName = getenv("QM_DESKTOP_LISTS_HOME");
+  const bool keptHome = keptHomeName && *keptHomeName;
+  if (keptHome) {
+    home = keptHomeName;
+    mkdir(home.c_str(), 0700);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    const std::string shared = LGetSharedFolderCached();
+    if (shared.empty()) abort();
+    mkdir((shared + "/MultiBus").c_str(), 0700);
+    first = shared + "/MultiBus/Bench";
+  } else {
+    LBenchMakeBusiness(&home, &first, {});
+  }
+  std::vector<int> sizes = {10000, 50000};
+  if (const char* wanted = getenv("QM_DESKTOP_LISTS_SIZES"); wanted && *wanted) {
+    sizes.clear();
+    for (const char* at = wanted; *at;) {
+      char* end = nullptr;
+      const long size = strtol(at, &end, 10);
+      if (end == at || size <= 0) break;
+      sizes.push_back(static_cast<int>(size));
+      at = *end == ',' ? end + 1 : end;
+    }
+  }
   std::vector<std::string> books;
   for (int invoices : sizes) {
     books.push_back(first + "-" + std::to_string(invoices));
+    struct stat made;
+    if (keptHome && stat((books.back() + "/Misc/Options.dat").c_str(), &made) == 0) continue;
     mkdir(books.back().c_str(), 0700);
     MakeDesktopListsBook(books.back(), invoices);
   }
@@ -273,6 +304,6 @@ int main(int argc, char** argv) {
     }
   }
   printf("load: %s\n", LBenchLoadAverage().c_str());
-  LBenchRemoveHome(home);
+  if (!keptHome) LBenchRemoveHome(home);
   return 0;
 }
