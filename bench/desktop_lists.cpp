@@ -13,11 +13,13 @@
 //     last of them; target: within 30 ms, the highest first opening included.
 //
 // Prints, for each size and list, the rows, the median and the highest of the first openings, the
-// median of the later ones, the invoice list's median and the ratio of the two, and the machine's
-// load at the end. Runs in a temporary HOME made at start and removed at the end. Arguments name
-// the lists to run (by their names below). For profiling and repeated runs, QM_DESKTOP_LISTS_HOME
-// names a HOME kept between runs (its books made only when missing) and QM_DESKTOP_LISTS_SIZES the
-// books' sizes ("50000"; both by default).
+// median of their page faults, the median of the later openings, the invoice list's median and
+// the ratio of the two, and the machine's load at the end. Runs in a temporary HOME made at start
+// and removed at the end. Arguments name the lists to run (by their names below). For profiling
+// and repeated runs, QM_DESKTOP_LISTS_HOME names a HOME kept between runs (its books made only
+// when missing), QM_DESKTOP_LISTS_SIZES the books' sizes ("50000"; both by default) and
+// QM_DESKTOP_LISTS_FRESH the number of fresh processes (5).
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,7 +55,7 @@ namespace {
 constexpr int kCustomers = 2000;
 constexpr int kSuppliers = 200;
 constexpr int kOpenings = 9;
-constexpr int kFreshProcesses = 5;
+constexpr int kFreshProcesses = 5;  // QM_DESKTOP_LISTS_FRESH may ask for more
 
 struct DesktopList {
   const char* name;
@@ -187,28 +189,38 @@ double DesktopListsOpen(LHeadlessBackend& backend, LProfile& profile, const Desk
 struct DesktopListFigures {
   int rows = -1;
   double firstMs = 0, medianMs = 0;
+  long firstFaults = 0;  // the page faults of the first opening
 };
 
 // The figures of one list over its fresh processes: the first openings' median and highest.
 struct DesktopListRun {
   int rows = -1;
-  double firstMedianMs = 0, firstHighestMs = 0, medianMs = 0;
+  double firstMedianMs = 0, firstHighestMs = 0, medianMs = 0, firstFaults = 0;
 };
 
-// Opens the list first in kFreshProcesses fresh processes of book, the last of them opening it
-// kOpenings times more for the median.
-DesktopListRun DesktopListsRun(const std::string& book, const DesktopList& list) {
+// The page faults this process took so far, its threads' included.
+long DesktopListsFaults() {
+  struct rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+// Opens the list first in fresh processes of book, the last of them opening it kOpenings times
+// more for the median.
+DesktopListRun DesktopListsRun(const std::string& book, const DesktopList& list, int freshProcesses) {
   DesktopListRun run;
-  std::vector<double> firsts;
-  for (int process = 0; process < kFreshProcesses; ++process) {
-    const bool last = process + 1 == kFreshProcesses;
+  std::vector<double> firsts, faults;
+  for (int process = 0; process < freshProcesses; ++process) {
+    const bool last = process + 1 == freshProcesses;
     const DesktopListFigures f = LBenchInChild<DesktopListFigures>([&] {
       DesktopListFigures out;
       LProfile profile;
       if (!profile.Open(book.c_str())) return out;
       LBenchHeadless headless;
       int rows = 0;
+      const long faultsBefore = DesktopListsFaults();
       out.firstMs = DesktopListsOpen(headless.backend, profile, list, &rows) * 1000;
+      out.firstFaults = DesktopListsFaults() - faultsBefore;
       if (last) {
         std::vector<double> seconds;
         for (int i = 0; i < kOpenings; ++i) seconds.push_back(DesktopListsOpen(headless.backend, profile, list, &rows));
@@ -219,6 +231,7 @@ DesktopListRun DesktopListsRun(const std::string& book, const DesktopList& list)
     });
     if (f.rows < 0) return DesktopListRun{};
     firsts.push_back(f.firstMs);
+    faults.push_back(static_cast<double>(f.firstFaults));
     run.firstHighestMs = std::max(run.firstHighestMs, f.firstMs);
     if (last) {
       run.rows = f.rows;
@@ -226,6 +239,7 @@ DesktopListRun DesktopListsRun(const std::string& book, const DesktopList& list)
     }
   }
   run.firstMedianMs = LBenchMedian(firsts);
+  run.firstFaults = LBenchMedian(faults);
   return run;
 }
 
@@ -276,8 +290,10 @@ int main(int argc, char** argv) {
     mkdir(books.back().c_str(), 0700);
     MakeDesktopListsBook(books.back(), invoices);
   }
-  printf("%-20s %7s %8s %12s %12s %10s %14s %8s   %s\n", "desktop list", "book", "rows", "first med ms",
-         "first max ms", "median ms", "invoices ms", "ratio", "target <= 30 ms");
+  int freshProcesses = kFreshProcesses;
+  if (const char* fresh = getenv("QM_DESKTOP_LISTS_FRESH"); fresh && atoi(fresh) > 0) freshProcesses = atoi(fresh);
+  printf("%-20s %7s %8s %12s %12s %8s %10s %14s %8s   %s\n", "desktop list", "book", "rows", "first med ms",
+         "first max ms", "faults", "median ms", "invoices ms", "ratio", "target <= 30 ms");
   for (size_t b = 0; b < books.size(); ++b) {
     const std::string& book = books[b];
     // The look-up tables made on disk, as an earlier session of the program leaves them.
@@ -292,14 +308,14 @@ int main(int argc, char** argv) {
     std::vector<DesktopListRun> runs;
     for (const DesktopList& list : kDesktopLists) {
       const bool wanted = DesktopListWanted(argc, argv, list.name) || strcmp(list.name, "invoices") == 0;
-      runs.push_back(wanted ? DesktopListsRun(book, list) : DesktopListRun{});
+      runs.push_back(wanted ? DesktopListsRun(book, list, freshProcesses) : DesktopListRun{});
     }
     const double invoicesMs = runs[0].medianMs;
     for (size_t i = 0; i < runs.size(); ++i) {
       if (runs[i].rows < 0) continue;
       const DesktopListRun& r = runs[i];
-      printf("%-20s %7d %8d %12.2f %12.2f %10.2f %14.2f %8.2f   %s\n", kDesktopLists[i].name, sizes[b], r.rows,
-             r.firstMedianMs, r.firstHighestMs, r.medianMs, invoicesMs, invoicesMs > 0 ? r.medianMs / invoicesMs : 0.0,
+      printf("%-20s %7d %8d %12.2f %12.2f %8.0f %10.2f %14.2f %8.2f   %s\n", kDesktopLists[i].name, sizes[b], r.rows,
+             r.firstMedianMs, r.firstHighestMs, r.firstFaults, r.medianMs, invoicesMs, invoicesMs > 0 ? r.medianMs / invoicesMs : 0.0,
              r.firstHighestMs <= 30 && r.medianMs <= 30 ? "within" : "OVER");
     }
   }
