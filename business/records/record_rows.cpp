@@ -77,13 +77,13 @@ LSummaryText KeepSummaryText(LTextBlocks& blocks, std::string_view text) {
 
 // Summaries with the blocks their texts are kept in; handed out as the vector alone.
 struct PaymentSummariesKept {
-  std::vector<LPaymentSummary> rows;
+  LPaymentSummaries rows;
   LTextBlocks texts;
 };
 
-std::shared_ptr<const std::vector<LPaymentSummary>> PaymentSummaryRows(std::shared_ptr<PaymentSummariesKept> kept) {
-  std::vector<LPaymentSummary>* rows = &kept->rows;
-  return std::shared_ptr<const std::vector<LPaymentSummary>>(std::move(kept), rows);
+std::shared_ptr<const LPaymentSummaries> PaymentSummaryRows(std::shared_ptr<PaymentSummariesKept> kept) {
+  LPaymentSummaries* rows = &kept->rows;
+  return std::shared_ptr<const LPaymentSummaries>(std::move(kept), rows);
 }
 
 // A value as a record's GetString reads it into a short text: cut to 259 bytes (never inside a
@@ -167,15 +167,23 @@ bool PaymentKeyBefore(std::string_view a, std::string_view b) {
   return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
+// Room for count summaries or more: a block of the summaries between a half and a whole huge page
+// takes the whole one, which is filled in at one page fault rather than one for every 4 KB.
+size_t PaymentSummaryRoom(size_t count) {
+  constexpr size_t kHugePage = 2u << 20;
+  const size_t bytes = count * sizeof(LPaymentSummary);
+  return bytes >= kHugePage / 2 && bytes < kHugePage ? kHugePage / sizeof(LPaymentSummary) + 1 : count;
+}
+
 // The summaries one part of a reading made, in the order it read them, with their texts.
 struct PaymentSummaryPart {
-  std::vector<LPaymentSummary> rows;
+  LPaymentSummaries rows;
   LTextBlocks texts;
   std::unique_ptr<PaymentSummaryDays> days = std::make_unique<PaymentSummaryDays>();
 
   // Makes room for about the summaries of bytes of figures, entries of entryBytes each.
   void Reserve(size_t bytes, size_t entryBytes) {
-    rows.reserve(bytes / (entryBytes + 1) * 5 / 4 + 16);
+    rows.reserve(PaymentSummaryRoom(bytes / (entryBytes + 1) * 5 / 4 + 16));
     texts.Reserve(bytes + bytes / 8);
   }
   void Read(std::string_view key, std::string_view text) {
@@ -196,7 +204,7 @@ uint64_t PaymentKeyHead(const char* key, size_t length) {
 // The summaries of the parts, by day, those of one day in key order. What is sorted is a small
 // entry a summary (its day, its key's head, where it is), so each summary is copied once, into
 // its place; the parts' texts are kept with the summaries.
-std::shared_ptr<const std::vector<LPaymentSummary>> OrderedSummaries(std::vector<PaymentSummaryPart>& parts) {
+std::shared_ptr<const LPaymentSummaries> OrderedSummaries(std::vector<PaymentSummaryPart>& parts) {
   struct Place {
     LTime day;
     uint64_t keyHead;
@@ -217,7 +225,7 @@ std::shared_ptr<const std::vector<LPaymentSummary>> OrderedSummaries(std::vector
   };
   if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
   auto kept = std::make_shared<PaymentSummariesKept>();
-  kept->rows.reserve(count);
+  kept->rows.reserve(PaymentSummaryRoom(count));
   for (const Place& place : order) kept->rows.push_back(*place.summary);
   for (PaymentSummaryPart& part : parts) kept->texts.Take(std::move(part.texts));
   return PaymentSummaryRows(std::move(kept));
@@ -225,12 +233,12 @@ std::shared_ptr<const std::vector<LPaymentSummary>> OrderedSummaries(std::vector
 
 // The summaries of the payments' figures, in the order of OrderedSummaries, read in a few parts at
 // once, each into its own share.
-std::shared_ptr<const std::vector<LPaymentSummary>> SummariesOf(const LFigureList& figures) {
+std::shared_ptr<const LPaymentSummaries> SummariesOf(const LFigureList& figures) {
   std::vector<PaymentSummaryPart> parts(LParallelPartCount(figures.size(), 4096));
   LRunParallelRanges(figures.size(), parts.size(), [&](size_t part, size_t first, size_t last) {
     size_t bytes = 0;
     for (size_t i = first; i < last; ++i) bytes += figures[i].key.size() + figures[i].text.size() + kSummaryFieldCount + 1;
-    parts[part].rows.reserve(last - first);
+    parts[part].rows.reserve(PaymentSummaryRoom(last - first));
     parts[part].texts.Reserve(bytes);
     for (size_t i = first; i < last; ++i) parts[part].Read(figures[i].key, figures[i].text);
   });
@@ -245,11 +253,11 @@ bool LPaymentSummaryKeyBefore(const LPaymentSummary& a, const LPaymentSummary& b
   return PaymentKeyBefore(a.key, b.key);
 }
 
-std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOf(const char* paymentsFolder) {
+std::shared_ptr<const LPaymentSummaries> LPaymentSummariesOf(const char* paymentsFolder) {
   if (!paymentsFolder || !*paymentsFolder) return nullptr;
   // Never destroyed: readers may run while the process exits.
-  static auto* kept = new LKeptByStamp<std::vector<LPaymentSummary>>;
-  return kept->Get(paymentsFolder, [paymentsFolder]() -> std::shared_ptr<const std::vector<LPaymentSummary>> {
+  static auto* kept = new LKeptByStamp<LPaymentSummaries>;
+  return kept->Get(paymentsFolder, [paymentsFolder]() -> std::shared_ptr<const LPaymentSummaries> {
     // Each summary is made from its figures as the look-up table is read, in the reading's parts.
     std::vector<PaymentSummaryPart> parts;
     size_t partBytes = 0;
@@ -270,7 +278,7 @@ std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOf(const ch
   });
 }
 
-std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesInMonths(const char* paymentsFolder,
+std::shared_ptr<const LPaymentSummaries> LPaymentSummariesInMonths(const char* paymentsFolder,
                                                                               const char* start, const char* end) {
   if (!paymentsFolder || !*paymentsFolder) return nullptr;
   LFigureList figures;
@@ -278,7 +286,7 @@ std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesInMonths(co
   return SummariesOf(figures);
 }
 
-std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOfRecords(const char* paymentsFolder) {
+std::shared_ptr<const LPaymentSummaries> LPaymentSummariesOfRecords(const char* paymentsFolder) {
   auto kept = std::make_shared<PaymentSummariesKept>();
   if (!paymentsFolder || !*paymentsFolder) return PaymentSummaryRows(std::move(kept));
   LPaymentListRow row;
