@@ -181,10 +181,12 @@ struct PaymentSummaryPart {
   LTextBlocks texts;
   std::unique_ptr<PaymentSummaryDays> days = std::make_unique<PaymentSummaryDays>();
 
-  // Makes room for about the summaries of bytes of figures, entries of entryBytes each.
+  // Makes room for about the summaries of bytes of figures, entries of entryBytes each. A summary
+  // keeps its key and the values it reads, without the names and the other fields: about half
+  // of its figures (more goes to further blocks).
   void Reserve(size_t bytes, size_t entryBytes) {
     rows.reserve(PaymentSummaryRoom(bytes / (entryBytes + 1) * 5 / 4 + 16));
-    texts.Reserve(bytes + bytes / 8);
+    texts.Reserve(bytes / 2);
   }
   void Read(std::string_view key, std::string_view text) {
     LPaymentSummary& payment = rows.emplace_back();
