@@ -404,12 +404,22 @@ int LWebHeldFile::Lock(int rootFd, const char* name, int lockMs, struct stat* st
   // The name is looked up under the lock: when it is still the held file (same device and inode),
   // its status is the file's as it is served, so one look-up serves for both. The one look-up of a
   // name of the top folder neither follows a link nor leaves the root.
-  const bool locked = LLockFile(m_fd, LOCK_SH | LOCK_NB, lockMs) == 0;
   struct stat now;
-  if (fstatat(rootFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == m_st.st_dev &&
-      now.st_ino == m_st.st_ino && now.st_mode == m_st.st_mode && now.st_uid == m_st.st_uid &&
-      now.st_gid == m_st.st_gid) {
-    if (!locked) return kBusy;
+  const auto stillTheFile = [&] {
+    return fstatat(rootFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == m_st.st_dev &&
+           now.st_ino == m_st.st_ino && now.st_mode == m_st.st_mode && now.st_uid == m_st.st_uid &&
+           now.st_gid == m_st.st_gid;
+  };
+  bool locked = flock(m_fd, LOCK_SH | LOCK_NB) == 0;
+  bool same = stillTheFile();
+  if (!locked && same) {
+    // A writer has it: its lock is waited for as for any file, and the name looked at again. A
+    // file put in its place meanwhile is opened anew without the wait.
+    if (LLockFile(m_fd, LOCK_SH | LOCK_NB, lockMs) != 0) return kBusy;
+    locked = true;
+    same = stillTheFile();
+  }
+  if (locked && same) {
     *st = now;
     return m_fd;
   }
