@@ -391,18 +391,20 @@ int main() {
   if (alsoMeasured)
     for (const WebBenchRow& row : rows) PrintRow(row, 3, 2, ", also", "");
   if (rounds) printf("(medians of %zu rounds taking turns; ratio: the median of the rounds' ratios, their range)\n", rounds);
-  Print("slowloris 1000: normal p50 ms", ours.slowlorisMedianMs, theirs.slowlorisMedianMs, "");
-  Print("slowloris 1000: normal p99 ms", ours.slowlorisP99Ms, theirs.slowlorisP99Ms, "ours <= 50 ms");
-  Print("after 100,000 dropped: first ok ms", ours.floodFirstMs, theirs.floodFirstMs, "");
-  Print("after 100,000 dropped: normal p50 ms", ours.floodMedianMs, theirs.floodMedianMs, "");
-  Print("after 100,000 dropped: normal p99 ms", ours.floodP99Ms, theirs.floodP99Ms, "ours <= 50 ms");
-  printf("100,000 dropped: held open at once ours %d after %.2f s, nginx %d after %.2f s; normal requests served ours %d of %d, "
-         "nginx %d of %d in 2 s; our memory grew %d MB\n",
-         ours.floodOpened, ours.floodSeconds, theirs.floodOpened, theirs.floodSeconds, ours.floodServed,
-         ours.floodAsked, theirs.floodServed, theirs.floodAsked, floodResidentMb);
+  if (attacks) {
+    Print("slowloris 1000: normal p50 ms", ours.slowlorisMedianMs, theirs.slowlorisMedianMs, "");
+    Print("slowloris 1000: normal p99 ms", ours.slowlorisP99Ms, theirs.slowlorisP99Ms, "ours <= 50 ms");
+    Print("after 100,000 dropped: first ok ms", ours.floodFirstMs, theirs.floodFirstMs, "");
+    Print("after 100,000 dropped: normal p50 ms", ours.floodMedianMs, theirs.floodMedianMs, "");
+    Print("after 100,000 dropped: normal p99 ms", ours.floodP99Ms, theirs.floodP99Ms, "ours <= 50 ms");
+    printf("100,000 dropped: held open at once ours %d after %.2f s, nginx %d after %.2f s; normal requests served ours %d of %d, "
+           "nginx %d of %d in 2 s; our memory grew %d MB\n",
+           ours.floodOpened, ours.floodSeconds, theirs.floodOpened, theirs.floodSeconds, ours.floodServed,
+           ours.floodAsked, theirs.floodServed, theirs.floodAsked, floodResidentMb);
+    printf("slowloris 1000: normal requests served: ours %d of %d, nginx %d of %d\n", ours.slowlorisServed,
+           ours.slowlorisAsked, theirs.slowlorisServed, theirs.slowlorisAsked);
+  }
   printf("load average while measured: %s", LBenchLoadAverage().c_str());
-  printf("slowloris 1000: normal requests served: ours %d of %d, nginx %d of %d\n", ours.slowlorisServed,
-         ours.slowlorisAsked, theirs.slowlorisServed, theirs.slowlorisAsked);
   LPeerRun({"rm", "-rf", folder});
   return 0;
 }
