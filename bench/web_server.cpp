@@ -1,7 +1,7 @@
 // The web server against nginx serving the same folder on 127.0.0.1, in the same run: static files
 // of 10 KB and 100 KB with keep-alive (wrk, 2 threads, 8 and 64 connections), a new connection for every
-// request (wrk with "Connection: close" at 8 and 64 connections, and ab at 32; all medians of three
-// runs), and a normal request's latency while 1,000 slowloris connections (slowhttptest) are open.
+// request (wrk with "Connection: close" at 8 and 64 connections, and ab at 32; all in rounds that take
+// turns, see Measure), and a normal request's latency while 1,000 slowloris connections (slowhttptest) are open.
 // Both servers' figures and the ratios are printed side by side. Our server runs with its limits
 // raised for the load tools (they connect from one address many times a second); the slowloris run
 // keeps the default per-address bound, which is what protects it; so does the run of 100,000
@@ -38,11 +38,6 @@
 namespace {
 
 struct Figures {
-  double keepAliveRps = 0, keepAliveP99Ms = 0;
-  double largeKeepAliveRps = 0;
-  double keepAlive8Rps = 0, largeKeepAlive8Rps = 0;
-  double close8Rps = 0, close64Rps = 0, close64P99Ms = 0;
-  double churnRps = 0, churnP99Ms = 0;
   double slowlorisP99Ms = 0, slowlorisMedianMs = 0;
   int slowlorisServed = 0, slowlorisAsked = 0;
   int floodOpened = 0, floodServed = 0, floodAsked = 0;
@@ -78,7 +73,7 @@ std::vector<std::string> WebBenchLoadTool(std::vector<std::string> argv) {
   return argv;
 }
 
-// Requests/s and p99 ms of one wrk run of 3 s.
+// Requests/s and p99 ms of one wrk run.
 void RunWrk(const std::vector<std::string>& argv, const std::string& folder, std::vector<double>* rps,
             std::vector<double>* p99) {
   std::string wrk = RunCapture(WebBenchLoadTool(argv), folder);
@@ -87,13 +82,56 @@ void RunWrk(const std::vector<std::string>& argv, const std::string& folder, std
   if (p99) p99->push_back(NumberAfter(wrk, "99%", true));
 }
 
-// Medians of three runs of each load tool on each server, the servers taking turns at every run so
-// that a change in the machine's load meets them alike.
-void Measure(const std::vector<uint16_t>& ports, const std::string& folder, const std::vector<Figures*>& figures) {
-  struct Runs {
-    std::vector<double> keptRps, keptP99, largeRps, kept8, large8, close8, close64, close64P99, churnRps, churnP99;
+// The ratios of the requests/s of one server to another's in each round: the runs of a round are
+// seconds apart, so a change of the machine's pace meets both alike, which it does not between
+// the medians of the two servers' runs taken apart.
+struct WebBenchRatios {
+  double median = 0, low = 0, high = 0;
+};
+WebBenchRatios WebBenchRoundRatios(const std::vector<double>& ours, const std::vector<double>& theirs) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+    if (ours[i] > 0 && theirs[i] > 0) ratios.push_back(ours[i] / theirs[i]);
+  if (ratios.empty()) return {};
+  return {Percentile(ratios, 0.5), *std::min_element(ratios.begin(), ratios.end()),
+          *std::max_element(ratios.begin(), ratios.end())};
+}
+
+// The runs of one row, one figure per round for each server.
+struct WebBenchRow {
+  const char* label;
+  const char* target;
+  const char* p99Target;  // null: no p99 line
+  std::vector<std::vector<double>> rps;  // [server][round]
+  std::vector<std::vector<double>> p99;
+};
+
+// Rounds of every load tool on every server: in each round each row is run once on each server,
+// one after the other, the order turned by one server each round so that no server always goes
+// first after a row of another size. The figures are the medians of the rounds, the ratios the
+// median of each round's ratio (QM_WEB_BENCH_ROUNDS rounds, 5 by default, of 2 s runs;
+// QM_WEB_BENCH_KEEP_ALIVE_ONLY=1 runs only the four keep-alive rows, for quick comparisons).
+void Measure(const std::vector<uint16_t>& ports, const std::string& folder, std::vector<WebBenchRow>* rows) {
+  const char* roundsText = getenv("QM_WEB_BENCH_ROUNDS");
+  const int rounds = roundsText && atoi(roundsText) > 0 ? atoi(roundsText) : 5;
+  const bool keepAliveOnly = getenv("QM_WEB_BENCH_KEEP_ALIVE_ONLY") != nullptr;
+  struct Tool {
+    const char* label;
+    const char* target;
+    const char* p99Target;
+    std::vector<std::string> wrk;  // the arguments before the URL; empty: ab -c 32
+    const char* file;
+    bool keepAlive;
   };
-  std::vector<Runs> runs(ports.size());
+  const std::vector<Tool> tools = {
+      {"10 KB keep-alive, 64 conns", "ratio >= 1.00", "ours <= 15 ms", {"-c64", "--latency"}, "/file10k.bin", true},
+      {"100 KB keep-alive, 64 conns", "ratio >= 1.00", nullptr, {"-c64", "--latency"}, "/file100k.bin", true},
+      {"10 KB keep-alive, 8 conns", "ratio >= 1.00", nullptr, {"-c8", "--latency"}, "/file10k.bin", true},
+      {"100 KB keep-alive, 8 conns", "ratio >= 1.00", nullptr, {"-c8", "--latency"}, "/file100k.bin", true},
+      {"10 KB close, 8 conns", "ratio >= 0.50", nullptr, {"-c8", "--latency", "-H", "Connection: close"}, "/file10k.bin", false},
+      {"10 KB close, 64 conns", "ratio >= 0.50", "", {"-c64", "--latency", "-H", "Connection: close"}, "/file10k.bin", false},
+      {"10 KB churn (ab -c 32)", "", "ours <= 15 ms", {}, "/file10k.bin", false},
+  };
   const auto urlOf = [](uint16_t port, const char* file) {
     return "http://127.0.0.1:" + std::to_string(port) + file;
   };
@@ -101,36 +139,33 @@ void Measure(const std::vector<uint16_t>& ports, const std::string& folder, cons
     if (!ServesTheFile(port)) exit(1);
     RunCapture(WebBenchLoadTool({"wrk", "-t2", "-c64", "-d1s", urlOf(port, "/file10k.bin")}), folder);  // warm-up
   }
-  for (int run = 0; run < 3; ++run) {
-    for (size_t i = 0; i < ports.size(); ++i) {
-      const std::string url = urlOf(ports[i], "/file10k.bin"), large = urlOf(ports[i], "/file100k.bin");
-      Runs& r = runs[i];
-      RunWrk({"wrk", "-t2", "-c64", "-d3s", "--latency", url}, folder, &r.keptRps, &r.keptP99);
-      RunWrk({"wrk", "-t2", "-c64", "-d3s", large}, folder, &r.largeRps, nullptr);
-      RunWrk({"wrk", "-t2", "-c8", "-d3s", url}, folder, &r.kept8, nullptr);
-      RunWrk({"wrk", "-t2", "-c8", "-d3s", large}, folder, &r.large8, nullptr);
-      RunWrk({"wrk", "-t2", "-c8", "-d3s", "-H", "Connection: close", url}, folder, &r.close8, nullptr);
-      RunWrk({"wrk", "-t2", "-c64", "-d3s", "--latency", "-H", "Connection: close", url}, folder, &r.close64,
-             &r.close64P99);
-      std::string ab = RunCapture(WebBenchLoadTool({"ab", "-q", "-n", "20000", "-c", "32", url}), folder);
-      r.churnRps.push_back(NumberAfter(ab, "Requests per second", false));
-      r.churnP99.push_back(NumberAfter(ab, "  99%", false));
-      if (ab.find("Requests per second") == std::string::npos) fprintf(stderr, "ab said:\n%s\n", ab.c_str());
-    }
+  for (const Tool& tool : tools) {
+    if (keepAliveOnly && !tool.keepAlive) continue;
+    rows->push_back({tool.label, tool.target, tool.p99Target, std::vector<std::vector<double>>(ports.size()),
+                     std::vector<std::vector<double>>(ports.size())});
   }
-  for (size_t i = 0; i < ports.size(); ++i) {
-    const Runs& r = runs[i];
-    Figures* f = figures[i];
-    f->keepAliveRps = Percentile(r.keptRps, 0.5);
-    f->keepAliveP99Ms = Percentile(r.keptP99, 0.5);
-    f->largeKeepAliveRps = Percentile(r.largeRps, 0.5);
-    f->keepAlive8Rps = Percentile(r.kept8, 0.5);
-    f->largeKeepAlive8Rps = Percentile(r.large8, 0.5);
-    f->close8Rps = Percentile(r.close8, 0.5);
-    f->close64Rps = Percentile(r.close64, 0.5);
-    f->close64P99Ms = Percentile(r.close64P99, 0.5);
-    f->churnRps = Percentile(r.churnRps, 0.5);
-    f->churnP99Ms = Percentile(r.churnP99, 0.5);
+  for (int round = 0; round < rounds; ++round) {
+    size_t row = 0;
+    for (const Tool& tool : tools) {
+      if (keepAliveOnly && !tool.keepAlive) continue;
+      WebBenchRow& r = (*rows)[row++];
+      for (size_t k = 0; k < ports.size(); ++k) {
+        const size_t i = (k + static_cast<size_t>(round)) % ports.size();
+        const std::string url = urlOf(ports[i], tool.file);
+        if (tool.wrk.empty()) {
+          std::string ab = RunCapture(WebBenchLoadTool({"ab", "-q", "-n", "20000", "-c", "32", url}), folder);
+          if (ab.find("Requests per second") == std::string::npos) fprintf(stderr, "ab said:\n%s\n", ab.c_str());
+          r.rps[i].push_back(NumberAfter(ab, "Requests per second", false));
+          r.p99[i].push_back(NumberAfter(ab, "  99%", false));
+          continue;
+        }
+        std::vector<std::string> argv = {"wrk", "-t2", "-d2s"};
+        argv.insert(argv.end(), tool.wrk.begin(), tool.wrk.end());
+        argv.push_back(url);
+        RunWrk(argv, folder, &r.rps[i], &r.p99[i]);
+      }
+    }
+    fprintf(stderr, "round %d of %d done, load %s", round + 1, rounds, LBenchLoadAverage().c_str());
   }
 }
 
@@ -242,9 +277,18 @@ void MeasureUnderFlood(uint16_t port, Figures* f) {
   f->floodP99Ms = Percentile(times, 0.99);
 }
 
-void Print(const char* what, double ours, double theirs, const char* unit, const char* target) {
-  printf("%-34s %12.2f %12.2f %9.2f   %s\n", what, ours, theirs, theirs > 0 ? ours / theirs : 0.0, target);
-  (void)unit;
+void Print(const char* what, double ours, double theirs, const char* target) {
+  printf("%-38s %10.2f %10.2f %7.2f              %s\n", what, ours, theirs, theirs > 0 ? ours / theirs : 0.0, target);
+}
+
+// One server's row against nginx's (server index theirs): the medians of the rounds and the median
+// of the rounds' ratios with their range.
+void PrintRow(const WebBenchRow& row, size_t server, size_t theirs, const char* suffix, const char* target) {
+  const WebBenchRatios ratios = WebBenchRoundRatios(row.rps[server], row.rps[theirs]);
+  char what[96];
+  snprintf(what, sizeof what, "%s%s", row.label, suffix);
+  printf("%-38s %10.0f %10.0f %7.2f (%4.2f-%4.2f)  %s\n", what, Percentile(row.rps[server], 0.5),
+         Percentile(row.rps[theirs], 0.5), ratios.median, ratios.low, ratios.high, target);
 }
 
 }  // namespace
@@ -272,7 +316,10 @@ int main() {
 
   LWebPageRegistry pages;
   LWebServerSettings settings = LBenchServerSettings(folder, &pages);
-  Figures ours, oursNormal, theirs;
+  Figures ours, theirs;
+  std::vector<WebBenchRow> rows;  // servers: ours, ours at priority 31, nginx, QM_WEB_BENCH_ALSO's
+  size_t rounds = 0;
+  bool alsoMeasured = false;
   // QM_WEB_BENCH_FLOOD_ONLY=1 runs only the 100,000 dropped connections (a quick run).
   const bool floodOnly = getenv("QM_WEB_BENCH_FLOOD_ONLY") != nullptr;
   const bool attacks = getenv("QM_WEB_BENCH_NO_ATTACKS") == nullptr;
@@ -306,7 +353,14 @@ int main() {
       fprintf(stderr, "our server did not start\n");
       return 1;
     }
-    Measure({server.Port(), normalServer.Port(), nginxPort}, folder, {&ours, &oursNormal, &theirs});
+    std::vector<uint16_t> ports = {server.Port(), normalServer.Port(), nginxPort};
+    // QM_WEB_BENCH_ALSO=<port>: another server already serving the same file names on 127.0.0.1
+    // (another build's, say) takes its turns in the same rounds.
+    const char* also = getenv("QM_WEB_BENCH_ALSO");
+    if (also && atoi(also) > 0) ports.push_back(static_cast<uint16_t>(atoi(also)));
+    Measure(ports, folder, &rows);
+    rounds = rows.empty() ? 0 : rows[0].rps[0].size();
+    alsoMeasured = ports.size() > 3;
   }
   if (attacks) {
     // The slowloris run with the shipped per-address bound, rate limits raised only for the
@@ -324,38 +378,33 @@ int main() {
   if (attacks) MeasureUnderFlood(nginxPort, &theirs);
   nginx.Stop();
 
-  printf("\n%-34s %12s %12s %9s   %s\n", "10 KB file, 127.0.0.1", "ours", "nginx", "ratio", "target");
-  Print("keep-alive requests/s (wrk)", ours.keepAliveRps, theirs.keepAliveRps, "", "ratio >= 1.00");
-  Print("keep-alive p99 ms (wrk)", ours.keepAliveP99Ms, theirs.keepAliveP99Ms, "", "ours <= 15 ms");
-  Print("100 KB keep-alive requests/s (wrk)", ours.largeKeepAliveRps, theirs.largeKeepAliveRps, "", "ratio >= 1.00");
-  Print("keep-alive, 8 conns requests/s", ours.keepAlive8Rps, theirs.keepAlive8Rps, "", "ratio >= 1.00");
-  Print("100 KB keep-alive, 8 conns", ours.largeKeepAlive8Rps, theirs.largeKeepAlive8Rps, "", "ratio >= 1.00");
-  Print("close, 8 conns requests/s (wrk)", ours.close8Rps, theirs.close8Rps, "", "ratio >= 0.50");
-  Print("close, 64 conns requests/s (wrk)", ours.close64Rps, theirs.close64Rps, "", "ratio >= 0.50");
-  Print("close, 64 conns p99 ms (wrk)", ours.close64P99Ms, theirs.close64P99Ms, "", "");
-  Print("churn requests/s (ab -c 32)", ours.churnRps, theirs.churnRps, "", "");
-  Print("churn p99 ms (ab -c 32)", ours.churnP99Ms, theirs.churnP99Ms, "", "ours <= 15 ms");
-  Print("slowloris 1000: normal p50 ms", ours.slowlorisMedianMs, theirs.slowlorisMedianMs, "", "");
-  Print("slowloris 1000: normal p99 ms", ours.slowlorisP99Ms, theirs.slowlorisP99Ms, "", "ours <= 50 ms");
-  Print("keep-alive requests/s, priority 31", oursNormal.keepAliveRps, theirs.keepAliveRps, "", "");
-  Print("keep-alive p99 ms, priority 31", oursNormal.keepAliveP99Ms, theirs.keepAliveP99Ms, "", "");
-  Print("100 KB keep-alive, priority 31", oursNormal.largeKeepAliveRps, theirs.largeKeepAliveRps, "", "");
-  Print("keep-alive, 8 conns, priority 31", oursNormal.keepAlive8Rps, theirs.keepAlive8Rps, "", "");
-  Print("100 KB keep-alive, 8 conns, prio 31", oursNormal.largeKeepAlive8Rps, theirs.largeKeepAlive8Rps, "", "");
-  Print("close, 8 conns, priority 31", oursNormal.close8Rps, theirs.close8Rps, "", "");
-  Print("close, 64 conns, priority 31", oursNormal.close64Rps, theirs.close64Rps, "", "");
-  Print("churn requests/s, priority 31", oursNormal.churnRps, theirs.churnRps, "", "");
-  Print("churn p99 ms, priority 31", oursNormal.churnP99Ms, theirs.churnP99Ms, "", "");
-  Print("after 100,000 dropped: first ok ms", ours.floodFirstMs, theirs.floodFirstMs, "", "");
-  Print("after 100,000 dropped: normal p50 ms", ours.floodMedianMs, theirs.floodMedianMs, "", "");
-  Print("after 100,000 dropped: normal p99 ms", ours.floodP99Ms, theirs.floodP99Ms, "", "ours <= 50 ms");
-  printf("100,000 dropped: held open at once ours %d after %.2f s, nginx %d after %.2f s; normal requests served ours %d of %d, "
-         "nginx %d of %d in 2 s; our memory grew %d MB\n",
-         ours.floodOpened, ours.floodSeconds, theirs.floodOpened, theirs.floodSeconds, ours.floodServed,
-         ours.floodAsked, theirs.floodServed, theirs.floodAsked, floodResidentMb);
+  printf("\n%-38s %10s %10s %7s %-13s %s\n", "files of 127.0.0.1, requests/s", "ours", "nginx", "ratio",
+         " (rounds)", "target");
+  for (const WebBenchRow& row : rows) PrintRow(row, 0, 2, "", row.target);
+  for (const WebBenchRow& row : rows) {
+    if (!row.p99Target) continue;
+    char what[96];
+    snprintf(what, sizeof what, "%s p99 ms", row.label);
+    Print(what, Percentile(row.p99[0], 0.5), Percentile(row.p99[2], 0.5), row.p99Target);
+  }
+  for (const WebBenchRow& row : rows) PrintRow(row, 1, 2, ", prio 31", "");
+  if (alsoMeasured)
+    for (const WebBenchRow& row : rows) PrintRow(row, 3, 2, ", also", "");
+  if (rounds) printf("(medians of %zu rounds taking turns; ratio: the median of the rounds' ratios, their range)\n", rounds);
+  if (attacks) {
+    Print("slowloris 1000: normal p50 ms", ours.slowlorisMedianMs, theirs.slowlorisMedianMs, "");
+    Print("slowloris 1000: normal p99 ms", ours.slowlorisP99Ms, theirs.slowlorisP99Ms, "ours <= 50 ms");
+    Print("after 100,000 dropped: first ok ms", ours.floodFirstMs, theirs.floodFirstMs, "");
+    Print("after 100,000 dropped: normal p50 ms", ours.floodMedianMs, theirs.floodMedianMs, "");
+    Print("after 100,000 dropped: normal p99 ms", ours.floodP99Ms, theirs.floodP99Ms, "ours <= 50 ms");
+    printf("100,000 dropped: held open at once ours %d after %.2f s, nginx %d after %.2f s; normal requests served ours %d of %d, "
+           "nginx %d of %d in 2 s; our memory grew %d MB\n",
+           ours.floodOpened, ours.floodSeconds, theirs.floodOpened, theirs.floodSeconds, ours.floodServed,
+           ours.floodAsked, theirs.floodServed, theirs.floodAsked, floodResidentMb);
+    printf("slowloris 1000: normal requests served: ours %d of %d, nginx %d of %d\n", ours.slowlorisServed,
+           ours.slowlorisAsked, theirs.slowlorisServed, theirs.slowlorisAsked);
+  }
   printf("load average while measured: %s", LBenchLoadAverage().c_str());
-  printf("slowloris 1000: normal requests served: ours %d of %d, nginx %d of %d\n", ours.slowlorisServed,
-         ours.slowlorisAsked, theirs.slowlorisServed, theirs.slowlorisAsked);
   LPeerRun({"rm", "-rf", folder});
   return 0;
 }

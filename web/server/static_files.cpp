@@ -395,16 +395,37 @@ std::shared_ptr<const LWebCachedFile> WebFileReadWhole(int fd, const struct stat
 
 }  // namespace
 
-int LWebHeldFile::Find(int rootFd, const char* name) {
-  if (m_fd < 0) return -1;
+int LWebHeldFile::Lock(int rootFd, const char* name, int lockMs, struct stat* st) {
+  if (m_fd < 0) return kNotHeld;
+  if (rootFd != m_root || m_name != name) {
+    Close();
+    return kNotHeld;
+  }
+  // The name is looked up under the lock: when it is still the held file (same device and inode),
+  // its status is the file's as it is served, so one look-up serves for both. The one look-up of a
+  // name of the top folder neither follows a link nor leaves the root.
   struct stat now;
-  // A name of the top folder: the one look-up neither follows a link nor leaves the root.
-  if (rootFd == m_root && m_name == name && fstatat(rootFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-      now.st_dev == m_st.st_dev && now.st_ino == m_st.st_ino && now.st_mode == m_st.st_mode &&
-      now.st_uid == m_st.st_uid && now.st_gid == m_st.st_gid)
+  const auto stillTheFile = [&] {
+    return fstatat(rootFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == m_st.st_dev &&
+           now.st_ino == m_st.st_ino && now.st_mode == m_st.st_mode && now.st_uid == m_st.st_uid &&
+           now.st_gid == m_st.st_gid;
+  };
+  bool locked = flock(m_fd, LOCK_SH | LOCK_NB) == 0;
+  bool same = stillTheFile();
+  if (!locked && same) {
+    // A writer has it: its lock is waited for as for any file, and the name looked at again. A
+    // file put in its place meanwhile is opened anew without the wait.
+    if (LLockFile(m_fd, LOCK_SH | LOCK_NB, lockMs) != 0) return kBusy;
+    locked = true;
+    same = stillTheFile();
+  }
+  if (locked && same) {
+    *st = now;
     return m_fd;
+  }
+  if (locked) (void)flock(m_fd, LOCK_UN);
   Close();
-  return -1;
+  return kNotHeld;
 }
 
 bool LWebHeldFile::Hold(int rootFd, const char* name, int fd, const struct stat& st) {
@@ -438,14 +459,16 @@ bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFou
   if (kept) {
     st = kept->st;
   } else {
-    if (held && rootFd >= 0) {
-      fd = held->Find(rootFd, name);
-      fdHeld = fd >= 0;
-    }
     // The status that counts is the one under the lock: only then is the file what is served.
-    if (fd < 0) fd = rootFd >= 0 ? WebFileOpenAnyKind(rootFd, name) : -1;
-    if (fd >= 0 && LLockFile(fd, LOCK_SH | LOCK_NB, kLockMs) != 0) releaseFile();
-    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) releaseFile();
+    const int heldFd = held && rootFd >= 0 ? held->Lock(rootFd, name, kLockMs, &st) : LWebHeldFile::kNotHeld;
+    if (heldFd >= 0) {
+      fd = heldFd;
+      fdHeld = true;
+    } else if (heldFd == LWebHeldFile::kNotHeld && rootFd >= 0) {
+      fd = WebFileOpenAnyKind(rootFd, name);
+      if (fd >= 0 && LLockFile(fd, LOCK_SH | LOCK_NB, kLockMs) != 0) releaseFile();
+      if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) releaseFile();
+    }
     if (fd < 0) {
       if (notFound) notFound->Note(name, request.ClientAddressText());
       SendNotFound(request);

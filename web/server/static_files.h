@@ -133,7 +133,8 @@ class LWebFileCache {
 // looked up again without following a link, is still the same file with the same device, inode,
 // mode and owner: a file renamed over it, removed, replaced by a link or a folder, or given another
 // mode or owner is opened anew at the next request. It holds no lock between requests: each
-// request locks it and takes its status as it would a file opened for the request. Files in
+// request locks it and then looks the name up, which gives the status as it would be taken of a
+// file opened for the request. Files in
 // folders of the root are opened for each request. For one thread.
 class LWebHeldFile {
  public:
@@ -142,9 +143,12 @@ class LWebHeldFile {
   LWebHeldFile(const LWebHeldFile&) = delete;
   LWebHeldFile& operator=(const LWebHeldFile&) = delete;
 
-  // The held descriptor when it is still the file of name beneath rootFd, else -1 (and the held
-  // one is closed).
-  int Find(int rootFd, const char* name);
+  // Lock's answers besides a descriptor.
+  static constexpr int kNotHeld = -1;  // open name anew: nothing held, or not the file (closed)
+  static constexpr int kBusy = -2;     // the file, but its shared lock was not had in lockMs
+  // The held descriptor, locked shared, with *st the file's status taken under the lock, when it is
+  // still the file of name beneath rootFd; else kNotHeld or kBusy.
+  int Lock(int rootFd, const char* name, int lockMs, struct stat* st);
   // Holds fd, the file of name beneath rootFd with status st, in place of the one held before.
   // False, nothing taken, for a name in a folder.
   bool Hold(int rootFd, const char* name, int fd, const struct stat& st);

@@ -271,6 +271,11 @@ TEST_F(WebServerTest, AFileHeldOpenOnItsConnectionIsAlwaysTheFileAsItIsNow) {
   ASSERT_GE(writer, 0);
   ASSERT_EQ(flock(writer, LOCK_EX), 0);
   EXPECT_EQ(StatusOf(get("large.bin")), "HTTP/1.1 404 Not Found");
+  // A file renamed over it while the writer still holds the old one is the file now.
+  renamed[1] ^= 1;
+  LTestWriteFile(PathOf("www/new.tmp"), renamed);
+  ASSERT_EQ(rename(PathOf("www/new.tmp").c_str(), path.c_str()), 0);
+  EXPECT_TRUE(BodyOf(get("large.bin")) == renamed);
   close(writer);
   EXPECT_TRUE(BodyOf(get("large.bin")) == renamed);
 
