@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -74,6 +75,60 @@ LCocoaListViewRowModel* LCocoaListViewRowModel::Create(int columnCount, const ch
   return row;
 }
 
+namespace {
+// Memory whose fresh pages are filled in at once (memory the heap had already is not touched);
+// without MADV_POPULATE_WRITE, each page is filled as it is first written.
+void* ListViewFilledMemory(size_t bytes) {
+  void* memory = ::operator new(bytes);
+#ifdef MADV_POPULATE_WRITE
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(memory) + page - 1) / page * page;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + bytes) / page * page;
+  if (end > start) (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#endif
+  return memory;
+}
+
+// The rows' memory PrepareBlock made ready, until the next rows made together take it.
+struct ListViewPreparedRows {
+  std::mutex lock;
+  void* memory = nullptr;
+  size_t bytes = 0;
+};
+ListViewPreparedRows& ListViewPrepared() {
+  static ListViewPreparedRows* prepared = new ListViewPreparedRows;
+  return *prepared;
+}
+
+// Memory of bytes for rows made together: the prepared memory when it serves (gone either way),
+// else filled in now. Null for 0 bytes when nothing is prepared.
+void* ListViewTakePreparedRows(size_t bytes) {
+  ListViewPreparedRows& prepared = ListViewPrepared();
+  void* memory = nullptr;
+  size_t has = 0;
+  {
+    std::lock_guard<std::mutex> hold(prepared.lock);
+    std::swap(memory, prepared.memory);
+    std::swap(has, prepared.bytes);
+  }
+  if (memory && has >= bytes && has / 2 <= bytes && bytes > 0) return memory;
+  ::operator delete(memory);
+  return bytes > 0 ? ListViewFilledMemory(bytes) : nullptr;
+}
+}  // namespace
+
+void LCocoaListViewRowModel::PrepareBlock(uint64_t count) {
+  const size_t bytes = sizeof(LCocoaListViewRowModel) * count;
+  void* memory = count > 0 ? ListViewFilledMemory(bytes) : nullptr;
+  ListViewPreparedRows& prepared = ListViewPrepared();
+  {
+    std::lock_guard<std::mutex> hold(prepared.lock);
+    std::swap(memory, prepared.memory);
+    prepared.bytes = bytes;
+  }
+  ::operator delete(memory);
+}
+
 // Rows of a source made together: their memory, one allocation whose fresh pages are filled in
 // before the rows are made (one call, not a fault for each page), and how many rows are left.
 struct LCocoaListViewRowModel::Block {
@@ -89,19 +144,12 @@ std::vector<LCocoaListViewRowModel*> LCocoaListViewRowModel::CreateFromSource(in
   // A few rows are made one by one.
   constexpr uint64_t kBlockRows = 512;
   if (count < kBlockRows) {
+    ::operator delete(ListViewTakePreparedRows(0));
     for (uint64_t row = first; row < first + count; ++row) rows.push_back(CreateFromSource(columnCount, source, row));
     return rows;
   }
   const size_t bytes = sizeof(LCocoaListViewRowModel) * count;
-  void* memory = ::operator new(bytes);
-#ifdef MADV_POPULATE_WRITE
-  // The whole pages of fresh memory are filled in at once (memory the heap had already is not
-  // touched); without it, each page is filled as it is first written.
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  const uintptr_t start = (reinterpret_cast<uintptr_t>(memory) + page - 1) / page * page;
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + bytes) / page * page;
-  if (end > start) (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#endif
+  void* memory = ListViewTakePreparedRows(bytes);
   auto* block = new Block;
   block->memory = memory;
   block->bytes = bytes;
@@ -505,8 +553,7 @@ void LCocoaListViewManager::AddSourceRows(const std::shared_ptr<LListRowSource>&
   // Sources whose rows have all gone are let go.
   if (Root()->Children().empty()) m_sources.clear();
   if (std::find(m_sources.begin(), m_sources.end(), source) == m_sources.end()) m_sources.push_back(source);
-  for (LCocoaListViewRowModel* row : LCocoaListViewRowModel::CreateFromSource(DataColumnCount(), source.get(), first, count))
-    AssignRow(row, nullptr, -1);
+  AppendRows(LCocoaListViewRowModel::CreateFromSource(DataColumnCount(), source.get(), first, count));
   QueueReloadAndRestoreSelections(nullptr);
 }
 
