@@ -143,7 +143,8 @@ class LCocoaListViewRowModel : public LCocoaOutlineViewRowModel {
   // Makes ready, on any thread, the memory of count rows for the next CreateFromSource of many
   // rows, which takes it when it needs no more and at least half of it, and gives it back
   // otherwise: a caller that knows about how many rows it will hand the list fills the fresh
-  // pages beside its other work.
+  // pages beside its other work. The memory of the last rows made together that went serves
+  // when it is large enough.
   static void PrepareBlock(uint64_t count);
   // A row goes back to the allocator, or to its block.
   static void operator delete(LCocoaListViewRowModel* row, std::destroying_delete_t);
