@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "business/context/document_index.h"
+#include "foundation/os/fresh_memory.h"
 #include "foundation/text/string.h"
 #include "platform/views/list_view.h"
 
@@ -62,7 +63,7 @@ class LFigureRows : public LListRowSource {
   // The row's Total as the list shows it.
   void FormatTotal(const Row& row, std::string& text) const;
   LProfile& m_business;
-  std::vector<Row> m_rows;
+  std::vector<Row, LHugePageAllocator<Row>> m_rows;
 
  private:
   // The value of field in a record text, decoded: as it stands when it holds no escapes and fits
