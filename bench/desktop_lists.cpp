@@ -7,19 +7,27 @@
 //     as many orders, a tenth as many quotes, a twenty-fifth as many recurring invoices, 200
 //     suppliers;
 //   - each list with its filter at "All" (the whole book): the time from the command until its
-//     modal loop runs with its rows filled, in a process of its own, so that its first opening
-//     finds nothing the process kept (the look-up tables are on disk: a process before it opened
-//     every list once), then the median of 9 openings after it; target: within 30 ms, the first
-//     opening included.
+//     modal loop runs with its rows filled, first in 5 fresh processes of their own, so that each
+//     first opening finds nothing the process kept (the look-up tables are on disk: a process
+//     before them opened every list once), then the median of 9 openings after the first in the
+//     last of them; target: within 30 ms, the highest first opening included.
 //
-// Prints, for each size and list, the rows, the first opening, the median, the invoice list's
-// median and the ratio of the two, and the machine's load at the end. Runs in a temporary HOME
-// made at start and removed at the end. Arguments name the lists to run (by their names below).
+// Prints, for each size and list, the rows, the median and the highest of the first openings, the
+// median of their page faults, the median of the later openings, the invoice list's median and
+// the ratio of the two, and the machine's load at the end. Runs in a temporary HOME made at start
+// and removed at the end. Arguments name the lists to run (by their names below). For profiling
+// and repeated runs, QM_DESKTOP_LISTS_HOME names a HOME kept between runs (its books made only
+// when missing), QM_DESKTOP_LISTS_SIZES the books' sizes ("50000"; both by default) and
+// QM_DESKTOP_LISTS_FRESH the number of fresh processes (5).
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -47,6 +55,7 @@ namespace {
 constexpr int kCustomers = 2000;
 constexpr int kSuppliers = 200;
 constexpr int kOpenings = 9;
+constexpr int kFreshProcesses = 5;  // QM_DESKTOP_LISTS_FRESH may ask for more
 
 struct DesktopList {
   const char* name;
@@ -180,8 +189,59 @@ double DesktopListsOpen(LHeadlessBackend& backend, LProfile& profile, const Desk
 struct DesktopListFigures {
   int rows = -1;
   double firstMs = 0, medianMs = 0;
+  long firstFaults = 0;  // the page faults of the first opening
 };
 
+// The figures of one list over its fresh processes: the first openings' median and highest.
+struct DesktopListRun {
+  int rows = -1;
+  double firstMedianMs = 0, firstHighestMs = 0, medianMs = 0, firstFaults = 0;
+};
+
+// The page faults this process took so far, its threads' included.
+long DesktopListsFaults() {
+  struct rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+// Opens the list first in fresh processes of book, the last of them opening it kOpenings times
+// more for the median.
+DesktopListRun DesktopListsRun(const std::string& book, const DesktopList& list, int freshProcesses) {
+  DesktopListRun run;
+  std::vector<double> firsts, faults;
+  for (int process = 0; process < freshProcesses; ++process) {
+    const bool last = process + 1 == freshProcesses;
+    const DesktopListFigures f = LBenchInChild<DesktopListFigures>([&] {
+      DesktopListFigures out;
+      LProfile profile;
+      if (!profile.Open(book.c_str())) return out;
+      LBenchHeadless headless;
+      int rows = 0;
+      const long faultsBefore = DesktopListsFaults();
+      out.firstMs = DesktopListsOpen(headless.backend, profile, list, &rows) * 1000;
+      out.firstFaults = DesktopListsFaults() - faultsBefore;
+      if (last) {
+        std::vector<double> seconds;
+        for (int i = 0; i < kOpenings; ++i) seconds.push_back(DesktopListsOpen(headless.backend, profile, list, &rows));
+        out.medianMs = LBenchMedian(seconds) * 1000;
+      }
+      out.rows = list.list ? rows : 0;
+      return out;
+    });
+    if (f.rows < 0) return DesktopListRun{};
+    firsts.push_back(f.firstMs);
+    faults.push_back(static_cast<double>(f.firstFaults));
+    run.firstHighestMs = std::max(run.firstHighestMs, f.firstMs);
+    if (last) {
+      run.rows = f.rows;
+      run.medianMs = f.medianMs;
+    }
+  }
+  run.firstMedianMs = LBenchMedian(firsts);
+  run.firstFaults = LBenchMedian(faults);
+  return run;
+}
 
 bool DesktopListWanted(int argc, char** argv, const char* name) {
   if (argc < 2) return true;
@@ -195,16 +255,45 @@ bool DesktopListWanted(int argc, char** argv, const char* name) {
 int main(int argc, char** argv) {
   umask(077);
   std::string home, first;
-  LBenchMakeBusiness(&home, &first, {});
-  const int sizes[] = {10000, 50000};
+  const char* keptHomeName = getenv("QM_DESKTOP_LISTS_HOME");
+  const bool keptHome = keptHomeName && *keptHomeName;
+  if (keptHome) {
+    home = keptHomeName;
+    mkdir(home.c_str(), 0700);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    const std::string shared = LGetSharedFolderCached();
+    if (shared.empty()) abort();
+    mkdir((shared + "/MultiBus").c_str(), 0700);
+    first = shared + "/MultiBus/Bench";
+  } else {
+    LBenchMakeBusiness(&home, &first, {});
+  }
+  std::vector<int> sizes = {10000, 50000};
+  if (const char* wanted = getenv("QM_DESKTOP_LISTS_SIZES"); wanted && *wanted) {
+    sizes.clear();
+    for (const char* at = wanted; *at;) {
+      char* end = nullptr;
+      const long size = strtol(at, &end, 10);
+      if (end == at || size <= 0) break;
+      sizes.push_back(static_cast<int>(size));
+      at = *end == ',' ? end + 1 : end;
+    }
+  }
   std::vector<std::string> books;
   for (int invoices : sizes) {
     books.push_back(first + "-" + std::to_string(invoices));
+    struct stat made;
+    if (keptHome && stat((books.back() + "/Misc/Options.dat").c_str(), &made) == 0) continue;
     mkdir(books.back().c_str(), 0700);
     MakeDesktopListsBook(books.back(), invoices);
   }
-  printf("%-20s %7s %8s %10s %10s %14s %8s   %s\n", "desktop list", "book", "rows", "first ms", "median ms",
-         "invoices ms", "ratio", "target <= 30 ms");
+  int freshProcesses = kFreshProcesses;
+  if (const char* fresh = getenv("QM_DESKTOP_LISTS_FRESH"); fresh && atoi(fresh) > 0) freshProcesses = atoi(fresh);
+  printf("%-20s %7s %8s %12s %12s %8s %10s %14s %8s   %s\n", "desktop list", "book", "rows", "first med ms",
+         "first max ms", "faults", "median ms", "invoices ms", "ratio", "target <= 30 ms");
   for (size_t b = 0; b < books.size(); ++b) {
     const std::string& book = books[b];
     // The look-up tables made on disk, as an earlier session of the program leaves them.
@@ -216,36 +305,21 @@ int main(int argc, char** argv) {
       for (const DesktopList& list : kDesktopLists) (void)DesktopListsOpen(headless.backend, profile, list, &rows);
       return DesktopListFigures{0, 0, 0};
     });
-    std::vector<DesktopListFigures> figures;
+    std::vector<DesktopListRun> runs;
     for (const DesktopList& list : kDesktopLists) {
-      if (!DesktopListWanted(argc, argv, list.name) && strcmp(list.name, "invoices") != 0) {
-        figures.push_back({});
-        continue;
-      }
-      figures.push_back(LBenchInChild<DesktopListFigures>([&] {
-        DesktopListFigures out;
-        LProfile profile;
-        if (!profile.Open(book.c_str())) return out;
-        LBenchHeadless headless;
-        int rows = 0;
-        out.firstMs = DesktopListsOpen(headless.backend, profile, list, &rows) * 1000;
-        std::vector<double> seconds;
-        for (int i = 0; i < kOpenings; ++i) seconds.push_back(DesktopListsOpen(headless.backend, profile, list, &rows));
-        out.medianMs = LBenchMedian(seconds) * 1000;
-        out.rows = list.list ? rows : 0;
-        return out;
-      }));
+      const bool wanted = DesktopListWanted(argc, argv, list.name) || strcmp(list.name, "invoices") == 0;
+      runs.push_back(wanted ? DesktopListsRun(book, list, freshProcesses) : DesktopListRun{});
     }
-    const double invoicesMs = figures[0].medianMs;
-    for (size_t i = 0; i < figures.size(); ++i) {
-      if (figures[i].rows < 0) continue;
-      const DesktopListFigures& f = figures[i];
-      printf("%-20s %7d %8d %10.2f %10.2f %14.2f %8.2f   %s\n", kDesktopLists[i].name, sizes[b], f.rows, f.firstMs,
-             f.medianMs, invoicesMs, invoicesMs > 0 ? f.medianMs / invoicesMs : 0.0,
-             f.firstMs <= 30 && f.medianMs <= 30 ? "within" : "OVER");
+    const double invoicesMs = runs[0].medianMs;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      if (runs[i].rows < 0) continue;
+      const DesktopListRun& r = runs[i];
+      printf("%-20s %7d %8d %12.2f %12.2f %8.0f %10.2f %14.2f %8.2f   %s\n", kDesktopLists[i].name, sizes[b], r.rows,
+             r.firstMedianMs, r.firstHighestMs, r.firstFaults, r.medianMs, invoicesMs, invoicesMs > 0 ? r.medianMs / invoicesMs : 0.0,
+             r.firstHighestMs <= 30 && r.medianMs <= 30 ? "within" : "OVER");
     }
   }
   printf("load: %s\n", LBenchLoadAverage().c_str());
-  LBenchRemoveHome(home);
+  if (!keptHome) LBenchRemoveHome(home);
   return 0;
 }

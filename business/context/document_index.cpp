@@ -584,18 +584,36 @@ bool LForEachSupplierBillSummary(const char* billsFolder, const char* supplier,
 
 namespace {
 
+// The record text of a figures term, after its month's mark; false when the term has no mark.
+bool FiguresTextOfTerm(std::string_view term, std::string_view& text) {
+  const size_t mark = term.find(kFiguresTextMark, sizeof kFiguresTermPrefix - 1);
+  if (mark == std::string_view::npos) return false;
+  text = term.substr(mark + 1);
+  return true;
+}
+
 // Appends the figures of the figures terms that start with prefix to figures: each figure's text
 // is copied once from the term as it is read, into the blocks of its part.
 bool AppendFiguresOf(const char* tableFolder, const std::string& prefix, LFigureList& figures) {
   return ReadIndexedInParts(tableFolder, prefix, figures, [](size_t) {},
                             [](size_t, std::string_view term, std::string_view key, LFigureList& into) {
-                              const size_t mark = term.find(kFiguresTextMark, sizeof kFiguresTermPrefix - 1);
-                              if (mark == std::string_view::npos) return;
-                              into.Add(key, term.substr(mark + 1));
+                              std::string_view text;
+                              if (FiguresTextOfTerm(term, text)) into.Add(key, text);
                             });
 }
 
 }  // namespace
+
+bool LForEachDocumentFiguresInParts(
+    const char* tableFolder, const std::function<void(size_t parts, size_t partBytes)>& restart,
+    const std::function<void(size_t part, std::string_view key, std::string_view text)>& each) {
+  if (!tableFolder || !*tableFolder) return false;
+  return LForEachIndexedEntryInParts(tableFolder, kFiguresTermPrefix, restart,
+                                     [&each](size_t part, std::string_view term, std::string_view key) {
+                                       std::string_view text;
+                                       if (FiguresTextOfTerm(term, text)) each(part, key, text);
+                                     });
+}
 
 void LFigureList::Append(LFigureList&& other) {
   if (&other == this) return;

@@ -199,6 +199,16 @@ class LFigureList {
 // cannot be used: the caller then reads the records.
 bool LReadDocumentFigures(const char* tableFolder, LFigureList& figures);
 
+// Hands each(part, key, text) the figures of every record of tableFolder as LReadDocumentFigures
+// reads them, straight from the look-up table, for a reader that keeps only what it makes of them:
+// the key and text are valid during the call alone. The table is read in parts at once as
+// LForEachIndexedEntryInParts reads it (restart(parts, partBytes) first and whenever the reading
+// starts over; each part on a thread of its own, so each must only touch what its part owns).
+// False as LReadDocumentFigures.
+[[nodiscard]] bool LForEachDocumentFiguresInParts(
+    const char* tableFolder, const std::function<void(size_t parts, size_t partBytes)>& restart,
+    const std::function<void(size_t part, std::string_view key, std::string_view text)>& each);
+
 // The figures of the records of tableFolder (Invoices, Orders, Quotes, their drafts, or Payments)
 // whose Date falls in one of the months from start to end (stored date texts), in no set order:
 // only those months' part of the look-up table is read. The months are whole: the caller still

@@ -77,13 +77,13 @@ LSummaryText KeepSummaryText(LTextBlocks& blocks, std::string_view text) {
 
 // Summaries with the blocks their texts are kept in; handed out as the vector alone.
 struct PaymentSummariesKept {
-  std::vector<LPaymentSummary> rows;
+  LPaymentSummaries rows;
   LTextBlocks texts;
 };
 
-std::shared_ptr<const std::vector<LPaymentSummary>> PaymentSummaryRows(std::shared_ptr<PaymentSummariesKept> kept) {
-  std::vector<LPaymentSummary>* rows = &kept->rows;
-  return std::shared_ptr<const std::vector<LPaymentSummary>>(std::move(kept), rows);
+std::shared_ptr<const LPaymentSummaries> PaymentSummaryRows(std::shared_ptr<PaymentSummariesKept> kept) {
+  LPaymentSummaries* rows = &kept->rows;
+  return std::shared_ptr<const LPaymentSummaries>(std::move(kept), rows);
 }
 
 // A value as a record's GetString reads it into a short text: cut to 259 bytes (never inside a
@@ -167,69 +167,84 @@ bool PaymentKeyBefore(std::string_view a, std::string_view b) {
   return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
-// The summaries of the payments' figures, by day, those of one day in key order. The figures are
-// read in a few parts at once, each summary into its own place and its texts into its part's
-// block; the places are then ordered, and each summary moved once, in place, into its own.
-std::shared_ptr<const std::vector<LPaymentSummary>> SummariesOf(const LFigureList& figures) {
+// Room for count summaries or more: a block of the summaries between a half and a whole huge page
+// takes the whole one, which is filled in at one page fault rather than one for every 4 KB.
+size_t PaymentSummaryRoom(size_t count) {
+  constexpr size_t kHugePage = 2u << 20;
+  const size_t bytes = count * sizeof(LPaymentSummary);
+  return bytes >= kHugePage / 2 && bytes < kHugePage ? kHugePage / sizeof(LPaymentSummary) + 1 : count;
+}
+
+// The summaries one part of a reading made, in the order it read them, with their texts.
+struct PaymentSummaryPart {
+  LPaymentSummaries rows;
+  LTextBlocks texts;
+  std::unique_ptr<PaymentSummaryDays> days = std::make_unique<PaymentSummaryDays>();
+
+  // Makes room for about the summaries of bytes of figures, entries of entryBytes each. A summary
+  // keeps its key and the values it reads, without the names and the other fields: about half
+  // of its figures (more goes to further blocks).
+  void Reserve(size_t bytes, size_t entryBytes) {
+    rows.reserve(PaymentSummaryRoom(bytes / (entryBytes + 1) * 5 / 4 + 16));
+    texts.Reserve(bytes / 2);
+  }
+  void Read(std::string_view key, std::string_view text) {
+    LPaymentSummary& payment = rows.emplace_back();
+    if (!ReadSummary(key, text, payment, texts, *days)) rows.pop_back();
+  }
+};
+
+// A key's place in the key order (PaymentKeyBefore) as far as its length (up to 254) and first
+// seven bytes tell.
+uint64_t PaymentKeyHead(const char* key, size_t length) {
+  uint64_t head = static_cast<uint64_t>(std::min<size_t>(length, 255)) << 56;
+  for (size_t i = 0; i < 7 && i < length; ++i)
+    head |= static_cast<uint64_t>(static_cast<unsigned char>(key[i])) << (8 * (6 - i));
+  return head;
+}
+
+// The summaries of the parts, by day, those of one day in key order. What is sorted is a small
+// entry a summary (its day, its key's head, where it is), so each summary is copied once, into
+// its place; the parts' texts are kept with the summaries.
+std::shared_ptr<const LPaymentSummaries> OrderedSummaries(std::vector<PaymentSummaryPart>& parts) {
+  struct Place {
+    LTime day;
+    uint64_t keyHead;
+    const LPaymentSummary* summary;
+  };
+  size_t count = 0;
+  for (const PaymentSummaryPart& part : parts) count += part.rows.size();
+  std::vector<Place> order;
+  order.reserve(count);
+  for (const PaymentSummaryPart& part : parts)
+    for (const LPaymentSummary& summary : part.rows)
+      order.push_back({summary.day, PaymentKeyHead(summary.key.c_str(), summary.key.size()), &summary});
+  const auto before = [](const Place& a, const Place& b) {
+    if (a.day != b.day) return a.day < b.day;
+    // Heads of keys of 255 bytes or more tell nothing of their order; others differ as their keys do.
+    if (a.keyHead != b.keyHead && (a.keyHead >> 56 != 255 || b.keyHead >> 56 != 255)) return a.keyHead < b.keyHead;
+    return PaymentKeyBefore(a.summary->key, b.summary->key);
+  };
+  if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
   auto kept = std::make_shared<PaymentSummariesKept>();
-  std::vector<LPaymentSummary>& summaries = kept->rows;
-  summaries.resize(figures.size());
-  std::vector<char> read(figures.size(), 0);
-  std::vector<uint32_t> keyLengths(figures.size(), 0);  // for the order, without measuring each key again
-  const size_t parts = LParallelPartCount(figures.size(), 4096);
-  std::vector<LTextBlocks> blocks(parts);
-  LRunParallelRanges(figures.size(), parts, [&](size_t part, size_t first, size_t last) {
+  kept->rows.reserve(PaymentSummaryRoom(count));
+  for (const Place& place : order) kept->rows.push_back(*place.summary);
+  for (PaymentSummaryPart& part : parts) kept->texts.Take(std::move(part.texts));
+  return PaymentSummaryRows(std::move(kept));
+}
+
+// The summaries of the payments' figures, in the order of OrderedSummaries, read in a few parts at
+// once, each into its own share.
+std::shared_ptr<const LPaymentSummaries> SummariesOf(const LFigureList& figures) {
+  std::vector<PaymentSummaryPart> parts(LParallelPartCount(figures.size(), 4096));
+  LRunParallelRanges(figures.size(), parts.size(), [&](size_t part, size_t first, size_t last) {
     size_t bytes = 0;
     for (size_t i = first; i < last; ++i) bytes += figures[i].key.size() + figures[i].text.size() + kSummaryFieldCount + 1;
-    blocks[part].Reserve(bytes);
-    auto days = std::make_unique<PaymentSummaryDays>();
-    for (size_t i = first; i < last; ++i) {
-      read[i] = ReadSummary(figures[i].key, figures[i].text, summaries[i], blocks[part], *days);
-      keyLengths[i] = static_cast<uint32_t>(std::min<size_t>(strlen(summaries[i].key.c_str()), UINT32_MAX));
-    }
+    parts[part].rows.reserve(PaymentSummaryRoom(last - first));
+    parts[part].texts.Reserve(bytes);
+    for (size_t i = first; i < last; ++i) parts[part].Read(figures[i].key, figures[i].text);
   });
-  for (LTextBlocks& block : blocks) kept->texts.Take(std::move(block));
-  // By day first (small entries, cheap to compare), then each run of a day put in key order
-  // where it is not in it already.
-  std::vector<std::pair<LTime, size_t>> byDay;
-  byDay.reserve(summaries.size());
-  for (size_t i = 0; i < summaries.size(); ++i)
-    if (read[i]) byDay.emplace_back(summaries[i].day, i);
-  std::sort(byDay.begin(), byDay.end());
-  const auto keyBefore = [&](const std::pair<LTime, size_t>& a, const std::pair<LTime, size_t>& b) {
-    if (keyLengths[a.second] != keyLengths[b.second]) return keyLengths[a.second] < keyLengths[b.second];
-    return memcmp(summaries[a.second].key.c_str(), summaries[b.second].key.c_str(), keyLengths[a.second]) < 0;
-  };
-  for (size_t run = 0; run < byDay.size();) {
-    size_t end = run + 1;
-    while (end < byDay.size() && byDay[end].first == byDay[run].first) ++end;
-    if (!std::is_sorted(byDay.begin() + run, byDay.begin() + end, keyBefore))
-      std::sort(byDay.begin() + run, byDay.begin() + end, keyBefore);
-    run = end;
-  }
-  // order[k]: the place of the summary that comes k-th; those not read go last and are dropped.
-  std::vector<size_t> order;
-  order.reserve(summaries.size());
-  for (const auto& entry : byDay) order.push_back(entry.second);
-  const size_t count = order.size();
-  for (size_t i = 0; i < summaries.size(); ++i)
-    if (!read[i]) order.push_back(i);
-  // Each cycle of the order is followed once: every summary moves straight to its place.
-  for (size_t start = 0; start < order.size(); ++start) {
-    if (order[start] == start || order[start] == SIZE_MAX) continue;
-    LPaymentSummary moving = summaries[start];
-    size_t at = start;
-    while (order[at] != start) {
-      const size_t from = order[at];
-      summaries[at] = summaries[from];
-      order[at] = SIZE_MAX;
-      at = from;
-    }
-    summaries[at] = moving;
-    order[at] = SIZE_MAX;
-  }
-  summaries.resize(count);
-  return PaymentSummaryRows(std::move(kept));
+  return OrderedSummaries(parts);
 }
 
 }  // namespace
@@ -240,18 +255,32 @@ bool LPaymentSummaryKeyBefore(const LPaymentSummary& a, const LPaymentSummary& b
   return PaymentKeyBefore(a.key, b.key);
 }
 
-std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOf(const char* paymentsFolder) {
+std::shared_ptr<const LPaymentSummaries> LPaymentSummariesOf(const char* paymentsFolder) {
   if (!paymentsFolder || !*paymentsFolder) return nullptr;
   // Never destroyed: readers may run while the process exits.
-  static auto* kept = new LKeptByStamp<std::vector<LPaymentSummary>>;
-  return kept->Get(paymentsFolder, [paymentsFolder]() -> std::shared_ptr<const std::vector<LPaymentSummary>> {
-    LFigureList figures;
-    if (!LReadDocumentFigures(paymentsFolder, figures)) return nullptr;
-    return SummariesOf(figures);
+  static auto* kept = new LKeptByStamp<LPaymentSummaries>;
+  return kept->Get(paymentsFolder, [paymentsFolder]() -> std::shared_ptr<const LPaymentSummaries> {
+    // Each summary is made from its figures as the look-up table is read, in the reading's parts.
+    std::vector<PaymentSummaryPart> parts;
+    size_t partBytes = 0;
+    const bool read = LForEachDocumentFiguresInParts(
+        paymentsFolder,
+        [&](size_t count, size_t bytes) {
+          parts.clear();
+          parts.resize(count);
+          partBytes = bytes;
+        },
+        [&](size_t part, std::string_view key, std::string_view text) {
+          PaymentSummaryPart& into = parts[part];
+          if (into.rows.capacity() == 0 && partBytes) into.Reserve(partBytes, key.size() + text.size());
+          into.Read(key, text);
+        });
+    if (!read) return nullptr;
+    return OrderedSummaries(parts);
   });
 }
 
-std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesInMonths(const char* paymentsFolder,
+std::shared_ptr<const LPaymentSummaries> LPaymentSummariesInMonths(const char* paymentsFolder,
                                                                               const char* start, const char* end) {
   if (!paymentsFolder || !*paymentsFolder) return nullptr;
   LFigureList figures;
@@ -259,7 +288,7 @@ std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesInMonths(co
   return SummariesOf(figures);
 }
 
-std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOfRecords(const char* paymentsFolder) {
+std::shared_ptr<const LPaymentSummaries> LPaymentSummariesOfRecords(const char* paymentsFolder) {
   auto kept = std::make_shared<PaymentSummariesKept>();
   if (!paymentsFolder || !*paymentsFolder) return PaymentSummaryRows(std::move(kept));
   LPaymentListRow row;

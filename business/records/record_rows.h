@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/formats/date_time.h"
+#include "foundation/os/fresh_memory.h"
 #include "foundation/text/string.h"
 
 class LDataRecord;
@@ -102,6 +103,9 @@ struct LPaymentSummary {
   bool refund = false;
 };
 
+// The summaries of a table's payments: many at once, so kept in a large block of their own.
+using LPaymentSummaries = std::vector<LPaymentSummary, LLargeBlockAllocator<LPaymentSummary>>;
+
 // Whether summary a's key comes before b's in the key order of a table scan (LRecordKeyBefore).
 bool LPaymentSummaryKeyBefore(const LPaymentSummary& a, const LPaymentSummary& b);
 
@@ -109,20 +113,20 @@ bool LPaymentSummaryKeyBefore(const LPaymentSummary& a, const LPaymentSummary& b
 // order, from its look-up table alone. The answer is kept for the process and shared by its
 // callers until the table's next change. Null when the look-up table cannot be used: the caller
 // then reads the records.
-std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOf(const char* paymentsFolder);
+std::shared_ptr<const LPaymentSummaries> LPaymentSummariesOf(const char* paymentsFolder);
 
 // The records of Payments whose Date falls in one of the months from start to end (stored date
 // texts), in the order of LPaymentSummariesOf, from the months' part of the look-up table alone
 // (read for each call, nothing kept). The months are whole: the caller still compares each day
 // with its range. Null when the range cannot be read so (see LReadDocumentFiguresInMonths): the
 // caller then takes LPaymentSummariesOf.
-std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesInMonths(const char* paymentsFolder,
+std::shared_ptr<const LPaymentSummaries> LPaymentSummariesInMonths(const char* paymentsFolder,
                                                                               const char* start, const char* end);
 
 // Every record of paymentsFolder read from its file, in the order of a table scan, for a book
 // whose look-up table cannot be used: each field as LReadPaymentListRow reads it, the invoices
 // left to be worked out from the record (invoicesStored false).
-std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOfRecords(const char* paymentsFolder);
+std::shared_ptr<const LPaymentSummaries> LPaymentSummariesOfRecords(const char* paymentsFolder);
 
 // A customer or a supplier as its list, its pages and the look-ups show it. Texts are as stored
 // and whole, "" when missing, but for the group; numbers as stored, with the defaults named.

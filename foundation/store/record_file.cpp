@@ -1930,6 +1930,11 @@ int LRemoveStaleTempRecordFiles(const char* tableFolder) {
   LDirectoryScanner scan;
   for (bool more = scan.FindFirstIn(tableFolder, ".record-*"); more; more = scan.FindNext())
     names.push_back(scan.GetName());
+  return LRemoveStaleTempRecordFilesNamed(tableFolder, names);
+}
+
+int LRemoveStaleTempRecordFilesNamed(const char* tableFolder, const std::vector<std::string>& names) {
+  if (!tableFolder || !*tableFolder) return 0;
   const time_t now = time(nullptr);
   int removed = 0;
   for (const std::string& name : names) {
@@ -1941,19 +1946,21 @@ int LRemoveStaleTempRecordFiles(const char* tableFolder) {
   return removed;
 }
 
-void LSweepStaleTempRecordFiles(const char* tableFolder) {
-  if (!tableFolder || !*tableFolder) return;
+bool LStaleTempSweepDue(const char* tableFolder) {
+  if (!tableFolder || !*tableFolder) return false;
   const int64_t now = static_cast<int64_t>(time(nullptr));
-  {
-    std::lock_guard<std::mutex> hold(g_sweptMutex);
-    if (!g_sweptFolders) g_sweptFolders = new std::unordered_map<std::string, int64_t>;
-    auto [it, fresh] = g_sweptFolders->try_emplace(tableFolder, now);
-    if (!fresh) {
-      if (now - it->second < g_sweepIntervalSeconds.load(std::memory_order_relaxed)) return;
-      it->second = now;
-    }
+  std::lock_guard<std::mutex> hold(g_sweptMutex);
+  if (!g_sweptFolders) g_sweptFolders = new std::unordered_map<std::string, int64_t>;
+  auto [it, fresh] = g_sweptFolders->try_emplace(tableFolder, now);
+  if (!fresh) {
+    if (now - it->second < g_sweepIntervalSeconds.load(std::memory_order_relaxed)) return false;
+    it->second = now;
   }
-  (void)LRemoveStaleTempRecordFiles(tableFolder);
+  return true;
+}
+
+void LSweepStaleTempRecordFiles(const char* tableFolder) {
+  if (LStaleTempSweepDue(tableFolder)) (void)LRemoveStaleTempRecordFiles(tableFolder);
 }
 
 // ---- Batches of locked changes ----------------------------------------------------------------

@@ -62,6 +62,11 @@ int LRemoveStaleTempRecordFiles(const char* tableFolder);
 void LSweepStaleTempRecordFiles(const char* tableFolder);
 // The interval in seconds: 600 unless changed; 0 sweeps at every save and scan (for tests).
 void LSetStaleTempSweepInterval(int seconds);
+// For a reader of the folder's names that sweeps as it reads them: whether the folder's sweep is
+// due (then it counts as done now), and the sweep itself over the names of the folder it read
+// (those not of a temporary file are passed over); returns how many were removed.
+bool LStaleTempSweepDue(const char* tableFolder);
+int LRemoveStaleTempRecordFilesNamed(const char* tableFolder, const std::vector<std::string>& names);
 
 // Lock time-out of record reads and saves in milliseconds: 10000 unless changed. Tools and tests
 // may shorten it; it applies to the whole process.

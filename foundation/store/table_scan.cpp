@@ -85,11 +85,18 @@ LDataTableScan::~LDataTableScan() { delete m_iterator; }
 
 void LListRecordKeys(const char* tableFolder, std::vector<std::string>& keys) {
   keys.clear();
-  LSweepStaleTempRecordFiles(tableFolder);
+  // A sweep that is due takes the temporary files' names from the same reading of the folder.
+  const bool sweep = LStaleTempSweepDue(tableFolder);
+  std::vector<std::string> temporary;
   LDirectoryScanner scanner;
   LShortString key;
-  for (bool more = scanner.FindFirstIn(tableFolder, "*.dat"); more; more = scanner.FindNext())
-    if (LRecordKeyOfFileName(scanner.GetName(), key)) keys.emplace_back(key.c_str());
+  for (bool more = scanner.FindFirstIn(tableFolder, sweep ? "*" : "*.dat"); more; more = scanner.FindNext()) {
+    if (LRecordKeyOfFileName(scanner.GetName(), key))
+      keys.emplace_back(key.c_str());
+    else if (sweep && strncmp(scanner.GetName(), kLTempRecordPrefix, sizeof kLTempRecordPrefix - 1) == 0)
+      temporary.emplace_back(scanner.GetName());
+  }
+  if (sweep) (void)LRemoveStaleTempRecordFilesNamed(tableFolder, temporary);
   std::vector<std::string> kept;
   LListKeptNewRecords(tableFolder, kept);
   keys.insert(keys.end(), kept.begin(), kept.end());

@@ -132,11 +132,11 @@ std::string InvoicesOf(LProfile& profile, const LPaymentSummary& p, const char* 
 // of 20,000 payments makes the texts of the rows on the screen.
 class PaymentListRowTexts : public LListRowSource {
  public:
-  PaymentListRowTexts(LProfile& business, std::shared_ptr<const std::vector<LPaymentSummary>> summaries,
+  PaymentListRowTexts(LProfile& business, std::shared_ptr<const LPaymentSummaries> summaries,
                       const char* folder)
       : m_business(business), m_summaries(std::move(summaries)), m_folder(folder) {}
   // Every summary, the rows chosen among them by Add.
-  const std::vector<LPaymentSummary>& Summaries() const { return *m_summaries; }
+  const LPaymentSummaries& Summaries() const { return *m_summaries; }
   void Add(const LPaymentSummary& payment) { m_rows.push_back(&payment); }
   uint64_t Count() const { return m_rows.size(); }
 
@@ -167,7 +167,7 @@ class PaymentListRowTexts : public LListRowSource {
 
  private:
   LProfile& m_business;
-  std::shared_ptr<const std::vector<LPaymentSummary>> m_summaries;
+  std::shared_ptr<const LPaymentSummaries> m_summaries;
   std::string m_folder;
   std::vector<const LPaymentSummary*> m_rows;
 };
@@ -294,7 +294,7 @@ void LPaymentListWindow::FillList(const char* select) {
   const LTime start = LDatePickerGetTime(this, PaymentListIds::kStart), end = LDatePickerGetTime(this, PaymentListIds::kEnd);
   LTime first = 0, last = 0;
   LShortString firstDay, lastDay;
-  std::shared_ptr<const std::vector<LPaymentSummary>> summaries;
+  std::shared_ptr<const LPaymentSummaries> summaries;
   if (!all) {
     LFormatDate(start, firstDay);
     LParseDateTime(&first, firstDay.c_str(), "00:00:00");

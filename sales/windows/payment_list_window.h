@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "business/records/record_rows.h"
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
 #include "ui/controls/list_refresh.h"
 #include "ui/controls/list_filter_bar.h"
 #include "ui/window/tool_window.h"
-
-struct LPaymentSummary;
 
 class LProfile;
 class LWindow;
@@ -79,7 +78,7 @@ class LPaymentListWindow : public LToolbarWindow {
   LListRefresh m_refresh;  // the rows when another process changes the payments
   // The reading of every payment's summaries begun at the opening (LPaymentSummariesOf keeps what
   // it read), waited for by the first filling.
-  std::future<std::shared_ptr<const std::vector<LPaymentSummary>>> m_openingSummaries;
+  std::future<std::shared_ptr<const LPaymentSummaries>> m_openingSummaries;
 };
 
 // The main window's Payments (refund false) and Refunds (true) commands.

@@ -142,7 +142,7 @@ class PaymentListPage : public LWebListPage {
     if (column < 0 || static_cast<uint64_t>(column) >= std::size(kOrder)) return false;
     const Column sortBy = kOrder[column];
     // A period's months are read alone; a longer one, or every date, from every payment's summary.
-    std::shared_ptr<const std::vector<LPaymentSummary>> payments;
+    std::shared_ptr<const LPaymentSummaries> payments;
     if (filter.period != 0) payments = LPaymentSummariesInMonths(folder, filter.start.c_str(), filter.end.c_str());
     if (!payments) payments = LPaymentSummariesOf(folder);
     if (!payments) return false;

@@ -646,6 +646,14 @@ TEST_F(RecordFile, StaleTemporaryFilesGoWhenOldAndNoWriterHoldsThem) {
   EXPECT_FALSE(IsTableEmpty(Table()));
   EXPECT_EQ(Entries(),
             (std::vector<std::string>{".record-dir", ".record-fresh", "k.dat", "notes.record-x"}));
+  // So does a listing of the keys, from the one reading of the folder; it lists the keys alone.
+  make(".record-old3", true);
+  make(".RECORD-old4", true);
+  std::vector<std::string> keys;
+  LListRecordKeys(Table(), keys);
+  EXPECT_EQ(keys, std::vector<std::string>{"k"});
+  EXPECT_EQ(Entries(), (std::vector<std::string>{".RECORD-old4", ".record-dir", ".record-fresh", "k.dat",
+                                                 "notes.record-x"}));
   LSetStaleTempSweepInterval(600);
 }
 
