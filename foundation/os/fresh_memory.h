@@ -40,3 +40,33 @@ struct LLargeBlockAllocator {
     return false;
   }
 };
+
+// The same for a vector filled at once and soon let go (a list's rows): an allocation of 1 MB or
+// more is rounded up to whole huge pages, so that filling it takes a fault for every 2 MB even
+// below 2 MB (at the price of the rounding's room).
+template <typename T>
+struct LHugePageAllocator {
+  using value_type = T;
+  LHugePageAllocator() = default;
+  template <typename U>
+  LHugePageAllocator(const LHugePageAllocator<U>&) {}
+  static size_t BlockSize(size_t count) {
+    constexpr size_t kHugePage = 2u << 20;
+    const size_t bytes = count * sizeof(T);
+    return bytes >= (1u << 20) ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
+  }
+  T* allocate(size_t count) {
+    void* block = LOsTakeLargeBlock(BlockSize(count));
+    if (!block) LOsLargeBlockFailed();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, size_t count) { LOsFreeLargeBlock(block, BlockSize(count)); }
+  template <typename U>
+  bool operator==(const LHugePageAllocator<U>&) const {
+    return true;
+  }
+  template <typename U>
+  bool operator!=(const LHugePageAllocator<U>&) const {
+    return false;
+  }
+};

@@ -917,8 +917,8 @@ void ForEachRecordTextPair(std::string_view text, const Each& each) {
 }
 }  // namespace
 
-bool LRecordTextField(std::string_view text, const char* name, LLongString& out) {
-  out.Clear();
+bool LRecordTextWrittenField(std::string_view text, const char* name, std::string_view* written) {
+  *written = std::string_view();
   const std::string_view wanted(name ? name : "");
   // A name of letters and digits stands in the text as it is: its "name=" is looked for at the
   // start of a pair, without walking the pairs before it.
@@ -933,7 +933,7 @@ bool LRecordTextField(std::string_view text, const char* name, LLongString& out)
       if (at != 0 && text[at - 1] != '&') continue;
       const size_t start = at + find.size();
       const size_t end = std::min(text.find('&', start), text.size());
-      LDecodeRecordTextValue(text.substr(start, end - start), out);
+      *written = text.substr(start, end - start);
       return true;
     }
     // A pair of the name alone ("name" without "=") is the field with an empty value.
@@ -941,11 +941,19 @@ bool LRecordTextField(std::string_view text, const char* name, LLongString& out)
   bool found = false;
   ForEachRecordTextPair(text, [&](std::string_view field, std::string_view value, bool hasValue) {
     if (field != wanted) return true;
-    if (hasValue) LDecodeRecordTextValue(value, out);
+    if (hasValue) *written = value;
     found = true;
     return false;
   });
   return found;
+}
+
+bool LRecordTextField(std::string_view text, const char* name, LLongString& out) {
+  out.Clear();
+  std::string_view written;
+  if (!LRecordTextWrittenField(text, name, &written)) return false;
+  if (!written.empty()) LDecodeRecordTextValue(written, out);
+  return true;
 }
 
 bool LRecordTextWrittenFields(std::string_view text, const std::string_view* names, size_t count,

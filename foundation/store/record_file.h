@@ -123,6 +123,8 @@ bool LDeleteRecord(const char* tableFolder, const char* key);
 // parsing the others: a list reading thousands of records' texts takes the few fields it needs.
 // False, out empty, when the text has no such field.
 bool LRecordTextField(std::string_view text, const char* name, LLongString& out);
+// The same with the value as it is written in the text (escaped, a view into text).
+bool LRecordTextWrittenField(std::string_view text, const char* name, std::string_view* written);
 
 // The values of the first fields of count names in a record text, as LParseRecordText and the
 // record's getters read them, in one pass over its pairs: found[i] tells whether the text has a

@@ -13,9 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 
+#include "foundation/os/fresh_memory.h"
 #include "foundation/settings/settings_store.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/list_peer.h"
@@ -74,6 +76,84 @@ LCocoaListViewRowModel* LCocoaListViewRowModel::Create(int columnCount, const ch
   return row;
 }
 
+namespace {
+// Memory for many rows, in huge pages where the system grants them (LOsTakeLargeBlock), filled in
+// at once: one call, not a fault for each page. Without MADV_POPULATE_WRITE, each page is filled
+// as it is first written.
+void* ListViewFilledMemory(size_t bytes) {
+  void* memory = LOsTakeLargeBlock(bytes);
+  if (!memory) LOsLargeBlockFailed();
+#ifdef MADV_POPULATE_WRITE
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(memory) + page - 1) / page * page;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + bytes) / page * page;
+  if (end > start) (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#endif
+  return memory;
+}
+
+// The rows' memory PrepareBlock made ready, until the next rows made together take it.
+struct ListViewPreparedRows {
+  std::mutex lock;
+  void* memory = nullptr;
+  size_t bytes = 0;
+};
+ListViewPreparedRows& ListViewPrepared() {
+  static ListViewPreparedRows* prepared = new ListViewPreparedRows;
+  return *prepared;
+}
+
+// Puts memory of bytes (null: none) where the prepared memory was; answers what was there.
+void* ListViewSwapPreparedRows(void* memory, size_t* bytes) {
+  ListViewPreparedRows& prepared = ListViewPrepared();
+  std::lock_guard<std::mutex> hold(prepared.lock);
+  std::swap(memory, prepared.memory);
+  std::swap(*bytes, prepared.bytes);
+  return memory;
+}
+
+// Whether prepared memory of has bytes serves rows of bytes: no less, and not twice as much.
+bool ListViewPreparedServes(size_t has, size_t bytes) { return bytes > 0 && has >= bytes && has / 2 <= bytes; }
+
+// Memory of at least *bytes for rows made together (*bytes gets its size): the prepared memory
+// when it serves, else filled in now. The prepared memory is gone either way; 0 bytes only drops it.
+void* ListViewTakePreparedRows(size_t* bytes) {
+  size_t has = 0;
+  void* memory = ListViewSwapPreparedRows(nullptr, &has);
+  if (memory && ListViewPreparedServes(has, *bytes)) {
+    *bytes = has;
+    return memory;
+  }
+  if (memory) LOsFreeLargeBlock(memory, has);
+  return *bytes > 0 ? ListViewFilledMemory(*bytes) : nullptr;
+}
+
+// The memory of rows made together whose last row went: kept as the prepared memory when there is
+// none or less (a list filled again, or opened again, finds its pages in place).
+void ListViewGiveRows(void* memory, size_t bytes) {
+  {
+    ListViewPreparedRows& prepared = ListViewPrepared();
+    std::lock_guard<std::mutex> hold(prepared.lock);
+    if (prepared.bytes < bytes) {
+      std::swap(memory, prepared.memory);
+      std::swap(bytes, prepared.bytes);
+    }
+  }
+  if (memory) LOsFreeLargeBlock(memory, bytes);
+}
+}  // namespace
+
+void LCocoaListViewRowModel::PrepareBlock(uint64_t count) {
+  size_t bytes = sizeof(LCocoaListViewRowModel) * count;
+  {
+    ListViewPreparedRows& prepared = ListViewPrepared();
+    std::lock_guard<std::mutex> hold(prepared.lock);
+    if (prepared.memory && ListViewPreparedServes(prepared.bytes, bytes)) return;
+  }
+  void* memory = ListViewSwapPreparedRows(count > 0 ? ListViewFilledMemory(bytes) : nullptr, &bytes);
+  if (memory) LOsFreeLargeBlock(memory, bytes);
+}
+
 // Rows of a source made together: their memory, one allocation whose fresh pages are filled in
 // before the rows are made (one call, not a fault for each page), and how many rows are left.
 struct LCocoaListViewRowModel::Block {
@@ -89,19 +169,13 @@ std::vector<LCocoaListViewRowModel*> LCocoaListViewRowModel::CreateFromSource(in
   // A few rows are made one by one.
   constexpr uint64_t kBlockRows = 512;
   if (count < kBlockRows) {
+    size_t none = 0;
+    (void)ListViewTakePreparedRows(&none);
     for (uint64_t row = first; row < first + count; ++row) rows.push_back(CreateFromSource(columnCount, source, row));
     return rows;
   }
-  const size_t bytes = sizeof(LCocoaListViewRowModel) * count;
-  void* memory = ::operator new(bytes);
-#ifdef MADV_POPULATE_WRITE
-  // The whole pages of fresh memory are filled in at once (memory the heap had already is not
-  // touched); without it, each page is filled as it is first written.
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  const uintptr_t start = (reinterpret_cast<uintptr_t>(memory) + page - 1) / page * page;
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + bytes) / page * page;
-  if (end > start) (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#endif
+  size_t bytes = sizeof(LCocoaListViewRowModel) * count;
+  void* memory = ListViewTakePreparedRows(&bytes);
   auto* block = new Block;
   block->memory = memory;
   block->bytes = bytes;
@@ -123,7 +197,7 @@ void LCocoaListViewRowModel::operator delete(LCocoaListViewRowModel* row, std::d
   if (!block) {
     ::operator delete(row);
   } else if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    ::operator delete(block->memory);
+    ListViewGiveRows(block->memory, block->bytes);
     delete block;
   }
 }
@@ -505,8 +579,7 @@ void LCocoaListViewManager::AddSourceRows(const std::shared_ptr<LListRowSource>&
   // Sources whose rows have all gone are let go.
   if (Root()->Children().empty()) m_sources.clear();
   if (std::find(m_sources.begin(), m_sources.end(), source) == m_sources.end()) m_sources.push_back(source);
-  for (LCocoaListViewRowModel* row : LCocoaListViewRowModel::CreateFromSource(DataColumnCount(), source.get(), first, count))
-    AssignRow(row, nullptr, -1);
+  AppendRows(LCocoaListViewRowModel::CreateFromSource(DataColumnCount(), source.get(), first, count));
   QueueReloadAndRestoreSelections(nullptr);
 }
 

@@ -140,6 +140,12 @@ class LCocoaListViewRowModel : public LCocoaOutlineViewRowModel {
   // given back when its last row goes (a list of 50,000 rows takes one allocation, not 50,000).
   static std::vector<LCocoaListViewRowModel*> CreateFromSource(int columnCount, LListRowSource* source,
                                                                uint64_t first, uint64_t count);
+  // Makes ready, on any thread, the memory of count rows for the next CreateFromSource of many
+  // rows, which takes it when it needs no more and at least half of it, and gives it back
+  // otherwise: a caller that knows about how many rows it will hand the list fills the fresh
+  // pages beside its other work. The memory of the last rows made together that went serves
+  // when it is large enough.
+  static void PrepareBlock(uint64_t count);
   // A row goes back to the allocator, or to its block.
   static void operator delete(LCocoaListViewRowModel* row, std::destroying_delete_t);
 

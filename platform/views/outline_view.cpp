@@ -615,6 +615,12 @@ void LCocoaOutlineViewManager::AssignRow(LCocoaOutlineViewRowModel* row, const c
     m_visibleDirty = true;
 }
 
+void LCocoaOutlineViewManager::ReserveRows(size_t count) {
+  LRowArray& top = m_root->MutableChildren();
+  top.reserve(top.size() + count);
+  if (!m_visibleDirty) m_visible.reserve(m_visible.size() + count);
+}
+
 void LCocoaOutlineViewManager::DeleteAllRows() {
   EndRowEditing();
   m_root->RemoveAllChildren();
@@ -738,6 +744,8 @@ void LCocoaOutlineViewManager::EndRowEditing(int row) {
 
 void LCocoaOutlineViewManager::SortTree(LCocoaOutlineViewRowModel* node) {
   if (node->Children().size() > 1) SortChildren(node->MutableChildren());
+  // A flat list's rows are the root's alone: its rows of thousands are not each visited again.
+  if (node == m_root.get() && m_view && !m_view->hierarchical) return;
   for (LCocoaOutlineViewRowModel* child : node->Children()) SortTree(child);
 }
 

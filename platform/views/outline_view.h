@@ -292,6 +292,13 @@ class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState, pri
   // Puts row (adopting the caller's reference) under the row whose first-column text is
   // parentText (the root when empty or unmatched), at index (appended when negative).
   void AssignRow(LCocoaOutlineViewRowModel* row, const char* parentText, int index);
+  // Appends new rows (each in no parent, adopting the caller's reference) to the top level, as
+  // AssignRow of each would.
+  template <class Row>
+  void AppendRows(const std::vector<Row*>& rows) {
+    ReserveRows(rows.size());
+    for (Row* row : rows) AssignRow(row, nullptr, -1);
+  }
   void DeleteAllRows();
   void DeleteRow(int row);
   // The visible-row index no longer matches the tree.
@@ -427,6 +434,8 @@ class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState, pri
  private:
   void RebuildVisibleIndex();
   void AddVisible(LCocoaOutlineViewRowModel* node);
+  // Room for count more top-level rows, and in the visible-row index.
+  void ReserveRows(size_t count);
 
   LRowArray m_visible;
   bool m_visibleDirty = false;

@@ -321,8 +321,8 @@ class LInvoiceListRowTexts : public LFigureRows {
   void RowTexts(uint64_t row, std::vector<std::string>& texts) override {
     if (row >= m_rows.size()) return;
     LInvoiceRecord invoice;
-    if (!LParseRecordText(m_rows[row].text, &invoice)) return;
-    invoice.SetKeys(m_rows[row].key.c_str(), m_rows[row].key.c_str());
+    if (!LParseRecordText(m_rows[row].Text(), &invoice)) return;
+    invoice.SetKeys(m_rows[row].Key().c_str(), m_rows[row].Key().c_str());
     LShortString date, order, who, salesPerson, due;
     invoice.GetString("Date", "", date);
     invoice.GetString("Customer", "", who);
@@ -336,7 +336,7 @@ class LInvoiceListRowTexts : public LFigureRows {
       if (paid < total) m_business.FormatMoney(total - paid, due, " ");
     }
     const int status = InvoicePaymentStatus(&m_business, invoice);
-    texts = {date.c_str(),   m_rows[row].key, order.c_str(), who.c_str(), salesPerson.c_str(), amount,
+    texts = {date.c_str(),   m_rows[row].Key(), order.c_str(), who.c_str(), salesPerson.c_str(), amount,
              due.c_str(), status >= 0 && status <= 3 ? kStatusTexts[status] : "Unknown"};
   }
 };
@@ -352,8 +352,16 @@ void LInvoiceListWindow::Refill() {
   auto rows = std::make_shared<LInvoiceListRowTexts>(m_business);
   // The rows are sorted by date below: each row's key is worked out as it is taken.
   rows->KeepSortKeys(InvoiceListIds::kColDate, &m_sorter);
-  if (type != 1 && m_business.m_invoices) FillFromTable(m_business.m_invoices->Folder(), false, *rows);
-  if (type != 0 && m_business.m_draftInvoices) FillFromTable(m_business.m_draftInvoices->Folder(), true, *rows);
+  const char* invoices = type != 1 && m_business.m_invoices ? m_business.m_invoices->Folder() : nullptr;
+  const char* drafts = type != 0 && m_business.m_draftInvoices ? m_business.m_draftInvoices->Folder() : nullptr;
+  const auto invoiceFigures = invoices ? ReadFigures(invoices) : nullptr;
+  const auto draftFigures = drafts ? ReadFigures(drafts) : nullptr;
+  if (invoiceFigures) rows->Hold(invoiceFigures);
+  if (draftFigures) rows->Hold(draftFigures);
+  rows->AddBesideListMemory((invoiceFigures ? invoiceFigures->size() : 0) + (draftFigures ? draftFigures->size() : 0), [&] {
+    if (invoiceFigures) TakeFigures(*invoiceFigures, invoices, false, *rows);
+    if (draftFigures) TakeFigures(*draftFigures, drafts, true, *rows);
+  });
   LListViewAddSourceRows(this, InvoiceListIds::kList, rows, rows->Count());
   LListViewEndUpdates(this, InvoiceListIds::kList);
   // Newest first, whatever column the user sorted by before.
@@ -366,7 +374,16 @@ void LInvoiceListWindow::Refill() {
   UpdateCommandStates();
 }
 
-void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts, LInvoiceListRowTexts& rows) {
+std::shared_ptr<const LFigureList> LInvoiceListWindow::ReadFigures(const char* folder) {
+  if (LPullDownGetSelection(this, InvoiceListIds::kPeriod) <= 0) return LReadListFigures(folder, nullptr, nullptr);
+  // A period reads only its months of the look-up table.
+  LShortString start, end;
+  LFormatDate(LListFilterPickerDay(this, InvoiceListIds::kStart), start);
+  LFormatDate(LListFilterPickerDay(this, InvoiceListIds::kEnd), end);
+  return LReadListFigures(folder, start.c_str(), end.c_str());
+}
+
+void LInvoiceListWindow::TakeFigures(const LFigureList& figures, const char* folder, bool drafts, LInvoiceListRowTexts& rows) {
   const bool dated = LPullDownGetSelection(this, InvoiceListIds::kPeriod) > 0;
   const LTime first = dated ? LListFilterPickerDay(this, InvoiceListIds::kStart) : 0, last = dated ? LListFilterPickerDay(this, InvoiceListIds::kEnd) : 0;
   char customer[260] = {};
@@ -375,19 +392,9 @@ void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts, LInvoice
   LGetControlText(this, InvoiceListIds::kKeyword, typed, sizeof typed);
   LShortString keyword;
   LTrimmedCopy(typed, keyword);
-
-  LShortString start, end;
-  if (dated) {
-    LFormatDate(first, start);
-    LFormatDate(last, end);
-  }
-  // A period reads only its months of the look-up table.
-  const auto figures = LReadListFigures(folder, dated ? start.c_str() : nullptr, dated ? end.c_str() : nullptr);
-  rows.Hold(figures);
-  rows.Reserve(figures->size());
   LLongString date, who, value;
   LInvoiceRecord invoice;
-  for (const LDocumentFigures& entry : *figures) {
+  for (const LDocumentFigures& entry : figures) {
     if (!m_mode.excluded.empty() && entry.key == m_mode.excluded) continue;
     // A form's working draft is no draft a user sees.
     if (drafts && LRecordTextField(entry.text, kLWorkingDraftField, value) && !value.IsEmpty()) continue;
@@ -406,11 +413,8 @@ void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts, LInvoice
       invoice.SetKeys(entry.key.c_str(), entry.key.c_str());
       if (!TakesKeyword(keyword.c_str(), folder, invoice)) continue;
     }
-    (void)LRecordTextField(entry.text, "Total", value);
-    const int64_t total = LParseInt64(value.c_str());
-    m_total += total;
+    m_total += rows.Add(entry);
     ++m_rows;
-    rows.Add(entry, total);
   }
 }
 

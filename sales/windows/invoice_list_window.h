@@ -10,9 +10,11 @@
 //
 // Main thread only.
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "business/context/document_index.h"
 #include "foundation/formats/amount_sorter.h"
 #include "foundation/text/string.h"
 #include "ui/controls/list_refresh.h"
@@ -80,7 +82,10 @@ class LInvoiceListWindow : public LToolbarWindow {
   const std::string& SelectedNumber() const { return m_result; }
 
  private:
-  void FillFromTable(const char* folder, bool drafts, LInvoiceListRowTexts& rows);
+  // The figures of a table over the period shown.
+  std::shared_ptr<const LFigureList> ReadFigures(const char* folder);
+  // The rows of the figures the filters take.
+  void TakeFigures(const LFigureList& figures, const char* folder, bool drafts, LInvoiceListRowTexts& rows);
   void ShowTotals();
   void OnPeriodChanged();
   void OnDateChanged(bool start);

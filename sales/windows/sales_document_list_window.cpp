@@ -387,14 +387,14 @@ class LSalesDocumentListRowTexts : public LFigureRows {
 
   void RowTexts(uint64_t row, std::vector<std::string>& texts) override {
     LDataRecord record;
-    if (row >= m_rows.size() || !LParseRecordText(m_rows[row].text, &record)) return;
+    if (row >= m_rows.size() || !LParseRecordText(m_rows[row].Text(), &record)) return;
     LShortString date, quote, who, salesPerson, amount;
     const int status = record.GetInt("Status", 0);
     record.GetString("Date", "", date);
     record.GetString("Customer", "", who);
     record.GetString("SalesPerson", "", salesPerson);
     m_business.FormatMoney(record.GetInt64("Total", 0), amount, " ");
-    const std::string& key = m_rows[row].key;
+    const std::string& key = m_rows[row].Key();
     if (m_orders) {
       record.GetString("QuoteNumber", "", quote);
       texts = {date.c_str(), key, quote.c_str(), who.c_str(), salesPerson.c_str(), StatusText(true, status),
@@ -495,11 +495,8 @@ void LSalesDocumentListWindow::FillFromTable(const char* folder, bool drafts, LS
       record.SetKeys(entry.key.c_str(), entry.key.c_str());
       if (!QuoteTakesKeyword(keyword.c_str(), folder, record)) continue;
     }
-    (void)LRecordTextField(entry.text, "Total", value);
-    const int64_t total = value.IsEmpty() ? 0 : LParseInt64(value.c_str());
-    m_total += total;
+    m_total += rows.Add(entry);
     ++m_rows;
-    rows.Add(entry, total);
   }
 }
 

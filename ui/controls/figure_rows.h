@@ -8,12 +8,14 @@
 // Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "business/context/document_index.h"
+#include "foundation/os/fresh_memory.h"
 #include "foundation/text/string.h"
 #include "platform/views/list_view.h"
 
@@ -40,16 +42,20 @@ class LFigureRows : public LListRowSource {
     m_keySorter = sorter;
   }
   void Reserve(size_t rows) { m_rows.reserve(m_rows.size() + rows); }
-  // A row of figures that Hold keeps.
-  void Add(const LDocumentFigures& figures, int64_t total);
+  // Runs add, which adds at most rows rows, while the memory of as many list rows is made ready
+  // on another processor (LCocoaListViewRowModel::PrepareBlock), when there are enough to pay.
+  void AddBesideListMemory(size_t rows, const std::function<void()>& add);
+  // A row of figures that Hold keeps, its Total read from its text; answers the Total.
+  int64_t Add(const LDocumentFigures& figures);
   uint64_t Count() const { return m_rows.size(); }
   void CellText(uint64_t row, int column, std::string& text) override;
   bool CellSortKey(uint64_t row, int column, const LListViewSorter& sorter, int64_t* key) override;
 
  protected:
   struct Row {
-    const std::string& key;
-    std::string_view text;
+    const LDocumentFigures* figures;
+    const std::string& Key() const { return figures->key; }
+    std::string_view Text() const { return figures->text; }
     int64_t total = 0;
     int64_t sortKey = 0;  // of the key column, when keyed
     bool keyed = false;
@@ -57,9 +63,15 @@ class LFigureRows : public LListRowSource {
   // The row's Total as the list shows it.
   void FormatTotal(const Row& row, std::string& text) const;
   LProfile& m_business;
-  std::vector<Row> m_rows;
+  std::vector<Row, LHugePageAllocator<Row>> m_rows;
 
  private:
+  // The value of field in a record text, decoded: as it stands when it holds no escapes and fits
+  // the buffer, else in m_cell. Valid until the next call.
+  const char* FieldText(std::string_view text, const char* field);
+  // Works out the key of the kept column for the row just added.
+  void KeyLastRow();
+  char m_field[64];
   const Cell* m_cells;
   int m_keyColumn = -1;
   const LListViewSorter* m_keySorter = nullptr;

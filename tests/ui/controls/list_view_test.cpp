@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/formats/amount_sorter.h"
@@ -288,6 +289,30 @@ TEST_F(ListViewTest, RowsOfASourceMadeTogetherGoOneByOneAndTheLastStillReads) {
   EXPECT_EQ(Cell(3, 0), "2");
   LListViewDeleteAllRows(&window, kList);
   EXPECT_EQ(LListViewGetRowCount(&window, kList), 0);
+}
+
+TEST_F(ListViewTest, RowsMadeInMemoryPreparedOnAnotherThreadReadSortAndGoAsOthers) {
+  // Memory prepared for as many rows, a few more, twice as many (too much) and fewer (too little).
+  for (uint64_t prepared : {2000u, 2600u, 4001u, 1999u}) {
+    SCOPED_TRACE(prepared);
+    std::thread beside([prepared] { LCocoaListViewRowModel::PrepareBlock(prepared); });
+    beside.join();
+    auto rows = std::make_shared<ListViewCountingRows>();
+    LListViewAddSourceRows(&window, kList, rows, 2000);
+    ASSERT_EQ(LListViewGetRowCount(&window, kList), 2000);
+    EXPECT_EQ(Cell(1999, 3), ListViewCountingRows::Date(1999));
+    LListViewSelectRow(&window, kList, 1500);
+    LListViewSortByColumn(&window, kList, 0, false);
+    EXPECT_EQ(Cell(0, 0), "1999");
+    EXPECT_EQ(LListViewGetSelectedRow(&window, kList), 499);
+    EXPECT_EQ(LListViewFindRow(&window, kList, 0, "1234", -1), 765);
+    for (int left = 2000; left > 1000; --left) LListViewDeleteRow(&window, kList, left % 3);
+    LListViewDeleteAllRows(&window, kList);
+  }
+  // Prepared memory that no rows take goes with the next rows made together.
+  LCocoaListViewRowModel::PrepareBlock(3000);
+  LListViewAddSourceRows(&window, kList, std::make_shared<ListViewCountingRows>(), 10);
+  EXPECT_EQ(Cell(9, 0), "9");
 }
 
 // A source that worked out the date column's keys as it took its rows.
