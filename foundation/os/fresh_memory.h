@@ -18,42 +18,25 @@ void LOsFreeLargeBlock(void* block, size_t size);
 // Ends the process, as operator new does when the memory is not there.
 [[noreturn]] void LOsLargeBlockFailed();
 
-// An allocator whose large allocations are such blocks (for a vector of many entries).
-template <typename T>
+// An allocator whose large allocations are such blocks (for a vector of many entries). With
+// kWholeHugePages (a vector filled at once and soon let go: a list's rows) an allocation of 1 MB
+// or more is rounded up to whole huge pages, so that filling it takes a fault for every 2 MB even
+// below 2 MB (at the price of the rounding's room).
+template <typename T, bool kWholeHugePages = false>
 struct LLargeBlockAllocator {
   using value_type = T;
+  template <typename U>
+  struct rebind {
+    using other = LLargeBlockAllocator<U, kWholeHugePages>;
+  };
   LLargeBlockAllocator() = default;
   template <typename U>
-  LLargeBlockAllocator(const LLargeBlockAllocator<U>&) {}
-  T* allocate(size_t count) {
-    void* block = LOsTakeLargeBlock(count * sizeof(T));
-    if (!block) LOsLargeBlockFailed();
-    return static_cast<T*>(block);
-  }
-  void deallocate(T* block, size_t count) { LOsFreeLargeBlock(block, count * sizeof(T)); }
-  template <typename U>
-  bool operator==(const LLargeBlockAllocator<U>&) const {
-    return true;
-  }
-  template <typename U>
-  bool operator!=(const LLargeBlockAllocator<U>&) const {
-    return false;
-  }
-};
-
-// The same for a vector filled at once and soon let go (a list's rows): an allocation of 1 MB or
-// more is rounded up to whole huge pages, so that filling it takes a fault for every 2 MB even
-// below 2 MB (at the price of the rounding's room).
-template <typename T>
-struct LHugePageAllocator {
-  using value_type = T;
-  LHugePageAllocator() = default;
-  template <typename U>
-  LHugePageAllocator(const LHugePageAllocator<U>&) {}
+  LLargeBlockAllocator(const LLargeBlockAllocator<U, kWholeHugePages>&) {}
   static size_t BlockSize(size_t count) {
     constexpr size_t kHugePage = 2u << 20;
     const size_t bytes = count * sizeof(T);
-    return bytes >= (1u << 20) ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
+    if (!kWholeHugePages || bytes < (1u << 20)) return bytes;
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
   }
   T* allocate(size_t count) {
     void* block = LOsTakeLargeBlock(BlockSize(count));
@@ -62,11 +45,14 @@ struct LHugePageAllocator {
   }
   void deallocate(T* block, size_t count) { LOsFreeLargeBlock(block, BlockSize(count)); }
   template <typename U>
-  bool operator==(const LHugePageAllocator<U>&) const {
+  bool operator==(const LLargeBlockAllocator<U, kWholeHugePages>&) const {
     return true;
   }
   template <typename U>
-  bool operator!=(const LHugePageAllocator<U>&) const {
+  bool operator!=(const LLargeBlockAllocator<U, kWholeHugePages>&) const {
     return false;
   }
 };
+
+template <typename T>
+using LHugePageAllocator = LLargeBlockAllocator<T, true>;
