@@ -167,14 +167,6 @@ bool PaymentKeyBefore(std::string_view a, std::string_view b) {
   return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
-// Room for count summaries or more: a block of the summaries between a half and a whole huge page
-// takes the whole one, which is filled in at one page fault rather than one for every 4 KB.
-size_t PaymentSummaryRoom(size_t count) {
-  constexpr size_t kHugePage = 2u << 20;
-  const size_t bytes = count * sizeof(LPaymentSummary);
-  return bytes >= kHugePage / 2 && bytes < kHugePage ? kHugePage / sizeof(LPaymentSummary) + 1 : count;
-}
-
 // The summaries one part of a reading made, in the order it read them, with their texts.
 struct PaymentSummaryPart {
   LPaymentSummaries rows;
@@ -185,7 +177,7 @@ struct PaymentSummaryPart {
   // keeps its key and the values it reads, without the names and the other fields: about half
   // of its figures (more goes to further blocks).
   void Reserve(size_t bytes, size_t entryBytes) {
-    rows.reserve(PaymentSummaryRoom(bytes / (entryBytes + 1) * 5 / 4 + 16));
+    rows.reserve(bytes / (entryBytes + 1) * 5 / 4 + 16);
     texts.Reserve(bytes / 2);
   }
   void Read(std::string_view key, std::string_view text) {
@@ -227,7 +219,7 @@ std::shared_ptr<const LPaymentSummaries> OrderedSummaries(std::vector<PaymentSum
   };
   if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
   auto kept = std::make_shared<PaymentSummariesKept>();
-  kept->rows.reserve(PaymentSummaryRoom(count));
+  kept->rows.reserve(count);
   for (const Place& place : order) kept->rows.push_back(*place.summary);
   for (PaymentSummaryPart& part : parts) kept->texts.Take(std::move(part.texts));
   return PaymentSummaryRows(std::move(kept));
@@ -240,7 +232,7 @@ std::shared_ptr<const LPaymentSummaries> SummariesOf(const LFigureList& figures)
   LRunParallelRanges(figures.size(), parts.size(), [&](size_t part, size_t first, size_t last) {
     size_t bytes = 0;
     for (size_t i = first; i < last; ++i) bytes += figures[i].key.size() + figures[i].text.size() + kSummaryFieldCount + 1;
-    parts[part].rows.reserve(PaymentSummaryRoom(last - first));
+    parts[part].rows.reserve(last - first);
     parts[part].texts.Reserve(bytes);
     for (size_t i = first; i < last; ++i) parts[part].Read(figures[i].key, figures[i].text);
   });

@@ -103,8 +103,9 @@ struct LPaymentSummary {
   bool refund = false;
 };
 
-// The summaries of a table's payments: many at once, so kept in a large block of their own.
-using LPaymentSummaries = std::vector<LPaymentSummary, LLargeBlockAllocator<LPaymentSummary>>;
+// The summaries of a table's payments: many at once, so kept in a large block of their own, in
+// whole huge pages from 1 MB (filled in at one fault for every 2 MB).
+using LPaymentSummaries = std::vector<LPaymentSummary, LHugePageAllocator<LPaymentSummary>>;
 
 // Whether summary a's key comes before b's in the key order of a table scan (LRecordKeyBefore).
 bool LPaymentSummaryKeyBefore(const LPaymentSummary& a, const LPaymentSummary& b);

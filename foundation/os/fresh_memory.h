@@ -19,7 +19,7 @@ void LOsFreeLargeBlock(void* block, size_t size);
 [[noreturn]] void LOsLargeBlockFailed();
 
 // An allocator whose large allocations are such blocks (for a vector of many entries). With
-// kWholeHugePages (a vector filled at once and soon let go: a list's rows) an allocation of 1 MB
+// kWholeHugePages (a vector filled at once: a list's rows, the payment summaries) an allocation of 1 MB
 // or more is rounded up to whole huge pages, so that filling it takes a fault for every 2 MB even
 // below 2 MB (at the price of the rounding's room).
 template <typename T, bool kWholeHugePages = false>
