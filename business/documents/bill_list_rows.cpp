@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "business/context/document_index.h"
@@ -76,4 +78,32 @@ void LForEachBillListRecord(const char* folder,
     LParseDateTime(&day, shown.date.c_str(), "00:00:00");
     if (takes(scan.Record().Key(), day, shown.supplier.c_str())) each(scan.Record());
   }
+}
+
+std::shared_ptr<const LBillListTexts> LReadBillListTexts(const char* folder) {
+  auto answer = std::make_shared<LBillListTexts>();
+  if (!folder || !*folder) {
+    answer->figures = std::make_shared<LFigureList>();
+    return answer;
+  }
+  if (auto figures = LReadKeptListFigures(folder)) {
+    // The key order of the figures last read: the same figures have the same order (never
+    // destroyed: readers may run while the process exits).
+    static auto* mutex = new std::mutex;
+    static auto* ordered = new std::unordered_map<std::string, std::shared_ptr<const LBillListTexts>>;
+    {
+      std::lock_guard<std::mutex> guard(*mutex);
+      const auto found = ordered->find(folder);
+      if (found != ordered->end() && found->second->figures == figures) return found->second;
+    }
+    answer->entries = LFiguresInKeyOrder(*figures);
+    answer->figures = std::move(figures);
+    std::lock_guard<std::mutex> guard(*mutex);
+    (*ordered)[folder] = answer;
+    return answer;
+  }
+  answer->figures = LReadListFigures(folder, nullptr, nullptr);
+  answer->entries.reserve(answer->figures->size());
+  for (const LDocumentFigures& entry : *answer->figures) answer->entries.push_back(&entry);
+  return answer;
 }

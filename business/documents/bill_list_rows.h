@@ -8,8 +8,11 @@
 // Thread safety: any thread; the kept figures are shared read-only.
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "business/context/document_index.h"
 #include "foundation/formats/date_time.h"
 
 class LDataRecord;
@@ -20,3 +23,14 @@ class LDataRecord;
 void LForEachBillListRecord(const char* folder,
                             const std::function<bool(const char* key, LTime day, const char* supplier)>& takes,
                             const std::function<void(const LDataRecord& record)>& each);
+
+// The records of folder (Bills or BillPayments) as the list windows take them: each record's key
+// and figures, in key order, pointing into the table's list figures (LReadKeptListFigures), which
+// entries holds; or, when the look-up table cannot be used, each record's whole text, in table
+// order. A reader takes the fields it needs from the texts (LRecordTextWrittenFields). The answer
+// is shared with later readers while the table's figures stand. Never null.
+struct LBillListTexts {
+  std::shared_ptr<const LFigureList> figures;
+  std::vector<const LDocumentFigures*> entries;
+};
+std::shared_ptr<const LBillListTexts> LReadBillListTexts(const char* folder);
