@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "business/context/profile.h"
@@ -21,7 +22,6 @@
 #include "contacts/suppliers.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
-#include "foundation/store/url_codec.h"
 #include "foundation/text/scanning.h"
 #include "foundation/threads/progress_task.h"
 #include "foundation/threads/wait_handler.h"
@@ -88,30 +88,17 @@ int64_t DigitsOf(const char* text) {
   return negative ? -value : value;
 }
 
-// The fields of a record's text either list reads as it is filled: the filters' two, the amount (a
-// payment's Amount, a bill's Total), all a payment needs, and the rest of a bill's figures.
-enum FillField : int { kFillDate, kFillSupplier, kFillAmount, kFillDueDate, kFillAmountPaid, kFillIsDraft };
-const std::string_view kPaymentFillFields[] = {"Date", "Supplier", "Amount"};
-const std::string_view kBillFillFields[] = {"Date", "Supplier", "Total", "DueDate", "AmountPaid", "IsDraft"};
+// The fields of a record's text either list reads as it is filled: the amount (a payment's Amount,
+// all a payment needs, a bill's Total) and the rest of a bill's figures.
+enum FillField : int { kFillAmount, kFillSupplier, kFillDueDate, kFillAmountPaid, kFillIsDraft };
+const std::string_view kPaymentFillFields[] = {"Amount"};
+const std::string_view kBillFillFields[] = {"Total", "Supplier", "DueDate", "AmountPaid", "IsDraft"};
 
 // The fields the columns before the amounts show, by column; null for the key.
 const char* const kBillTextFields[6] = {"Date", "DueDate", "ReferenceText", "LinkedPONumbers", nullptr, "Supplier"};
 const char* const kPaymentTextFields[6] = {nullptr, "Date", "PayRefNumber", "BillNumber", "Supplier", "BillPaymentMethod"};
 // The payments' BillNumber column, read whole as a long text; the other fields are short texts.
 constexpr int kPaymentLongColumn = 3;
-
-// A field of a record text as the record's getters read it into a short text (decoded, cut at 259
-// bytes); "" when the text has no such field.
-void ShortFieldText(std::string_view written, bool found, LLongString& decoded, LShortString& out) {
-  if (!found) {
-    out.Clear();
-  } else if (!LHasUrlEscapes(written)) {
-    out = written;
-  } else {
-    LDecodeRecordTextValue(written, decoded);
-    out = decoded.View();
-  }
-}
 
 // A row of either list: its record's key and text, as the list figures hold them, and the amounts
 // and status worked out as the list was filled; the texts are made when the row is shown.
@@ -151,7 +138,7 @@ class BillListRowTexts : public LListRowSource {
         text = m_decoded.c_str();
         return;
       }
-      ShortFieldText(written, found, m_decoded, m_short);
+      LReadShortFieldText(written, found, m_decoded, m_short);
       text = m_short.c_str();
     } else if (column == 6 || (column == 7 && r.owed > 0)) {
       LShortString money;
@@ -329,21 +316,21 @@ void LBillListWindow::FillList(const char* select) {
   LLongString decoded;
   LShortString field, dueDate;
   LBillPaymentsApplied applied(m_business);
-  for (const LDocumentFigures* entry : texts->entries) {
+  // Bills of a day fall due together: each due date is read once.
+  std::unordered_map<std::string, LTime> dueTimes;
+  // The filters' fields are kept with the texts, read at the first list filtered.
+  const std::vector<LBillListFilterFields>* filters = supplier[0] || !all ? &texts->Filters() : nullptr;
+  for (size_t i = 0; i < texts->entries.size(); ++i) {
+    const LDocumentFigures* entry = texts->entries[i];
+    if (filters) {
+      const LBillListFilterFields& filter = (*filters)[i];
+      if (!filter.readable || (supplier[0] && strcmp(filter.supplier.c_str(), supplier) != 0)) continue;
+      if (!all && (filter.day < first || filter.day > last)) continue;
+    }
     if (!LRecordTextWrittenFields(entry->text, names, count, written, found)) continue;
-    if (supplier[0]) {
-      ShortFieldText(written[kFillSupplier], found[kFillSupplier], decoded, field);
-      if (strcmp(field.c_str(), supplier) != 0) continue;
-    }
-    if (!all) {
-      ShortFieldText(written[kFillDate], found[kFillDate], decoded, field);
-      LTime day = 0;
-      LParseDateTime(&day, field.c_str(), "00:00:00");
-      if (day < first || day > last) continue;
-    }
     // A number as the record's getters read it: 0 when missing or empty.
     const auto number = [&](int at) {
-      ShortFieldText(written[at], found[at], decoded, field);
+      LReadShortFieldText(written[at], found[at], decoded, field);
       return field.IsEmpty() ? 0 : LParseInt64(field.c_str());
     };
     BillListShownRow row;
@@ -358,11 +345,13 @@ void LBillListWindow::FillList(const char* select) {
     if (found[kFillAmountPaid]) {
       paid = number(kFillAmountPaid);
     } else {
-      ShortFieldText(written[kFillSupplier], found[kFillSupplier], decoded, field);
+      LReadShortFieldText(written[kFillSupplier], found[kFillSupplier], decoded, field);
       paid = applied.PaidTo(field.c_str(), entry->key.c_str());
     }
-    ShortFieldText(written[kFillDueDate], found[kFillDueDate], decoded, dueDate);
-    row.status = LBillPaymentStatusOf(total, paid, dueDate.c_str(), now);
+    LReadShortFieldText(written[kFillDueDate], found[kFillDueDate], decoded, dueDate);
+    auto due = dueTimes.find(dueDate.c_str());
+    if (due == dueTimes.end()) due = dueTimes.emplace(dueDate.c_str(), LBillDueTime(dueDate.c_str())).first;
+    row.status = LBillPaymentStatusOf(total, paid, due->second, now);
     if (m_kind == LBillListKind::kUnpaidBills && row.status == 1) continue;
     // A draft owes nothing yet; IsDraft is read as a flag: its number not 0.
     bool draft = false;

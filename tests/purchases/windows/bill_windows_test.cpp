@@ -597,6 +597,16 @@ TEST_F(BillListRowsTest, EachRowShowsWhatTheBillsAndPaymentsRecordsGive) {
       [&](LBillListWindow* w) {
         EXPECT_EQ(LTestListColumn(w, BillListIds::kBillList, BillListIds::kColNumber),
                   (std::vector<std::string>{"B1", "B2", "B3", "B4"}));
+        // A period of 2 to 4 October, its days included.
+        LTime start = 0, end = 0;
+        LParseDate(&start, "2026-10-02");
+        LParseDate(&end, "2026-10-04");
+        LDatePickerSetTime(w, BillListIds::kStart, start);
+        w->SendCommandNow(BillListIds::kCmdStartDate, 0);
+        LDatePickerSetTime(w, BillListIds::kEnd, end);
+        w->SendCommandNow(BillListIds::kCmdEndDate, 0);
+        EXPECT_EQ(LTestListColumn(w, BillListIds::kBillList, BillListIds::kColNumber),
+                  (std::vector<std::string>{"B2", "B3", "B4"}));
       },
       [](LBillListWindow* w) { w->EndDialog(kLCmdCancel); });
   ShowBillList(nullptr, m_profile, LBillListKind::kUnpaidBills);
@@ -620,6 +630,10 @@ TEST_F(BillListRowsTest, EachRowShowsWhatTheBillsAndPaymentsRecordsGive) {
         }
         EXPECT_EQ(LTestListColumn(w, list, BillListIds::kColPaymentReference)[0], "No. 5 & 6");
         EXPECT_EQ(LTestListColumn(w, list, BillListIds::kColPaymentBills)[1], "B1,B3,B3");
+        // The supplier filter takes the name as stored, capitals and all.
+        LPullDownSelectText(w, BillListIds::kSupplier, "Acme Supplies");
+        Press(w, BillListIds::kCmdSupplierFilter);
+        EXPECT_EQ(LTestListColumn(w, list, BillListIds::kColPaymentId), std::vector<std::string>{"2"});
       },
       [](LBillListWindow* w) { w->EndDialog(kLCmdCancel); });
   ShowBillList(nullptr, m_profile, LBillListKind::kBillPayments);
