@@ -291,10 +291,18 @@ int GetBillPaymentStatus(const LProfile& profile, const LDataRecord& bill, LTime
   const int64_t paid = GetBillAmountPaid(profile, bill);
   LShortString dueText;
   bill.GetString("DueDate", "", dueText);
-  LTime due = 0;
-  LParseDateTime(&due, dueText.c_str(), "12:00:00");
+  return LBillPaymentStatusOf(total, paid, LBillDueTime(dueText.c_str()), now);
+}
+
+int LBillPaymentStatusOf(int64_t total, int64_t paid, LTime due, LTime now) {
   if ((paid != 0 && paid >= total) || due >= now) return paid == 0 ? 0 : paid < total ? 2 : 1;
   return 3;
+}
+
+LTime LBillDueTime(const char* dueDate) {
+  LTime due = 0;
+  LParseDateTime(&due, dueDate, "12:00:00");
+  return due;
 }
 
 void CalculateSupplierOldestDue(const LProfile& profile, const LDataRecord& supplier, LShortString& out, LTime now) {

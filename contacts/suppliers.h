@@ -93,6 +93,10 @@ LTime GetBillDueDate(const LDataRecord& bill, LTime now);
 // 0 unpaid, 1 paid in full, 2 partly paid, 3 overdue (its stored DueDate, at noon, has passed and it
 // is not paid in full).
 int GetBillPaymentStatus(const LProfile& profile, const LDataRecord& bill, LTime now);
+// The same for a bill of total that has received paid and falls due at due (LBillDueTime).
+int LBillPaymentStatusOf(int64_t total, int64_t paid, LTime due, LTime now);
+// The time a stored DueDate text names, as the status reads it: noon of that day; 0 for an empty text.
+LTime LBillDueTime(const char* dueDate);
 
 // The due date of the supplier's oldest bill not paid in full (Supplier matched ignoring case), as a
 // stored date; empty when there is none.

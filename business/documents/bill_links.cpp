@@ -224,11 +224,41 @@ int64_t GetBillAmountPaid(const LProfile& profile, const LDataRecord& bill) {
   return paid;
 }
 
-int64_t BillAmountDue(const LProfile& profile, const LDataRecord& bill) {
-  const int64_t paid = GetBillAmountPaid(profile, bill);
+int64_t LBillAmountDueOf(int64_t total, int64_t paid) {
   int64_t due = 0;
-  if (__builtin_sub_overflow(bill.GetInt64("Total", 0), paid, &due)) return paid > 0 ? INT64_MIN : INT64_MAX;
+  if (__builtin_sub_overflow(total, paid, &due)) return paid > 0 ? INT64_MIN : INT64_MAX;
   return due;
+}
+
+int64_t BillAmountDue(const LProfile& profile, const LDataRecord& bill) {
+  return LBillAmountDueOf(bill.GetInt64("Total", 0), GetBillAmountPaid(profile, bill));
+}
+
+int64_t LBillPaymentsApplied::PaidTo(const char* supplier, const char* billKey) {
+  if (!m_read) {
+    m_read = true;
+    LShortString folder, name;
+    if (!m_business.m_dataStore || !m_business.m_dataStore->TablePath(folder, "BillPayments")) return 0;
+    for (LDataTableScan scan(folder.c_str()); scan.Record().IsBound(); scan.Next()) {
+      scan.Record().GetString("Supplier", "", name);
+      std::unordered_map<std::string, int64_t>& applied = m_bySupplier[name.c_str()];
+      // A payment counts the first entry of a number that applies something, as
+      // GetBillPaymentAmountForBill reads it.
+      std::vector<std::string> counted;
+      for (LBillShare& share : ReadShares(m_business, scan.Record())) {
+        if (share.amount == 0 || std::find(counted.begin(), counted.end(), share.number) != counted.end()) continue;
+        applied[share.number] += share.amount;
+        counted.push_back(std::move(share.number));
+      }
+    }
+  }
+  int64_t paid = 0;
+  for (const auto& [name, applied] : m_bySupplier) {
+    if (strcasecmp(name.c_str(), supplier ? supplier : "") != 0) continue;
+    const auto found = applied.find(billKey ? billKey : "");
+    if (found != applied.end()) paid += found->second;
+  }
+  return paid;
 }
 
 int64_t GetBillPaymentUnapplied(const LProfile& profile, const LDataRecord& payment) {

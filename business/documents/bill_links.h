@@ -13,6 +13,8 @@
 // the same supplier at once and lose nothing. Runs on the caller's thread.
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "business/ledger/account_jobs.h"
 #include "foundation/text/string.h"
@@ -36,6 +38,24 @@ int64_t GetBillAmountPaid(const LProfile& profile, const LDataRecord& bill);
 // What is still owed on the bill: Total less GetBillAmountPaid (negative when overpaid), kept
 // within 64 bits.
 int64_t BillAmountDue(const LProfile& profile, const LDataRecord& bill);
+// What is still owed on a bill of total that has received paid, as BillAmountDue works it out.
+int64_t LBillAmountDueOf(int64_t total, int64_t paid);
+
+// What the bill payments apply to bills that lack AmountPaid, for a list of many bills: the
+// payments are read once, at the first question, and each bill then costs a look-up, not a
+// reading of every payment. Holds the profile; the caller's thread only.
+class LBillPaymentsApplied {
+ public:
+  explicit LBillPaymentsApplied(const LProfile& profile) : m_business(profile) {}
+  // GetBillAmountPaid of a bill without AmountPaid, keyed billKey, whose Supplier is supplier.
+  int64_t PaidTo(const char* supplier, const char* billKey);
+
+ private:
+  const LProfile& m_business;
+  bool m_read = false;
+  // By the payments' Supplier as stored: what they apply to each bill number.
+  std::unordered_map<std::string, std::unordered_map<std::string, int64_t>> m_bySupplier;
+};
 // Amount minus what the payment applies to its bills.
 int64_t GetBillPaymentUnapplied(const LProfile& profile, const LDataRecord& payment);
 

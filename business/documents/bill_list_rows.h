@@ -8,9 +8,15 @@
 // Thread safety: any thread; the kept figures are shared read-only.
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "business/context/document_index.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/text/string.h"
 
 class LDataRecord;
 
@@ -20,3 +26,33 @@ class LDataRecord;
 void LForEachBillListRecord(const char* folder,
                             const std::function<bool(const char* key, LTime day, const char* supplier)>& takes,
                             const std::function<void(const LDataRecord& record)>& each);
+
+// A record of the bill and bill payment lists as their filters read it.
+struct LBillListFilterFields {
+  LTime day = 0;          // Date read at 00:00:00; 0 without one
+  std::string supplier;   // Supplier, as the record's getters read it into a short text
+  bool readable = false;  // false for a text that is no record text: the lists pass it over
+};
+
+// The records of folder (Bills or BillPayments) as the lists take them: each record's key and
+// figures, in key order, pointing into the table's list figures (LReadKeptListFigures), which
+// figures holds; or, when the look-up table cannot be used, each record's whole text, in table
+// order. A reader takes the fields it needs from the texts (LRecordTextWrittenFields). The answer
+// is shared with later readers while the table's figures stand. Never null.
+struct LBillListTexts {
+  std::shared_ptr<const LFigureList> figures;
+  std::vector<const LDocumentFigures*> entries;
+  // The filter fields of every entry, in step with entries: made at the first call, then kept with
+  // the texts, so a list filtered again reads no date. Any thread.
+  const std::vector<LBillListFilterFields>& Filters() const;
+
+ private:
+  mutable std::once_flag m_filtersMade;
+  mutable std::vector<LBillListFilterFields> m_filters;
+};
+std::shared_ptr<const LBillListTexts> LReadBillListTexts(const char* folder);
+
+// A field of a record text, as LRecordTextWrittenFields found it (written, found), read as the
+// record's getters read it into a short text: decoded (in decoded when it holds escapes), cut at
+// 259 bytes; "" when the text has no such field.
+void LReadShortFieldText(std::string_view written, bool found, LLongString& decoded, LShortString& out);

@@ -5,9 +5,11 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "business/context/profile.h"
@@ -17,10 +19,9 @@
 #include "business/documents/bill_payment_entry.h"
 #include "business/documents/purchase_records.h"
 #include "business/records/document_record.h"
-#include "business/records/record_rows.h"
 #include "contacts/suppliers.h"
 #include "foundation/formats/date_time.h"
-#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
 #include "foundation/text/scanning.h"
 #include "foundation/threads/progress_task.h"
 #include "foundation/threads/wait_handler.h"
@@ -87,33 +88,58 @@ int64_t DigitsOf(const char* text) {
   return negative ? -value : value;
 }
 
-// A row of either list as its record gave it when the list was filled: the texts of its first six
-// columns, and its amounts and status, whose texts are made when the row is shown.
+// The fields of a record's text either list reads as it is filled: the amount (a payment's Amount,
+// all a payment needs, a bill's Total) and the rest of a bill's figures.
+enum FillField : int { kFillAmount, kFillSupplier, kFillDueDate, kFillAmountPaid, kFillIsDraft };
+const std::string_view kPaymentFillFields[] = {"Amount"};
+const std::string_view kBillFillFields[] = {"Total", "Supplier", "DueDate", "AmountPaid", "IsDraft"};
+
+// The fields the columns before the amounts show, by column; null for the key.
+const char* const kBillTextFields[6] = {"Date", "DueDate", "ReferenceText", "LinkedPONumbers", nullptr, "Supplier"};
+const char* const kPaymentTextFields[6] = {nullptr, "Date", "PayRefNumber", "BillNumber", "Supplier", "BillPaymentMethod"};
+// The payments' BillNumber column, read whole as a long text; the other fields are short texts.
+constexpr int kPaymentLongColumn = 3;
+
+// A row of either list: its record's key and text, as the list figures hold them, and the amounts
+// and status worked out as the list was filled; the texts are made when the row is shown.
 struct BillListShownRow {
-  std::string texts[6];
+  const LDocumentFigures* entry = nullptr;
   int64_t amount = 0;
   int64_t owed = 0;
   int status = 0;
 };
 
 // The rows of a list, handed to it by number: a book of thousands of bills makes the texts of the
-// rows on the screen.
+// rows on the screen, reading each field from the record text where it stands.
 class BillListRowTexts : public LListRowSource {
  public:
-  BillListRowTexts(const LProfile& business, bool payments) : m_business(business), m_payments(payments) {}
+  BillListRowTexts(const LProfile& business, bool payments, std::shared_ptr<const LBillListTexts> texts)
+      : m_business(business), m_payments(payments), m_texts(std::move(texts)) {}
   void RowTexts(uint64_t row, std::vector<std::string>& texts) override {
     texts.clear();
     if (row >= rows.size()) return;
-    const BillListShownRow& r = rows[row];
-    texts.assign(std::begin(r.texts), std::end(r.texts));
-    for (int column = 6; column < (m_payments ? 7 : 9); ++column) CellText(row, column, texts.emplace_back());
+    for (int column = 0; column < (m_payments ? 7 : 9); ++column) CellText(row, column, texts.emplace_back());
   }
   void CellText(uint64_t row, int column, std::string& text) override {
     text.clear();
     if (row >= rows.size() || column < 0) return;
     const BillListShownRow& r = rows[row];
     if (column < 6) {
-      text = r.texts[column];
+      const char* field = (m_payments ? kPaymentTextFields : kBillTextFields)[column];
+      if (!field) {
+        text = r.entry->key;
+        return;
+      }
+      std::string_view written;
+      const bool found = LRecordTextWrittenField(r.entry->text, field, &written);
+      if (m_payments && column == kPaymentLongColumn) {
+        m_decoded.Clear();
+        if (found) LDecodeRecordTextValue(written, m_decoded);
+        text = m_decoded.c_str();
+        return;
+      }
+      LReadShortFieldText(written, found, m_decoded, m_short);
+      text = m_short.c_str();
     } else if (column == 6 || (column == 7 && r.owed > 0)) {
       LShortString money;
       m_business.FormatMoney(column == 6 ? r.amount : r.owed, money, " ");
@@ -127,6 +153,9 @@ class BillListRowTexts : public LListRowSource {
  private:
   const LProfile& m_business;
   bool m_payments;
+  std::shared_ptr<const LBillListTexts> m_texts;  // what the rows point into
+  LLongString m_decoded;
+  LShortString m_short;
 };
 
 }  // namespace
@@ -276,43 +305,65 @@ void LBillListWindow::FillList(const char* select) {
   LParseDateTime(&last, day.c_str(), "00:00:00");
   const LTime now = time(nullptr);
   LListViewBeginUpdates(this, list);
-  auto shown = std::make_shared<BillListRowTexts>(m_business, Payments());
-  LForEachBillListRecord(
-      folder.c_str(),
-      [&](const char*, LTime date, const char* name) {
-        if (supplier[0] && strcmp(name, supplier) != 0) return false;
-        return all || (date >= first && date <= last);
-      },
-      [&](const LDataRecord& record) {
-        if (Payments()) {
-          LPaymentListRow row;
-          LReadPaymentListRow(record, row);
-          BillListShownRow& added = shown->rows.emplace_back();
-          const char* texts[] = {record.Key(), row.date.c_str(), row.reference.c_str(), row.bills.c_str(),
-                                 row.supplier.c_str(), row.billMethod.c_str()};
-          for (int i = 0; i < 6; ++i) added.texts[i] = texts[i];
-          added.amount = row.amount;
-          return;
-        }
-        const int status = GetBillPaymentStatus(m_business, record, now);
-        if (m_kind == LBillListKind::kUnpaidBills && status == 1) return;
-        LShortString date, dueDate, reference, orders, name;
-        record.GetString("Date", "", date);
-        record.GetString("DueDate", "", dueDate);
-        record.GetString("ReferenceText", "", reference);
-        record.GetString("LinkedPONumbers", "", orders);
-        record.GetString("Supplier", "", name);
-        const int64_t total = record.GetInt64("Total", 0);
-        BillListShownRow& added = shown->rows.emplace_back();
-        const char* texts[] = {date.c_str(), dueDate.c_str(), reference.c_str(), orders.c_str(), record.Key(),
-                               name.c_str()};
-        for (int i = 0; i < 6; ++i) added.texts[i] = texts[i];
-        added.amount = total;
-        added.owed = record.GetBool("IsDraft", false) ? 0 : BillAmountDue(m_business, record);
-        added.status = status;
-        ++m_rows;
-        m_total += total;
-      });
+  auto texts = LReadBillListTexts(folder.c_str());
+  auto shown = std::make_shared<BillListRowTexts>(m_business, Payments(), texts);
+  shown->rows.reserve(texts->entries.size());
+  // Each text is read in one pass for the fields below; a text that is no record is passed over.
+  const std::string_view* names = Payments() ? kPaymentFillFields : kBillFillFields;
+  const size_t count = Payments() ? std::size(kPaymentFillFields) : std::size(kBillFillFields);
+  std::string_view written[std::size(kBillFillFields)];
+  bool found[std::size(kBillFillFields)];
+  LLongString decoded;
+  LShortString field, dueDate;
+  LBillPaymentsApplied applied(m_business);
+  // Bills of a day fall due together: each due date is read once.
+  std::unordered_map<std::string, LTime> dueTimes;
+  // The filters' fields are kept with the texts, read at the first list filtered.
+  const std::vector<LBillListFilterFields>* filters = supplier[0] || !all ? &texts->Filters() : nullptr;
+  for (size_t i = 0; i < texts->entries.size(); ++i) {
+    const LDocumentFigures* entry = texts->entries[i];
+    if (filters) {
+      const LBillListFilterFields& filter = (*filters)[i];
+      if (!filter.readable || (supplier[0] && strcmp(filter.supplier.c_str(), supplier) != 0)) continue;
+      if (!all && (filter.day < first || filter.day > last)) continue;
+    }
+    if (!LRecordTextWrittenFields(entry->text, names, count, written, found)) continue;
+    // A number as the record's getters read it: 0 when missing or empty.
+    const auto number = [&](int at) {
+      LReadShortFieldText(written[at], found[at], decoded, field);
+      return field.IsEmpty() ? 0 : LParseInt64(field.c_str());
+    };
+    BillListShownRow row;
+    row.entry = entry;
+    row.amount = number(kFillAmount);
+    if (Payments()) {
+      shown->rows.push_back(row);
+      continue;
+    }
+    const int64_t total = row.amount;
+    int64_t paid = 0;
+    if (found[kFillAmountPaid]) {
+      paid = number(kFillAmountPaid);
+    } else {
+      LReadShortFieldText(written[kFillSupplier], found[kFillSupplier], decoded, field);
+      paid = applied.PaidTo(field.c_str(), entry->key.c_str());
+    }
+    LReadShortFieldText(written[kFillDueDate], found[kFillDueDate], decoded, dueDate);
+    auto due = dueTimes.find(dueDate.c_str());
+    if (due == dueTimes.end()) due = dueTimes.emplace(dueDate.c_str(), LBillDueTime(dueDate.c_str())).first;
+    row.status = LBillPaymentStatusOf(total, paid, due->second, now);
+    if (m_kind == LBillListKind::kUnpaidBills && row.status == 1) continue;
+    // A draft owes nothing yet; IsDraft is read as a flag: its number not 0.
+    bool draft = false;
+    if (found[kFillIsDraft]) {
+      LDecodeRecordTextValue(written[kFillIsDraft], decoded);
+      draft = !decoded.IsEmpty() && strtol(decoded.c_str(), nullptr, 10) != 0;
+    }
+    row.owed = draft ? 0 : LBillAmountDueOf(total, paid);
+    shown->rows.push_back(row);
+    ++m_rows;
+    m_total += total;
+  }
   LListViewAddSourceRows(this, list, shown, shown->rows.size());
   LListViewEndUpdates(this, list);
   LListViewSorterResort(this, list);

@@ -21,8 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "business/documents/bill_links.h"
 #include "business/documents/purchase_entry.h"
 #include "business/documents/purchase_records.h"
+#include "business/records/record_rows.h"
 #include "contacts/suppliers.h"
 #include "foundation/settings/settings_store.h"
 #include "tests/contacts/rent_bill.h"
@@ -524,6 +526,117 @@ TEST_F(BillPaymentWindowTest, TheListsShowEachBillsStatusAndThePaymentsFilteredB
       },
       [](LBillListWindow* w) { w->EndDialog(kLCmdCancel); });
   ShowBillList(nullptr, m_profile, LBillListKind::kUnpaidBills);
+}
+
+// Bills and payments written as records, each list row beside what the records themselves give: a
+// part-paid bill, a draft past its due date, an older bill without AmountPaid paid by two payments
+// (one naming its supplier in capitals, one listing the bill twice), and texts with escapes.
+class BillListRowsTest : public BillWindowsTest {
+ protected:
+  void Write(const char* table, const char* key, const std::vector<std::pair<const char*, const char*>>& fields) {
+    LShortString folder;
+    ASSERT_TRUE(m_profile.m_dataStore->OpenTable(folder, table));
+    LDataRecord record;
+    record.Bind(folder.c_str(), key);
+    for (const auto& [name, value] : fields) record.SetString(name, value);
+    ASSERT_TRUE(record.Commit());
+  }
+  void Load(const char* table, const std::string& key, LDataRecord& record) {
+    LShortString folder;
+    EXPECT_TRUE(m_profile.m_dataStore->OpenTable(folder, table));
+    EXPECT_TRUE(record.Load(folder.c_str(), key.c_str())) << key;
+  }
+};
+
+TEST_F(BillListRowsTest, EachRowShowsWhatTheBillsAndPaymentsRecordsGive) {
+  const char* acme = "Acme Supplies";
+  Write("Bills", "B1", {{"Supplier", acme}, {"Date", "2026-10-01"}, {"DueDate", "2099-01-01"}, {"Total", "10000"},
+                        {"AmountPaid", "4000"}, {"ReferenceText", "Rent & rates 100%"}});
+  Write("Bills", "B2", {{"Supplier", acme}, {"Date", "2026-10-02"}, {"DueDate", "2000-01-01"}, {"Total", "5000"},
+                        {"AmountPaid", "0"}, {"IsDraft", "1"}});
+  Write("Bills", "B3", {{"Supplier", acme}, {"Date", "2026-10-03"}, {"DueDate", "2000-01-01"}, {"Total", "9500"}});
+  Write("Bills", "B4", {{"Supplier", acme}, {"Date", "2026-10-04"}, {"DueDate", "2000-01-01"}, {"Total", "2500"},
+                        {"AmountPaid", "0"}});
+  Write("Bills", "B5", {{"Supplier", acme}, {"Date", "2026-10-05"}, {"DueDate", "2000-01-01"}, {"Total", "1000"},
+                        {"AmountPaid", "1000"}});
+  Write("BillPayments", "1", {{"Supplier", "ACME SUPPLIES"}, {"Date", "2026-10-05"}, {"Amount", "3000"},
+                              {"BillNumber", "B3"}, {"BillAmounts", "3000"}, {"PayRefNumber", "No. 5 & 6"}});
+  // Only the first entry of B3 that applies something counts.
+  Write("BillPayments", "2", {{"Supplier", acme}, {"Date", "2026-10-06"}, {"Amount", "6500"},
+                              {"BillNumber", "B1,B3,B3"}, {"BillAmounts", "0,6000,500"}, {"BillPaymentMethod", "Cash"}});
+  ScriptModal<LBillListWindow>(
+      [&](LBillListWindow* w) {
+        const int list = BillListIds::kBillList;
+        const std::vector<std::string> keys = LTestListColumn(w, list, BillListIds::kColNumber);
+        EXPECT_EQ(keys, (std::vector<std::string>{"B1", "B2", "B3", "B4", "B5"}));
+        EXPECT_EQ(LTestListColumn(w, list, BillListIds::kColStatus),
+                  (std::vector<std::string>{"Partially Paid", "Past Due", "Past Due", "Past Due", "Paid"}));
+        EXPECT_EQ(LTestListColumn(w, list, BillListIds::kColDue),
+                  (std::vector<std::string>{"$60.00 ", "", "$5.00 ", "$25.00 ", ""}));
+        EXPECT_EQ(LTestListColumn(w, list, BillListIds::kColReference)[0], "Rent & rates 100%");
+        EXPECT_EQ(w->StatusText(), "5 Bills. Total $280.00");
+        const std::vector<std::string> statuses = LTestListColumn(w, list, BillListIds::kColStatus);
+        const std::vector<std::string> due = LTestListColumn(w, list, BillListIds::kColDue);
+        const char* const kStatus[] = {"Not Paid", "Paid", "Partially Paid", "Past Due"};
+        for (size_t row = 0; row < keys.size(); ++row) {
+          LDataRecord bill;
+          Load("Bills", keys[row], bill);
+          EXPECT_EQ(statuses[row], kStatus[GetBillPaymentStatus(m_profile, bill, time(nullptr))]) << keys[row];
+          LShortString owed;
+          const int64_t amount = bill.GetBool("IsDraft", false) ? 0 : BillAmountDue(m_profile, bill);
+          if (amount > 0) m_profile.FormatMoney(amount, owed, " ");
+          EXPECT_EQ(due[row], owed.c_str()) << keys[row];
+        }
+        // Sorted by what is due, the amounts are compared as amounts.
+        LListViewSortByColumn(w, list, BillListIds::kColDue, false);
+        EXPECT_EQ(LTestListColumn(w, list, BillListIds::kColNumber)[0], "B1");
+      },
+      [](LBillListWindow* w) { w->EndDialog(kLCmdCancel); });
+  ShowBillList(nullptr, m_profile, LBillListKind::kBills);
+  ScriptModal<LBillListWindow>(
+      [&](LBillListWindow* w) {
+        EXPECT_EQ(LTestListColumn(w, BillListIds::kBillList, BillListIds::kColNumber),
+                  (std::vector<std::string>{"B1", "B2", "B3", "B4"}));
+        // A period of 2 to 4 October, its days included.
+        LTime start = 0, end = 0;
+        LParseDate(&start, "2026-10-02");
+        LParseDate(&end, "2026-10-04");
+        LDatePickerSetTime(w, BillListIds::kStart, start);
+        w->SendCommandNow(BillListIds::kCmdStartDate, 0);
+        LDatePickerSetTime(w, BillListIds::kEnd, end);
+        w->SendCommandNow(BillListIds::kCmdEndDate, 0);
+        EXPECT_EQ(LTestListColumn(w, BillListIds::kBillList, BillListIds::kColNumber),
+                  (std::vector<std::string>{"B2", "B3", "B4"}));
+      },
+      [](LBillListWindow* w) { w->EndDialog(kLCmdCancel); });
+  ShowBillList(nullptr, m_profile, LBillListKind::kUnpaidBills);
+  ScriptModal<LBillListWindow>(
+      [&](LBillListWindow* w) {
+        const int list = BillListIds::kPaymentList;
+        ASSERT_EQ(LListViewGetRowCount(w, list), 2);
+        for (int row = 0; row < 2; ++row) {
+          const std::string key = LTestListColumn(w, list, BillListIds::kColPaymentId)[row];
+          LDataRecord payment;
+          Load("BillPayments", key, payment);
+          LPaymentListRow expected;
+          LReadPaymentListRow(payment, expected);
+          LShortString amount;
+          m_profile.FormatMoney(expected.amount, amount, " ");
+          const std::vector<std::string> shown = {key, expected.date.c_str(), expected.reference.c_str(),
+                                                  expected.bills.c_str(), expected.supplier.c_str(),
+                                                  expected.billMethod.c_str(), amount.c_str()};
+          for (int column = 0; column < 7; ++column)
+            EXPECT_EQ(LTestListColumn(w, list, column)[row], shown[column]) << key << " column " << column;
+        }
+        EXPECT_EQ(LTestListColumn(w, list, BillListIds::kColPaymentReference)[0], "No. 5 & 6");
+        EXPECT_EQ(LTestListColumn(w, list, BillListIds::kColPaymentBills)[1], "B1,B3,B3");
+        // The supplier filter takes the name as stored, capitals and all.
+        LPullDownSelectText(w, BillListIds::kSupplier, "Acme Supplies");
+        Press(w, BillListIds::kCmdSupplierFilter);
+        EXPECT_EQ(LTestListColumn(w, list, BillListIds::kColPaymentId), std::vector<std::string>{"2"});
+      },
+      [](LBillListWindow* w) { w->EndDialog(kLCmdCancel); });
+  ShowBillList(nullptr, m_profile, LBillListKind::kBillPayments);
 }
 
 }  // namespace
