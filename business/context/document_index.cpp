@@ -59,12 +59,12 @@ constexpr char kFiguresTermPrefix[] = "\x1f" "figures ";
 constexpr char kFiguresTextMark = '\x1e';
 // The fields the figures carry, in byte order, and every field whose name starts with TaxAmount.
 constexpr const char* kFigureFields[] = {
-    "Amount",          "AmountPaid",       "AmountRefunded", "BillAmounts",       "BillNumber",    "BillPaymentMethod",
-    "Customer",        "CustomerPO",       "Date",           "DueDate",           "InvoiceAmounts", "InvoiceNumber",
-    "InvoiceNumbers",  "IsDraft",          "IsRefund",       "JournalTxnRef",     "OrderNumber",   "PayRefNumber",
-    "PaymentMethod",   "PaymentTerms",     "PaymentTermsDays", "QuoteNumber",     "RecurInterval", "RecurLast",
-    "RecurStart",      "RecurUpdatePrices", "ReferenceText", "SalesPerson",       "ShippingCosts", "Status",
-    "Supplier",        "TaxRate",          "Total",          "WorkingDraftOf",
+    "Amount",           "AmountPaid",       "AmountRefunded",   "BillAmounts",      "BillNumber",       "BillPaymentMethod",
+    "Customer",         "CustomerPO",       "Date",             "DueDate",          "InvoiceAmounts",   "InvoiceNumber",
+    "InvoiceNumbers",   "IsDraft",          "IsRefund",         "JournalTxnRef",    "LinkedPONumbers",  "OrderNumber",
+    "PayRefNumber",     "PaymentMethod",    "PaymentTerms",     "PaymentTermsDays", "QuoteNumber",      "RecurInterval",
+    "RecurLast",        "RecurStart",       "RecurUpdatePrices", "ReferenceText",    "SalesPerson",      "ShippingCosts",
+    "Status",           "Supplier",         "TaxRate",          "Total",            "WorkingDraftOf",
 };
 
 std::string LowerAscii(const char* text) {

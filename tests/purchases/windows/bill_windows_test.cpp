@@ -551,7 +551,8 @@ class BillListRowsTest : public BillWindowsTest {
 TEST_F(BillListRowsTest, EachRowShowsWhatTheBillsAndPaymentsRecordsGive) {
   const char* acme = "Acme Supplies";
   Write("Bills", "B1", {{"Supplier", acme}, {"Date", "2026-10-01"}, {"DueDate", "2099-01-01"}, {"Total", "10000"},
-                        {"AmountPaid", "4000"}, {"ReferenceText", "Rent & rates 100%"}});
+                        {"AmountPaid", "4000"}, {"ReferenceText", "Rent & rates 100%"},
+                        {"LinkedPONumbers", "PO7,PO9"}});
   Write("Bills", "B2", {{"Supplier", acme}, {"Date", "2026-10-02"}, {"DueDate", "2000-01-01"}, {"Total", "5000"},
                         {"AmountPaid", "0"}, {"IsDraft", "1"}});
   Write("Bills", "B3", {{"Supplier", acme}, {"Date", "2026-10-03"}, {"DueDate", "2000-01-01"}, {"Total", "9500"}});
@@ -574,6 +575,9 @@ TEST_F(BillListRowsTest, EachRowShowsWhatTheBillsAndPaymentsRecordsGive) {
         EXPECT_EQ(LTestListColumn(w, list, BillListIds::kColDue),
                   (std::vector<std::string>{"$60.00 ", "", "$5.00 ", "$25.00 ", ""}));
         EXPECT_EQ(LTestListColumn(w, list, BillListIds::kColReference)[0], "Rent & rates 100%");
+        // The purchase orders a bill was made from, as the look-up table's figures carry them.
+        EXPECT_EQ(LTestListColumn(w, list, BillListIds::kColOrders),
+                  (std::vector<std::string>{"PO7,PO9", "", "", "", ""}));
         EXPECT_EQ(w->StatusText(), "5 Bills. Total $280.00");
         const std::vector<std::string> statuses = LTestListColumn(w, list, BillListIds::kColStatus);
         const std::vector<std::string> due = LTestListColumn(w, list, BillListIds::kColDue);
