@@ -20,7 +20,8 @@ const char* LFigureRows::FieldText(std::string_view text, const char* field) {
   std::string_view written;
   (void)LRecordTextWrittenField(text, field, &written);
   if (written.size() < sizeof m_field && !LHasUrlEscapes(written)) {
-    memcpy(m_field, written.data(), written.size());
+    // A field the text lacks is an empty view without data.
+    if (!written.empty()) memcpy(m_field, written.data(), written.size());
     m_field[written.size()] = 0;
     return m_field;
   }
