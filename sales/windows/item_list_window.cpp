@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,11 +22,13 @@
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/url_codec.h"
 #include "foundation/text/scanning.h"
 #include "imports/windows/csv_import_wizard_window.h"
 #include "sales/windows/item_import_dialog.h"
 #include "sales/windows/item_window.h"
 #include "ui/controls/controls.h"
+#include "ui/controls/figure_rows.h"
 #include "ui/controls/list_view.h"
 #include "ui/layout/layout_builders.h"
 #include "ui/window/keys.h"
@@ -61,20 +65,72 @@ constexpr int kItemListKeyCount = static_cast<int>(sizeof kItemListKeys / sizeof
 const char kItemListColumnSettings[] = "ItemListColumnWidths";
 const char kItemListSortSettings[] = "ItemListSortSettings";
 
-// The row of an item as the list shows it.
-std::vector<std::string> ItemCells(const LProfile& profile, LItemTaxNames& taxNames, const LDataRecord& item) {
-  LItemRow row;
-  LReadItemRow(item, row);
-  LShortString price, cost, quantity;
-  const LShortString& taxName = taxNames.Of(row.taxRate);
-  const char* tax = taxName.IsEmpty() ? "Default" : taxName.c_str();
+// One cell of an item's row as the list shows it, from the item and its list fields.
+void ItemCellText(const LProfile& profile, LItemTaxNames& taxNames, const LDataRecord& item, const LItemRow& row,
+                  int column, std::string& text) {
   const LMoneyTextStyle style = kLMoneyTextSymbol | kLMoneyTextGroups;
-  FormatMoneyText(profile, row.value, price, " ", ItemPriceDigits(profile, item), style);
-  if (row.cost != 0) FormatMoneyText(profile, row.cost, cost, " ", ItemCostDigits(profile, item), style);
-  FormatDecimalNumber(profile, quantity, row.quantity);
-  return {item.Key(), row.description.c_str(), tax, price.c_str(), cost.c_str(), quantity.c_str(),
-          row.lastUsed.c_str()};
+  LShortString formatted;
+  switch (column) {
+    case ItemListIds::kColCode: text = item.Key(); return;
+    case ItemListIds::kColDescription: text = row.description.c_str(); return;
+    case ItemListIds::kColTax: {
+      const LShortString& taxName = taxNames.Of(row.taxRate);
+      text = taxName.IsEmpty() ? "Default" : taxName.c_str();
+      return;
+    }
+    case ItemListIds::kColPrice: FormatMoneyText(profile, row.value, formatted, " ", ItemPriceDigits(profile, item), style); break;
+    case ItemListIds::kColCost:
+      if (row.cost != 0) FormatMoneyText(profile, row.cost, formatted, " ", ItemCostDigits(profile, item), style);
+      break;
+    case ItemListIds::kColQuantity: FormatDecimalNumber(profile, formatted, row.quantity); break;
+    case ItemListIds::kColLastUsed: text = row.lastUsed.c_str(); return;
+    default: break;
+  }
+  text = formatted.c_str();
 }
+
+// The columns read alone, from the items' list fields as they stand.
+const LFigureRows::Cell kItemListCells[] = {{ItemListIds::kColCode, nullptr},
+                                            {ItemListIds::kColDescription, "Description"},
+                                            {-1, nullptr}};
+
+// The rows of the list as the Items table's look-up table gave them (or the records, without
+// one): a row's texts are made when the list first reads them, so a business of thousands of
+// items formats the prices of the rows on the screen, not of every item. The code and the
+// description are read alone; the other cells from the parsed fields of their row.
+class LItemListRowTexts : public LFigureRows {
+ public:
+  explicit LItemListRowTexts(LProfile& business) : LFigureRows(business, kItemListCells), m_taxNames(business) {}
+
+  void RowTexts(uint64_t row, std::vector<std::string>& texts) override {
+    texts.clear();
+    if (!Parse(row)) return;
+    texts.resize(kItemListColumnCount);
+    for (int column = 0; column < kItemListColumnCount; ++column)
+      ItemCellText(m_business, m_taxNames, m_item, m_fields, column, texts[static_cast<size_t>(column)]);
+  }
+  void CellText(uint64_t row, int column, std::string& text) override {
+    if (column == ItemListIds::kColCode || column == ItemListIds::kColDescription) {
+      LFigureRows::CellText(row, column, text);
+      return;
+    }
+    text.clear();
+    if (column >= 0 && column < kItemListColumnCount && Parse(row))
+      ItemCellText(m_business, m_taxNames, m_item, m_fields, column, text);
+  }
+
+ private:
+  static constexpr int kItemListColumnCount = ItemListIds::kColLastUsed + 1;
+  // The row's fields into m_item and m_fields; false when its text does not parse.
+  bool Parse(uint64_t row) {
+    if (row >= m_rows.size() || !LParseListedRecord(*m_rows[row].figures, m_item)) return false;
+    LReadItemRow(m_item, m_fields);
+    return true;
+  }
+  LItemTaxNames m_taxNames;  // the tax names as the rows are first read
+  LDataRecord m_item;
+  LItemRow m_fields;
+};
 
 }  // namespace
 
@@ -169,18 +225,26 @@ void LItemListWindow::Refill(const char* select) {
   LShortString items;
   if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(items, "Items")) {
     // The items' list fields from the table's look-up table (the records themselves without one),
-    // in the key order of a table scan.
-    LItemTaxNames taxNames(m_business);
-    LForEachListedRecord(items.c_str(), [&](LDataRecord& item) {
-      const std::vector<std::string> cells = ItemCells(m_business, taxNames, item);
-      // The find text matches codes and descriptions byte for byte.
-      if (!find.IsEmpty() && cells[0].find(find.c_str()) == std::string::npos &&
-          cells[1].find(find.c_str()) == std::string::npos)
-        return;
-      const char* texts[7];
-      for (int i = 0; i < 7; ++i) texts[i] = cells[static_cast<size_t>(i)].c_str();
-      (void)LListViewAddRowTexts(this, ItemListIds::kList, texts, 7);
+    // in the key order of a table scan. A text that does not parse makes no row.
+    const auto figures = LReadListFigures(items.c_str(), nullptr, nullptr);
+    auto rows = std::make_shared<LItemListRowTexts>(m_business);
+    rows->Hold(figures);
+    const std::vector<const LDocumentFigures*> inKeyOrder = LFiguresInKeyOrder(*figures);
+    LLongString description;
+    rows->AddBesideListMemory(inKeyOrder.size(), [&] {
+      for (const LDocumentFigures* entry : inKeyOrder) {
+        if (!LIsWellFormedUrlEncoding(entry->text)) continue;
+        // The find text matches codes and descriptions byte for byte.
+        if (!find.IsEmpty() && !strstr(entry->key.c_str(), find.c_str())) {
+          (void)LRecordTextField(entry->text, "Description", description);
+          if (!strstr(description.c_str(), find.c_str())) continue;
+        }
+        (void)rows->Add(*entry);
+      }
     });
+    LListViewBeginUpdates(this, ItemListIds::kList);
+    LListViewAddSourceRows(this, ItemListIds::kList, rows, rows->Count());
+    LListViewEndUpdates(this, ItemListIds::kList);
   }
   LListViewSorterResort(this, ItemListIds::kList);
   if (!selected.empty()) LListViewSelectRowWithText(this, ItemListIds::kList, selected.c_str());
