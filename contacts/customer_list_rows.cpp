@@ -11,7 +11,6 @@
 
 #include "business/context/document_index.h"
 #include "business/context/profile.h"
-#include "business/records/record_rows.h"
 #include "contacts/customer_groups.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
@@ -20,18 +19,28 @@
 
 namespace {
 
+// The fields the list shows, with the defaults LReadContactSummary gives them: a list of thousands
+// of customers reads these eight of each, not its addresses and notes.
 void ReadRow(const LDataRecord& record, const char* key, LCustomerListRow& row) {
-  LContactSummary summary;
-  LReadContactSummary(record, summary);
+  LLongString text;
   row.name = key;
-  row.balance = summary.balance;
-  row.oldestDue = summary.oldestDue.c_str();
-  row.lastInvoice = summary.lastInvoice.c_str();
-  row.salesPerson = summary.salesPerson.c_str();
-  row.group = summary.group.IsEmpty() ? kDefaultCustomerGroup : summary.group.c_str();
-  row.phone = summary.phone.c_str();
-  row.active = summary.active != 0;
-  row.preferredMethod = summary.preferredMethod;
+  row.balance = record.GetInt64("Balance", 0);
+  const struct {
+    const char* field;
+    std::string LCustomerListRow::*text;
+  } kTexts[] = {{"OldestDue", &LCustomerListRow::oldestDue},
+                {"LastInvoice", &LCustomerListRow::lastInvoice},
+                {"SalesPerson", &LCustomerListRow::salesPerson},
+                {"Phone", &LCustomerListRow::phone}};
+  for (const auto& field : kTexts) {
+    record.GetLongString(field.field, "", text);
+    row.*field.text = text.c_str();
+  }
+  LShortString group;
+  record.GetString("Group", "Default", group);
+  row.group = group.IsEmpty() ? kDefaultCustomerGroup : group.c_str();
+  row.active = record.GetInt("Active", 1) != 0;
+  row.preferredMethod = record.GetInt("PreferredMethod", 0);
 }
 
 }  // namespace
