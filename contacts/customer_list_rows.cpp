@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unordered_set>
 
 #include "business/context/document_index.h"
@@ -16,6 +18,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/scanning.h"
 
 namespace {
 
@@ -41,6 +44,39 @@ void ReadRow(const LDataRecord& record, const char* key, LCustomerListRow& row) 
   row.group = group.IsEmpty() ? kDefaultCustomerGroup : group.c_str();
   row.active = record.GetInt("Active", 1) != 0;
   row.preferredMethod = record.GetInt("PreferredMethod", 0);
+}
+
+// The fields of a customer's figures its row reads.
+enum CustomerRowField : int {
+  kRowBalance, kRowOldestDue, kRowLastInvoice, kRowSalesPerson, kRowPhone, kRowGroup, kRowActive, kRowPreferredMethod,
+  kRowFieldCount
+};
+const std::string_view kCustomerRowFieldNames[kRowFieldCount] = {"Balance", "OldestDue",  "LastInvoice", "SalesPerson",
+                                                                 "Phone",   "Group",      "Active",      "PreferredMethod"};
+
+// ReadRow of the record the figures text parses into, in one pass over the text's pairs, each
+// field as the record's getters read it; false when the text is no record text.
+bool ReadRowFromFigures(const LDocumentFigures& entry, LCustomerListRow& row) {
+  thread_local LLongString values[kRowFieldCount];
+  bool found[kRowFieldCount];
+  if (!LRecordTextFields(entry.text, kCustomerRowFieldNames, kRowFieldCount, values, found)) return false;
+  // A whole number as GetInt reads it: missing or empty gives the default.
+  const auto number = [&](int field, int defaultValue) {
+    return values[field].IsEmpty() ? defaultValue : static_cast<int>(strtol(values[field].c_str(), nullptr, 10));
+  };
+  LShortString text;
+  row.name = entry.key.c_str();
+  text = values[kRowBalance].View();  // GetInt64 reads the short text
+  row.balance = text.IsEmpty() ? 0 : LParseInt64(text.c_str());
+  row.oldestDue = values[kRowOldestDue].c_str();
+  row.lastInvoice = values[kRowLastInvoice].c_str();
+  row.salesPerson = values[kRowSalesPerson].c_str();
+  row.phone = values[kRowPhone].c_str();
+  text = values[kRowGroup].View();
+  row.group = !found[kRowGroup] ? "Default" : text.IsEmpty() ? kDefaultCustomerGroup : text.c_str();
+  row.active = number(kRowActive, 1) != 0;
+  row.preferredMethod = number(kRowPreferredMethod, 0);
+  return true;
 }
 
 }  // namespace
@@ -73,12 +109,9 @@ bool LCustomerListRows::TakeFigures(const LFigureList& figures, int* readCount,
   bool changed = DropRows(false, changedNames);
   std::unordered_set<std::string> seen;
   seen.reserve(figures.size());
-  LDataRecord record;
   for (const LDocumentFigures& entry : figures) {
-    record.Reset();
-    if (!LParseRecordText(entry.text, &record)) continue;
     LCustomerListRow row;
-    ReadRow(record, entry.key.c_str(), row);
+    if (!ReadRowFromFigures(entry, row)) continue;
     seen.insert(entry.key);
     auto [kept, added] = m_figures.try_emplace(entry.key);
     if (!added && kept->second == row) continue;
