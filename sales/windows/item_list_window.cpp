@@ -239,7 +239,7 @@ void LItemListWindow::Refill(const char* select) {
           (void)LRecordTextField(entry->text, "Description", description);
           if (!strstr(description.c_str(), find.c_str())) continue;
         }
-        (void)rows->Add(*entry);
+        rows->AddWithoutTotal(*entry);
       }
     });
     LListViewBeginUpdates(this, ItemListIds::kList);

@@ -60,9 +60,13 @@ void LFigureRows::AddBesideListMemory(size_t rows, const std::function<void()>& 
 
 int64_t LFigureRows::Add(const LDocumentFigures& figures) {
   const int64_t total = LParseInt64(FieldText(figures.text, "Total"));
+  Push(figures, total);
+  return total;
+}
+
+void LFigureRows::Push(const LDocumentFigures& figures, int64_t total) {
   m_rows.push_back({&figures, total});
   if (m_keySorter) KeyLastRow();
-  return total;
 }
 
 bool LFigureRows::CellSortKey(uint64_t row, int column, const LListViewSorter& sorter, int64_t* key) {
