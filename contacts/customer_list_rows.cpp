@@ -146,10 +146,10 @@ bool LCustomerListRows::Refresh(const LProfile& profile, int* readCount, std::ve
   const bool stamped = LReadTableChangeStamp(m_folder.c_str(), epoch, count);
   if (stamped && m_stamped && epoch == m_epoch && count == m_count) return false;
 
-  // The list fields from the table's look-up table, read at the stamp read before them.
-  LFigureList figures;
-  if (LReadDocumentFigures(m_folder.c_str(), figures)) {
-    const bool changed = TakeFigures(figures, readCount, changedNames);
+  // The list fields from the table's look-up table, read at the stamp read before them (or as the
+  // process kept them at that stamp: a list opened again on unchanged customers reads nothing).
+  if (const auto figures = LReadKeptListFigures(m_folder.c_str())) {
+    const bool changed = TakeFigures(*figures, readCount, changedNames);
     m_stamped = stamped;
     m_epoch = epoch;
     m_count = count;
