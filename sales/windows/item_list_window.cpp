@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "business/context/document_index.h"
@@ -19,6 +21,7 @@
 #include "business/tax/business_text.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/items.h"
+#include "foundation/formats/numbers.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
@@ -65,22 +68,24 @@ constexpr int kItemListKeyCount = static_cast<int>(sizeof kItemListKeys / sizeof
 const char kItemListColumnSettings[] = "ItemListColumnWidths";
 const char kItemListSortSettings[] = "ItemListSortSettings";
 
-// One cell of an item's row as the list shows it, from the item and its list fields.
-void ItemCellText(const LProfile& profile, LItemTaxNames& taxNames, const LDataRecord& item, const LItemRow& row,
-                  int column, std::string& text) {
+// One cell of an item's row as the list shows it, from its code and list fields.
+void ItemCellText(const LProfile& profile, LItemTaxNames& taxNames, const char* code, const LItemRow& row, int column,
+                  std::string& text) {
   const LMoneyTextStyle style = kLMoneyTextSymbol | kLMoneyTextGroups;
   LShortString formatted;
   switch (column) {
-    case ItemListIds::kColCode: text = item.Key(); return;
+    case ItemListIds::kColCode: text = code; return;
     case ItemListIds::kColDescription: text = row.description.c_str(); return;
     case ItemListIds::kColTax: {
       const LShortString& taxName = taxNames.Of(row.taxRate);
       text = taxName.IsEmpty() ? "Default" : taxName.c_str();
       return;
     }
-    case ItemListIds::kColPrice: FormatMoneyText(profile, row.value, formatted, " ", ItemPriceDigits(profile, item), style); break;
+    case ItemListIds::kColPrice:
+      FormatMoneyText(profile, row.value, formatted, " ", ItemShownDigits(profile, row.valueDigits), style);
+      break;
     case ItemListIds::kColCost:
-      if (row.cost != 0) FormatMoneyText(profile, row.cost, formatted, " ", ItemCostDigits(profile, item), style);
+      if (row.cost != 0) FormatMoneyText(profile, row.cost, formatted, " ", ItemShownDigits(profile, row.costDigits), style);
       break;
     case ItemListIds::kColQuantity: FormatDecimalNumber(profile, formatted, row.quantity); break;
     case ItemListIds::kColLastUsed: text = row.lastUsed.c_str(); return;
@@ -94,20 +99,27 @@ const LFigureRows::Cell kItemListCells[] = {{ItemListIds::kColCode, nullptr},
                                             {ItemListIds::kColDescription, "Description"},
                                             {-1, nullptr}};
 
+// The fields the price, cost and quantity cells are made from.
+enum ItemNumberField : int { kItemValue, kItemValueDigits, kItemCost, kItemCostDigits, kItemQuantity, kItemNumberFieldCount };
+const std::string_view kItemNumberFieldNames[kItemNumberFieldCount] = {"Value", "ValueDigits", "Cost", "CostDigits",
+                                                                       "Quantity"};
+
 // The rows of the list as the Items table's look-up table gave them (or the records, without
 // one): a row's texts are made when the list first reads them, so a business of thousands of
 // items formats the prices of the rows on the screen, not of every item. The code and the
-// description are read alone; the other cells from the parsed fields of their row.
+// description are read alone, and so are the fields of a price, cost or quantity (sorting reads
+// one column of every row); the other cells come from the parsed fields of their row.
 class LItemListRowTexts : public LFigureRows {
  public:
   explicit LItemListRowTexts(LProfile& business) : LFigureRows(business, kItemListCells), m_taxNames(business) {}
 
   void RowTexts(uint64_t row, std::vector<std::string>& texts) override {
     texts.clear();
-    if (!Parse(row)) return;
+    if (row >= m_rows.size() || !LParseListedRecord(*m_rows[row].figures, m_item)) return;
+    LReadItemRow(m_item, m_fields);
     texts.resize(kItemListColumnCount);
     for (int column = 0; column < kItemListColumnCount; ++column)
-      ItemCellText(m_business, m_taxNames, m_item, m_fields, column, texts[static_cast<size_t>(column)]);
+      ItemCellText(m_business, m_taxNames, m_item.Key(), m_fields, column, texts[static_cast<size_t>(column)]);
   }
   void CellText(uint64_t row, int column, std::string& text) override {
     if (column == ItemListIds::kColCode || column == ItemListIds::kColDescription) {
@@ -115,21 +127,45 @@ class LItemListRowTexts : public LFigureRows {
       return;
     }
     text.clear();
-    if (column >= 0 && column < kItemListColumnCount && Parse(row))
-      ItemCellText(m_business, m_taxNames, m_item, m_fields, column, text);
+    if (row >= m_rows.size() || column < 0 || column >= kItemListColumnCount) return;
+    if (column == ItemListIds::kColPrice || column == ItemListIds::kColCost || column == ItemListIds::kColQuantity) {
+      if (ReadNumbers(row)) ItemCellText(m_business, m_taxNames, "", m_fields, column, text);
+      return;
+    }
+    if (!LParseListedRecord(*m_rows[row].figures, m_item)) return;
+    LReadItemRow(m_item, m_fields);
+    ItemCellText(m_business, m_taxNames, m_item.Key(), m_fields, column, text);
   }
 
  private:
   static constexpr int kItemListColumnCount = ItemListIds::kColLastUsed + 1;
-  // The row's fields into m_item and m_fields; false when its text does not parse.
-  bool Parse(uint64_t row) {
-    if (row >= m_rows.size() || !LParseListedRecord(*m_rows[row].figures, m_item)) return false;
-    LReadItemRow(m_item, m_fields);
+  // The row's price, cost and quantity fields into m_fields in one pass over its text, each as
+  // LReadItemRow reads the parsed record (a number's text cut as a short text is); false when the
+  // text does not parse.
+  bool ReadNumbers(uint64_t row) {
+    bool found[kItemNumberFieldCount];
+    if (!LRecordTextFields(m_rows[row].Text(), kItemNumberFieldNames, kItemNumberFieldCount, m_numbers, found))
+      return false;
+    LShortString text;
+    const auto wide = [&](int field) {
+      text = m_numbers[field].View();
+      return text.IsEmpty() ? int64_t{0} : LParseInt64(text.c_str());
+    };
+    const auto digits = [&](int field) {
+      return m_numbers[field].IsEmpty() ? -1 : static_cast<int>(strtol(m_numbers[field].c_str(), nullptr, 10));
+    };
+    m_fields.value = wide(kItemValue);
+    m_fields.cost = wide(kItemCost);
+    m_fields.valueDigits = digits(kItemValueDigits);
+    m_fields.costDigits = digits(kItemCostDigits);
+    text = m_numbers[kItemQuantity].View();
+    m_fields.quantity = text.IsEmpty() ? 0 : LParseStoredDouble(text.c_str());
     return true;
   }
   LItemTaxNames m_taxNames;  // the tax names as the rows are first read
   LDataRecord m_item;
   LItemRow m_fields;
+  LLongString m_numbers[kItemNumberFieldCount];
 };
 
 }  // namespace

@@ -133,6 +133,21 @@ TEST_F(ItemListWindowTest, EachColumnSortsBothWaysByWhatItShows) {
        {"BOLT", "item9", "CLAMP", "ANCHOR", "GADGET", "item10", "WIDGET"}},
   };
   During([&](LItemListWindow* w) {
+    // A cell found before its row was shown reads as the row will show it.
+    LHeadlessDriver::ChooseCommand(w, ItemListIds::kCmdFindChanged);
+    const struct {
+      int column;
+      const char* text;
+      const char* code;
+    } found[] = {{ItemListIds::kColPrice, "$12.34567 ", "ANCHOR"}, {ItemListIds::kColCost, "$12,345.00 ", "CLAMP"},
+                 {ItemListIds::kColQuantity, "0.000001", "item10"}, {ItemListIds::kColQuantity, "1,200", "BOLT"},
+                 {ItemListIds::kColTax, "Sales Tax", "CLAMP"},      {ItemListIds::kColDescription, "ten", "item10"}};
+    for (const auto& f : found) {
+      const int row = LListViewFindRow(w, ItemListIds::kList, f.column, f.text, 0);
+      char text[260] = {};
+      EXPECT_EQ(row < 0 ? "" : LListViewGetItemText(w, ItemListIds::kList, row, ItemListIds::kColCode, text), std::string(f.code))
+          << f.text;
+    }
     EXPECT_EQ(Row(w, "CLAMP"), (std::vector<std::string>{"CLAMP", "Grip & 100% clamp", "Sales Tax", "-$2.50 ",
                                                          "$12,345.00 ", "2.5", "2025-01-31"}));
     for (const auto& c : cases) {
