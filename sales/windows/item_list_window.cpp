@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "business/context/document_index.h"
@@ -136,6 +137,28 @@ class LItemListRowTexts : public LFigureRows {
     LReadItemRow(m_item, m_fields);
     ItemCellText(m_business, m_taxNames, m_item.Key(), m_fields, column, text);
   }
+  // A quantity's key is the sorter's key of its text, worked out once a quantity: the items of a
+  // business share few quantities (most that manage no stock have none).
+  bool CellSortKey(uint64_t row, int column, const LListViewSorter& sorter, int64_t* key) override {
+    if (column != ItemListIds::kColQuantity || row >= m_rows.size() || !ReadNumbers(row)) return false;
+    if (m_quantitySorter != &sorter) {
+      m_quantityKeys.clear();
+      m_quantitySorter = &sorter;
+    }
+    uint64_t bits = 0;
+    static_assert(sizeof bits == sizeof m_fields.quantity);
+    memcpy(&bits, &m_fields.quantity, sizeof bits);
+    const auto [kept, added] = m_quantityKeys.try_emplace(bits, 0);
+    if (added) {
+      ItemCellText(m_business, m_taxNames, "", m_fields, column, m_keyText);
+      if (!sorter.SortKey(column, m_keyText.c_str(), &kept->second)) {
+        m_quantityKeys.erase(kept);
+        return false;
+      }
+    }
+    *key = kept->second;
+    return true;
+  }
 
  private:
   static constexpr int kItemListColumnCount = ItemListIds::kColLastUsed + 1;
@@ -166,6 +189,9 @@ class LItemListRowTexts : public LFigureRows {
   LDataRecord m_item;
   LItemRow m_fields;
   LLongString m_numbers[kItemNumberFieldCount];
+  const LListViewSorter* m_quantitySorter = nullptr;
+  std::unordered_map<uint64_t, int64_t> m_quantityKeys;  // by the quantity's bits
+  std::string m_keyText;
 };
 
 }  // namespace

@@ -152,7 +152,9 @@ TEST_F(ItemListWindowTest, EachColumnSortsBothWaysByWhatItShows) {
                                                          "$12,345.00 ", "2.5", "2025-01-31"}));
     for (const auto& c : cases) {
       for (const bool ascending : {true, false}) {
+        // Rows filled anew, whose texts are not made yet, each sort reading its column alone.
         LListViewSortByColumn(w, ItemListIds::kList, ItemListIds::kColCode, true);
+        LHeadlessDriver::ChooseCommand(w, ItemListIds::kCmdFindChanged);
         LListViewSortByColumn(w, ItemListIds::kList, c.column, ascending);
         EXPECT_EQ(Column(w, ItemListIds::kColCode), ascending ? c.ascending : c.descending)
             << "column " << c.column << (ascending ? " ascending" : " descending");
