@@ -6,32 +6,77 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unordered_set>
 
 #include "business/context/document_index.h"
 #include "business/context/profile.h"
-#include "business/records/record_rows.h"
 #include "contacts/customer_groups.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/scanning.h"
 
 namespace {
 
+// The fields the list shows, with the defaults LReadContactSummary gives them: a list of thousands
+// of customers reads these eight of each, not its addresses and notes.
 void ReadRow(const LDataRecord& record, const char* key, LCustomerListRow& row) {
-  LContactSummary summary;
-  LReadContactSummary(record, summary);
+  LLongString text;
   row.name = key;
-  row.balance = summary.balance;
-  row.oldestDue = summary.oldestDue.c_str();
-  row.lastInvoice = summary.lastInvoice.c_str();
-  row.salesPerson = summary.salesPerson.c_str();
-  row.group = summary.group.IsEmpty() ? kDefaultCustomerGroup : summary.group.c_str();
-  row.phone = summary.phone.c_str();
-  row.active = summary.active != 0;
-  row.preferredMethod = summary.preferredMethod;
+  row.balance = record.GetInt64("Balance", 0);
+  const struct {
+    const char* field;
+    std::string LCustomerListRow::*text;
+  } kTexts[] = {{"OldestDue", &LCustomerListRow::oldestDue},
+                {"LastInvoice", &LCustomerListRow::lastInvoice},
+                {"SalesPerson", &LCustomerListRow::salesPerson},
+                {"Phone", &LCustomerListRow::phone}};
+  for (const auto& field : kTexts) {
+    record.GetLongString(field.field, "", text);
+    row.*field.text = text.c_str();
+  }
+  LShortString group;
+  record.GetString("Group", "Default", group);
+  row.group = group.IsEmpty() ? kDefaultCustomerGroup : group.c_str();
+  row.active = record.GetInt("Active", 1) != 0;
+  row.preferredMethod = record.GetInt("PreferredMethod", 0);
+}
+
+// The fields of a customer's figures its row reads.
+enum CustomerRowField : int {
+  kRowBalance, kRowOldestDue, kRowLastInvoice, kRowSalesPerson, kRowPhone, kRowGroup, kRowActive, kRowPreferredMethod,
+  kRowFieldCount
+};
+const std::string_view kCustomerRowFieldNames[kRowFieldCount] = {"Balance", "OldestDue",  "LastInvoice", "SalesPerson",
+                                                                 "Phone",   "Group",      "Active",      "PreferredMethod"};
+
+// ReadRow of the record the figures text parses into, in one pass over the text's pairs, each
+// field as the record's getters read it; false when the text is no record text.
+bool ReadRowFromFigures(const LDocumentFigures& entry, LCustomerListRow& row) {
+  thread_local LLongString values[kRowFieldCount];
+  bool found[kRowFieldCount];
+  if (!LRecordTextFields(entry.text, kCustomerRowFieldNames, kRowFieldCount, values, found)) return false;
+  // A whole number as GetInt reads it: missing or empty gives the default.
+  const auto number = [&](int field, int defaultValue) {
+    return values[field].IsEmpty() ? defaultValue : static_cast<int>(strtol(values[field].c_str(), nullptr, 10));
+  };
+  LShortString text;
+  row.name = entry.key.c_str();
+  text = values[kRowBalance].View();  // GetInt64 reads the short text
+  row.balance = text.IsEmpty() ? 0 : LParseInt64(text.c_str());
+  row.oldestDue = values[kRowOldestDue].c_str();
+  row.lastInvoice = values[kRowLastInvoice].c_str();
+  row.salesPerson = values[kRowSalesPerson].c_str();
+  row.phone = values[kRowPhone].c_str();
+  text = values[kRowGroup].View();
+  row.group = !found[kRowGroup] ? "Default" : text.IsEmpty() ? kDefaultCustomerGroup : text.c_str();
+  row.active = number(kRowActive, 1) != 0;
+  row.preferredMethod = number(kRowPreferredMethod, 0);
+  return true;
 }
 
 }  // namespace
@@ -64,12 +109,9 @@ bool LCustomerListRows::TakeFigures(const LFigureList& figures, int* readCount,
   bool changed = DropRows(false, changedNames);
   std::unordered_set<std::string> seen;
   seen.reserve(figures.size());
-  LDataRecord record;
   for (const LDocumentFigures& entry : figures) {
-    record.Reset();
-    if (!LParseRecordText(entry.text, &record)) continue;
     LCustomerListRow row;
-    ReadRow(record, entry.key.c_str(), row);
+    if (!ReadRowFromFigures(entry, row)) continue;
     seen.insert(entry.key);
     auto [kept, added] = m_figures.try_emplace(entry.key);
     if (!added && kept->second == row) continue;
@@ -104,10 +146,10 @@ bool LCustomerListRows::Refresh(const LProfile& profile, int* readCount, std::ve
   const bool stamped = LReadTableChangeStamp(m_folder.c_str(), epoch, count);
   if (stamped && m_stamped && epoch == m_epoch && count == m_count) return false;
 
-  // The list fields from the table's look-up table, read at the stamp read before them.
-  LFigureList figures;
-  if (LReadDocumentFigures(m_folder.c_str(), figures)) {
-    const bool changed = TakeFigures(figures, readCount, changedNames);
+  // The list fields from the table's look-up table, read at the stamp read before them (or as the
+  // process kept them at that stamp: a list opened again on unchanged customers reads nothing).
+  if (const auto figures = LReadKeptListFigures(m_folder.c_str())) {
+    const bool changed = TakeFigures(*figures, readCount, changedNames);
     m_stamped = stamped;
     m_epoch = epoch;
     m_count = count;

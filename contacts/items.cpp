@@ -147,11 +147,14 @@ LOperationOutcome SaveItem(LProfile& profile, const LItemPageValues& item, const
 namespace {
 
 int StoredDigits(const LProfile& profile, const LDataRecord& item, const char* field) {
-  const int digits = item.GetInt(field, -1);
-  return digits < profile.CurrencyDigits() ? profile.CurrencyDigits() : digits;
+  return ItemShownDigits(profile, item.GetInt(field, -1));
 }
 
 }  // namespace
+
+int ItemShownDigits(const LProfile& profile, int storedDigits) {
+  return storedDigits < profile.CurrencyDigits() ? profile.CurrencyDigits() : storedDigits;
+}
 
 int ItemPriceDigits(const LProfile& profile, const LDataRecord& item) { return StoredDigits(profile, item, "ValueDigits"); }
 int ItemCostDigits(const LProfile& profile, const LDataRecord& item) { return StoredDigits(profile, item, "CostDigits"); }

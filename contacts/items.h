@@ -73,6 +73,8 @@ LOperationOutcome SaveItemSheet(LProfile& profile, const LItemSheetValues& value
 // the same of its purchase price and CostDigits.
 int ItemPriceDigits(const LProfile& profile, const LDataRecord& item);
 int ItemCostDigits(const LProfile& profile, const LDataRecord& item);
+// The same of a ValueDigits or CostDigits as stored (-1 when missing).
+int ItemShownDigits(const LProfile& profile, int storedDigits);
 // An item's tax as the item list shows it: empty for choice 0 (the list shows "Default"), "None"
 // for 1, else the name of rate choice - 1.
 void GetItemTaxName(const LProfile& profile, int taxChoice, LShortString& out);

@@ -687,9 +687,9 @@ std::vector<const LDocumentFigures*> LFiguresInKeyOrder(const LFigureList& figur
   std::vector<const LDocumentFigures*> order;
   order.reserve(figures.size());
   for (const LDocumentFigures& entry : figures) order.push_back(&entry);
-  std::stable_sort(order.begin(), order.end(), [](const LDocumentFigures* a, const LDocumentFigures* b) {
-    return LRecordKeyBefore(a->key, b->key);
-  });
+  const auto before = [](const LDocumentFigures* a, const LDocumentFigures* b) { return LRecordKeyBefore(a->key, b->key); };
+  // Figures read in key order already (a look-up table kept in it) are not sorted again.
+  if (!std::is_sorted(order.begin(), order.end(), before)) std::stable_sort(order.begin(), order.end(), before);
   return order;
 }
 

@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "business/context/document_index.h"
@@ -17,14 +22,17 @@
 #include "business/tax/business_text.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/items.h"
+#include "foundation/formats/numbers.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/url_codec.h"
 #include "foundation/text/scanning.h"
 #include "imports/windows/csv_import_wizard_window.h"
 #include "sales/windows/item_import_dialog.h"
 #include "sales/windows/item_window.h"
 #include "ui/controls/controls.h"
+#include "ui/controls/figure_rows.h"
 #include "ui/controls/list_view.h"
 #include "ui/layout/layout_builders.h"
 #include "ui/window/keys.h"
@@ -61,20 +69,130 @@ constexpr int kItemListKeyCount = static_cast<int>(sizeof kItemListKeys / sizeof
 const char kItemListColumnSettings[] = "ItemListColumnWidths";
 const char kItemListSortSettings[] = "ItemListSortSettings";
 
-// The row of an item as the list shows it.
-std::vector<std::string> ItemCells(const LProfile& profile, LItemTaxNames& taxNames, const LDataRecord& item) {
-  LItemRow row;
-  LReadItemRow(item, row);
-  LShortString price, cost, quantity;
-  const LShortString& taxName = taxNames.Of(row.taxRate);
-  const char* tax = taxName.IsEmpty() ? "Default" : taxName.c_str();
+// One cell of an item's row as the list shows it, from its code and list fields.
+void ItemCellText(const LProfile& profile, LItemTaxNames& taxNames, const char* code, const LItemRow& row, int column,
+                  std::string& text) {
   const LMoneyTextStyle style = kLMoneyTextSymbol | kLMoneyTextGroups;
-  FormatMoneyText(profile, row.value, price, " ", ItemPriceDigits(profile, item), style);
-  if (row.cost != 0) FormatMoneyText(profile, row.cost, cost, " ", ItemCostDigits(profile, item), style);
-  FormatDecimalNumber(profile, quantity, row.quantity);
-  return {item.Key(), row.description.c_str(), tax, price.c_str(), cost.c_str(), quantity.c_str(),
-          row.lastUsed.c_str()};
+  LShortString formatted;
+  switch (column) {
+    case ItemListIds::kColCode: text = code; return;
+    case ItemListIds::kColDescription: text = row.description.c_str(); return;
+    case ItemListIds::kColTax: {
+      const LShortString& taxName = taxNames.Of(row.taxRate);
+      text = taxName.IsEmpty() ? "Default" : taxName.c_str();
+      return;
+    }
+    case ItemListIds::kColPrice:
+      FormatMoneyText(profile, row.value, formatted, " ", ItemShownDigits(profile, row.valueDigits), style);
+      break;
+    case ItemListIds::kColCost:
+      if (row.cost != 0) FormatMoneyText(profile, row.cost, formatted, " ", ItemShownDigits(profile, row.costDigits), style);
+      break;
+    case ItemListIds::kColQuantity: FormatDecimalNumber(profile, formatted, row.quantity); break;
+    case ItemListIds::kColLastUsed: text = row.lastUsed.c_str(); return;
+    default: break;
+  }
+  text = formatted.c_str();
 }
+
+// The columns read alone, from the items' list fields as they stand.
+const LFigureRows::Cell kItemListCells[] = {{ItemListIds::kColCode, nullptr},
+                                            {ItemListIds::kColDescription, "Description"},
+                                            {-1, nullptr}};
+
+// The fields the price, cost and quantity cells are made from.
+enum ItemNumberField : int { kItemValue, kItemValueDigits, kItemCost, kItemCostDigits, kItemQuantity, kItemNumberFieldCount };
+const std::string_view kItemNumberFieldNames[kItemNumberFieldCount] = {"Value", "ValueDigits", "Cost", "CostDigits",
+                                                                       "Quantity"};
+
+// The rows of the list as the Items table's look-up table gave them (or the records, without
+// one): a row's texts are made when the list first reads them, so a business of thousands of
+// items formats the prices of the rows on the screen, not of every item. The code and the
+// description are read alone, and so are the fields of a price, cost or quantity (sorting reads
+// one column of every row); the other cells come from the parsed fields of their row.
+class LItemListRowTexts : public LFigureRows {
+ public:
+  explicit LItemListRowTexts(LProfile& business) : LFigureRows(business, kItemListCells), m_taxNames(business) {}
+
+  void RowTexts(uint64_t row, std::vector<std::string>& texts) override {
+    texts.clear();
+    if (row >= m_rows.size() || !LParseListedRecord(*m_rows[row].figures, m_item)) return;
+    LReadItemRow(m_item, m_fields);
+    texts.resize(kItemListColumnCount);
+    for (int column = 0; column < kItemListColumnCount; ++column)
+      ItemCellText(m_business, m_taxNames, m_item.Key(), m_fields, column, texts[static_cast<size_t>(column)]);
+  }
+  void CellText(uint64_t row, int column, std::string& text) override {
+    if (column == ItemListIds::kColCode || column == ItemListIds::kColDescription) {
+      LFigureRows::CellText(row, column, text);
+      return;
+    }
+    text.clear();
+    if (row >= m_rows.size() || column < 0 || column >= kItemListColumnCount) return;
+    if (column == ItemListIds::kColPrice || column == ItemListIds::kColCost || column == ItemListIds::kColQuantity) {
+      if (ReadNumbers(row)) ItemCellText(m_business, m_taxNames, "", m_fields, column, text);
+      return;
+    }
+    if (!LParseListedRecord(*m_rows[row].figures, m_item)) return;
+    LReadItemRow(m_item, m_fields);
+    ItemCellText(m_business, m_taxNames, m_item.Key(), m_fields, column, text);
+  }
+  // A quantity's key is the sorter's key of its text, worked out once a quantity: the items of a
+  // business share few quantities (most that manage no stock have none).
+  bool CellSortKey(uint64_t row, int column, const LListViewSorter& sorter, int64_t* key) override {
+    if (column != ItemListIds::kColQuantity || row >= m_rows.size() || !ReadNumbers(row)) return false;
+    if (m_quantitySorter != &sorter) {
+      m_quantityKeys.clear();
+      m_quantitySorter = &sorter;
+    }
+    uint64_t bits = 0;
+    static_assert(sizeof bits == sizeof m_fields.quantity);
+    memcpy(&bits, &m_fields.quantity, sizeof bits);
+    const auto [kept, added] = m_quantityKeys.try_emplace(bits, 0);
+    if (added) {
+      ItemCellText(m_business, m_taxNames, "", m_fields, column, m_keyText);
+      if (!sorter.SortKey(column, m_keyText.c_str(), &kept->second)) {
+        m_quantityKeys.erase(kept);
+        return false;
+      }
+    }
+    *key = kept->second;
+    return true;
+  }
+
+ private:
+  static constexpr int kItemListColumnCount = ItemListIds::kColLastUsed + 1;
+  // The row's price, cost and quantity fields into m_fields in one pass over its text, each as
+  // LReadItemRow reads the parsed record (a number's text cut as a short text is); false when the
+  // text does not parse.
+  bool ReadNumbers(uint64_t row) {
+    bool found[kItemNumberFieldCount];
+    if (!LRecordTextFields(m_rows[row].Text(), kItemNumberFieldNames, kItemNumberFieldCount, m_numbers, found))
+      return false;
+    LShortString text;
+    const auto wide = [&](int field) {
+      text = m_numbers[field].View();
+      return text.IsEmpty() ? int64_t{0} : LParseInt64(text.c_str());
+    };
+    const auto digits = [&](int field) {
+      return m_numbers[field].IsEmpty() ? -1 : static_cast<int>(strtol(m_numbers[field].c_str(), nullptr, 10));
+    };
+    m_fields.value = wide(kItemValue);
+    m_fields.cost = wide(kItemCost);
+    m_fields.valueDigits = digits(kItemValueDigits);
+    m_fields.costDigits = digits(kItemCostDigits);
+    text = m_numbers[kItemQuantity].View();
+    m_fields.quantity = text.IsEmpty() ? 0 : LParseStoredDouble(text.c_str());
+    return true;
+  }
+  LItemTaxNames m_taxNames;  // the tax names as the rows are first read
+  LDataRecord m_item;
+  LItemRow m_fields;
+  LLongString m_numbers[kItemNumberFieldCount];
+  const LListViewSorter* m_quantitySorter = nullptr;
+  std::unordered_map<uint64_t, int64_t> m_quantityKeys;  // by the quantity's bits
+  std::string m_keyText;
+};
 
 }  // namespace
 
@@ -169,18 +287,26 @@ void LItemListWindow::Refill(const char* select) {
   LShortString items;
   if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(items, "Items")) {
     // The items' list fields from the table's look-up table (the records themselves without one),
-    // in the key order of a table scan.
-    LItemTaxNames taxNames(m_business);
-    LForEachListedRecord(items.c_str(), [&](LDataRecord& item) {
-      const std::vector<std::string> cells = ItemCells(m_business, taxNames, item);
-      // The find text matches codes and descriptions byte for byte.
-      if (!find.IsEmpty() && cells[0].find(find.c_str()) == std::string::npos &&
-          cells[1].find(find.c_str()) == std::string::npos)
-        return;
-      const char* texts[7];
-      for (int i = 0; i < 7; ++i) texts[i] = cells[static_cast<size_t>(i)].c_str();
-      (void)LListViewAddRowTexts(this, ItemListIds::kList, texts, 7);
+    // in the key order of a table scan. A text that does not parse makes no row.
+    const auto figures = LReadListFigures(items.c_str(), nullptr, nullptr);
+    auto rows = std::make_shared<LItemListRowTexts>(m_business);
+    rows->Hold(figures);
+    const std::vector<const LDocumentFigures*> inKeyOrder = LFiguresInKeyOrder(*figures);
+    LLongString description;
+    rows->AddBesideListMemory(inKeyOrder.size(), [&] {
+      for (const LDocumentFigures* entry : inKeyOrder) {
+        if (!LIsWellFormedUrlEncoding(entry->text)) continue;
+        // The find text matches codes and descriptions byte for byte.
+        if (!find.IsEmpty() && !strstr(entry->key.c_str(), find.c_str())) {
+          (void)LRecordTextField(entry->text, "Description", description);
+          if (!strstr(description.c_str(), find.c_str())) continue;
+        }
+        rows->AddWithoutTotal(*entry);
+      }
     });
+    LListViewBeginUpdates(this, ItemListIds::kList);
+    LListViewAddSourceRows(this, ItemListIds::kList, rows, rows->Count());
+    LListViewEndUpdates(this, ItemListIds::kList);
   }
   LListViewSorterResort(this, ItemListIds::kList);
   if (!selected.empty()) LListViewSelectRowWithText(this, ItemListIds::kList, selected.c_str());

@@ -20,7 +20,8 @@ const char* LFigureRows::FieldText(std::string_view text, const char* field) {
   std::string_view written;
   (void)LRecordTextWrittenField(text, field, &written);
   if (written.size() < sizeof m_field && !LHasUrlEscapes(written)) {
-    memcpy(m_field, written.data(), written.size());
+    // A field the text lacks is an empty view without data.
+    if (!written.empty()) memcpy(m_field, written.data(), written.size());
     m_field[written.size()] = 0;
     return m_field;
   }
@@ -59,9 +60,13 @@ void LFigureRows::AddBesideListMemory(size_t rows, const std::function<void()>& 
 
 int64_t LFigureRows::Add(const LDocumentFigures& figures) {
   const int64_t total = LParseInt64(FieldText(figures.text, "Total"));
+  Push(figures, total);
+  return total;
+}
+
+void LFigureRows::Push(const LDocumentFigures& figures, int64_t total) {
   m_rows.push_back({&figures, total});
   if (m_keySorter) KeyLastRow();
-  return total;
 }
 
 bool LFigureRows::CellSortKey(uint64_t row, int column, const LListViewSorter& sorter, int64_t* key) {

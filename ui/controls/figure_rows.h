@@ -47,6 +47,8 @@ class LFigureRows : public LListRowSource {
   void AddBesideListMemory(size_t rows, const std::function<void()>& add);
   // A row of figures that Hold keeps, its Total read from its text; answers the Total.
   int64_t Add(const LDocumentFigures& figures);
+  // The same for a list that shows no Total (its rows' totals are 0): nothing is read.
+  void AddWithoutTotal(const LDocumentFigures& figures) { Push(figures, 0); }
   uint64_t Count() const { return m_rows.size(); }
   void CellText(uint64_t row, int column, std::string& text) override;
   bool CellSortKey(uint64_t row, int column, const LListViewSorter& sorter, int64_t* key) override;
@@ -69,6 +71,8 @@ class LFigureRows : public LListRowSource {
   // The value of field in a record text, decoded: as it stands when it holds no escapes and fits
   // the buffer, else in m_cell. Valid until the next call.
   const char* FieldText(std::string_view text, const char* field);
+  // Adds the row, keyed when a column's keys are kept.
+  void Push(const LDocumentFigures& figures, int64_t total);
   // Works out the key of the kept column for the row just added.
   void KeyLastRow();
   char m_field[64];

@@ -1,6 +1,7 @@
-// The item list driven headless: the rows as the list shows them and the amount sort, the find
-// text's filter beside Find's search ignoring case, adding through the item window, a deletion
-// stopped by a recurring invoice, the tax cell, and select mode's chosen code.
+// The item list driven headless: the rows as the list shows them and the amount sort, every
+// column's sort both ways, the find text's filter beside Find's search ignoring case, adding
+// through the item window, a deletion stopped by a recurring invoice, the tax cell, and select
+// mode's chosen code.
 #include "sales/windows/item_list_window.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,79 @@ TEST_F(ItemListWindowTest, RowsShowTheItemsAsStoredAndAmountsSortAsAmounts) {
   });
 }
 
+// Every column sorts each way by what its cells show (amounts and quantities by their numbers,
+// codes by their digits' values), equal cells keeping the order they had; and the find text
+// matches the description as it reads, not as it is stored.
+TEST_F(ItemListWindowTest, EachColumnSortsBothWaysByWhatItShows) {
+  StoreItem("CLAMP", {{"Description", "Grip & 100% clamp"}, {"Value", "-250"}, {"Cost", "1234500"}, {"TaxRate", "2"},
+                      {"Quantity", "2.5"}, {"LastUsed", "2025-01-31"}});
+  StoreItem("item9", {{"Description", "nine"}, {"Value", "5"}, {"Quantity", "-3"}, {"LastUsed", "2026-03-05"}});
+  StoreItem("item10", {{"Description", "ten"}, {"Value", "7"}, {"TaxRate", "1"}, {"Quantity", "0.000001"}});
+  const struct {
+    int column;
+    std::vector<std::string> ascending, descending;  // the codes in order
+  } cases[] = {
+      {ItemListIds::kColCode,
+       {"ANCHOR", "BOLT", "CLAMP", "GADGET", "item9", "item10", "WIDGET"},
+       {"WIDGET", "item10", "item9", "GADGET", "CLAMP", "BOLT", "ANCHOR"}},
+      {ItemListIds::kColDescription,
+       {"BOLT", "GADGET", "CLAMP", "item9", "item10", "ANCHOR", "WIDGET"},
+       {"WIDGET", "ANCHOR", "item10", "item9", "CLAMP", "GADGET", "BOLT"}},
+      {ItemListIds::kColTax,
+       {"GADGET", "item9", "WIDGET", "BOLT", "item10", "ANCHOR", "CLAMP"},
+       {"CLAMP", "ANCHOR", "BOLT", "item10", "GADGET", "item9", "WIDGET"}},
+      {ItemListIds::kColPrice,
+       {"CLAMP", "item9", "item10", "BOLT", "GADGET", "WIDGET", "ANCHOR"},
+       {"ANCHOR", "GADGET", "WIDGET", "BOLT", "item10", "item9", "CLAMP"}},
+      {ItemListIds::kColCost,
+       {"BOLT", "GADGET", "item9", "item10", "WIDGET", "ANCHOR", "CLAMP"},
+       {"CLAMP", "ANCHOR", "BOLT", "GADGET", "item9", "item10", "WIDGET"}},
+      {ItemListIds::kColQuantity,
+       {"item9", "ANCHOR", "item10", "CLAMP", "GADGET", "WIDGET", "BOLT"},
+       {"BOLT", "WIDGET", "GADGET", "CLAMP", "item10", "ANCHOR", "item9"}},
+      {ItemListIds::kColLastUsed,
+       {"ANCHOR", "GADGET", "item10", "WIDGET", "CLAMP", "item9", "BOLT"},
+       {"BOLT", "item9", "CLAMP", "ANCHOR", "GADGET", "item10", "WIDGET"}},
+  };
+  During([&](LItemListWindow* w) {
+    // A cell found before its row was shown reads as the row will show it.
+    LHeadlessDriver::ChooseCommand(w, ItemListIds::kCmdFindChanged);
+    const struct {
+      int column;
+      const char* text;
+      const char* code;
+    } found[] = {{ItemListIds::kColPrice, "$12.34567 ", "ANCHOR"}, {ItemListIds::kColCost, "$12,345.00 ", "CLAMP"},
+                 {ItemListIds::kColQuantity, "0.000001", "item10"}, {ItemListIds::kColQuantity, "1,200", "BOLT"},
+                 {ItemListIds::kColTax, "Sales Tax", "CLAMP"},      {ItemListIds::kColDescription, "ten", "item10"}};
+    for (const auto& f : found) {
+      const int row = LListViewFindRow(w, ItemListIds::kList, f.column, f.text, 0);
+      char text[260] = {};
+      EXPECT_EQ(row < 0 ? "" : LListViewGetItemText(w, ItemListIds::kList, row, ItemListIds::kColCode, text), std::string(f.code))
+          << f.text;
+    }
+    EXPECT_EQ(Row(w, "CLAMP"), (std::vector<std::string>{"CLAMP", "Grip & 100% clamp", "Sales Tax", "-$2.50 ",
+                                                         "$12,345.00 ", "2.5", "2025-01-31"}));
+    for (const auto& c : cases) {
+      for (const bool ascending : {true, false}) {
+        // Rows filled anew, whose texts are not made yet, each sort reading its column alone.
+        LListViewSortByColumn(w, ItemListIds::kList, ItemListIds::kColCode, true);
+        LHeadlessDriver::ChooseCommand(w, ItemListIds::kCmdFindChanged);
+        LListViewSortByColumn(w, ItemListIds::kList, c.column, ascending);
+        EXPECT_EQ(Column(w, ItemListIds::kColCode), ascending ? c.ascending : c.descending)
+            << "column " << c.column << (ascending ? " ascending" : " descending");
+      }
+    }
+    LSetControlText(w, ItemListIds::kFind, "& 100%");
+    LHeadlessDriver::ChooseCommand(w, ItemListIds::kCmdFindChanged);
+    EXPECT_EQ(Column(w, ItemListIds::kColCode), std::vector<std::string>{"CLAMP"});
+    LSetControlText(w, ItemListIds::kFind, "item1");
+    LHeadlessDriver::ChooseCommand(w, ItemListIds::kCmdFindChanged);
+    EXPECT_EQ(Column(w, ItemListIds::kColCode), std::vector<std::string>{"item10"});
+    // The sort is kept for the next opening: the one a list starts with.
+    LListViewSortByColumn(w, ItemListIds::kList, ItemListIds::kColCode, true);
+  });
+}
+
 TEST_F(ItemListWindowTest, TheFindTextFiltersByCaseWhileFindIgnoresIt) {
   During([&](LItemListWindow* w) {
     LSetControlText(w, ItemListIds::kFind, "anchor");
@@ -148,6 +222,8 @@ TEST_F(ItemListWindowTest, ARecurringInvoiceStopsTheDeletionAtItsItem) {
   recurring.SetString("Item1Code", "BOLT");
   ASSERT_TRUE(recurring.Commit());
   During([&](LItemListWindow* w) {
+    // Deleted in the order shown, whatever sort an earlier list in this process kept.
+    LListViewSortByColumn(w, ItemListIds::kList, ItemListIds::kColCode, true);
     Select(w, {"ANCHOR", "BOLT", "GADGET"});
     m_backend->ScriptAlertAnswer(0);  // "Delete"
     m_backend->ScriptAlertAnswer(0);  // "OK"
