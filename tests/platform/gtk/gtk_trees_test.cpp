@@ -70,6 +70,10 @@ TEST_F(GtkTreeViewTest, ItemsShowIndentedAndRealClicksOpenBranchesAndCheckBoxes)
   m->AddItemLast("Paid bills", m->AddItemLast("Bills", purchases, -1, 0), -1, 0);
   LCocoaTreeViewRowModel* ledger = m->AddItemLast("Ledger", nullptr, -1, 0);
   ASSERT_TRUE(WaitFor([&] { return ShownRows() == 7 && Cell(6).height > 0; }));
+  // The clicks go to where the window is now: wait until the window manager has placed it at its
+  // new frame, or a click sent while it still moves lands beside the triangle.
+  ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->Peer()->ShownFrame().width == 320; }));
+  Settle();
   Screenshot("gtk-tree");
 
   // The triangle of Bills, one level in, closes it; then that of Sales.
