@@ -131,6 +131,17 @@ TEST_F(GtkKeyboardTest, AltWithADialogsUnderlinedLetterMovesToItsFieldOrPressesI
   EXPECT_TRUE(gtk_label_get_use_underline(GTK_LABEL(amountLabel)));
   EXPECT_EQ(gtk_label_get_mnemonic_keyval(GTK_LABEL(amountLabel)), static_cast<guint>(GDK_KEY_a));
   EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(amountLabel)), "Amount:") << "the mark is not shown as text";
+  // A label's letter finds its field by where GTK has laid the controls out: the keys are pressed
+  // once the new controls are drawn at their places, as a person sees them.
+  ASSERT_TRUE(WaitFor([&] {
+    for (int id : {kName, kAmountLabel, kKeyboardCheck, kAmount, kButton}) {
+      GtkWidget* widget = LGtkWidgetOfPeer(LFindControl(window.m_view, id)->Peer());
+      GtkAllocation a;
+      gtk_widget_get_allocation(widget, &a);
+      if (!gtk_widget_is_drawable(widget) || a.width <= 1 || a.x < 0) return false;
+    }
+    return true;
+  }));
   LFocusControl(&window, kName);
   ASSERT_TRUE(WaitFor([&] { return FocusIsIn(kName); }));
   window.log.clear();
