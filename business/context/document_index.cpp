@@ -204,10 +204,11 @@ LKeptByStamp<std::vector<LDatedDocument>>& DateOrders() {
 }
 
 // A bill's summary term: the prefix, its Supplier lower-cased, a separator and the record text of
-// the fields a payment's spread and the supplier's oldest due date read.
+// the fields a payment's spread, the supplier's oldest due date and the due dates of the bill
+// payment window's bills read.
 constexpr char kBillSummaryPrefix[] = "\x1f" "bill ";
 constexpr const char* kBillSummaryFields[] = {"Supplier", "Date", "PaymentTerms", "PaymentTermsDays", "Total",
-                                              "AmountPaid"};
+                                              "AmountPaid", "BillPaymentTermsDays"};
 
 void SupplierTerms(const LDataRecord& record, std::vector<std::string>& terms) {
   LShortString supplier;

@@ -106,9 +106,9 @@ std::shared_ptr<const std::vector<LSupplierSummary>> LSupplierSummariesOf(const 
 
 // Calls each, in key order, for every bill of billsFolder whose Supplier equals supplier ignoring
 // ASCII case, with an unbound record keyed as the bill holding its Supplier, Date, PaymentTerms,
-// PaymentTermsDays, Total and AmountPaid as stored (a field the bill lacks is missing), from the
-// look-up table alone. False, each never called, when the look-up table cannot be used: the
-// caller then reads the bills (ListSupplierBillKeys).
+// PaymentTermsDays, Total, AmountPaid and BillPaymentTermsDays as stored (a field the bill lacks
+// is missing), from the look-up table alone. False, each never called, when the look-up table
+// cannot be used: the caller then reads the bills (ListSupplierBillKeys).
 [[nodiscard]] bool LForEachSupplierBillSummary(const char* billsFolder, const char* supplier,
                                                const std::function<void(const char* key, const LDataRecord& fields)>& each);
 

@@ -343,10 +343,16 @@ class BillPaymentWindowTest : public BillWindowsTest {
 };
 
 TEST_F(BillPaymentWindowTest, TheAmountIsSpreadOldestFirstAndASharedTypedForOneBillKeepsPriority) {
+  // The older bill falls due 14 days after its date, the newer one after the default 30.
+  LDataRecord old;
+  ASSERT_TRUE(old.Load(m_profile.m_bills->Folder(), m_old.c_str()));
+  old.SetString("BillPaymentTermsDays", "14");
+  ASSERT_TRUE(old.Commit());
   Pay([this](LBillPaymentDlg* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Enter Payments of Accounts Payable");
     EXPECT_EQ(LTestText(w, P::kAmount), "$600.00");
     EXPECT_EQ(LTestListColumn(w, P::kBills, P::kColBill), (std::vector<std::string>{m_old, m_new}));
+    EXPECT_EQ(LTestListColumn(w, P::kBills, P::kColDueDate), (std::vector<std::string>{"2026-10-15", "2026-12-01"}));
     EXPECT_EQ(Applied(w), "$200.00 $400.00 ");
     Type(w, P::kAmount, "150", P::kCmdAmountEdited);
     EXPECT_EQ(Applied(w), "$150.00 $0.00 ");
