@@ -47,6 +47,8 @@ class LWindowPeer {
   virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual void MakeKey() = 0;
+  // Whether the window system has given this window the keyboard focus now.
+  virtual bool HasFocus() { return false; }
   // Keeps the other windows of the program from taking input while set.
   virtual void SetModal(bool modal) = 0;
   // Places this window above parent and keeps it there; null detaches it.

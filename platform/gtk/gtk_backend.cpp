@@ -910,6 +910,7 @@ class LGtkWindowPeer : public LWindowPeer {
   }
   void Hide() override { gtk_widget_hide(m_window); }
   void MakeKey() override { gtk_window_present(GTK_WINDOW(m_window)); }
+  bool HasFocus() override { return gtk_window_has_toplevel_focus(GTK_WINDOW(m_window)); }
   void SetModal(bool modal) override { gtk_window_set_modal(GTK_WINDOW(m_window), modal); }
   void SetParent(LWindowPeer* parent) override {
     GtkWindow* p = parent ? GTK_WINDOW(static_cast<LGtkWindowPeer*>(parent)->m_window) : nullptr;

@@ -306,6 +306,13 @@ void LCocoaWindow::ApplyKeyState(bool key) {
 }
 
 void LCocoaWindow::PeerBecameKey() { ApplyKeyState(true); }
+
+void LCocoaWindow::SetEnabled(bool enabled) {
+  m_enabled = enabled;
+  // The focus the window system gave while the window could not become key was not taken; no
+  // second focus event comes for it.
+  if (enabled && m_peer && m_peer->HasFocus() && !IsKeyWindow()) ApplyKeyState(true);
+}
 void LCocoaWindow::PeerResignedKey() { ApplyKeyState(false); }
 
 namespace {

@@ -64,7 +64,9 @@ class LCocoaWindow : public LCocoaObject, public LWindowPeerClient {
   bool IsMiniaturized() const { return m_miniaturized; }
   bool IsInFullScreen() const { return (m_styleMask & kLStyleFullScreen) != 0; }
   bool Enabled() const { return m_enabled; }
-  void SetEnabled(bool enabled) { m_enabled = enabled; }
+  // Enabled again while the window system gives it the focus (handed back by a dialog of it that
+  // closed before the window was enabled), the window becomes the key window.
+  void SetEnabled(bool enabled);
   double BackingScaleFactor() const { return m_scale; }
   // False while the window lies on no screen (the pixel cell then keeps its values).
   bool HasScreen() const { return m_hasScreen; }

@@ -192,6 +192,26 @@ TEST_F(GtkWindowTest, AModalRunIsANestedMainLoopEndedByARealKey) {
   EXPECT_TRUE(window.m_platformWindow->Enabled());
 }
 
+// A dialog that closes hands the focus back to its owner before the owner is enabled again; the
+// owner, which could not take the focus then, is the key window once it is enabled.
+TEST_F(GtkWindowTest, AWindowGivenTheFocusWhileDisabledIsTheKeyWindowOnceEnabled) {
+  OpenAndWaitForFocus();
+  RecordingWindow other;
+  other.Open();
+  other.m_platformWindow->SetTitle("Other");
+  other.m_platformWindow->MakeKeyAndOrderFront();
+  ASSERT_TRUE(WaitFor([&] { return other.m_platformWindow->IsKeyWindow(); }));
+  window.m_platformWindow->SetEnabled(false);
+  window.m_platformWindow->Peer()->MakeKey();
+  ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->Peer()->HasFocus(); }));
+  Settle();
+  EXPECT_FALSE(window.m_platformWindow->IsKeyWindow());
+  EXPECT_FALSE(other.m_platformWindow->IsKeyWindow());
+  window.m_platformWindow->SetEnabled(true);
+  EXPECT_TRUE(window.m_platformWindow->IsKeyWindow());
+  other.Destroy();
+}
+
 TEST_F(GtkWindowTest, NotificationsFromAWorkerArriveThroughTheMainLoopInOrder) {
   struct Receiver : LQueuedNotifyDataHandler {
     void OnNotifyData(uint32_t id, const void*, uint64_t value) override {
