@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <unordered_set>
@@ -18,7 +17,6 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
-#include "foundation/text/scanning.h"
 
 namespace {
 
@@ -61,13 +59,10 @@ bool ReadRowFromFigures(const LDocumentFigures& entry, LCustomerListRow& row) {
   bool found[kRowFieldCount];
   if (!LRecordTextFields(entry.text, kCustomerRowFieldNames, kRowFieldCount, values, found)) return false;
   // A whole number as GetInt reads it: missing or empty gives the default.
-  const auto number = [&](int field, int defaultValue) {
-    return values[field].IsEmpty() ? defaultValue : static_cast<int>(strtol(values[field].c_str(), nullptr, 10));
-  };
+  const auto number = [&](int field, int defaultValue) { return LRecordValueInt(values[field].View(), defaultValue); };
   LShortString text;
   row.name = entry.key.c_str();
-  text = values[kRowBalance].View();  // GetInt64 reads the short text
-  row.balance = text.IsEmpty() ? 0 : LParseInt64(text.c_str());
+  row.balance = LRecordValueInt64(values[kRowBalance].View(), 0);
   row.oldestDue = values[kRowOldestDue].c_str();
   row.lastInvoice = values[kRowLastInvoice].c_str();
   row.salesPerson = values[kRowSalesPerson].c_str();

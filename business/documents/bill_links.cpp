@@ -234,6 +234,18 @@ int64_t BillAmountDue(const LProfile& profile, const LDataRecord& bill) {
   return LBillAmountDueOf(bill.GetInt64("Total", 0), GetBillAmountPaid(profile, bill));
 }
 
+namespace {
+
+// A supplier's name as payments and bills are matched by it: ASCII letters without regard to case.
+std::string SupplierMatchName(const char* name) {
+  std::string folded(name ? name : "");
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return folded;
+}
+
+}  // namespace
+
 int64_t LBillPaymentsApplied::PaidTo(const char* supplier, const char* billKey) {
   if (!m_read) {
     m_read = true;
@@ -241,7 +253,7 @@ int64_t LBillPaymentsApplied::PaidTo(const char* supplier, const char* billKey) 
     if (!m_business.m_dataStore || !m_business.m_dataStore->TablePath(folder, "BillPayments")) return 0;
     for (LDataTableScan scan(folder.c_str()); scan.Record().IsBound(); scan.Next()) {
       scan.Record().GetString("Supplier", "", name);
-      std::unordered_map<std::string, int64_t>& applied = m_bySupplier[name.c_str()];
+      std::unordered_map<std::string, int64_t>& applied = m_bySupplier[SupplierMatchName(name.c_str())];
       // A payment counts the first entry of a number that applies something, as
       // GetBillPaymentAmountForBill reads it.
       std::vector<std::string> counted;
@@ -252,13 +264,10 @@ int64_t LBillPaymentsApplied::PaidTo(const char* supplier, const char* billKey) 
       }
     }
   }
-  int64_t paid = 0;
-  for (const auto& [name, applied] : m_bySupplier) {
-    if (strcasecmp(name.c_str(), supplier ? supplier : "") != 0) continue;
-    const auto found = applied.find(billKey ? billKey : "");
-    if (found != applied.end()) paid += found->second;
-  }
-  return paid;
+  const auto bySupplier = m_bySupplier.find(SupplierMatchName(supplier));
+  if (bySupplier == m_bySupplier.end()) return 0;
+  const auto found = bySupplier->second.find(billKey ? billKey : "");
+  return found == bySupplier->second.end() ? 0 : found->second;
 }
 
 int64_t GetBillPaymentUnapplied(const LProfile& profile, const LDataRecord& payment) {

@@ -53,7 +53,8 @@ class LBillPaymentsApplied {
  private:
   const LProfile& m_business;
   bool m_read = false;
-  // By the payments' Supplier as stored: what they apply to each bill number.
+  // By the payments' Supplier, ASCII letters folded to lower case: what they apply to each bill
+  // number.
   std::unordered_map<std::string, std::unordered_map<std::string, int64_t>> m_bySupplier;
 };
 // Amount minus what the payment applies to its bills.

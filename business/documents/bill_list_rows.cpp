@@ -13,18 +13,6 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
-#include "foundation/store/url_codec.h"
-
-void LReadShortFieldText(std::string_view written, bool found, LLongString& decoded, LShortString& out) {
-  if (!found) {
-    out.Clear();
-  } else if (!LHasUrlEscapes(written)) {
-    out = written;
-  } else {
-    LDecodeRecordTextValue(written, decoded);
-    out = decoded.View();
-  }
-}
 
 const std::vector<LBillListFilterFields>& LBillListTexts::Filters() const {
   std::call_once(m_filtersMade, [this] {
@@ -38,8 +26,8 @@ const std::vector<LBillListFilterFields>& LBillListTexts::Filters() const {
     for (size_t i = 0; i < entries.size(); ++i) {
       LBillListFilterFields& filter = m_filters[i];
       if (!LRecordTextWrittenFields(entries[i]->text, kFilterFields, std::size(kFilterFields), written, found)) continue;
-      LReadShortFieldText(written[0], found[0], decoded, date);
-      LReadShortFieldText(written[1], found[1], decoded, supplier);
+      date = LRecordTextValue(written[0], found[0], decoded);
+      supplier = LRecordTextValue(written[1], found[1], decoded);
       LParseDateTime(&filter.day, date.c_str(), "00:00:00");
       filter.supplier = supplier.c_str();
       filter.readable = true;

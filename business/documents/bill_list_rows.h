@@ -51,8 +51,3 @@ struct LBillListTexts {
   mutable std::vector<LBillListFilterFields> m_filters;
 };
 std::shared_ptr<const LBillListTexts> LReadBillListTexts(const char* folder);
-
-// A field of a record text, as LRecordTextWrittenFields found it (written, found), read as the
-// record's getters read it into a short text: decoded (in decoded when it holds escapes), cut at
-// 259 bytes; "" when the text has no such field.
-void LReadShortFieldText(std::string_view written, bool found, LLongString& decoded, LShortString& out);

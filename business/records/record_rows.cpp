@@ -137,12 +137,7 @@ bool ReadSummary(std::string_view key, std::string_view text, LPaymentSummary& p
   if (!LRecordTextWrittenFields(text, kPaymentSummaryFieldNames, kSummaryFieldCount, written, present)) return false;
   // Decoded values, scratch texts of this thread reused from record to record.
   thread_local LLongString decoded[kSummaryFieldCount];
-  const auto value = [&](int field) {
-    if (!present[field] || written[field].empty()) return std::string_view("");
-    if (!LHasUrlEscapes(written[field])) return written[field];
-    LDecodeRecordTextValue(written[field], decoded[field]);
-    return std::string_view(decoded[field].c_str());
-  };
+  const auto value = [&](int field) { return LRecordTextValue(written[field], present[field], decoded[field]); };
   const auto shortText = [&](int field) { return PaymentSummaryShortText(value(field)); };
   payment.key = KeepSummaryText(texts, key.empty() ? key : key.substr(0, strnlen(key.data(), key.size())));
   payment.date = KeepSummaryText(texts, shortText(kSummaryDate));
@@ -155,11 +150,8 @@ bool ReadSummary(std::string_view key, std::string_view text, LPaymentSummary& p
   payment.bills = KeepSummaryText(texts, value(kSummaryBills));
   payment.invoicesStored = present[kSummaryInvoiceAmounts];
   if (payment.invoicesStored) payment.invoices = KeepSummaryText(texts, value(kSummaryInvoiceNumber));
-  const LShortString amount(shortText(kSummaryAmount));
-  payment.amount = amount.IsEmpty() ? 0 : LParseInt64(amount.c_str());
-  thread_local LLongString refund;
-  refund.AssignText(value(kSummaryRefund));
-  payment.refund = !refund.IsEmpty() && strtol(refund.c_str(), nullptr, 10) != 0;
+  payment.amount = LRecordValueInt64(value(kSummaryAmount), 0);
+  payment.refund = LRecordValueInt(value(kSummaryRefund), 0) != 0;
   return true;
 }
 

@@ -298,24 +298,44 @@ void LDataRecord::GetLongString(const char* name, const char* defaultValue, LLon
   }
 }
 
+int LRecordValueInt(std::string_view value, int defaultValue) {
+  if (value.empty()) return defaultValue;
+  // strtol reads up to the value's end or a zero byte in it.
+  char small[32];
+  if (value.size() < sizeof small) {
+    memcpy(small, value.data(), value.size());
+    small[value.size()] = 0;
+    return static_cast<int>(strtol(small, nullptr, 10));
+  }
+  return static_cast<int>(strtol(std::string(value).c_str(), nullptr, 10));
+}
+
+int64_t LRecordValueInt64(std::string_view value, int64_t defaultValue) {
+  const LShortString text(value);  // read as a short text, as GetString gives it
+  return text.IsEmpty() ? defaultValue : LParseInt64(text.c_str());
+}
+
+double LRecordValueDouble(std::string_view value, double defaultValue) {
+  const LShortString text(value);
+  return text.IsEmpty() ? defaultValue : LParseStoredDouble(text.c_str());
+}
+
 int LDataRecord::GetInt(const char* name, int defaultValue) const {
   const LDataField* field = FindField(name);
-  if (!field || field->m_deleted || field->m_binary || field->m_value.IsEmpty()) return defaultValue;
-  return static_cast<int>(strtol(field->m_value.c_str(), nullptr, 10));
+  if (!field || field->m_deleted || field->m_binary) return defaultValue;
+  return LRecordValueInt(field->m_value.View(), defaultValue);
 }
 
 double LDataRecord::GetDoubleOr(const char* name, double defaultValue) const {
   LShortString text;
   GetString(name, "", text);
-  if (text.IsEmpty()) return defaultValue;
-  return LParseStoredDouble(text.c_str());
+  return LRecordValueDouble(text.View(), defaultValue);
 }
 
 int64_t LDataRecord::GetInt64(const char* name, int64_t defaultValue) const {
   LShortString text;
   GetString(name, "", text);
-  if (text.IsEmpty()) return defaultValue;
-  return LParseInt64(text.c_str());
+  return LRecordValueInt64(text.View(), defaultValue);
 }
 
 namespace {

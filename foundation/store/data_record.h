@@ -13,6 +13,7 @@
 // not let a dirty bound record be reset or destroyed.
 
 #include <cstdint>
+#include <string_view>
 
 #include "foundation/text/string.h"
 
@@ -217,3 +218,10 @@ class LDataRecord {
 
   friend struct LRecordFileAccess;
 };
+
+// A field's value read as the getters read it, for a reader that takes values from a record text
+// without parsing it (LRecordTextFields): GetInt's, GetInt64's and GetDoubleOr's number of the
+// value, defaultValue for an empty one.
+int LRecordValueInt(std::string_view value, int defaultValue);
+int64_t LRecordValueInt64(std::string_view value, int64_t defaultValue);
+double LRecordValueDouble(std::string_view value, double defaultValue);

@@ -892,6 +892,13 @@ void LDecodeRecordTextValue(std::string_view value, LLongString& out) {
   (void)LUrlDecodeUntilChar(out, copy.c_str(), '\0');
 }
 
+std::string_view LRecordTextValue(std::string_view written, bool found, LLongString& scratch) {
+  if (!found || written.empty()) return std::string_view("");  // never a null view: callers copy from it
+  if (!LHasUrlEscapes(written)) return written;
+  LDecodeRecordTextValue(written, scratch);
+  return std::string_view(scratch.c_str());
+}
+
 namespace {
 
 // Calls each(name, value, hasValue) for every pair of a record text in turn, the name decoded

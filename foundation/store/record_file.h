@@ -139,6 +139,10 @@ bool LRecordTextWrittenFields(std::string_view text, const std::string_view* nam
 // A value as written in a record text, decoded as the record reads it (one without escapes as it
 // stands), in place of what out held.
 void LDecodeRecordTextValue(std::string_view written, LLongString& out);
+// A value that LRecordTextWrittenFields found (written, found) as the record reads it, up to a
+// zero byte it decodes to: written itself when it holds no escapes, else decoded into scratch
+// (valid until scratch changes); "" when the text has no such field.
+std::string_view LRecordTextValue(std::string_view written, bool found, LLongString& scratch);
 
 // Appends the record file text of the record's live fields (binary fields as empty texts) to out.
 void LAppendRecordText(LLongString& out, const LDataRecord& record);

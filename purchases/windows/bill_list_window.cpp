@@ -5,7 +5,6 @@
 #include <strings.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -132,13 +131,12 @@ class BillListRowTexts : public LListRowSource {
       }
       std::string_view written;
       const bool found = LRecordTextWrittenField(r.entry->text, field, &written);
+      const std::string_view value = LRecordTextValue(written, found, m_decoded);
       if (m_payments && column == kPaymentLongColumn) {
-        m_decoded.Clear();
-        if (found) LDecodeRecordTextValue(written, m_decoded);
-        text = m_decoded.c_str();
+        text = value;
         return;
       }
-      LReadShortFieldText(written, found, m_decoded, m_short);
+      m_short = value;
       text = m_short.c_str();
     } else if (column == 6 || (column == 7 && r.owed > 0)) {
       LShortString money;
@@ -329,10 +327,7 @@ void LBillListWindow::FillList(const char* select) {
     }
     if (!LRecordTextWrittenFields(entry->text, names, count, written, found)) continue;
     // A number as the record's getters read it: 0 when missing or empty.
-    const auto number = [&](int at) {
-      LReadShortFieldText(written[at], found[at], decoded, field);
-      return field.IsEmpty() ? 0 : LParseInt64(field.c_str());
-    };
+    const auto number = [&](int at) { return LRecordValueInt64(LRecordTextValue(written[at], found[at], decoded), 0); };
     BillListShownRow row;
     row.entry = entry;
     row.amount = number(kFillAmount);
@@ -345,20 +340,16 @@ void LBillListWindow::FillList(const char* select) {
     if (found[kFillAmountPaid]) {
       paid = number(kFillAmountPaid);
     } else {
-      LReadShortFieldText(written[kFillSupplier], found[kFillSupplier], decoded, field);
+      field = LRecordTextValue(written[kFillSupplier], found[kFillSupplier], decoded);
       paid = applied.PaidTo(field.c_str(), entry->key.c_str());
     }
-    LReadShortFieldText(written[kFillDueDate], found[kFillDueDate], decoded, dueDate);
+    dueDate = LRecordTextValue(written[kFillDueDate], found[kFillDueDate], decoded);
     auto due = dueTimes.find(dueDate.c_str());
     if (due == dueTimes.end()) due = dueTimes.emplace(dueDate.c_str(), LBillDueTime(dueDate.c_str())).first;
     row.status = LBillPaymentStatusOf(total, paid, due->second, now);
     if (m_kind == LBillListKind::kUnpaidBills && row.status == 1) continue;
     // A draft owes nothing yet; IsDraft is read as a flag: its number not 0.
-    bool draft = false;
-    if (found[kFillIsDraft]) {
-      LDecodeRecordTextValue(written[kFillIsDraft], decoded);
-      draft = !decoded.IsEmpty() && strtol(decoded.c_str(), nullptr, 10) != 0;
-    }
+    const bool draft = LRecordValueInt(LRecordTextValue(written[kFillIsDraft], found[kFillIsDraft], decoded), 0) != 0;
     row.owed = draft ? 0 : LBillAmountDueOf(total, paid);
     shown->rows.push_back(row);
     ++m_rows;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,7 +21,6 @@
 #include "business/tax/business_text.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/items.h"
-#include "foundation/formats/numbers.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
@@ -169,20 +167,11 @@ class LItemListRowTexts : public LFigureRows {
     bool found[kItemNumberFieldCount];
     if (!LRecordTextFields(m_rows[row].Text(), kItemNumberFieldNames, kItemNumberFieldCount, m_numbers, found))
       return false;
-    LShortString text;
-    const auto wide = [&](int field) {
-      text = m_numbers[field].View();
-      return text.IsEmpty() ? int64_t{0} : LParseInt64(text.c_str());
-    };
-    const auto digits = [&](int field) {
-      return m_numbers[field].IsEmpty() ? -1 : static_cast<int>(strtol(m_numbers[field].c_str(), nullptr, 10));
-    };
-    m_fields.value = wide(kItemValue);
-    m_fields.cost = wide(kItemCost);
-    m_fields.valueDigits = digits(kItemValueDigits);
-    m_fields.costDigits = digits(kItemCostDigits);
-    text = m_numbers[kItemQuantity].View();
-    m_fields.quantity = text.IsEmpty() ? 0 : LParseStoredDouble(text.c_str());
+    m_fields.value = LRecordValueInt64(m_numbers[kItemValue].View(), 0);
+    m_fields.cost = LRecordValueInt64(m_numbers[kItemCost].View(), 0);
+    m_fields.valueDigits = LRecordValueInt(m_numbers[kItemValueDigits].View(), -1);
+    m_fields.costDigits = LRecordValueInt(m_numbers[kItemCostDigits].View(), -1);
+    m_fields.quantity = LRecordValueDouble(m_numbers[kItemQuantity].View(), 0);
     return true;
   }
   LItemTaxNames m_taxNames;  // the tax names as the rows are first read
