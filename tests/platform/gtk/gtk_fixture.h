@@ -167,9 +167,14 @@ class LGtkDriver {
 };
 
 // Presses Return on each message box once it is on the screen (a real GTK message dialog, active),
-// keeping their titles; Start arms it, stopped ends it.
+// keeping their titles; Start arms it, stopped ends it. Its timer goes with it: a test that ends
+// within a turn of stopping it leaves no timer behind to fire on it.
 struct LReturnOnMessageBoxes : LTimerCallback {
+  ~LReturnOnMessageBoxes() {
+    if (timer && LGetBackend()) LGetBackend()->CancelTimer(timer);
+  }
   void OnTimer(uint64_t) override {
+    timer = 0;
     if (stopped) return;
     GtkWidget* shown = nullptr;
     GList* tops = gtk_window_list_toplevels();
@@ -185,17 +190,18 @@ struct LReturnOnMessageBoxes : LTimerCallback {
       titles.emplace_back(title ? title : "");
       EXPECT_EQ(test->Run({"xdotool", "key", "Return"}), 0);
     }
-    LGetBackend()->AddTimer(50, this);
+    timer = LGetBackend()->AddTimer(50, this);
   }
   void Start(LGtkDriver* driver) {
     test = driver;
     stopped = false;
-    LGetBackend()->AddTimer(50, this);
+    if (!timer) timer = LGetBackend()->AddTimer(50, this);
   }
   LGtkDriver* test = nullptr;
   GtkWidget* answered = nullptr;  // the box answered, while it is still shown
   std::vector<std::string> titles;
   bool stopped = true;
+  uint64_t timer = 0;  // the armed timer, 0 when none
 };
 
 class GtkTest : public ::testing::Test, public LGtkDriver {
