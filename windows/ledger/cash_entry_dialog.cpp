@@ -28,8 +28,6 @@
 #include "foundation/text/scanning.h"
 #include "ledger/cheque_operations.h"
 #include "ledger/cheque_output.h"
-#include "purchases/windows/supplier_list_window.h"
-#include "purchases/windows/supplier_window.h"
 #include "ui/controls/cash_accounts.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -44,6 +42,8 @@
 #include "ui/window/window_services.h"
 #include "windows/ledger/account_dialogs.h"
 #include "windows/ledger/template_dialogs.h"
+#include "windows/purchases/supplier_list_window.h"
+#include "windows/purchases/supplier_window.h"
 
 namespace {
 
