@@ -7,6 +7,7 @@
 #include "business/context/profile.h"
 #include "contacts/item_sync.h"
 #include "options/settings_pages.h"
+#include "ui/item_lines/item_lines_business.h"
 #include "windows/ledger/account_list_window.h"
 #include "windows/ledger/linked_accounts_dialog.h"
 #include "windows/options/options_sheet.h"
@@ -54,11 +55,18 @@ void OpenInvoiceSettings(LProfile& profile, LWindow* owner) {
   (void)ShowOptionsSheet(profile, owner ? owner->m_view : nullptr, kOptionsInvoice);
 }
 
+// The tax cell's "Setup Taxes...": the options sheet at its tax rates page.
+bool OpenTaxRatesPage(LProfile& profile, LWindow* owner) {
+  (void)ShowOptionsSheet(profile, owner ? owner->m_view : nullptr, kOptionsTaxRates);
+  return true;
+}
+
 }  // namespace
 
 void LRegisterOptionsCommands() {
   (void)LRegisterMainCommand(1042, &ActOptions);
   LSetInvoiceSettingsOpener(&OpenInvoiceSettings);
+  LSetTaxSetupOpener(&OpenTaxRatesPage);
   LSetOptionsLedgerCommands(&OpenChartOfAccounts, &OpenLinkedAccounts);
   LSetOptionsMultipleBusinessesRunner(&RunOptionsMultipleBusinesses);
   LRegisterOptionsPage(kOptionsPageStyles, &LMakePageStylesOptionsPage);

@@ -3,6 +3,7 @@
 #include "windows/imports/csv_import_wizard_window.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@
 #include "imports/csv_import.h"
 #include "imports/csv_import_wizard.h"
 #include "imports/document_csv.h"
+#include "ui/controls/button_row.h"
+#include "ui/controls/control_cell.h"
+#include "ui/layout/layout_builders.h"
+#include "ui/window/window_services.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/layout/field_rows.h"
@@ -37,31 +42,125 @@ void ShowAnswer(LWindow* page, int control, const LCsvWizardAnswer& answer) {
   }
 }
 
+// One cell of a page's row: a control (-1: a gap), its least size in pixels and how it stretches.
+struct CsvPageCell {
+  int id;
+  int width;
+  int height;
+  int hStretch = 0;
+  int vStretch = 0;
+};
+
+// A page laid out as its rows top to bottom, inside a margin of two text units left and right
+// and 0.94 lines above and below, with a gap of 0.59 lines between rows; each row lays its cells
+// out side by side on its own.
+void LayOutCsvPage(LWindow* w, const std::vector<std::vector<CsvPageCell>>& rows) {
+  const int margin = LLayoutCharWidths(w, 2), edge = LLayoutCharHeights(w, 0.94f), gap = LLayoutCharHeights(w, 0.59f);
+  auto& root = static_cast<LDialogBase*>(w)->m_layout;
+  root.BeginForWindow(w);
+  root.BeginRow();
+  root.Add(new LGUILayoutControlElement(-1, margin, edge));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) {
+      root.BeginRow();
+      root.Add(new LGUILayoutControlElement(-1, margin, gap));
+    }
+    root.BeginRow();
+    root.Add(new LGUILayoutControlElement(-1, margin, 0));
+    // A row of one cell is a cell of the page's own column, which stretches as the cell does.
+    if (rows[i].size() == 1 && rows[i][0].hStretch > 0) {
+      const CsvPageCell& cell = rows[i][0];
+      root.Add(new LGUILayoutControlElement(cell.id, cell.width, cell.height, cell.hStretch, cell.vStretch));
+    } else {
+      auto* row = new LGUILayoutRowTable(w);
+      bool stretches = false;
+      for (const CsvPageCell& cell : rows[i]) {
+        row->Add(new LGUILayoutControlElement(cell.id, cell.width, cell.height, cell.hStretch, cell.vStretch));
+        stretches = stretches || cell.hStretch > 0;
+      }
+      // A row of fixed cells keeps them at the left.
+      if (!stretches) row->Add(new LGUILayoutControlElement(-1, 0, 0, 100, 0));
+      root.Add(row);
+    }
+    root.Add(new LGUILayoutControlElement(-1, margin, 0));
+  }
+  root.BeginRow();
+  root.Add(new LGUILayoutControlElement(-1, margin, edge));
+  root.Finish(w);
+}
+
+// A text that spans the page, lines high; a list that spans it, at least lines high.
+CsvPageCell CsvPageText(LWindow* w, int id, float lines = 1.23f) {
+  return {id, LLayoutCharWidths(w, 40), LLayoutCharHeights(w, lines), 100};
+}
+CsvPageCell CsvPageList(LWindow* w, int id, float lines) {
+  return {id, LLayoutCharWidths(w, 40), LLayoutCharHeights(w, lines), 100, 100};
+}
+CsvPageCell CsvPageGap(LWindow* w) { return {-1, LLayoutCharWidths(w, 0.75f), 0}; }
+
 // ---- File page ----
 
 class LCsvFilePage : public LWizardPage {
  public:
-  explicit LCsvFilePage(LCsvImportWizardModel& model) : m_model(model) {}
+  LCsvFilePage(LCsvImportWizardModel& model, LCsvImportTarget& target) : m_model(model), m_target(target) {}
 
   static void Layout(LWindow* w, int, int, bool) {
-    LFieldTextRow(w, C::kPathLabel, "CSV file:", C::kPath);
-    LCreateLayoutButton(w, C::kBrowse, "Browse...");
-    LLayOutFieldRows(w, {{C::kPathLabel, C::kPath, 1.23f, 0, C::kBrowse}});
+    LCreateLayoutStaticText(w, C::kIntroHeading, "Select the file containing the data you wish to import.");
+    LFieldTextRow(w, C::kPathLabel, "CSV Import File:", C::kPath);
+    LCreateLayoutButton(w, C::kBrowse, "...");
+    LCreateCoolImageButton(w, C::kIcon);
+    LSetButtonImage(w, C::kIcon, 365);
+    LCreateLayoutStaticText(w, C::kFieldListText,
+                            "This import wizard can populate the following fields with data from the CSV file.");
+    LCreateLayoutListView(w, C::kIntroFields, LListFlags());
+    const int line = LLayoutCharHeights(w, 1.23f), labelId = C::kPathLabel;
+    LayOutCsvPage(w, {{CsvPageText(w, C::kIntroHeading)},
+                      {{C::kPathLabel, LLabelColumnWidth(w, &labelId, 1), line},
+                       CsvPageGap(w),
+                       {C::kPath, LLayoutCharWidths(w, 30), line, 100},
+                       CsvPageGap(w),
+                       {C::kBrowse, LGetButtonControlWidth(w, C::kBrowse), line}},
+                      {{C::kIcon, LLayoutCharHeights(w, 4.5f), LLayoutCharHeights(w, 4.5f)}, CsvPageGap(w),
+                       CsvPageText(w, C::kFieldListText)},
+                      {CsvPageList(w, C::kIntroFields, 12)}});
   }
 
-  void OnCreate() override { LSetControlText(this, C::kPath, m_model.PrefilledFilePath().c_str()); }
+  void OnCreate() override {
+    static const LVColDynamicGlobal kColumns[] = {{"Quillmere Accounting Software Data Fields", 80, 0, true},
+                                                  {nullptr, 0, 0, false}};
+    LListViewSetColumns(this, C::kIntroFields, kColumns, nullptr);
+    const LCsvImportField* fields = m_target.Fields();
+    for (int field = 0; field < m_target.FieldCount(); ++field)
+      (void)LListViewAddRow(this, C::kIntroFields, fields[field].label, nullptr);
+    LSetControlText(this, C::kPath, m_model.PrefilledFilePath().c_str());
+  }
 
   void OnCommand(int command, int extraDetail) override {
+    if (command == C::kIcon) {
+      LShowBubbleTip(this, C::kIcon,
+                     "A CSV (Comma-Separated Value) file contains data entries separated by a comma, where each row "
+                     "of data can be imported as an item. A CSV file can be created with most spreadsheet "
+                     "applications. Click the (?) button in the upper right corner of this window for examples and "
+                     "more information.");
+      return;
+    }
     if (command != C::kBrowse) {
       LWizardPage::OnCommand(command, extraDetail);
       return;
     }
     char path[260] = {}, folder[260] = {};
     (void)LGetControlText(this, C::kPath, path, sizeof path);
-    if (LShowOpenFileDialog(m_view, path, "Select CSV for Import", folder, "CSV files (*.csv)|*.csv|", "csv", nullptr,
-                            nullptr))
+    // The open panel starts in the folder of the path typed so far.
+    const char* slash = strrchr(path, '/');
+    if (slash == path)
+      strcpy(folder, "/");
+    else if (slash)
+      snprintf(folder, sizeof folder, "%.*s", static_cast<int>(slash - path), path);
+    if (LShowOpenFileDialog(m_view, path, "Locate Import File", folder, "CSV Files|*.csv|", "csv", nullptr, nullptr))
       LSetControlText(this, C::kPath, path);
   }
+
+  void OnHelp() override { LOpenHelpTopic("csvwizardintro"); }
 
   bool OnOK() override {
     char path[260] = {};
@@ -73,6 +172,7 @@ class LCsvFilePage : public LWizardPage {
 
  private:
   LCsvImportWizardModel& m_model;
+  LCsvImportTarget& m_target;
 };
 
 // ---- Match page ----
@@ -82,18 +182,30 @@ class LCsvMatchPage : public LWizardPage, public LListViewExtColumnHandler {
   LCsvMatchPage(LCsvImportWizardModel& model, LCsvImportTarget& target) : m_model(model), m_target(target) {}
 
   static void Layout(LWindow* w, int, int, bool) {
+    LCreateLayoutStaticText(w, C::kMatchHeading,
+                            "Click to assign the headers from your CSV file to the data fields supported by Quillmere "
+                            "Accounting Software.");
     LCreateLayoutListView(w, C::kFields, LListFlags());
+    LCreateLayoutButton(w, C::kClearAssigned, "Clear Assigned Headers");
     LFieldTextRow(w, C::kFirstRowLabel, "Data begins on row:", C::kFirstRow);
-    LCreateLayoutButton(w, C::kClearAssigned, "Clear");
-    LLayOutFieldRows(w, {{C::kFirstRowLabel, C::kFirstRow, 1.23f, 0, C::kClearAssigned}, {-1, C::kFields, 9.0f, 100}});
+    const int line = LLayoutCharHeights(w, 1.23f), labelId = C::kFirstRowLabel;
+    LayOutCsvPage(w, {{CsvPageText(w, C::kMatchHeading, 3 * 1.23f)},
+                      {CsvPageList(w, C::kFields, 14)},
+                      {{C::kClearAssigned, LGetButtonControlWidth(w, C::kClearAssigned), line}},
+                      {{C::kFirstRowLabel, LLabelColumnWidth(w, &labelId, 1), line},
+                       CsvPageGap(w),
+                       {C::kFirstRow, LLayoutCharWidths(w, 10), line}}});
   }
 
   void OnCreate() override {
     m_fieldsTitle = LCsvFieldListTitle(m_target.Name());
-    if (m_fieldsTitle.empty()) m_fieldsTitle = "Fields";
-    m_columns[0] = {m_fieldsTitle.c_str(), 18, 0, true};
+    if (m_fieldsTitle.empty()) m_fieldsTitle = "Quillmere Accounting Software Data Fields";
+    m_columns[0] = {m_fieldsTitle.c_str(), 35, 0, true};
     static const LVExtCol kKinds[] = {{C::kColHeader, kLCellPullDown}, {-1, 0}};
     LListViewSetColumnsEx(this, C::kFields, m_columns, nullptr, this, kKinds);
+    LListViewSetBackgroundColor(nullptr, this, C::kFields, LRGBColor{0xF400, 0xF400, 0xF400});
+    LListViewSetAlternatingRows(this, C::kFields);
+    LSetControlToolTipWithShortcut(this, C::kFields, "Click here to add or change a selection", nullptr, 0);
     LSetControlText(this, C::kFirstRow, "2");
   }
 
@@ -110,6 +222,8 @@ class LCsvMatchPage : public LWizardPage, public LListViewExtColumnHandler {
     }
     LWizardPage::OnCommand(command, extraDetail);
   }
+
+  void OnHelp() override { LOpenHelpTopic("csvwizardmatch"); }
 
   void FillList(int, int column, int row) override {
     if (column != C::kColHeader) return;
@@ -143,17 +257,24 @@ class LCsvMatchPage : public LWizardPage, public LListViewExtColumnHandler {
   }
 
  private:
+  // Every field's row with its header cell; a field that has a header is drawn in green.
   void ShowAssignment() {
     LListViewDeleteAllRows(this, C::kFields);
     const LCsvImportField* fields = m_target.Fields();
-    for (int field = 0; field < m_target.FieldCount(); ++field)
-      (void)LListViewAddRow(this, C::kFields, fields[field].label, m_model.AssignedHeader(field).c_str(), nullptr);
+    const std::string unassigned = m_model.Choices(0).empty() ? std::string() : m_model.Choices(0).front();
+    for (int field = 0; field < m_target.FieldCount(); ++field) {
+      const std::string header = m_model.AssignedHeader(field);
+      const int row = LListViewAddRow(this, C::kFields, fields[field].label, header.c_str(), nullptr);
+      if (header != unassigned) LListViewSetRowTextColor(this, C::kFields, row, LRGBColor{0x0000, 0xBE00, 0x0000});
+    }
   }
 
   LCsvImportWizardModel& m_model;
   LCsvImportTarget& m_target;
   std::string m_fieldsTitle;
-  LVColDynamicGlobal m_columns[3] = {{"Fields", 18, 0, true}, {"Header", 18, 0, true}, {nullptr, 0, 0, false}};
+  LVColDynamicGlobal m_columns[3] = {{"Quillmere Accounting Software Data Fields", 35, 0, true},
+                                     {"Assigned Headers from CSV File", 30, 0, true},
+                                     {nullptr, 0, 0, false}};
 };
 
 // ---- Results page ----
@@ -167,12 +288,13 @@ class LCsvResultsPage : public LWizardPage {
   }
 
   static void Layout(LWindow* w, int, int, bool) {
+    LCreateLayoutStaticText(w, C::kResultsHeading, "The CSV import operation has completed with the following results:");
     LCreateLayoutListView(w, C::kResults, LListFlags());
-    LLayOutFieldRows(w, {{-1, C::kResults, 9.0f, 100}});
+    LayOutCsvPage(w, {{CsvPageText(w, C::kResultsHeading)}, {CsvPageList(w, C::kResults, 18)}});
   }
 
   void OnCreate() override {
-    static const LVColDynamicGlobal kColumns[] = {{"Results", 60, 0, true}, {nullptr, 0, 0, false}};
+    static const LVColDynamicGlobal kColumns[] = {{"", 20, 0, true}, {nullptr, 0, 0, false}};
     LListViewSetColumns(this, C::kResults, kColumns, nullptr);
   }
 
@@ -182,6 +304,8 @@ class LCsvResultsPage : public LWizardPage {
     SwitchToFinish();
   }
 
+  void OnHelp() override { LOpenHelpTopic("csvwizardresults"); }
+
  private:
   LCsvImportWizardModel& m_model;
 };
@@ -190,16 +314,17 @@ class LCsvResultsPage : public LWizardPage {
 
 bool RunCsvImportWizard(LWindow* owner, LCsvImportTarget& target, const char* requiredText) {
   LCsvImportWizardModel model(target);
-  LCsvFilePage file(model);
+  LCsvFilePage file(model, target);
   LCsvMatchPage match(model, target);
   LCsvResultsPage results(model);
   LWizard wizard;
-  wizard.AddPage(&file, LFieldPageTemplate("CSV Import", 560, 80, &LCsvFilePage::Layout), kCsvFilePageTitle,
-                 "Choose the comma-separated file to import.", true);
-  wizard.AddPage(&match, LFieldPageTemplate("Select CSV File Data Fields", 560, 220, &LCsvMatchPage::Layout),
-                 kCsvMatchPageTitle, "Choose the file's header that feeds each field.", true);
-  wizard.AddPage(&results, LFieldPageTemplate("CSV Import Results", 560, 220, &LCsvResultsPage::Layout),
-                 kCsvResultsPageTitle, "What the import did.", true);
+  // Every page has an empty subtitle: the heading on the page says what it is for.
+  wizard.AddPage(&file, LFieldPageTemplate("CSV Import", 960, 391, &LCsvFilePage::Layout), kCsvFilePageTitle, "",
+                 true);
+  wizard.AddPage(&match, LFieldPageTemplate("Select CSV File Data Fields", 960, 402, &LCsvMatchPage::Layout),
+                 kCsvMatchPageTitle, "", true);
+  wizard.AddPage(&results, LFieldPageTemplate("CSV Import Results", 960, 406, &LCsvResultsPage::Layout),
+                 kCsvResultsPageTitle, "", true);
   const bool finished = wizard.DoModal(owner ? owner->m_view : nullptr, kCsvWizardTitle) && model.HasRun();
   LCsvWizardAnswer missing;
   if (finished && model.RequiredInformationMissing(requiredText, missing)) {

@@ -14,12 +14,14 @@ class LWindow;
 // Control IDs of the pages.
 namespace LCsvWizardIds {
 enum : int {
-  // File page.
-  kPathLabel = 101, kPath = 102, kBrowse = 103,
+  // File page: its heading, the file's label, input and browse button, the icon whose click tells
+  // what a CSV file is, the text over the field list, and the list of the kind's import fields.
+  kIntroHeading = 23600, kPath = 23602, kPathLabel = 23603, kBrowse = 23604, kIcon = 23609, kFieldListText = 23610,
+  kIntroFields = 23612,
   // Match page.
-  kFields = 201, kFirstRowLabel = 202, kFirstRow = 203, kClearAssigned = 204,
+  kMatchHeading = 24602, kFields = 24605, kClearAssigned = 24607, kFirstRow = 24611, kFirstRowLabel = 24612,
   // Results page.
-  kResults = 301,
+  kResultsHeading = 25600, kResults = 25602,
 };
 // The match list's columns.
 enum : int { kColField = 0, kColHeader = 1 };

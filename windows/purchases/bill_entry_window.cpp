@@ -303,7 +303,7 @@ void LBillEntryWindow::FillSupplierNames() {
   LComboBoxGetText(this, B::kSupplier, typed);
   LComboBoxDeleteAll(this, B::kSupplier);
   std::vector<std::string> names;
-  for (const LSupplierSummary& s : *ListSupplierSummaries(m_profile)) names.push_back(s.name);
+  for (const auto kept = ListSupplierSummaries(m_profile); const LSupplierSummary& s : *kept) names.push_back(s.name);
   std::stable_sort(names.begin(), names.end(),
                    [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
   for (const std::string& name : names) (void)LComboBoxAddItem(this, B::kSupplier, name.c_str());

@@ -218,7 +218,7 @@ void LBillListWindow::OnCreate() {
   if (LCocoaListViewManager* manager = LFindListManager(this, list)) manager->SetRightClickCommand(BillListIds::kCmdMenu);
 
   std::vector<std::string> names;
-  for (const LSupplierSummary& s : *ListSupplierSummaries(m_business)) names.push_back(s.name);
+  for (const auto kept = ListSupplierSummaries(m_business); const LSupplierSummary& s : *kept) names.push_back(s.name);
   std::stable_sort(names.begin(), names.end(),
                    [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
   LPullDownAddItems(this, BillListIds::kSupplier, "All", names);

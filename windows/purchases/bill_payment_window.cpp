@@ -238,7 +238,7 @@ void LBillPaymentDlg::FillSuppliers() {
   if (LPullDownGetSelection(this, P::kSupplier) >= 0) LPullDownGetSelectedText(this, P::kSupplier, selected);
   LPullDownDeleteAll(this, P::kSupplier);
   std::vector<std::string> names;
-  for (const LSupplierSummary& s : *ListSupplierSummaries(m_profile)) names.push_back(s.name);
+  for (const auto kept = ListSupplierSummaries(m_profile); const LSupplierSummary& s : *kept) names.push_back(s.name);
   std::stable_sort(names.begin(), names.end(),
                    [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
   for (const std::string& name : names) (void)LPullDownAddItem(this, P::kSupplier, name.c_str());

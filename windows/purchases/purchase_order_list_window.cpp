@@ -173,7 +173,7 @@ void LPurchaseOrderListWindow::OnCreate() {
     LEnableControl(this, PurchaseOrderListIds::kKind, false);
   } else {
     std::vector<std::string> names;
-    for (const LSupplierSummary& s : *ListSupplierSummaries(m_business)) names.push_back(s.name);
+    for (const auto kept = ListSupplierSummaries(m_business); const LSupplierSummary& s : *kept) names.push_back(s.name);
     LPullDownAddItems(this, PurchaseOrderListIds::kSupplier, "All", names);
     const int found = stored.supplier.IsEmpty() ? -1 : LPullDownFindItem(this, PurchaseOrderListIds::kSupplier, stored.supplier.c_str());
     LPullDownSelect(this, PurchaseOrderListIds::kSupplier, found > 0 ? found : 0);

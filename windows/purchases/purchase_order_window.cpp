@@ -281,7 +281,7 @@ void LPurchaseOrderWindow::FillSupplierBox() {
   const std::string typed = LGatherBoundControl(this, m_profile, LFormBinding::kText, kSupplier, false);
   LComboBoxDeleteAll(this, kSupplier);
   int count = 0;
-  for (const LSupplierSummary& s : *ListSupplierSummaries(m_profile)) {
+  for (const auto kept = ListSupplierSummaries(m_profile); const LSupplierSummary& s : *kept) {
     (void)LComboBoxAddItem(this, kSupplier, s.name.c_str());
     ++count;
   }

@@ -18,6 +18,7 @@
 #include "foundation/threads/progress_task.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/mail/mail_app.h"
+#include "windows/sales/customer_group_list_window.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
@@ -194,8 +195,6 @@ class LCustomerOtherPage : public LPropertyPage {
     for (const std::string& key : CustomerTableKeys(m_state.profile, "SalesPerson", true))
       (void)LComboBoxAddItem(this, CustomerWindowIds::kSalesPerson, key.c_str());
     FillGroups();
-    // The customer group list is not part of this build: its button stays disabled.
-    LEnableControl(this, CustomerWindowIds::kGroupButton, false);
     static const LToolTipRow kTips[] = {
         {CustomerWindowIds::kTaxExempt, "Check this if you wish to not apply taxes on any transaction for this customer."},
         {CustomerWindowIds::kPreferred, "Select the preferred invoice by method, default to be last preferred method"},
@@ -224,6 +223,10 @@ class LCustomerOtherPage : public LPropertyPage {
       UpdateCommandStates();
       return;
     }
+    if (command == CustomerWindowIds::kGroupButton) {
+      ChooseGroup();
+      return;
+    }
     LPropertyPage::OnCommand(command, extraDetail);
   }
 
@@ -236,6 +239,18 @@ class LCustomerOtherPage : public LPropertyPage {
     if (std::find(groups.begin(), groups.end(), "Default") == groups.end())
       (void)LComboBoxAddItem(this, CustomerWindowIds::kGroup, "Default");
     for (const std::string& group : groups) (void)LComboBoxAddItem(this, CustomerWindowIds::kGroup, group.c_str());
+  }
+
+  // The customer group list in select mode; the groups are read again afterwards (the list may
+  // have added, renamed or deleted some) and a chosen group becomes the combo's text.
+  void ChooseGroup() {
+    LShortString chosen;
+    const bool picked = RunCustomerGroupList(this, m_state.profile, true, &chosen);
+    char typed[260];
+    (void)LComboBoxGetText(this, CustomerWindowIds::kGroup, typed);
+    LComboBoxDeleteAll(this, CustomerWindowIds::kGroup);
+    FillGroups();
+    LSetControlText(this, CustomerWindowIds::kGroup, picked ? chosen.c_str() : typed);
   }
 
   LCustomerSheetState& m_state;

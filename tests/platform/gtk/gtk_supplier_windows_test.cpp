@@ -65,7 +65,7 @@ TEST_F(GtkSupplierWindowsTest, ASupplierAddedWithKeysShowsInTheList) {
   });
   ShowSupplierList(nullptr, m_business);
   bool found = false;
-  for (const LSupplierSummary& s : *ListSupplierSummaries(m_business)) found = found || s.name == "Quarry Stone Ltd";
+  for (const auto kept = ListSupplierSummaries(m_business); const LSupplierSummary& s : *kept) found = found || s.name == "Quarry Stone Ltd";
   EXPECT_TRUE(found);
 }
 

@@ -103,6 +103,40 @@ TEST_F(CsvImportWizardWindowTest, AFileLibreOfficeWroteIsImportedThroughThePages
   EXPECT_EQ(Field("Items", "KIT", "TaxRate"), "0") << "a tax number past the rates is the default";
 }
 
+// Each page shows its own heading and captions, the file page the kind's fields in their order,
+// and the match page draws a field that has a header in green.
+TEST_F(CsvImportWizardWindowTest, ThePagesShowTheirHeadingsCaptionsAndFields) {
+  (void)During([&](LWizard* w) {
+    LWindow* file = w->PageAt(0);
+    const struct {
+      int page, id;
+      const char* text;
+    } kTexts[] = {
+        {0, CsvWizardIds::kIntroHeading, "Select the file containing the data you wish to import."},
+        {0, CsvWizardIds::kPathLabel, "CSV Import File:"},
+        {0, CsvWizardIds::kBrowse, "..."},
+        {0, CsvWizardIds::kFieldListText,
+         "This import wizard can populate the following fields with data from the CSV file."},
+        {1, CsvWizardIds::kMatchHeading,
+         "Click to assign the headers from your CSV file to the data fields supported by Quillmere Accounting "
+         "Software."},
+        {1, CsvWizardIds::kClearAssigned, "Clear Assigned Headers"},
+        {1, CsvWizardIds::kFirstRowLabel, "Data begins on row:"},
+    };
+    const std::vector<std::string> fields = Lines(file, CsvWizardIds::kIntroFields);
+    ASSERT_GE(fields.size(), 2u);
+    EXPECT_EQ(fields[0], "(required) Code");
+    EXPECT_EQ(fields[1], "Description");
+    MatchEveryColumn(w, kLibreOfficeFile);
+    for (const auto& t : kTexts) EXPECT_EQ(LTestText(w->PageAt(t.page), t.id), t.text) << t.id;
+    LCocoaListViewManager* list = LFindListManager(w->PageAt(1), CsvWizardIds::kFields);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->IsTextColorSet(0)) << "an assigned field is drawn in green";
+    EXPECT_FALSE(list->IsTextColorSet(5)) << "a field without a header in black";
+    w->EndDialog(kLCmdCancel);
+  });
+}
+
 TEST_F(CsvImportWizardWindowTest, TheCodeColumnUnassignedIsRefusedAndNothingIsWritten) {
   const size_t before = Count("Items");
   EXPECT_FALSE(During([&](LWizard* w) {
