@@ -94,13 +94,9 @@ bool PrintDocument(LDocumentOutputKind kind, LProfile& profile, LWindow* owner, 
   }
 
 QM_DOCUMENT_PRINT(Invoice, kInvoice)
-QM_DOCUMENT_PRINT(CreditNote, kCreditNote)
 QM_DOCUMENT_PRINT(SalesOrder, kSalesOrder)
-QM_DOCUMENT_PRINT(PackingSlip, kPackingSlip)
 QM_DOCUMENT_PRINT(Receipt, kReceipt)
-QM_DOCUMENT_PRINT(PurchaseOrder, kPurchaseOrder)
 QM_DOCUMENT_PRINT(Quote, kQuote)
-QM_DOCUMENT_PRINT(ShippingLabel, kShippingLabel)
 QM_DOCUMENT_PRINT(CustomerShippingLabel, kCustomerShippingLabel)
 #undef QM_DOCUMENT_PRINT
 

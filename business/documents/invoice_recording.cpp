@@ -1188,7 +1188,7 @@ static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceVa
   if (profile.m_draftInvoices && !values.number.IsEmpty() &&
       LRecordExists(profile.m_draftInvoices->Folder(), values.number.c_str()) &&
       LDeleteRecord(profile.m_draftInvoices->Folder(), values.number.c_str()))
-    ReleaseDraftNumber(&profile, kDocumentInvoice);
+    ReleaseDraftNumber(&profile, LDocumentKind::kInvoice);
   outcome.stockQueued = LClientStockChangesPending(profile);
   const bool noted = NoteInvoiceRecorded(profile, values, result.number.c_str());
   if (!step.Commit()) return LOperationOutcome::NotDurable(kRecordingNotDurable);
@@ -1265,7 +1265,7 @@ LOperationOutcome SaveInvoiceAsRecurring(LProfile& profile, const LInvoiceValues
     built.SetString("RecurLast", date.c_str());
   }
   source.Reset();
-  if (!AssignRecurringNumber(&profile, kDocumentInvoice, &built))
+  if (!AssignRecurringNumber(&profile, LDocumentKind::kInvoice, &built))
     return LOperationOutcome::Failed("The recurring invoice could not be saved.");
   result.number = built.Key();
   result.total = built.GetInt64("Total", 0);
@@ -1337,7 +1337,7 @@ LOperationOutcome SaveInvoiceDraftAsRecurring(LProfile& profile, const char* dra
       if (date == values.start.c_str()) schedule.SetString(kRecurLast, date.c_str());
     }
     WriteSchedule(profile, schedule, values);
-    if (!AssignRecurringNumber(&profile, kDocumentInvoice, &schedule))
+    if (!AssignRecurringNumber(&profile, LDocumentKind::kInvoice, &schedule))
       return LOperationOutcome::Failed("The recurring invoice could not be saved.");
   }
   result.number = schedule.Key();
@@ -1348,7 +1348,7 @@ LOperationOutcome SaveInvoiceDraftAsRecurring(LProfile& profile, const char* dra
   (void)LDeleteRecord(drafts, draftNumber);
   if (next <= time(nullptr)) {
     LShortString number;
-    const LRecurringRun run = RunRecurringByNumber(LRecurringTemplateKind::kInvoice, profile, result.number.c_str(), "", number);
+    const LRecurringRun run = RunRecurringByNumber(LDocumentKind::kInvoice, profile, result.number.c_str(), "", number);
     if (run == LRecurringRun::kFailed)
       return LOperationOutcome::Failed("The schedule was saved, but its first invoice could not be recorded.");
     if (made && LRecurringRunMadeDocument(run)) *made = number;

@@ -201,8 +201,8 @@ TEST_F(FormEditsBrowserTest, ChromiumSessionsEditingOrdersQuotesAndCreditNotesKe
       address = note.address.c_str();
       EXPECT_STREQ(note.depositAccount.c_str(), "Petty Cash") << name;
     } else {
-      ASSERT_TRUE(LoadSalesDocumentValues(profile, d.page == std::string("orderprop") ? LSalesDocumentKind::kOrder
-                                                                                      : LSalesDocumentKind::kQuote,
+      ASSERT_TRUE(LoadSalesDocumentValues(profile, d.page == std::string("orderprop") ? LDocumentKind::kOrder
+                                                                                      : LDocumentKind::kQuote,
                                           d.number.c_str(), sales))
           << name;
       lines = sales.lines;

@@ -23,8 +23,8 @@ constexpr LSalesPageEntry kOrderQuotePages[] = {
     {"quoteco", HandleQuoteToOrder, kLSalesChange},
     {"quoteci", HandleQuoteToInvoice, kLSalesChange},
     {"orderci", HandleOrderToInvoice, kLSalesChange},
-    {"orderitemssave", LHandleItemsSaveOf<LItemsSaveKind::kOrder>, kLSalesAsksFirst},
-    {"quoteitemssave", LHandleItemsSaveOf<LItemsSaveKind::kQuote>, kLSalesAsksFirst},
+    {"orderitemssave", LHandleItemsSaveOf<LDocumentKind::kOrder>, kLSalesAsksFirst},
+    {"quoteitemssave", LHandleItemsSaveOf<LDocumentKind::kQuote>, kLSalesAsksFirst},
 };
 
 }  // namespace
