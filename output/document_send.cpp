@@ -284,24 +284,6 @@ int FaxDocument(LDocumentOutputKind kind, LWaitHandler* wait, const LDocumentFax
   return LFaxDocumentPdf(wait, job.number, job.pageType, WriterOf(kind), job.job);
 }
 
-#define QM_KIND_EMAIL(Word, Kind)                                                              \
-  int Email##Word##AsPdf(LWaitHandler* wait, const LDocumentEmailJob& job) {                   \
-    return EmailDocumentAsPdf(LDocumentOutputKind::Kind, wait, job);                           \
-  }
-#define QM_KIND_FAX(Word, Kind)                                                                \
-  int Fax##Word(LWaitHandler* wait, const LDocumentFaxJob& job) {                              \
-    return FaxDocument(LDocumentOutputKind::Kind, wait, job);                                  \
-  }
-QM_KIND_EMAIL(Invoice, kInvoice)
-QM_KIND_EMAIL(SalesOrder, kSalesOrder)
-QM_KIND_EMAIL(Quote, kQuote)
-QM_KIND_EMAIL(CustomerShippingLabel, kCustomerShippingLabel)
-QM_KIND_FAX(Invoice, kInvoice)
-QM_KIND_FAX(SalesOrder, kSalesOrder)
-QM_KIND_FAX(PurchaseOrder, kPurchaseOrder)
-#undef QM_KIND_FAX
-#undef QM_KIND_EMAIL
-
 int EmailCustomerStatementAsPdf(LWaitHandler* wait, const LStatementEmailJob& job) {
   return LEmailDocumentPdf(wait, job, WriteStatement, job.job);
 }

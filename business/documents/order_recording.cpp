@@ -631,7 +631,7 @@ LOperationOutcome SaveSalesOrderDraftAsRecurring(LProfile& profile, const char* 
   return outcome;
 }
 
-LOperationOutcome SaveSalesOrderAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
+static LOperationOutcome SaveSalesOrderAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
                                         LSalesDocumentResult& result) {
   return SaveSalesFormEdits(profile, LDocumentKind::kOrder, values, answers, result, SaveSalesOrderAsDraftValues);
 }
@@ -777,7 +777,7 @@ static LOperationOutcome RecordSalesOrderValues(LProfile& profile, const LSalesD
 static LOperationOutcome SaveQuoteAsDraftValues(LProfile& profile, const LSalesDocumentValues& values,
                                                 const LAnswers& answers, LSalesDocumentResult& result);
 
-LOperationOutcome SaveQuoteAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
+static LOperationOutcome SaveQuoteAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
                                    LSalesDocumentResult& result) {
   return SaveSalesFormEdits(profile, LDocumentKind::kQuote, values, answers, result, SaveQuoteAsDraftValues);
 }
@@ -1047,4 +1047,10 @@ LOperationOutcome DeleteQuote(LProfile& profile, const char* number) {
   });
   if (profile.m_tempQuotes) (void)profile.m_tempQuotes->Remove(number);
   return outcome;
+}
+
+LOperationOutcome SaveSalesDocumentAsDraft(LProfile& profile, LDocumentKind kind, const LSalesDocumentValues& values,
+                                           const LAnswers& answers, LSalesDocumentResult& result) {
+  return kind == LDocumentKind::kOrder ? SaveSalesOrderAsDraft(profile, values, answers, result)
+                                       : SaveQuoteAsDraft(profile, values, answers, result);
 }

@@ -5,7 +5,7 @@
 //   RecordSalesOrder / RecordQuote     the OK of the window: by its exit action, record (checks,
 //                                      the document under its next number, for orders the stock)
 //                                      or save as a draft;
-//   SaveSalesOrderAsDraft / SaveQuoteAsDraft  the draft save alone;
+//   SaveSalesDocumentAsDraft           the draft save alone;
 //   SaveSalesOrderAsRecurring / SaveSalesOrderDraftAsRecurring  an order's recurring schedule,
 //                                      from the window's values or the schedule form's draft;
 //   DeleteSalesOrder / DeleteQuote     removal with the document's effects undone.
@@ -195,16 +195,15 @@ LOperationOutcome SaveSalesOrderAsRecurring(LProfile& profile, const LSalesDocum
 LOperationOutcome SaveSalesOrderDraftAsRecurring(LProfile& profile, const char* draftNumber, const char* scheduleNumber,
                                                  const char* sourceNumber, const LRecurringScheduleValues& schedule,
                                                  LTime now, LSalesDocumentResult& result);
-// Saves values as a draft order: into the draft of values.number, or a new draft when the number
-// names a recorded order or schedule (which stays as it was) or nothing.
-LOperationOutcome SaveSalesOrderAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
-                                        LSalesDocumentResult& result);
+// Saves values as a draft of kind (kOrder or kQuote): into the draft of values.number, or a new
+// draft when the number names a recorded document or an order's schedule (which stays as it was)
+// or nothing.
+LOperationOutcome SaveSalesDocumentAsDraft(LProfile& profile, LDocumentKind kind, const LSalesDocumentValues& values,
+                                           const LAnswers& answers, LSalesDocumentResult& result);
 
 // The OK of the quote window: record (1, 2, 4, 7, 8) or save as draft (5); nothing moves stock.
 LOperationOutcome RecordQuote(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
                               LSalesDocumentResult& result);
-LOperationOutcome SaveQuoteAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
-                                   LSalesDocumentResult& result);
 
 // Reads a stored order (recorded, draft or schedule) or quote back into values, as its window
 // fills itself. False when the number names none.

@@ -85,25 +85,6 @@ bool SaveDocumentPdfToFolder(LDocumentOutputKind kind, LWindow* owner, const LDo
   return ToFolder(owner, name, job.number.c_str(), folder, kind == LDocumentOutputKind::kPackingSlip, WriterOf(kind, job));
 }
 
-#define QM_DOCUMENT_SAVE_AS_PDF(Word, Kind)                                                                     \
-  bool Save##Word##AsPdf(LWindow* owner, const LDocumentJob& job, const char* name, LShortString& folder) {     \
-    return SaveDocumentAsPdf(LDocumentOutputKind::Kind, owner, job, name, folder);                              \
-  }
-#define QM_DOCUMENT_PDF_TO_FOLDER(Word, Kind)                                                                   \
-  bool Save##Word##PdfToFolder(LWindow* owner, const LDocumentJob& job, const char* name, const char* folder) { \
-    return SaveDocumentPdfToFolder(LDocumentOutputKind::Kind, owner, job, name, folder);                        \
-  }
-QM_DOCUMENT_SAVE_AS_PDF(Receipt, kReceipt)
-QM_DOCUMENT_SAVE_AS_PDF(Quote, kQuote)
-QM_DOCUMENT_SAVE_AS_PDF(CustomerShippingLabel, kCustomerShippingLabel)
-QM_DOCUMENT_PDF_TO_FOLDER(Invoice, kInvoice)
-QM_DOCUMENT_PDF_TO_FOLDER(CreditNote, kCreditNote)
-QM_DOCUMENT_PDF_TO_FOLDER(PackingSlip, kPackingSlip)
-QM_DOCUMENT_PDF_TO_FOLDER(Receipt, kReceipt)
-QM_DOCUMENT_PDF_TO_FOLDER(ShippingLabel, kShippingLabel)
-QM_DOCUMENT_PDF_TO_FOLDER(CustomerShippingLabel, kCustomerShippingLabel)
-#undef QM_DOCUMENT_PDF_TO_FOLDER
-#undef QM_DOCUMENT_SAVE_AS_PDF
 
 bool SaveStatementAsPdf(LWindow* owner, const LStatementJob& job, const char* proposed, LShortString& folder) {
   return SaveAs(owner, proposed, "", folder, [&job](const char* path) {

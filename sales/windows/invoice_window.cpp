@@ -1138,7 +1138,7 @@ void RunFollowUp(LWindow* parent, LProfile& profile, const LInvoiceWindow& windo
       LDocumentJob job;
       job.business = &profile;
       job.number = number;
-      const bool printed = ShowInvoicePrintPreview(parent, job, false, "Invoice", false, false);
+      const bool printed = ShowDocumentPrintPreview(LDocumentOutputKind::kInvoice, parent, job, false, "Invoice", false, false);
       LInvoiceRecord invoice;
       if (printed && FindInvoiceByNumber(&profile, &invoice, number)) {
         (void)AppendInvoicePrintLog(invoice, true);

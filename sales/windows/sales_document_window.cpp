@@ -1142,9 +1142,9 @@ void LSalesDocumentWindow::SaveAndPreview() {
   job.business = &m_profile;
   job.number = m_number.c_str();
   if (IsOrder(m_traits))
-    (void)ShowSalesOrderPrintPreview(this, job, false, m_traits.previewKind, false, true);
+    (void)ShowDocumentPrintPreview(LDocumentOutputKind::kSalesOrder, this, job, false, m_traits.previewKind, false, true);
   else
-    (void)ShowQuotePrintPreview(this, job, false, m_traits.previewKind, false, true);
+    (void)ShowDocumentPrintPreview(LDocumentOutputKind::kQuote, this, job, false, m_traits.previewKind, false, true);
 }
 
 void LSalesDocumentWindow::ConvertToInvoice() {

@@ -56,7 +56,7 @@ LInvoiceValues TotalsValues(const LSalesDocumentValues& document) {
 // ---- Construction ----
 
 SalesDocumentPropPage::SalesDocumentPropPage(LWebRequest& request, LDocumentKind kind)
-    : LDocumentFormPage(request, kind == LDocumentKind::kOrder ? LDocumentKind::kOrder : LDocumentKind::kQuote), m_kind(kind) {
+    : LDocumentFormPage(request, kind), m_kind(kind) {
   okCaption = "Record";
   const char* type = LDocumentListType(request);
   const char* list = IsOrder() ? "orderlist" : "quotelist";
@@ -102,8 +102,7 @@ std::string SalesDocumentPropPage::MakeWorkingDraft(LSalesDocumentValues values)
   values.loadedQuotes.Clear();
   values.workingDraftOf = LSessionDraftOwner(m_request).c_str();
   LSalesDocumentResult result;
-  const LOperationOutcome outcome = IsOrder() ? SaveSalesOrderAsDraft(m_profile, values, LAnswers(), result)
-                                              : SaveQuoteAsDraft(m_profile, values, LAnswers(), result);
+  const LOperationOutcome outcome = SaveSalesDocumentAsDraft(m_profile, m_kind, values, LAnswers(), result);
   return outcome.IsSaved() ? result.number.c_str() : "";
 }
 
@@ -325,8 +324,7 @@ bool SalesDocumentPropPage::OnSubmit() {
     values.number = draft && oldIsDraft ? oldId.c_str() : working.c_str();
     values.exitAction = LSalesExitAction::kDraft;
     if (recurring) values.workingDraftOf = LSessionDraftOwner(m_request).c_str();
-    const LOperationOutcome outcome = IsOrder() ? SaveSalesOrderAsDraft(m_profile, values, LAnswers(), result)
-                                                : SaveQuoteAsDraft(m_profile, values, LAnswers(), result);
+    const LOperationOutcome outcome = SaveSalesDocumentAsDraft(m_profile, m_kind, values, LAnswers(), result);
     if (!outcome.IsSaved()) {
       ShowOutcomeAt(outcome, kSalesControlDate, kSalesControlCustomer, 0, 0, "The document could not be saved.");
       return false;

@@ -4,7 +4,7 @@
 // the invoice page, every opening works on a working draft that the session names
 // (session_drafts.h), and a submit whose form is not the session's current one is refused as out
 // of date, so a reload or a second tab never records twice. Saving goes through the business
-// layer only: RecordSalesOrder / RecordQuote, SaveSalesOrderAsDraft / SaveQuoteAsDraft, and for
+// layer only: RecordSalesOrder / RecordQuote, SaveSalesDocumentAsDraft, and for
 // "Save as Recurring" the schedule page "orderschedulesave", which ends in
 // SaveSalesOrderAsRecurring. The questions those ask are answered on the page. Item codes the
 // Items list lacks are not made items by the save: the browser goes on to "orderitemssave" or
