@@ -306,7 +306,7 @@ BENCHMARK(BM_RecordFromOrdersBeforeAndAfter)->Iterations(1)->Unit(benchmark::kMi
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  std::printf("\nTargets: open_ms 100 (median), first_frame_ms 250 (median), line_edit_totals_ms 8, window_over_direct 1.15, window_p99_ms 50.\n");
+  std::printf("\nTargets: open_ms 100 (median), first_frame_ms 250 (median), line_edit_totals_ms 8, window_over_direct 1.15, window_p99_ms 50, after_over_before 1.05.\n");
   benchmark::Shutdown();
   delete g_profile;
   LBenchRemoveHome(g_home);
