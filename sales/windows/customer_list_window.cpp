@@ -786,7 +786,7 @@ void LCustomerListWindow::LabelCommand(int command) {
     for (const std::string& name : names) {
       if (name.empty()) break;
       job.number = name.c_str();
-      (void)PrintCustomerShippingLabel(m_business, this, job);
+      (void)PrintDocument(LDocumentOutputKind::kCustomerShippingLabel, m_business, this, job);
     }
     return;
   }

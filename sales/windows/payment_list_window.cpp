@@ -498,7 +498,7 @@ void LPaymentListWindow::OnCommand(int command, int extraDetail) {
         LDocumentJob job;
         job.business = &m_business;
         job.number = key.c_str();
-        if (!PrintReceipt(m_business, this, job)) break;
+        if (!PrintDocument(LDocumentOutputKind::kReceipt, m_business, this, job)) break;
       }
       break;
     case PaymentListIds::kCmdPreview: {
