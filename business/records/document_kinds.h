@@ -5,8 +5,8 @@
 // LDocumentKind and reads what it needs from the kind's row, so a new kind is one row here plus
 // what it truly does of its own (docs/architecture.md lists both).
 //
-// The enumerators' values are the numbering's kind numbers (0 invoice ... 5 bill) and must not
-// change: the kinds are passed as numbers to the numbering, the books check and the tests.
+// The enumerators' values (0 invoice ... 5 bill, then the payments and the cheque) must not change:
+// a web session keeps the kind of its working draft as this number ("draftkind").
 //
 // Thread safety: constant data, read from any thread.
 
