@@ -196,7 +196,7 @@ void BM_ImportInvoiceRows(benchmark::State& state) {
     const std::string path = business + ".csv";
     LBenchWriteFile(path, csv);
     auto profile = OpenCase(business);
-    LDocumentCsvImportTarget target(*profile, LCsvDocumentKind::kInvoice, "2026-03-10");
+    LDocumentCsvImportTarget target(*profile, LDocumentKind::kInvoice, "2026-03-10");
     const int fields[] = {LDocumentCsvImportTarget::kCode, LDocumentCsvImportTarget::kCustomer,
                           LDocumentCsvImportTarget::kDate, LDocumentCsvImportTarget::kQuantity,
                           LDocumentCsvImportTarget::kItem, LDocumentCsvImportTarget::kDescription,

@@ -103,7 +103,7 @@ void BM_PreviewInvoice200Pages(benchmark::State& state) {
       resident = LBenchResidentMb();
       LHeadlessDriver::PressKey(w->m_platformWindow, kLKeysymEscape);
     });
-    (void)ShowInvoicePrintPreview(nullptr, job, false, "Invoice", false, false);
+    (void)ShowDocumentPrintPreview(LDocumentOutputKind::kInvoice, nullptr, job, false, "Invoice", false, false);
     state.SetIterationTime(firstPage);
   }
   LHeadlessDriver::Settle();

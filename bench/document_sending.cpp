@@ -100,7 +100,7 @@ void BM_EmailInvoices(benchmark::State& state) {
       email.body = "This message contains an invoice.";
       email.job = &job;
       email.pageType = GetDocumentPageType(job);
-      failed += EmailInvoiceAsPdf(&wait, email) != 0;
+      failed += EmailDocumentAsPdf(LDocumentOutputKind::kInvoice, &wait, email) != 0;
     }
     const double ours = Ms(std::chrono::steady_clock::now() - start);
     // The peer: smtplib sends the same number of finished messages of the last one's size.

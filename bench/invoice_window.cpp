@@ -1,21 +1,29 @@
 // The invoice window in a business of 50,000 invoices: opening a recorded invoice of 200 lines
 // headless (creation, filling, layout and totals, until its modal loop runs) and in GTK until its
 // first frame is on screen, one line edit with the totals computed again, and recording a new
-// 20-line invoice from the window against RecordInvoice called directly with the same values.
-// Prints medians and the p99 of recording.
+// 20-line invoice from the window against RecordInvoice called directly with the same values, and
+// an invoice made from two orders recorded as the window composed it before and as it records it
+// now. Prints medians and the p99 of recording.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
 #include <chrono>
 #include <functional>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "bench/bench_business.h"
 #include "business/context/profile.h"
+#include "business/documents/document_conversion.h"
 #include "business/documents/invoice_recording.h"
+#include "business/documents/item_stock.h"
+#include "business/documents/order_recording.h"
+#include "business/records/document_lookup.h"
+#include "foundation/files/csv.h"
+#include "foundation/text/scanning.h"
 #include "foundation/formats/date_time.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/headless/headless_driver.h"
@@ -228,12 +236,77 @@ void BM_RecordFromTheWindowAgainstRecordInvoice(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordFromTheWindowAgainstRecordInvoice)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Recording from the window an invoice made from two sales orders of 20 lines each: the window's
+// recording as it was composed in the window (its OK inside the claim on the orders, the other
+// order's stock given back after it), against the same through RecordInvoiceFromSources, as the
+// window now records. Alternately, 100 times each; the orders are made untimed.
+void BM_RecordFromOrdersBeforeAndAfter(benchmark::State& state) {
+  if (!Prepare()) return state.SkipWithError("the business could not be prepared");
+  auto orderOf = [](int seed) {
+    const LInvoiceValues lines = Values(seed, 20);
+    LSalesDocumentValues order;
+    order.customer = lines.customer;
+    order.date = lines.date;
+    order.lines = lines.lines;
+    LSalesDocumentResult result;
+    return RecordSalesOrder(*g_profile, order, LAnswers(), result).IsSaved() ? std::string(result.number.c_str()) : "";
+  };
+  auto fromOrders = [&](int seed, std::string& orders, LInvoiceValues& values) {
+    const std::string a = orderOf(seed), b = orderOf(seed + 1);
+    orders = a + ", " + b;
+    values = LInvoiceValues();
+    values.newDocument = true;
+    values.useNextNumber = true;
+    values.date = Values(seed, 0).date;
+    return !a.empty() && !b.empty() && FillInvoiceValuesFromOrders(*g_profile, orders.c_str(), "", false, values);
+  };
+  std::vector<double> before, after;
+  for (auto _ : state) {
+    for (int i = 0; i < 100; ++i) {
+      std::string orders;
+      LInvoiceValues values;
+      LInvoiceResult result;
+      if (!fromOrders(4 * i, orders, values)) return state.SkipWithError("the orders could not be made");
+      auto start = std::chrono::steady_clock::now();
+      const LOperationOutcome old = RecordClaimingSources(
+          *g_profile, LDocumentKind::kOrder, orders.c_str(), true, kRecordingNotDurable, [&] {
+            LOperationOutcome done = InvoiceWindowOK(*g_profile, values, LAnswers(), result);
+            if (!done.IsSaved()) return done;
+            for (LCsvFieldTokenizer t(orders.c_str()); !t.AtEnd(); t.Next()) {
+              LLongString number(t.Field());
+              LTrim(number);
+              LOrderRecord order;
+              if (number.IsEmpty() || strcmp(number.c_str(), values.sourceOrder.c_str()) == 0 ||
+                  !FindOrderByNumber(g_profile, &order, number.c_str()))
+                continue;
+              (void)AdjustOrderStock(*g_profile, order, 1);
+            }
+            return done;
+          });
+      before.push_back(Ms(start));
+      if (!old.IsSaved()) return state.SkipWithError("the former recording refused");
+      if (!fromOrders(4 * i + 2, orders, values)) return state.SkipWithError("the orders could not be made");
+      start = std::chrono::steady_clock::now();
+      const LOperationOutcome now = RecordInvoiceFromSources(
+          *g_profile, values, orders.c_str(), [&] { return InvoiceWindowOK(*g_profile, values, LAnswers(), result); });
+      after.push_back(Ms(start));
+      if (!now.IsSaved()) return state.SkipWithError("RecordInvoiceFromSources refused");
+    }
+  }
+  const double b = LBenchMedian(before), a = LBenchMedian(after);
+  state.counters["before_median_ms"] = b;
+  state.counters["after_median_ms"] = a;
+  state.counters["after_over_before"] = b > 0 ? a / b : 0;
+  std::printf("recording from two orders: before %.3f ms, after %.3f ms, after/before %.3f\n", b, a, b > 0 ? a / b : 0);
+}
+BENCHMARK(BM_RecordFromOrdersBeforeAndAfter)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  std::printf("\nTargets: open_ms 100 (median), first_frame_ms 250 (median), line_edit_totals_ms 8, window_over_direct 1.15, window_p99_ms 50.\n");
+  std::printf("\nTargets: open_ms 100 (median), first_frame_ms 250 (median), line_edit_totals_ms 8, window_over_direct 1.15, window_p99_ms 50, after_over_before 1.05.\n");
   benchmark::Shutdown();
   delete g_profile;
   LBenchRemoveHome(g_home);

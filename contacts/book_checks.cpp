@@ -357,23 +357,23 @@ int RebuildSupplierBalances(LProfile& profile) {
 // ---- Document numbers.
 
 struct LNumberedKind {
-  int kind;
+  LDocumentKind kind;
   const char* one;   // "invoice"
   const char* many;  // "Invoice numbers"
 };
 constexpr LNumberedKind kNumberedKinds[] = {
-    {kDocumentInvoice, "invoice", "Invoice numbers"},          {kDocumentOrder, "sales order", "Sales order numbers"},
-    {kDocumentQuote, "quote", "Quote numbers"},                {kDocumentCreditNote, "credit note", "Credit note numbers"},
-    {kDocumentPurchaseOrder, "purchase order", "Purchase order numbers"}, {kDocumentBill, "bill", "Bill numbers"}};
+    {LDocumentKind::kInvoice, "invoice", "Invoice numbers"},          {LDocumentKind::kOrder, "sales order", "Sales order numbers"},
+    {LDocumentKind::kQuote, "quote", "Quote numbers"},                {LDocumentKind::kCreditNote, "credit note", "Credit note numbers"},
+    {LDocumentKind::kPurchaseOrder, "purchase order", "Purchase order numbers"}, {LDocumentKind::kBill, "bill", "Bill numbers"}};
 
-const LTableHandle* RecordedTableOf(const LProfile& profile, int kind) {
+const LTableHandle* RecordedTableOf(const LProfile& profile, LDocumentKind kind) {
   switch (kind) {
-    case kDocumentInvoice: return profile.m_invoices.get();
-    case kDocumentOrder: return profile.m_orders.get();
-    case kDocumentQuote: return profile.m_quotes.get();
-    case kDocumentCreditNote: return profile.m_creditNotes.get();
-    case kDocumentPurchaseOrder: return profile.m_pOrders.get();
-    case kDocumentBill: return profile.m_bills.get();
+    case LDocumentKind::kInvoice: return profile.m_invoices.get();
+    case LDocumentKind::kOrder: return profile.m_orders.get();
+    case LDocumentKind::kQuote: return profile.m_quotes.get();
+    case LDocumentKind::kCreditNote: return profile.m_creditNotes.get();
+    case LDocumentKind::kPurchaseOrder: return profile.m_pOrders.get();
+    case LDocumentKind::kBill: return profile.m_bills.get();
     default: return nullptr;
   }
 }
@@ -384,8 +384,8 @@ std::string Capitalized(const char* text) {
   return out;
 }
 
-std::string OpeningNumberField(int kind) { return std::string(LDocumentCounterRecord(kind)) + "NumbersFrom"; }
-std::string MovesFromField(int kind) { return std::string(LDocumentCounterRecord(kind)) + "MovesFrom"; }
+std::string OpeningNumberField(LDocumentKind kind) { return std::string(LDocumentCounterRecord(kind)) + "NumbersFrom"; }
+std::string MovesFromField(LDocumentKind kind) { return std::string(LDocumentCounterRecord(kind)) + "MovesFrom"; }
 
 std::set<int64_t> GoneNumbers(const LDataRecord& counter) {
   std::set<int64_t> gone;

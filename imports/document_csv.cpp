@@ -64,24 +64,24 @@ const Field kQuoteMap[] = {F::kCode, F::kCustomer, F::kDate, F::kSalesPerson, F:
                            F::kQuantity, F::kItem, F::kDescription, F::kUnitValue, F::kDiscount, F::kItemTax,
                            F::kComments, F::kPrivateComments, F::kTotal};
 
-const char* KindName(LCsvDocumentKind kind) {
-  return kind == LCsvDocumentKind::kInvoice ? "Invoice" : kind == LCsvDocumentKind::kOrder ? "Order" : "Quote";
+const char* KindName(LDocumentKind kind) {
+  return kind == LDocumentKind::kInvoice ? "Invoice" : kind == LDocumentKind::kOrder ? "Order" : "Quote";
 }
 
-const char* ImportName(LCsvDocumentKind kind) {
-  return kind == LCsvDocumentKind::kInvoice ? "InvoicesCSVImport"
-         : kind == LCsvDocumentKind::kOrder ? "OrdersCSVImport"
+const char* ImportName(LDocumentKind kind) {
+  return kind == LDocumentKind::kInvoice ? "InvoicesCSVImport"
+         : kind == LDocumentKind::kOrder ? "OrdersCSVImport"
                                             : "QuotesCSVImport";
 }
 
-const LCsvImportField* FieldTable(LCsvDocumentKind kind) {
-  return kind == LCsvDocumentKind::kInvoice ? kLInvoiceCsvFields
-         : kind == LCsvDocumentKind::kOrder ? kLOrderCsvFields
+const LCsvImportField* FieldTable(LDocumentKind kind) {
+  return kind == LDocumentKind::kInvoice ? kLInvoiceCsvFields
+         : kind == LDocumentKind::kOrder ? kLOrderCsvFields
                                             : kLQuoteCsvFields;
 }
 
-const Field* FieldMap(LCsvDocumentKind kind) {
-  return kind == LCsvDocumentKind::kInvoice ? kInvoiceMap : kind == LCsvDocumentKind::kOrder ? kOrderMap : kQuoteMap;
+const Field* FieldMap(LDocumentKind kind) {
+  return kind == LDocumentKind::kInvoice ? kInvoiceMap : kind == LDocumentKind::kOrder ? kOrderMap : kQuoteMap;
 }
 
 bool IsReservedCode(const std::string& code) {
@@ -102,7 +102,7 @@ LAnswers ImportAnswers() {
 
 }  // namespace
 
-LDocumentCsvImportTarget::LDocumentCsvImportTarget(LProfile& profile, LCsvDocumentKind kind, const char* today,
+LDocumentCsvImportTarget::LDocumentCsvImportTarget(LProfile& profile, LDocumentKind kind, const char* today,
                                                    const char* user)
     : LCsvImportTarget(ImportName(kind), FieldTable(kind)),
       m_profile(profile),
@@ -167,9 +167,9 @@ int LDocumentCsvImportTarget::SaveRow(LWaitHandler&) {
   LShortString text;
   if (!code.empty()) {
     const char* table = nullptr;
-    if (m_kind == LCsvDocumentKind::kInvoice && m_profile.m_invoices) table = m_profile.m_invoices->Folder();
-    if (m_kind == LCsvDocumentKind::kOrder && m_profile.m_orders) table = m_profile.m_orders->Folder();
-    if (m_kind == LCsvDocumentKind::kQuote && m_profile.m_quotes) table = m_profile.m_quotes->Folder();
+    if (m_kind == LDocumentKind::kInvoice && m_profile.m_invoices) table = m_profile.m_invoices->Folder();
+    if (m_kind == LDocumentKind::kOrder && m_profile.m_orders) table = m_profile.m_orders->Folder();
+    if (m_kind == LDocumentKind::kQuote && m_profile.m_quotes) table = m_profile.m_quotes->Folder();
     if (IsReservedCode(code)) {
       LFormatShortText(text, "The code %s is kept for drafts and recurring documents.", code.c_str());
       return RefuseRow(text.c_str());
@@ -284,14 +284,14 @@ void LDocumentCsvImportTarget::EndImport(LWaitHandler& waiter) {
 void LDocumentCsvImportTarget::Record(Document& document) {
   const std::string* h = document.header;
   const bool draft = document.code.empty();
-  const bool shortened = !draft && m_kind != LCsvDocumentKind::kQuote && ZeroShortLines(document);
+  const bool shortened = !draft && m_kind != LDocumentKind::kQuote && ZeroShortLines(document);
   const LAnswers answers = ImportAnswers();
   LOperationOutcome outcome;
   std::string number;
   const int terms = h[kTerms].empty() ? 2 : LCsvWholeNumber(h[kTerms].c_str()) == 1 ? 1 : 2;
   int days = 30;
   if (!h[kTermsDays].empty()) days = static_cast<int>(ParseDecimalNumber(m_profile, h[kTermsDays].c_str()));
-  if (m_kind == LCsvDocumentKind::kInvoice) {
+  if (m_kind == LDocumentKind::kInvoice) {
     LInvoiceValues values;
     FillNewInvoiceDefaults(m_profile, time(nullptr), values);
     values.newDocument = true;
@@ -342,7 +342,7 @@ void LDocumentCsvImportTarget::Record(Document& document) {
     values.internalNotes.AssignText(h[kPrivateComments].c_str());
     values.lines = document.lines;
     LSalesDocumentResult result;
-    if (m_kind == LCsvDocumentKind::kOrder) {
+    if (m_kind == LDocumentKind::kOrder) {
       values.paymentTerms = terms;
       values.paymentTermsDays = days;
       values.shipBy = h[kShipBy].c_str();
@@ -360,7 +360,7 @@ void LDocumentCsvImportTarget::Record(Document& document) {
   }
   m_recorded.emplace_back(document.code, number);
   if (shortened) m_insufficient.push_back(number);
-  if (!draft && m_kind != LCsvDocumentKind::kQuote) NoteLowStock(document);
+  if (!draft && m_kind != LDocumentKind::kQuote) NoteLowStock(document);
 }
 
 bool LDocumentCsvImportTarget::WarnAboutQty() const {
@@ -403,7 +403,7 @@ bool LDocumentCsvImportTarget::ZeroShortLines(Document& document) {
 void LDocumentCsvImportTarget::AnswerStockWarning(bool deleteDocuments) {
   if (deleteDocuments) {
     for (const std::string& number : m_insufficient) {
-      if (m_kind == LCsvDocumentKind::kInvoice)
+      if (m_kind == LDocumentKind::kInvoice)
         DeleteInvoiceAndReapplyPayments(number.c_str(), &m_profile);
       else
         DeleteSalesOrder(m_profile, number.c_str());
@@ -447,7 +447,7 @@ std::string LDocumentCsvImportTarget::StockWarningText() const {
     AppendWarningList(text, m_lowStock);
   }
   if (!m_insufficient.empty()) {
-    const char* kinds = m_kind == LCsvDocumentKind::kInvoice ? "invoices" : "orders";
+    const char* kinds = m_kind == LDocumentKind::kInvoice ? "invoices" : "orders";
     if (!text.empty()) text += "\n\n";
     text += "The following ";
     text += kinds;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "business/documents/invoice_recording.h"
+#include "business/records/document_kinds.h"
 #include "imports/csv_import.h"
 
 class LProfile;
@@ -46,7 +47,6 @@ inline constexpr const char* kOrderCsvRequired =
 inline constexpr const char* kQuoteCsvRequired =
     "Please provide the following information:\n\n1. Quote Customer\n2. Item Description";
 
-enum class LCsvDocumentKind { kInvoice, kOrder, kQuote };
 
 class LDocumentCsvImportTarget : public LCsvImportTarget {
  public:
@@ -56,7 +56,7 @@ class LDocumentCsvImportTarget : public LCsvImportTarget {
 
   // today (stored form) dates rows without a date; user is carried by the postings ("" for the
   // login name).
-  LDocumentCsvImportTarget(LProfile& profile, LCsvDocumentKind kind, const char* today, const char* user = "");
+  LDocumentCsvImportTarget(LProfile& profile, LDocumentKind kind, const char* today, const char* user = "");
   int SetField(LWaitHandler& waiter, int field, const char* text) override;
   int BeginRow(LWaitHandler& waiter) override;
   int SaveRow(LWaitHandler& waiter) override;
@@ -106,7 +106,7 @@ class LDocumentCsvImportTarget : public LCsvImportTarget {
   void FailDocument(const Document& document, const char* reason);
 
   LProfile& m_profile;
-  LCsvDocumentKind m_kind;
+  LDocumentKind m_kind;
   const Field* m_map;
   LShortString m_today;
   LShortString m_user;

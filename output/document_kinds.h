@@ -1,28 +1,15 @@
 #pragma once
-// The kinds of printed documents and the page composers the page layout registers for them at
-// start-up (LRegisterDocumentComposers), so that the output layer never depends on the layouts;
-// and the safe path of a document's PDF in a folder.
+// The page composers of the printed forms (LDocumentOutputKind, business/records/document_kinds.h),
+// which the page layout registers at start-up (LRegisterDocumentComposers), so that the output
+// layer never depends on the layouts; and the safe path of a document's PDF in a folder.
 //
 // Thread safety: the table is installed once before any output runs and read from any thread.
 
+#include "business/records/document_kinds.h"
 #include "foundation/text/string.h"
 #include "output/document_job.h"
 
 class LCanvasPageDevice;
-
-enum class LDocumentOutputKind : int {
-  kInvoice,
-  kCreditNote,
-  kSalesOrder,
-  kPackingSlip,
-  kReceipt,
-  kPurchaseOrder,
-  kQuote,
-  kShippingLabel,
-  kCustomerShippingLabel,
-  kCount,  // the supplier statement has its own job and its own entries below
-};
-inline constexpr int kDocumentOutputKindCount = static_cast<int>(LDocumentOutputKind::kCount);
 
 // What the page layout hands this layer: per kind, the page painter that draws the whole document
 // on a canvas page device (print panel, preview) and the writer of its PDF file at a path on the

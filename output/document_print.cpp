@@ -88,22 +88,6 @@ bool PrintDocument(LDocumentOutputKind kind, LProfile& profile, LWindow* owner, 
   return table && k >= 0 && k < kDocumentOutputKindCount && PrintComposed(profile, owner, job, table->drawPage[k]);
 }
 
-#define QM_DOCUMENT_PRINT(Word, Kind)                                                     \
-  bool Print##Word(LProfile& profile, LWindow* owner, const LDocumentJob& job) {         \
-    return PrintDocument(LDocumentOutputKind::Kind, profile, owner, job);                \
-  }
-
-QM_DOCUMENT_PRINT(Invoice, kInvoice)
-QM_DOCUMENT_PRINT(CreditNote, kCreditNote)
-QM_DOCUMENT_PRINT(SalesOrder, kSalesOrder)
-QM_DOCUMENT_PRINT(PackingSlip, kPackingSlip)
-QM_DOCUMENT_PRINT(Receipt, kReceipt)
-QM_DOCUMENT_PRINT(PurchaseOrder, kPurchaseOrder)
-QM_DOCUMENT_PRINT(Quote, kQuote)
-QM_DOCUMENT_PRINT(ShippingLabel, kShippingLabel)
-QM_DOCUMENT_PRINT(CustomerShippingLabel, kCustomerShippingLabel)
-#undef QM_DOCUMENT_PRINT
-
 bool PrintSupplierStatement(LProfile& profile, LWindow* owner, const LSupplierStatementJob& job) {
   const LDocumentComposers* table = LGetDocumentComposers();
   return table && PrintComposed(profile, owner, job, table->drawSupplierStatementPage);

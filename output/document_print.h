@@ -24,16 +24,6 @@ void LDocumentPrintSettings(int pageType, LPrintSettings* settings);
 // envelope prints leave it as it was.
 [[nodiscard]] bool PrintDocument(LDocumentOutputKind kind, LProfile& profile, LWindow* owner, const LDocumentJob& job);
 
-// The same under each kind's name.
-[[nodiscard]] bool PrintInvoice(LProfile& profile, LWindow* owner, const LDocumentJob& job);
-[[nodiscard]] bool PrintCreditNote(LProfile& profile, LWindow* owner, const LDocumentJob& job);
-[[nodiscard]] bool PrintSalesOrder(LProfile& profile, LWindow* owner, const LDocumentJob& job);
-[[nodiscard]] bool PrintPackingSlip(LProfile& profile, LWindow* owner, const LDocumentJob& job);
-[[nodiscard]] bool PrintReceipt(LProfile& profile, LWindow* owner, const LDocumentJob& job);
-[[nodiscard]] bool PrintPurchaseOrder(LProfile& profile, LWindow* owner, const LDocumentJob& job);
-[[nodiscard]] bool PrintQuote(LProfile& profile, LWindow* owner, const LDocumentJob& job);
-[[nodiscard]] bool PrintShippingLabel(LProfile& profile, LWindow* owner, const LDocumentJob& job);
-[[nodiscard]] bool PrintCustomerShippingLabel(LProfile& profile, LWindow* owner, const LDocumentJob& job);
 [[nodiscard]] bool PrintSupplierStatement(LProfile& profile, LWindow* owner, const LSupplierStatementJob& job);
 // A customer statement on the business's page type, through the print panel.
 [[nodiscard]] bool PrintCustomerStatement(LProfile& profile, LWindow* owner, const LStatementJob& job);

@@ -284,24 +284,6 @@ int FaxDocument(LDocumentOutputKind kind, LWaitHandler* wait, const LDocumentFax
   return LFaxDocumentPdf(wait, job.number, job.pageType, WriterOf(kind), job.job);
 }
 
-#define QM_KIND_SENDS(Word, Kind)                                                              \
-  int Email##Word##AsPdf(LWaitHandler* wait, const LDocumentEmailJob& job) {                   \
-    return EmailDocumentAsPdf(LDocumentOutputKind::Kind, wait, job);                           \
-  }                                                                                            \
-  int Fax##Word(LWaitHandler* wait, const LDocumentFaxJob& job) {                              \
-    return FaxDocument(LDocumentOutputKind::Kind, wait, job);                                  \
-  }
-QM_KIND_SENDS(Invoice, kInvoice)
-QM_KIND_SENDS(CreditNote, kCreditNote)
-QM_KIND_SENDS(SalesOrder, kSalesOrder)
-QM_KIND_SENDS(PackingSlip, kPackingSlip)
-QM_KIND_SENDS(Receipt, kReceipt)
-QM_KIND_SENDS(PurchaseOrder, kPurchaseOrder)
-QM_KIND_SENDS(Quote, kQuote)
-QM_KIND_SENDS(ShippingLabel, kShippingLabel)
-QM_KIND_SENDS(CustomerShippingLabel, kCustomerShippingLabel)
-#undef QM_KIND_SENDS
-
 int EmailCustomerStatementAsPdf(LWaitHandler* wait, const LStatementEmailJob& job) {
   return LEmailDocumentPdf(wait, job, WriteStatement, job.job);
 }

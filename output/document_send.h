@@ -62,25 +62,6 @@ using LDocumentPdfWriter = bool (*)(const void* job, const char* path, int pageT
 [[nodiscard]] int EmailDocumentAsPdf(LDocumentOutputKind kind, LWaitHandler* wait, const LDocumentEmailJob& job);
 [[nodiscard]] int FaxDocument(LDocumentOutputKind kind, LWaitHandler* wait, const LDocumentFaxJob& job);
 
-[[nodiscard]] int EmailInvoiceAsPdf(LWaitHandler* wait, const LDocumentEmailJob& job);
-[[nodiscard]] int EmailCreditNoteAsPdf(LWaitHandler* wait, const LDocumentEmailJob& job);
-[[nodiscard]] int EmailSalesOrderAsPdf(LWaitHandler* wait, const LDocumentEmailJob& job);
-[[nodiscard]] int EmailPackingSlipAsPdf(LWaitHandler* wait, const LDocumentEmailJob& job);
-[[nodiscard]] int EmailReceiptAsPdf(LWaitHandler* wait, const LDocumentEmailJob& job);
-[[nodiscard]] int EmailPurchaseOrderAsPdf(LWaitHandler* wait, const LDocumentEmailJob& job);
-[[nodiscard]] int EmailQuoteAsPdf(LWaitHandler* wait, const LDocumentEmailJob& job);
-[[nodiscard]] int EmailShippingLabelAsPdf(LWaitHandler* wait, const LDocumentEmailJob& job);
-[[nodiscard]] int EmailCustomerShippingLabelAsPdf(LWaitHandler* wait, const LDocumentEmailJob& job);
-[[nodiscard]] int FaxInvoice(LWaitHandler* wait, const LDocumentFaxJob& job);
-[[nodiscard]] int FaxCreditNote(LWaitHandler* wait, const LDocumentFaxJob& job);
-[[nodiscard]] int FaxSalesOrder(LWaitHandler* wait, const LDocumentFaxJob& job);
-[[nodiscard]] int FaxPackingSlip(LWaitHandler* wait, const LDocumentFaxJob& job);
-[[nodiscard]] int FaxReceipt(LWaitHandler* wait, const LDocumentFaxJob& job);
-[[nodiscard]] int FaxPurchaseOrder(LWaitHandler* wait, const LDocumentFaxJob& job);
-[[nodiscard]] int FaxQuote(LWaitHandler* wait, const LDocumentFaxJob& job);
-[[nodiscard]] int FaxShippingLabel(LWaitHandler* wait, const LDocumentFaxJob& job);
-[[nodiscard]] int FaxCustomerShippingLabel(LWaitHandler* wait, const LDocumentFaxJob& job);
-
 // Statements and envelopes: the same sends over their own jobs.
 struct LStatementEmailJob : LDocumentEmailRequest {
   const LStatementJob* job = nullptr;

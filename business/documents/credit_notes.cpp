@@ -188,7 +188,7 @@ LOperationOutcome SaveDraftCreditNotes(LProfile& profile, LCreditNoteValues& val
   const bool holds = !values.sourceInvoice.IsEmpty();
   if (holds) fresh.SetString(kStockReturnedField, "1");
   if (!values.workingDraftOf.IsEmpty()) fresh.SetString(kLWorkingDraftField, values.workingDraftOf.c_str());
-  if (!AssignDraftNumber(&profile, kDocumentCreditNote, &fresh))
+  if (!AssignDraftNumber(&profile, LDocumentKind::kCreditNote, &fresh))
     return LOperationOutcome::Failed("The draft could not be saved.");
   values.number = fresh.Key();
   if (holds) (void)AdjustItemStock(profile, fresh, +1);
@@ -205,7 +205,7 @@ LOperationOutcome RecordNewCreditNotes(LProfile& profile, LCreditNoteValues& val
     if (created) (void)LDeleteRecord(profile.m_customers->Folder(), customer);
   };
   built.SetDraft(false);
-  if (!AssignRecordedNumber(&profile, kDocumentCreditNote, &built, nullptr)) {
+  if (!AssignRecordedNumber(&profile, LDocumentKind::kCreditNote, &built, nullptr)) {
     undoCustomer();
     return LOperationOutcome::Failed("The credit note could not be numbered. Nothing was recorded.");
   }
@@ -229,7 +229,7 @@ LOperationOutcome RecordNewCreditNotes(LProfile& profile, LCreditNoteValues& val
   const bool wasDraft = !values.number.IsEmpty() && profile.m_draftCreditNotes &&
                         LRecordExists(profile.m_draftCreditNotes->Folder(), values.number.c_str());
   if (wasDraft && LDeleteRecord(profile.m_draftCreditNotes->Folder(), values.number.c_str()))
-    ReleaseDraftNumber(&profile, kDocumentCreditNote);
+    ReleaseDraftNumber(&profile, LDocumentKind::kCreditNote);
   // The credited goods come back to stock. A draft made from the invoice gave goods back when it
   // was saved: what it gave back is taken back first, so that the note returns the stock of its own
   // lines. A draft of a version that kept no moves gave back its lines, which then stand for the note's.
@@ -594,7 +594,7 @@ static LOperationOutcome DeleteCreditNoteInSteps(LProfile& profile, const char* 
     // The goods it brought back leave stock again.
     (void)AdjustItemStock(profile, note, -1);
     note.Reset();
-    found = LDeleteRecordedDocument(profile, kDocumentCreditNote, number) || found;
+    found = LDeleteRecordedDocument(profile, LDocumentKind::kCreditNote, number) || found;
     UpdateCustomerOldestDue(&profile, customer.c_str());
   }
   if (profile.m_tempCreditNotes && profile.m_tempCreditNotes->Remove(number)) found = true;

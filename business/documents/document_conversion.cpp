@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "business/context/profile.h"
+#include "business/documents/item_stock.h"
+#include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/path.h"
@@ -208,10 +210,10 @@ LOperationOutcome ConvertOrderToInvoice(LProfile& profile, const char* orderNumb
   });
 }
 
-LOperationOutcome RecordClaimingSources(LProfile& profile, LSalesDocumentKind sources, const char* numbers,
+LOperationOutcome RecordClaimingSources(LProfile& profile, LDocumentKind sources, const char* numbers,
                                         bool toInvoice, const char* notDurable,
                                         const std::function<LOperationOutcome()>& record) {
-  const bool orders = sources == LSalesDocumentKind::kOrder;
+  const bool orders = sources == LDocumentKind::kOrder;
   const LTableHandle* table = orders ? static_cast<const LTableHandle*>(profile.m_orders.get()) : profile.m_quotes.get();
   if (!profile.IsOpen() || !table) return LOperationOutcome::Failed("The business is not open.");
   return LInOneStoreStep(notDurable, [&] {
@@ -225,4 +227,34 @@ LOperationOutcome RecordClaimingSources(LProfile& profile, LSalesDocumentKind so
     if (outcome.IsSaved()) claims.Keep();
     return outcome;
   });
+}
+
+LOperationOutcome RecordInvoiceFromSources(LProfile& profile, const LInvoiceValues& values, const char* orders,
+                                           const std::function<LOperationOutcome()>& record) {
+  using M = LInvoiceRecordMethod;
+  const bool recording = values.newDocument && values.method != M::kDraft && values.method != M::kRecurring;
+  const bool fromOrder = recording && !values.sourceOrder.IsEmpty();
+  const bool fromQuotes = recording && !fromOrder && !values.sourceQuote.IsEmpty();
+  if (!fromOrder && !fromQuotes) return record();
+  const char* claimed = !fromOrder                ? values.sourceQuote.c_str()
+                        : orders && *orders ? orders
+                                            : values.sourceOrder.c_str();
+  return RecordClaimingSources(profile, fromOrder ? LDocumentKind::kOrder : LDocumentKind::kQuote, claimed, true,
+                               kRecordingNotDurable, [&] {
+                                 LOperationOutcome done = record();
+                                 if (!done.IsSaved() || !fromOrder) return done;
+                                 // The recording gave back the stock of the order it names; the
+                                 // invoice took the lines of every order, so the others give
+                                 // theirs back too, in the same step.
+                                 for (LCsvFieldTokenizer t(claimed); !t.AtEnd(); t.Next()) {
+                                   LLongString number(t.Field());
+                                   LTrim(number);
+                                   LOrderRecord order;
+                                   if (number.IsEmpty() || strcmp(number.c_str(), values.sourceOrder.c_str()) == 0 ||
+                                       !FindOrderByNumber(&profile, &order, number.c_str()))
+                                     continue;
+                                   (void)AdjustOrderStock(profile, order, 1);
+                                 }
+                                 return done;
+                               });
 }

@@ -52,6 +52,19 @@ LOperationOutcome ConvertOrderToInvoice(LProfile& profile, const char* orderNumb
 // makes nothing and is told the source was already converted. sources names the table: kOrder
 // claims open orders (0 to 1), kQuote claims open quotes (0 to 1) when toInvoice is false, else
 // quotes not yet invoiced (to 2). notDurable is the recording's failure text.
-LOperationOutcome RecordClaimingSources(LProfile& profile, LSalesDocumentKind sources, const char* numbers,
+LOperationOutcome RecordClaimingSources(LProfile& profile, LDocumentKind sources, const char* numbers,
                                         bool toInvoice, const char* notDurable,
                                         const std::function<LOperationOutcome()>& record);
+
+// Records an invoice made from sales orders or quotes, as the invoice window and the invoice page
+// both record one: record is the caller's recording of values (the window's OK, the page's
+// RecordInvoice). When it makes a new recorded invoice (values.newDocument, a method other than
+// draft or recurring) of values.sourceOrder or values.sourceQuote, every source is claimed first
+// (RecordClaimingSources: open orders, quotes not yet invoiced) and record runs in the same store
+// step, so a source another process converted meanwhile makes no second invoice and gives back no
+// stock twice. An invoice made from several orders names the last in values.sourceOrder; orders is
+// the comma list of all of them (empty: the named one alone); each is claimed and marked invoiced,
+// and each one it does not name gives back its stock as the recording does for the named one. Any
+// other recording (a draft, a template, an edit, an invoice of no source) is record alone.
+LOperationOutcome RecordInvoiceFromSources(LProfile& profile, const LInvoiceValues& values, const char* orders,
+                                           const std::function<LOperationOutcome()>& record);

@@ -85,7 +85,7 @@ static bool DeleteBillInSteps(LProfile* profile, const char* number) {
   if (total != 0) (void)AddToSupplierBalance(*profile, supplier, -total);
   (void)DetachBillFromBillPayments(profile, &bill);
   bill.Reset();
-  bool deleted = LDeleteRecordedDocument(*profile, kDocumentBill, number);
+  bool deleted = LDeleteRecordedDocument(*profile, LDocumentKind::kBill, number);
   UpdateSupplierOldestDue(*profile, supplier);
   return deleted;
 }
@@ -214,7 +214,7 @@ static bool DeleteInvoiceInSteps(LProfile* profile, const char* number) {
     (void)DetachInvoiceFromRefunds(*profile, invoice);
     (void)invoice.Commit();
     invoice.Reset();
-    deleted = LDeleteRecordedDocument(*profile, kDocumentInvoice, number);
+    deleted = LDeleteRecordedDocument(*profile, LDocumentKind::kInvoice, number);
     UpdateCustomerOldestDue(profile, customer);
     UpdateCustomerLastInvoice(profile, customer);
   }

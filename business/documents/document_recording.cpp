@@ -132,7 +132,7 @@ bool RecordCopiedFields(LDataRecord& recorded, Assign assign, Accept accept) {
 }
 
 template <typename Assign, typename Accept>
-LDraftRecording RecordDraft(LProfile& profile, int kind, const char* drafts, LShortString& number, bool keepDraft,
+LDraftRecording RecordDraft(LProfile& profile, LDocumentKind kind, const char* drafts, LShortString& number, bool keepDraft,
                             LDataRecord& recorded, Assign assign, Accept accept) {
   LDataRecord draft;
   if (!draft.Load(drafts, number.c_str())) return LDraftRecording::kNotADraft;
@@ -161,11 +161,11 @@ void SetRecurringRunRecorders(LRecurringRunRecorder invoice, LRecurringRunRecord
 }
 
 bool AssignDraftInvoiceNumber(LProfile& profile, LInvoiceRecord& invoice) {
-  return AssignDraftNumber(&profile, kDocumentInvoice, &invoice);
+  return AssignDraftNumber(&profile, LDocumentKind::kInvoice, &invoice);
 }
 
 bool AssignDraftOrderNumber(LProfile& profile, LOrderRecord& order) {
-  return AssignDraftNumber(&profile, kDocumentOrder, &order);
+  return AssignDraftNumber(&profile, LDocumentKind::kOrder, &order);
 }
 
 namespace {
@@ -214,7 +214,7 @@ bool RecordOrderFromFields(LProfile& profile, const LOrderRecord& fields, LShort
   LOrderRecord recorded;
   recorded.CopyFields(fields);
   if (!RecordCopiedFields(
-          recorded, [&] { return AssignRecordedNumber(&profile, kDocumentOrder, &recorded, typed ? typed : ""); },
+          recorded, [&] { return AssignRecordedNumber(&profile, LDocumentKind::kOrder, &recorded, typed ? typed : ""); },
           [](LDataRecord&) { return true; }))
     return false;
   number = recorded.Key();
@@ -227,7 +227,7 @@ bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, LDraftAfter
   if (!profile.m_draftInvoices || !profile.m_customers || number.IsEmpty()) return false;
   LInvoiceRecord recorded;
   const LDraftRecording result = RecordDraft(
-      profile, kDocumentInvoice, profile.m_draftInvoices->Folder(), number, keepDraft, recorded,
+      profile, LDocumentKind::kInvoice, profile.m_draftInvoices->Folder(), number, keepDraft, recorded,
       [&] { return AssignRecordedInvoiceNumber(&profile, &recorded, typed ? typed : ""); },
       [&](LDataRecord& invoice) { return AcceptRecordedInvoice(profile, invoice); });
   if (result == LDraftRecording::kNotADraft) {
@@ -257,7 +257,7 @@ bool RecordOrderFromDraft(LProfile& profile, LShortString& number, LDraftAfterRe
   if (!profile.m_draftOrders || number.IsEmpty()) return false;
   LOrderRecord recorded;
   const LDraftRecording result = RecordDraft(
-      profile, kDocumentOrder, profile.m_draftOrders->Folder(), number, keepDraft, recorded,
+      profile, LDocumentKind::kOrder, profile.m_draftOrders->Folder(), number, keepDraft, recorded,
       [&] { return AssignRecordedOrderNumber(&profile, &recorded); }, [](LDataRecord&) { return true; });
   if (result == LDraftRecording::kNotADraft)
     return RecordRecurringRun(profile, profile.m_recurringOrders.get(), g_recurringOrderRecorder, number,

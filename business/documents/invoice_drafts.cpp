@@ -113,7 +113,7 @@ LOperationOutcome SaveInvoiceAsRecurring(LProfile& profile, const LInvoiceValues
     built.SetString("RecurLast", date.c_str());
   }
   source.Reset();
-  if (!AssignRecurringNumber(&profile, kDocumentInvoice, &built))
+  if (!AssignRecurringNumber(&profile, LDocumentKind::kInvoice, &built))
     return LOperationOutcome::Failed("The recurring invoice could not be saved.");
   result.number = built.Key();
   result.total = built.GetInt64("Total", 0);
@@ -185,7 +185,7 @@ LOperationOutcome SaveInvoiceDraftAsRecurring(LProfile& profile, const char* dra
       if (date == values.start.c_str()) schedule.SetString(kRecurLast, date.c_str());
     }
     WriteSchedule(profile, schedule, values);
-    if (!AssignRecurringNumber(&profile, kDocumentInvoice, &schedule))
+    if (!AssignRecurringNumber(&profile, LDocumentKind::kInvoice, &schedule))
       return LOperationOutcome::Failed("The recurring invoice could not be saved.");
   }
   result.number = schedule.Key();
@@ -196,7 +196,7 @@ LOperationOutcome SaveInvoiceDraftAsRecurring(LProfile& profile, const char* dra
   (void)LDeleteRecord(drafts, draftNumber);
   if (next <= time(nullptr)) {
     LShortString number;
-    const LRecurringRun run = RunRecurringByNumber(LRecurringTemplateKind::kInvoice, profile, result.number.c_str(), "", number);
+    const LRecurringRun run = RunRecurringByNumber(LDocumentKind::kInvoice, profile, result.number.c_str(), "", number);
     if (run == LRecurringRun::kFailed)
       return LOperationOutcome::Failed("The schedule was saved, but its first invoice could not be recorded.");
     if (made && LRecurringRunMadeDocument(run)) *made = number;

@@ -514,7 +514,7 @@ static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceVa
   if (profile.m_draftInvoices && !values.number.IsEmpty() &&
       LRecordExists(profile.m_draftInvoices->Folder(), values.number.c_str()) &&
       LDeleteRecord(profile.m_draftInvoices->Folder(), values.number.c_str()))
-    ReleaseDraftNumber(&profile, kDocumentInvoice);
+    ReleaseDraftNumber(&profile, LDocumentKind::kInvoice);
   outcome.stockQueued = LClientStockChangesPending(profile);
   const bool noted = NoteInvoiceRecorded(profile, values, result.number.c_str());
   if (!step.Commit()) return LOperationOutcome::NotDurable(kRecordingNotDurable);

@@ -44,7 +44,7 @@ bool OrderRecordingCustomerExists(const LProfile& profile, const char* name) {
   return *name && profile.m_customers && LRecordExists(profile.m_customers->Folder(), name);
 }
 
-const char* KindWord(LSalesDocumentKind kind) { return kind == LSalesDocumentKind::kOrder ? "order" : "quote"; }
+const char* KindWord(LDocumentKind kind) { return kind == LDocumentKind::kOrder ? "order" : "quote"; }
 
 // The rename question: the chosen customer is not empty, the box names another customer that does
 // not exist. Not calling again is "Do nothing".
@@ -81,7 +81,7 @@ void ShippingText(const LProfile& profile, const LSalesDocumentValues& values, L
 }
 
 // The refusal of a typed number that a recorded document of the kind has.
-LOperationOutcome TypedNumberTaken(LSalesDocumentKind kind) {
+LOperationOutcome TypedNumberTaken(LDocumentKind kind) {
   char text[LShortString::kSize];
   LFormatToBuffer(text, sizeof text,
                   "The number you have entered conflicts with an existing %s. Please enter a different number.",
@@ -103,9 +103,9 @@ void FillNewSalesDocumentDefaults(LProfile& profile, LTime now, LSalesDocumentVa
   values.taxExempt = LNewDocumentsTaxExempt(profile);
 }
 
-LOperationOutcome ValidateSalesDocument(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values,
+LOperationOutcome ValidateSalesDocument(LProfile& profile, LDocumentKind kind, const LSalesDocumentValues& values,
                                         const LDocumentRecord* stored, const LAnswers& answers) {
-  const bool order = kind == LSalesDocumentKind::kOrder;
+  const bool order = kind == LDocumentKind::kOrder;
   char text[LShortString::kSize];
   if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str())) {
     LFormatToBuffer(text, sizeof text, "Please enter a valid %s date.", KindWord(kind));
@@ -159,7 +159,7 @@ LOperationOutcome ValidateSalesDocument(LProfile& profile, LSalesDocumentKind ki
 namespace {
 
 // The fields both windows write; the order's own follow in WriteWindowToOrder.
-bool WriteWindowToDocument(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values,
+bool WriteWindowToDocument(LProfile& profile, LDocumentKind kind, const LSalesDocumentValues& values,
                            LDocumentRecord& document, const char* recordedFolder, LOperationOutcome& outcome) {
   LShortString name, stored, text;
   LTrimmedCopy(values.customer.c_str(), name);
@@ -169,7 +169,7 @@ bool WriteWindowToDocument(LProfile& profile, LSalesDocumentKind kind, const LSa
     document.SetInt64("Total", 0);
   document.SetString("Customer", name.c_str());
   document.SetString("Date", values.date.c_str());
-  if (kind == LSalesDocumentKind::kOrder) {
+  if (kind == LDocumentKind::kOrder) {
     document.SetInt("PaymentTerms", values.paymentTerms);
     document.SetInt("PaymentTermsDays", values.paymentTermsDays);
   }
@@ -181,7 +181,7 @@ bool WriteWindowToDocument(LProfile& profile, LSalesDocumentKind kind, const LSa
   ShippingText(profile, values, shipTo);
   document.SetString("ShippingAddress", shipTo.c_str());
   document.SetString("ShippingAddressRequired", values.sameAsBilling ? "0" : "1");
-  if (kind == LSalesDocumentKind::kOrder) {
+  if (kind == LDocumentKind::kOrder) {
     document.SetString("ShipBy", values.shipBy.c_str());
     LTrimmedCopy(values.trackingRef.c_str(), text);
     document.SetString("TrackingRef", text.c_str());
@@ -194,7 +194,7 @@ bool WriteWindowToDocument(LProfile& profile, LSalesDocumentKind kind, const LSa
   const int defaultRate = values.taxExempt ? 0 : tax.GetInt("DefaultRate", 0);
   int badLine = 0;
   if (!StoreItemLines(profile, values.lines, document, defaultRate, &badLine)) {
-    outcome = ValidateItemLines(profile, values.lines, nullptr, kind == LSalesDocumentKind::kOrder);
+    outcome = ValidateItemLines(profile, values.lines, nullptr, kind == LDocumentKind::kOrder);
     if (outcome.IsSaved()) outcome = LOperationOutcome::Refused(kSalesControlLines, "ItemLines", "Please check the item lines.");
     return false;
   }
@@ -225,7 +225,7 @@ bool WriteWindowToOrder(LProfile& profile, const LSalesDocumentValues& values, L
                         LOperationOutcome& outcome) {
   outcome = LOperationOutcome::Saved();
   if (values.useOldTaxRates) return true;
-  if (!WriteWindowToDocument(profile, LSalesDocumentKind::kOrder, values, order,
+  if (!WriteWindowToDocument(profile, LDocumentKind::kOrder, values, order,
                              profile.m_orders ? profile.m_orders->Folder() : nullptr, outcome))
     return false;
   order.SetString("QuoteNumber", values.quoteLink.c_str());
@@ -236,7 +236,7 @@ bool WriteWindowToQuote(LProfile& profile, const LSalesDocumentValues& values, L
                         LOperationOutcome& outcome) {
   outcome = LOperationOutcome::Saved();
   if (values.useOldTaxRates) return true;
-  return WriteWindowToDocument(profile, LSalesDocumentKind::kQuote, values, quote,
+  return WriteWindowToDocument(profile, LDocumentKind::kQuote, values, quote,
                                profile.m_quotes ? profile.m_quotes->Folder() : nullptr, outcome);
 }
 
@@ -260,7 +260,7 @@ LStoredMethod OrderRecordingStoredMethodOf(LSalesExitAction action) {
 
 }  // namespace
 
-bool SaveCustomerFromWindow(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values) {
+bool SaveCustomerFromWindow(LProfile& profile, LDocumentKind kind, const LSalesDocumentValues& values) {
   LShortString name, text;
   LTrimmedCopy(values.customer.c_str(), name);
   if (name.IsEmpty() || !profile.m_customers) return true;
@@ -268,7 +268,7 @@ bool SaveCustomerFromWindow(LProfile& profile, LSalesDocumentKind kind, const LS
   const bool exists = customer.Load(profile.m_customers->Folder(), name.c_str());
   if (!exists) customer.Bind(profile.m_customers->Folder(), name.c_str());
   if (!exists || values.saveCustomerChanges) {
-    if (kind == LSalesDocumentKind::kOrder) {
+    if (kind == LDocumentKind::kOrder) {
       customer.SetInt("PaymentTerms", values.paymentTerms);
       customer.SetInt("PaymentTermsDays", values.paymentTermsDays);
     }
@@ -289,7 +289,7 @@ bool SaveCustomerFromWindow(LProfile& profile, LSalesDocumentKind kind, const LS
   // The exit action as the customer's LastMethod (a quote's draft and the never-saving fax leave
   // it); a customer that wants e-mail keeps it.
   LStoredMethod method = OrderRecordingStoredMethodOf(values.exitAction);
-  if (method == LStoredMethod::kFax || (method == LStoredMethod::kDraft && kind != LSalesDocumentKind::kOrder))
+  if (method == LStoredMethod::kFax || (method == LStoredMethod::kDraft && kind != LDocumentKind::kOrder))
     method = LStoredMethod::kNone;
   if (method != LStoredMethod::kNone && customer.GetInt("LastMethod", -1) != int(LStoredMethod::kEmail))
     customer.SetInt("LastMethod", int(method));
@@ -302,7 +302,7 @@ namespace {
 // from the window, then its shipping choice), new salespeople, ship-by methods and items, the
 // quotes an order's link moved between, and the business's defaults for the next document. A
 // failure here leaves the document saved.
-void NoteSalesDocumentSaved(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values,
+void NoteSalesDocumentSaved(LProfile& profile, LDocumentKind kind, const LSalesDocumentValues& values,
                             const LAnswers& answers, const char* oldQuoteLink) {
   LShortString name;
   LTrimmedCopy(values.customer.c_str(), name);
@@ -326,26 +326,26 @@ void NoteSalesDocumentSaved(LProfile& profile, LSalesDocumentKind kind, const LS
     }
   }
   EnsureNamedRecord(profile, "SalesPerson", values.salesPerson.c_str());
-  if (kind == LSalesDocumentKind::kOrder) EnsureNamedRecord(profile, "ShipBy", values.shipBy.c_str());
+  if (kind == LDocumentKind::kOrder) EnsureNamedRecord(profile, "ShipBy", values.shipBy.c_str());
   (void)SaveLineItems(profile, values.lines,
                       values.saveNewItems ? LLineItemsSave::kNewAndUsedItems : LLineItemsSave::kUsedItems);
 
   // The link's old quotes are reopened before the loaded ones are marked, so a quote in both stays
   // ordered.
-  if (kind == LSalesDocumentKind::kOrder && !(values.quoteLink == oldQuoteLink)) {
+  if (kind == LDocumentKind::kOrder && !(values.quoteLink == oldQuoteLink)) {
     if (*oldQuoteLink) (void)SetQuotesStatus(profile, oldQuoteLink, 0);
     if (!values.loadedQuotes.IsEmpty()) (void)SetQuotesStatus(profile, values.loadedQuotes.c_str(), 1);
   }
   LShortString misc;
   if (!LOpenMiscTable(profile, misc)) return;
   LDataRecord settings;
-  settings.Get(misc.c_str(), kind == LSalesDocumentKind::kOrder ? kMiscOrder : kMiscQuote);
+  settings.Get(misc.c_str(), kind == LDocumentKind::kOrder ? kMiscOrder : kMiscQuote);
   // An order keeps the exits that print, e-mail, fax or only record as the business's choice; a
   // quote those that print, e-mail, only record or save a PDF.
   using M = LStoredMethod;
   const M method = OrderRecordingStoredMethodOf(values.exitAction);
   const bool sent = method == M::kPrint || method == M::kEmail || method == M::kRecord;
-  if (kind == LSalesDocumentKind::kOrder) {
+  if (kind == LDocumentKind::kOrder) {
     if (sent || method == M::kFax) settings.SetInt("PreferredMethod", int(method));
     settings.SetInt("PaymentTerms", values.paymentTerms);
     settings.SetInt("PaymentTermsDays", values.paymentTermsDays);
@@ -428,24 +428,24 @@ LOperationOutcome RecordNewOrder(LProfile& profile, const LOrderRecord* draft, c
   if (!RecordOrderFromFields(profile, built, number, typed.c_str())) {
     // A typed number that another process recorded since the checks.
     if (!typed.IsEmpty() && LRecordExists(profile.m_orders->Folder(), typed.c_str()))
-      return TypedNumberTaken(LSalesDocumentKind::kOrder);
+      return TypedNumberTaken(LDocumentKind::kOrder);
     return FailedWith("The order could not be recorded.");
   }
   LOrderRecord recorded;
   if (!recorded.Load(profile.m_orders->Folder(), number.c_str()) || !AdjustOrderStock(profile, recorded, -1)) {
     recorded.Reset();
-    (void)LDeleteRecordedDocument(profile, kDocumentOrder, number.c_str());
+    (void)LDeleteRecordedDocument(profile, LDocumentKind::kOrder, number.c_str());
     return FailedWith("The stock of the order's items could not be changed.");
   }
-  if (draft && LDeleteRecord(profile.m_draftOrders->Folder(), draft->Key())) ReleaseDraftNumber(&profile, kDocumentOrder);
+  if (draft && LDeleteRecord(profile.m_draftOrders->Folder(), draft->Key())) ReleaseDraftNumber(&profile, LDocumentKind::kOrder);
   result.number = number;
   result.total = recorded.GetInt64("Total", 0);
   return LOperationOutcome::Saved();
 }
 
-bool OpenContext(const LProfile& profile, LSalesDocumentKind kind) {
+bool OpenContext(const LProfile& profile, LDocumentKind kind) {
   if (!profile.IsOpen() || !profile.m_customers) return false;
-  return kind == LSalesDocumentKind::kOrder ? profile.m_orders && profile.m_draftOrders && profile.m_recurringOrders
+  return kind == LDocumentKind::kOrder ? profile.m_orders && profile.m_draftOrders && profile.m_recurringOrders
                                             : profile.m_quotes && profile.m_draftQuotes;
 }
 
@@ -453,7 +453,7 @@ bool OpenContext(const LProfile& profile, LSalesDocumentKind kind) {
 // (a recorded document or schedule saved as a draft stays as it is). write puts the window into a
 // record, assign numbers a new draft.
 template <typename Record, typename Write, typename Assign>
-LOperationOutcome SaveDraftOrderRecording(LProfile& profile, LSalesDocumentKind kind, const LTableHandle* drafts,
+LOperationOutcome SaveDraftOrderRecording(LProfile& profile, LDocumentKind kind, const LTableHandle* drafts,
                             const LSalesDocumentValues& values, const LAnswers& answers, LSalesDocumentResult& result,
                             Write write, Assign assign) {
   result = LSalesDocumentResult();
@@ -484,7 +484,7 @@ LOperationOutcome SaveDraftOrderRecording(LProfile& profile, LSalesDocumentKind 
   }
   result.number = draft.Key();
   result.total = draft.GetInt64("Total", 0);
-  NoteSalesDocumentSaved(profile, kind, values, answers, kind == LSalesDocumentKind::kOrder ? oldLink.c_str() : "");
+  NoteSalesDocumentSaved(profile, kind, values, answers, kind == LDocumentKind::kOrder ? oldLink.c_str() : "");
   return LOperationOutcome::Saved();
 }
 
@@ -503,7 +503,7 @@ using LDraftSave = LOperationOutcome (*)(LProfile&, const LSalesDocumentValues&,
 
 // The start of both windows' OK: false with the answer in outcome when nothing is recorded (a
 // read-only window, a draft save, an exit action that is not offered).
-bool BeginOk(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values, const LAnswers& answers,
+bool BeginOk(LProfile& profile, LDocumentKind kind, const LSalesDocumentValues& values, const LAnswers& answers,
              LSalesDocumentResult& result, LDraftSave saveDraft, LOperationOutcome& outcome) {
   result = LSalesDocumentResult();
   if (!OpenContext(profile, kind)) {
@@ -518,7 +518,7 @@ bool BeginOk(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentVal
   switch (values.exitAction) {
     case LSalesExitAction::kDraft: outcome = saveDraft(profile, values, answers, result); return false;
     case LSalesExitAction::kRecurring:
-      if (kind != LSalesDocumentKind::kOrder) break;
+      if (kind != LDocumentKind::kOrder) break;
       outcome = SaveSalesOrderAsRecurring(profile, values, answers, result);
       return false;
     case LSalesExitAction::kRecordAndPrint:
@@ -536,10 +536,10 @@ bool BeginOk(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentVal
 // form base for it (LSaveFormEdits); the merged values go on without the base, so the saves they
 // reach do not merge again. Otherwise save runs over values as they are.
 using SalesSave = LOperationOutcome (*)(LProfile&, const LSalesDocumentValues&, const LAnswers&, LSalesDocumentResult&);
-LOperationOutcome SaveSalesFormEdits(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values,
+LOperationOutcome SaveSalesFormEdits(LProfile& profile, LDocumentKind kind, const LSalesDocumentValues& values,
                                      const LAnswers& answers, LSalesDocumentResult& result, SalesSave save) {
   if (!values.formBase.IsFor(values.number.c_str())) return save(profile, values, answers, result);
-  const LTableHandle* drafts = kind == LSalesDocumentKind::kOrder
+  const LTableHandle* drafts = kind == LDocumentKind::kOrder
                                    ? static_cast<const LTableHandle*>(profile.m_draftOrders.get())
                                    : profile.m_draftQuotes.get();
   const std::string what = std::string(InTable(drafts, values.number.c_str()) ? "draft " : "") + KindWord(kind);
@@ -605,7 +605,7 @@ LOperationOutcome SaveSalesOrderDraftAsRecurring(LProfile& profile, const char* 
                                                  LTime now, LSalesDocumentResult& result) {
   result = LSalesDocumentResult();
   LSalesDocumentValues values;
-  if (!LoadSalesDocumentValues(profile, LSalesDocumentKind::kOrder, draftNumber, values))
+  if (!LoadSalesDocumentValues(profile, LDocumentKind::kOrder, draftNumber, values))
     return LOperationOutcome::Refused(0, "RecurStart", "The order of this schedule cannot be found.");
   values.recurStart = schedule.start;
   values.recurInterval = schedule.interval;
@@ -631,15 +631,15 @@ LOperationOutcome SaveSalesOrderDraftAsRecurring(LProfile& profile, const char* 
   return outcome;
 }
 
-LOperationOutcome SaveSalesOrderAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
+static LOperationOutcome SaveSalesOrderAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
                                         LSalesDocumentResult& result) {
-  return SaveSalesFormEdits(profile, LSalesDocumentKind::kOrder, values, answers, result, SaveSalesOrderAsDraftValues);
+  return SaveSalesFormEdits(profile, LDocumentKind::kOrder, values, answers, result, SaveSalesOrderAsDraftValues);
 }
 
 static LOperationOutcome SaveSalesOrderAsDraftValues(LProfile& profile, const LSalesDocumentValues& values,
                                                      const LAnswers& answers, LSalesDocumentResult& result) {
   return SaveDraftOrderRecording<LOrderRecord>(
-      profile, LSalesDocumentKind::kOrder, profile.m_draftOrders.get(), values, answers, result,
+      profile, LDocumentKind::kOrder, profile.m_draftOrders.get(), values, answers, result,
       [&](LOrderRecord& order, LOperationOutcome& outcome) { return WriteWindowToOrder(profile, values, order, outcome); },
       [&](LOrderRecord& order) { return AssignDraftOrderNumber(profile, order); });
 }
@@ -647,10 +647,10 @@ static LOperationOutcome SaveSalesOrderAsDraftValues(LProfile& profile, const LS
 LOperationOutcome SaveSalesOrderAsRecurring(LProfile& profile, const LSalesDocumentValues& values,
                                             const LAnswers& answers, LSalesDocumentResult& result) {
   result = LSalesDocumentResult();
-  if (!OpenContext(profile, LSalesDocumentKind::kOrder)) return LOperationOutcome::Failed("The business is not open.");
+  if (!OpenContext(profile, LDocumentKind::kOrder)) return LOperationOutcome::Failed("The business is not open.");
   LOrderRecord stored;
   const bool haveStored = !values.number.IsEmpty() && FindOrderByNumber(&profile, &stored, values.number.c_str());
-  LOperationOutcome outcome = ValidateSalesDocument(profile, LSalesDocumentKind::kOrder, values,
+  LOperationOutcome outcome = ValidateSalesDocument(profile, LDocumentKind::kOrder, values,
                                                     haveStored && !stored.IsDraft() ? &stored : nullptr, answers);
   if (!outcome.IsSaved()) return outcome;
   if (AskCustomerRename(profile, values, answers, outcome)) return outcome;
@@ -694,12 +694,12 @@ LOperationOutcome SaveSalesOrderAsRecurring(LProfile& profile, const LSalesDocum
     schedule.DeleteField("IsDraft");
     schedule.DeleteField("Status");
     if (!write(schedule)) return outcome;
-    if (!AssignRecurringNumber(&profile, kDocumentOrder, &schedule)) return FailedWith("The schedule could not be saved.");
+    if (!AssignRecurringNumber(&profile, LDocumentKind::kOrder, &schedule)) return FailedWith("The schedule could not be saved.");
     scheduleNumber = schedule.Key();
     stored.Reset();
     if (draft) (void)LDeleteRecord(profile.m_draftOrders->Folder(), number);
   }
-  NoteSalesDocumentSaved(profile, LSalesDocumentKind::kOrder, values, answers, oldLink.c_str());
+  NoteSalesDocumentSaved(profile, LDocumentKind::kOrder, values, answers, oldLink.c_str());
   result.number = scheduleNumber;
   if (values.newOrder) {
     LShortString made(scheduleNumber);
@@ -715,17 +715,17 @@ static LOperationOutcome RecordSalesOrderValues(LProfile& profile, const LSalesD
 
 LOperationOutcome RecordSalesOrder(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
                                    LSalesDocumentResult& result) {
-  return SaveSalesFormEdits(profile, LSalesDocumentKind::kOrder, values, answers, result, RecordSalesOrderValues);
+  return SaveSalesFormEdits(profile, LDocumentKind::kOrder, values, answers, result, RecordSalesOrderValues);
 }
 
 static LOperationOutcome RecordSalesOrderValues(LProfile& profile, const LSalesDocumentValues& values,
                                                 const LAnswers& answers, LSalesDocumentResult& result) {
   LOperationOutcome outcome;
-  if (!BeginOk(profile, LSalesDocumentKind::kOrder, values, answers, result, SaveSalesOrderAsDraft, outcome))
+  if (!BeginOk(profile, LDocumentKind::kOrder, values, answers, result, SaveSalesOrderAsDraft, outcome))
     return outcome;
   LOrderRecord stored;
   const bool haveStored = !values.number.IsEmpty() && FindOrderByNumber(&profile, &stored, values.number.c_str());
-  outcome = ValidateSalesDocument(profile, LSalesDocumentKind::kOrder, values,
+  outcome = ValidateSalesDocument(profile, LDocumentKind::kOrder, values,
                                   haveStored && !stored.IsDraft() ? &stored : nullptr, answers);
   if (!outcome.IsSaved()) return outcome;
   if (haveStored && !stored.IsDraft() && stored.GetInt("Status", 0) == 1 &&
@@ -767,7 +767,7 @@ static LOperationOutcome RecordSalesOrderValues(LProfile& profile, const LSalesD
   }
   if (!outcome.IsSaved()) return outcome;
   outcome.stockQueued = LClientStockChangesPending(profile);
-  NoteSalesDocumentSaved(profile, LSalesDocumentKind::kOrder, values, answers, oldLink.c_str());
+  NoteSalesDocumentSaved(profile, LDocumentKind::kOrder, values, answers, oldLink.c_str());
   if (!step.Commit()) return LOperationOutcome::NotDurable(kOrderNotDurable);
   return outcome;
 }
@@ -777,17 +777,17 @@ static LOperationOutcome RecordSalesOrderValues(LProfile& profile, const LSalesD
 static LOperationOutcome SaveQuoteAsDraftValues(LProfile& profile, const LSalesDocumentValues& values,
                                                 const LAnswers& answers, LSalesDocumentResult& result);
 
-LOperationOutcome SaveQuoteAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
+static LOperationOutcome SaveQuoteAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
                                    LSalesDocumentResult& result) {
-  return SaveSalesFormEdits(profile, LSalesDocumentKind::kQuote, values, answers, result, SaveQuoteAsDraftValues);
+  return SaveSalesFormEdits(profile, LDocumentKind::kQuote, values, answers, result, SaveQuoteAsDraftValues);
 }
 
 static LOperationOutcome SaveQuoteAsDraftValues(LProfile& profile, const LSalesDocumentValues& values,
                                                 const LAnswers& answers, LSalesDocumentResult& result) {
   return SaveDraftOrderRecording<LQuoteRecord>(
-      profile, LSalesDocumentKind::kQuote, profile.m_draftQuotes.get(), values, answers, result,
+      profile, LDocumentKind::kQuote, profile.m_draftQuotes.get(), values, answers, result,
       [&](LQuoteRecord& quote, LOperationOutcome& outcome) { return WriteWindowToQuote(profile, values, quote, outcome); },
-      [&](LQuoteRecord& quote) { return AssignDraftNumber(&profile, kDocumentQuote, &quote); });
+      [&](LQuoteRecord& quote) { return AssignDraftNumber(&profile, LDocumentKind::kQuote, &quote); });
 }
 
 static LOperationOutcome RecordQuoteValues(LProfile& profile, const LSalesDocumentValues& values,
@@ -795,14 +795,14 @@ static LOperationOutcome RecordQuoteValues(LProfile& profile, const LSalesDocume
 
 LOperationOutcome RecordQuote(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
                               LSalesDocumentResult& result) {
-  return SaveSalesFormEdits(profile, LSalesDocumentKind::kQuote, values, answers, result, RecordQuoteValues);
+  return SaveSalesFormEdits(profile, LDocumentKind::kQuote, values, answers, result, RecordQuoteValues);
 }
 
 static LOperationOutcome RecordQuoteValues(LProfile& profile, const LSalesDocumentValues& values,
                                            const LAnswers& answers, LSalesDocumentResult& result) {
   LOperationOutcome outcome;
-  if (!BeginOk(profile, LSalesDocumentKind::kQuote, values, answers, result, SaveQuoteAsDraft, outcome)) return outcome;
-  outcome = ValidateSalesDocument(profile, LSalesDocumentKind::kQuote, values, nullptr, answers);
+  if (!BeginOk(profile, LDocumentKind::kQuote, values, answers, result, SaveQuoteAsDraft, outcome)) return outcome;
+  outcome = ValidateSalesDocument(profile, LDocumentKind::kQuote, values, nullptr, answers);
   if (!outcome.IsSaved()) return outcome;
   if (AskCustomerRename(profile, values, answers, outcome)) return outcome;
   const char* number = values.number.c_str();
@@ -833,16 +833,16 @@ static LOperationOutcome RecordQuoteValues(LProfile& profile, const LSalesDocume
     built.SetDraft(false);
     LShortString typed;
     LTrimmedCopy(values.typedNumber.c_str(), typed);
-    if (!AssignRecordedNumber(&profile, kDocumentQuote, &built, typed.c_str())) {
+    if (!AssignRecordedNumber(&profile, LDocumentKind::kQuote, &built, typed.c_str())) {
       if (!typed.IsEmpty() && LRecordExists(profile.m_quotes->Folder(), typed.c_str()))
-        return TypedNumberTaken(LSalesDocumentKind::kQuote);
+        return TypedNumberTaken(LDocumentKind::kQuote);
       return FailedWith("The quote could not be recorded.");
     }
     result.number = built.Key();
     result.total = built.GetInt64("Total", 0);
-    if (draft && LDeleteRecord(profile.m_draftQuotes->Folder(), number)) ReleaseDraftNumber(&profile, kDocumentQuote);
+    if (draft && LDeleteRecord(profile.m_draftQuotes->Folder(), number)) ReleaseDraftNumber(&profile, LDocumentKind::kQuote);
   }
-  NoteSalesDocumentSaved(profile, LSalesDocumentKind::kQuote, values, answers, "");
+  NoteSalesDocumentSaved(profile, LDocumentKind::kQuote, values, answers, "");
   if (!step.Commit()) return LOperationOutcome::NotDurable(kQuoteNotDurable);
   return LOperationOutcome::Saved();
 }
@@ -864,14 +864,14 @@ void FromInvoiceValues(const LInvoiceValues& from, LSalesDocumentValues& to) {
 
 }  // namespace
 
-bool LoadSalesDocumentValues(LProfile& profile, LSalesDocumentKind kind, const char* number,
+bool LoadSalesDocumentValues(LProfile& profile, LDocumentKind kind, const char* number,
                              LSalesDocumentValues& values) {
   LOrderRecord order;
   LQuoteRecord quote;
-  const bool found = number && (kind == LSalesDocumentKind::kOrder ? FindOrderByNumber(&profile, &order, number)
+  const bool found = number && (kind == LDocumentKind::kOrder ? FindOrderByNumber(&profile, &order, number)
                                                                    : FindQuoteByNumber(&profile, &quote, number));
   if (!found) return false;
-  const LDocumentRecord& document = kind == LSalesDocumentKind::kOrder ? static_cast<const LDocumentRecord&>(order)
+  const LDocumentRecord& document = kind == LDocumentKind::kOrder ? static_cast<const LDocumentRecord&>(order)
                                                                        : static_cast<const LDocumentRecord&>(quote);
   LInvoiceValues read;
   ReadDocumentIntoValues(profile, document, read);
@@ -880,7 +880,7 @@ bool LoadSalesDocumentValues(LProfile& profile, LSalesDocumentKind kind, const c
   FromInvoiceValues(read, values);
   values.lines = std::move(read.lines);
   values.chosenCustomer = values.customer;
-  if (kind == LSalesDocumentKind::kOrder) {
+  if (kind == LDocumentKind::kOrder) {
     order.GetString("QuoteNumber", "", values.quoteLink);
     values.loadedQuotes = values.quoteLink;
   }
@@ -1000,7 +1000,7 @@ LOperationOutcome DeleteOutcome(std::initializer_list<const LTableHandle*> table
 
 LOperationOutcome DeleteSalesOrder(LProfile& profile, const char* number) {
   if (!number || !*number) return LOperationOutcome::Saved();
-  if (!OpenContext(profile, LSalesDocumentKind::kOrder)) return LOperationOutcome::Failed("The business is not open.");
+  if (!OpenContext(profile, LDocumentKind::kOrder)) return LOperationOutcome::Failed("The business is not open.");
   const LShortString notDeleted = NotDeletedText("order", number);
   // The stock the order gives back, its quote, the invoices that name it and its files change in
   // one store step: a crash leaves the order with its stock taken, or neither.
@@ -1020,7 +1020,7 @@ LOperationOutcome DeleteSalesOrder(LProfile& profile, const char* number) {
     if (profile.m_invoices) ClearReferences(profile.m_invoices->Folder(), "OrderNumber", number);
     (void)LDeleteRecord(profile.m_draftOrders->Folder(), number);
     (void)LDeleteRecord(profile.m_recurringOrders->Folder(), number);
-    (void)LDeleteRecordedDocument(profile, kDocumentOrder, number);
+    (void)LDeleteRecordedDocument(profile, LDocumentKind::kOrder, number);
     return DeleteOutcome({profile.m_draftOrders.get(), profile.m_recurringOrders.get(), profile.m_orders.get()},
                          number, notDeleted);
   });
@@ -1036,15 +1036,21 @@ void ClearQuoteNumberReferences(LProfile& profile, const char* number) {
 
 LOperationOutcome DeleteQuote(LProfile& profile, const char* number) {
   if (!number || !*number) return LOperationOutcome::Saved();
-  if (!OpenContext(profile, LSalesDocumentKind::kQuote)) return LOperationOutcome::Failed("The business is not open.");
+  if (!OpenContext(profile, LDocumentKind::kQuote)) return LOperationOutcome::Failed("The business is not open.");
   const LShortString notDeleted = NotDeletedText("quote", number);
   // The documents that name the quote and its files change in one store step.
   LOperationOutcome outcome = LInOneStoreStep(notDeleted.c_str(), [&] {
     ClearQuoteNumberReferences(profile, number);
     (void)LDeleteRecord(profile.m_draftQuotes->Folder(), number);
-    (void)LDeleteRecordedDocument(profile, kDocumentQuote, number);
+    (void)LDeleteRecordedDocument(profile, LDocumentKind::kQuote, number);
     return DeleteOutcome({profile.m_draftQuotes.get(), profile.m_quotes.get()}, number, notDeleted);
   });
   if (profile.m_tempQuotes) (void)profile.m_tempQuotes->Remove(number);
   return outcome;
+}
+
+LOperationOutcome SaveSalesDocumentAsDraft(LProfile& profile, LDocumentKind kind, const LSalesDocumentValues& values,
+                                           const LAnswers& answers, LSalesDocumentResult& result) {
+  return kind == LDocumentKind::kOrder ? SaveSalesOrderAsDraft(profile, values, answers, result)
+                                       : SaveQuoteAsDraft(profile, values, answers, result);
 }

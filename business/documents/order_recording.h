@@ -5,7 +5,7 @@
 //   RecordSalesOrder / RecordQuote     the OK of the window: by its exit action, record (checks,
 //                                      the document under its next number, for orders the stock)
 //                                      or save as a draft;
-//   SaveSalesOrderAsDraft / SaveQuoteAsDraft  the draft save alone;
+//   SaveSalesDocumentAsDraft           the draft save alone;
 //   SaveSalesOrderAsRecurring / SaveSalesOrderDraftAsRecurring  an order's recurring schedule,
 //                                      from the window's values or the schedule form's draft;
 //   DeleteSalesOrder / DeleteQuote     removal with the document's effects undone.
@@ -29,6 +29,7 @@
 
 #include "business/context/operation_outcome.h"
 #include "business/documents/invoice_recording.h"
+#include "business/records/document_kinds.h"
 #include "foundation/text/string.h"
 
 class LProfile;
@@ -36,7 +37,6 @@ class LDocumentRecord;
 class LOrderRecord;
 class LQuoteRecord;
 
-enum class LSalesDocumentKind : int32_t { kOrder, kQuote };
 
 // The exit actions of the sales order and quote windows.
 enum class LSalesExitAction : int32_t {
@@ -147,7 +147,7 @@ void FillNewSalesDocumentDefaults(LProfile& profile, LTime now, LSalesDocumentVa
 // aside, the stock checks and warning for orders, the shipping address), in the window's order
 // with its texts; quotes take no stock and are not checked against it. stored (may be null) is
 // the document on file. kSaved when all pass; nothing is written.
-LOperationOutcome ValidateSalesDocument(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values,
+LOperationOutcome ValidateSalesDocument(LProfile& profile, LDocumentKind kind, const LSalesDocumentValues& values,
                                         const LDocumentRecord* stored, const LAnswers& answers);
 
 // Writes the window's fields into order (a record the caller loaded, bound or holds unbound):
@@ -167,7 +167,7 @@ LOperationOutcome ValidateSalesDocument(LProfile& profile, LSalesDocumentKind ki
 // salesperson and the business's country code; an existing one gets them only with
 // saveCustomerChanges, else Active = "1"; both get the addresses, UseForShipping and LastMethod
 // from the exit action (not over a LastMethod of 2). False when the record could not be saved.
-bool SaveCustomerFromWindow(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values);
+bool SaveCustomerFromWindow(LProfile& profile, LDocumentKind kind, const LSalesDocumentValues& values);
 
 // The OK of the sales order window for its exit action: record (1, 2, 4, 7, 8; the output is the
 // caller's), save as draft (5), save as recurring (6). Fax (3) is never offered: it is refused
@@ -195,20 +195,19 @@ LOperationOutcome SaveSalesOrderAsRecurring(LProfile& profile, const LSalesDocum
 LOperationOutcome SaveSalesOrderDraftAsRecurring(LProfile& profile, const char* draftNumber, const char* scheduleNumber,
                                                  const char* sourceNumber, const LRecurringScheduleValues& schedule,
                                                  LTime now, LSalesDocumentResult& result);
-// Saves values as a draft order: into the draft of values.number, or a new draft when the number
-// names a recorded order or schedule (which stays as it was) or nothing.
-LOperationOutcome SaveSalesOrderAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
-                                        LSalesDocumentResult& result);
+// Saves values as a draft of kind (kOrder or kQuote): into the draft of values.number, or a new
+// draft when the number names a recorded document or an order's schedule (which stays as it was)
+// or nothing.
+LOperationOutcome SaveSalesDocumentAsDraft(LProfile& profile, LDocumentKind kind, const LSalesDocumentValues& values,
+                                           const LAnswers& answers, LSalesDocumentResult& result);
 
 // The OK of the quote window: record (1, 2, 4, 7, 8) or save as draft (5); nothing moves stock.
 LOperationOutcome RecordQuote(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
                               LSalesDocumentResult& result);
-LOperationOutcome SaveQuoteAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
-                                   LSalesDocumentResult& result);
 
 // Reads a stored order (recorded, draft or schedule) or quote back into values, as its window
 // fills itself. False when the number names none.
-[[nodiscard]] bool LoadSalesDocumentValues(LProfile& profile, LSalesDocumentKind kind, const char* number,
+[[nodiscard]] bool LoadSalesDocumentValues(LProfile& profile, LDocumentKind kind, const char* number,
                                            LSalesDocumentValues& values);
 
 // Fills a new order's values from the recorded quotes of the comma list, as the order window's

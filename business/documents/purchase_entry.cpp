@@ -211,7 +211,7 @@ static LOperationOutcome RecordPurchaseOrderInSteps(LProfile& profile, LPurchase
       LPurchaseOrderRecord draft;
       if (found) draft.CopyFields(order);
       order.Reset();
-      if (!AssignDraftNumber(&profile, kDocumentPurchaseOrder, &draft))
+      if (!AssignDraftNumber(&profile, LDocumentKind::kPurchaseOrder, &draft))
         return LOperationOutcome::Failed("No draft number could be had.");
       order.Reset();
       if (!order.Load(profile.m_draftPOrders->Folder(), draft.Key()))
@@ -235,7 +235,7 @@ static LOperationOutcome RecordPurchaseOrderInSteps(LProfile& profile, LPurchase
   outcome = SaveLineItems(profile, values.lines, LLineItemsSave::kNewItems, LLineItemPrice::kCost);
   if (!outcome.IsSaved()) return outcome;
   if (!found) {
-    if (!AssignDraftNumber(&profile, kDocumentPurchaseOrder, &order))
+    if (!AssignDraftNumber(&profile, LDocumentKind::kPurchaseOrder, &order))
       return LOperationOutcome::Failed("No draft number could be had.");
     values.number = order.Key();
   } else if (!isDraft) {
@@ -600,7 +600,7 @@ static LOperationOutcome RecordBillInSteps(LProfile& profile, LBillEntryValues& 
     const LShortString number = values.number;
     bill.AttachStorage(nullptr);
     if (!editing) {
-      (void)LDeleteRecordedDocument(profile, kDocumentBill, number.c_str());
+      (void)LDeleteRecordedDocument(profile, LDocumentKind::kBill, number.c_str());
       values.number.Clear();
     } else {
       LBillRecord stored;

@@ -196,7 +196,7 @@ static LOperationOutcome SaveBillDraftInSteps(LProfile& profile, const LPurchase
   LBillRecord draft;
   if (number.IsEmpty() || !draft.Load(profile.m_draftBills->Folder(), number.c_str())) {
     draft.Reset();
-    if (!AssignDraftNumber(&profile, kDocumentBill, &draft)) return LOperationOutcome::Failed("No draft number could be had.");
+    if (!AssignDraftNumber(&profile, LDocumentKind::kBill, &draft)) return LOperationOutcome::Failed("No draft number could be had.");
   }
   LDataRecord tax;
   (void)LReadMiscRecord(profile, kMiscTax, tax);

@@ -79,7 +79,7 @@ bool RecordPurchaseOrderDraft(LProfile& profile, LShortString& number, bool keep
   if (!profile.m_draftPOrders || !profile.m_pOrders || !profile.m_suppliers || number.IsEmpty()) return false;
   LPurchaseOrderRecord recorded;
   if (!RecordFromDraft(profile.m_draftPOrders->Folder(), number.c_str(), recorded,
-                       [&] { return AssignRecordedNumber(&profile, kDocumentPurchaseOrder, &recorded, nullptr); }))
+                       [&] { return AssignRecordedNumber(&profile, LDocumentKind::kPurchaseOrder, &recorded, nullptr); }))
     return false;
   const LShortString draft = number;
   number = recorded.Key();
@@ -109,7 +109,7 @@ LOperationOutcome DeletePurchaseOrder(LProfile& profile, const char* number) {
     if (!AdjustItemStock(profile, order, -1))
       return LOperationOutcome::Failed("The stock of the purchase order could not be taken back.");
     order.Reset();
-    if (!LDeleteRecordedDocument(profile, kDocumentPurchaseOrder, number)) {
+    if (!LDeleteRecordedDocument(profile, LDocumentKind::kPurchaseOrder, number)) {
       LPurchaseOrderRecord stored;
       if (stored.Load(profile.m_pOrders->Folder(), number)) (void)AdjustItemStock(profile, stored, 1);
       return LOperationOutcome::Failed("The purchase order could not be deleted.");
@@ -199,7 +199,7 @@ bool RecordBillDraft(LProfile& profile, LShortString& number) {
   if (!profile.m_draftBills || !profile.m_bills || !profile.m_suppliers || number.IsEmpty()) return false;
   LBillRecord recorded;
   if (!RecordFromDraft(profile.m_draftBills->Folder(), number.c_str(), recorded,
-                       [&] { return AssignRecordedNumber(&profile, kDocumentBill, &recorded, nullptr); }))
+                       [&] { return AssignRecordedNumber(&profile, LDocumentKind::kBill, &recorded, nullptr); }))
     return false;
   LShortString supplier;
   recorded.GetString("Supplier", "", supplier);
@@ -209,7 +209,7 @@ bool RecordBillDraft(LProfile& profile, LShortString& number) {
     if (move != LBalanceMove::kMoved && move != LBalanceMove::kNoCustomer) {
       const LShortString key(recorded.Key());
       recorded.Reset();
-      (void)LDeleteRecordedDocument(profile, kDocumentBill, key.c_str());
+      (void)LDeleteRecordedDocument(profile, LDocumentKind::kBill, key.c_str());
       return false;
     }
   }

@@ -137,9 +137,9 @@ int RunRecurringOrders(LWaitHandler& task, LProfile& profile) {
                             "Generated %d recurring Order(s) successfully.");
 }
 
-LRecurringRun RunRecurringByNumber(LRecurringTemplateKind kind, LProfile& profile, const char* number,
+LRecurringRun RunRecurringByNumber(LDocumentKind kind, LProfile& profile, const char* number,
                                    const char* expectedRunDate, LShortString& newNumber) {
-  if (kind == LRecurringTemplateKind::kInvoice) {
+  if (kind == LDocumentKind::kInvoice) {
     return LRunTemplateOnRequest<LInvoiceRecord>(
         profile, profile.m_recurringInvoices.get(), number, expectedRunDate, newNumber,
         [](LWaitHandler& waiter, RecurringJob& job, LInvoiceRecord& recurring, LTime expected) {

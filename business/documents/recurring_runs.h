@@ -71,5 +71,5 @@ int RunRecurringOrders(LWaitHandler& task, LProfile& profile);
 // template is found by number in its recurring table; expectedRunDate is the run date the request
 // was made for (a stored date text; empty: the template's next run date). newNumber gets the
 // number of the document made.
-LRecurringRun RunRecurringByNumber(LRecurringTemplateKind kind, LProfile& profile, const char* number,
+LRecurringRun RunRecurringByNumber(LDocumentKind kind, LProfile& profile, const char* number,
                                    const char* expectedRunDate, LShortString& newNumber);

@@ -18,9 +18,9 @@ void ReadRecurringSchedule(const LDataRecord& stored, LRecurringScheduleValues& 
   out.updatePrices = stored.GetInt(kRecurUpdatePrices, 0) == 1;
 }
 
-LOperationOutcome EditRecurringSchedule(LProfile& profile, LRecurringTemplateKind kind, const char* number,
+LOperationOutcome EditRecurringSchedule(LProfile& profile, LDocumentKind kind, const char* number,
                                         const LRecurringScheduleValues& schedule, int lockTimeoutMs) {
-  const bool invoices = kind == LRecurringTemplateKind::kInvoice;
+  const bool invoices = kind == LDocumentKind::kInvoice;
   const LTableHandle* table = invoices ? static_cast<const LTableHandle*>(profile.m_recurringInvoices.get())
                                        : profile.m_recurringOrders.get();
   const char* folder = table ? table->Folder() : nullptr;

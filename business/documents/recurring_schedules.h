@@ -6,11 +6,11 @@
 
 #include "business/context/operation_outcome.h"
 #include "business/documents/invoice_recording.h"
+#include "business/records/document_kinds.h"
 
 class LDataRecord;
 class LProfile;
 
-enum class LRecurringTemplateKind { kInvoice, kOrder };
 
 // The failure text of an edit that met a run of the template.
 inline constexpr const char* kScheduleBeingRun = "The schedule is being run at the moment. Please try again.";
@@ -29,5 +29,5 @@ void ReadRecurringSchedule(const LDataRecord& stored, LRecurringScheduleValues& 
 // are refreshed at every edit when its price refresh says so.
 // kSaved, writing nothing, when number names no template; kFailed with kScheduleBeingRun when the
 // lock was not had in time and with kScheduleNotSaved when the template could not be saved.
-LOperationOutcome EditRecurringSchedule(LProfile& profile, LRecurringTemplateKind kind, const char* number,
+LOperationOutcome EditRecurringSchedule(LProfile& profile, LDocumentKind kind, const char* number,
                                         const LRecurringScheduleValues& schedule, int lockTimeoutMs);

@@ -109,7 +109,7 @@ void KeepCustomerAddressBlocks(const LImportDocument& document, LProfile& profil
 // is then left on file but its number's counter step and its items, and number is empty.
 bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile& profile, LShortString& number,
                     LShortString& reason) {
-  if (kind.documentKind != kDocumentInvoice) {
+  if (kind.documentKind != LDocumentKind::kInvoice) {
     if (!RecordOrderFromFields(profile, static_cast<LOrderRecord&>(*document.record), number)) {
       reason.Assign("the document could not be recorded");
       number.Clear();
@@ -281,7 +281,7 @@ bool RecordBatch(std::vector<LImportDocument>& documents, const LImportKind& kin
     if (fromCustomer && blocksKept.insert(std::string(document.customer.c_str()) + (document.billingFromCustomer ? "b" : "") +
                                           (document.shippingFromCustomer ? "s" : "")).second)
       KeepCustomerAddressBlocks(document, profile);
-    if (kind.documentKind == kDocumentInvoice) {
+    if (kind.documentKind == LDocumentKind::kInvoice) {
       ui.ShowInvoice(profile, number.c_str());
     } else {
       ui.ShowOrder(profile, number.c_str());

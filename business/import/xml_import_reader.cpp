@@ -23,10 +23,10 @@
 #include "foundation/text/scanning.h"
 
 const LImportKind kLInvoiceImport = {
-    "invoice", kMiscInvoice, kDocumentInvoice, false, true, true, false, "Invoice Import Error",
+    "invoice", kMiscInvoice, LDocumentKind::kInvoice, false, true, true, false, "Invoice Import Error",
     "You tried to import invoice, but there are errors in the file:\n\r%s"};
 const LImportKind kLOrderImport = {
-    "order", kMiscOrder, kDocumentOrder, true, false, false, true, "Order Import Error",
+    "order", kMiscOrder, LDocumentKind::kOrder, true, false, false, true, "Order Import Error",
     "You tried to import order, but there are errors in the file:\n\r%s"};
 
 namespace {
@@ -91,7 +91,7 @@ class LDocumentReader {
       : m_kind(kind), m_profile(profile), m_misc(misc), m_today(today), m_out(out), m_reason(reason) {}
 
   bool Read(const LXmlElement& element) {
-    if (m_kind.documentKind == kDocumentInvoice) {
+    if (m_kind.documentKind == LDocumentKind::kInvoice) {
       m_out.record = std::make_unique<LInvoiceRecord>();
     } else {
       m_out.record = std::make_unique<LOrderRecord>();
@@ -350,7 +350,7 @@ class LDocumentReader {
   // The totals of the document, on the unbound record: nothing is written.
   bool Total() {
     LTaxError error = kTaxOk;
-    if (m_kind.documentKind == kDocumentInvoice) {
+    if (m_kind.documentKind == LDocumentKind::kInvoice) {
       error = CalculateInvoiceTotals(m_profile, static_cast<LInvoiceRecord&>(*m_document));
     } else {
       error = CalculateOrderTotals(m_profile, static_cast<LOrderRecord&>(*m_document));

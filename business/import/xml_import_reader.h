@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "business/records/document_kinds.h"
 #include "business/records/document_record.h"
 #include "foundation/text/string.h"
 
@@ -20,7 +21,7 @@ class LXmlElement;
 struct LImportKind {
   const char* element;             // the top-level element: "invoice" or "order"
   const char* miscRecord;          // the Misc record of the kind: "Invoice" or "Order"
-  int documentKind;                // kDocumentInvoice or kDocumentOrder
+  LDocumentKind documentKind;      // kInvoice or kOrder
   bool readsType;                  // orders: the required element "type"
   bool readsCustomerPO;            // invoices: the element "customerpo"
   bool postsToLedger;              // invoices: the date must be one the ledger takes

@@ -230,46 +230,40 @@ bool LNumberTypedDocument(const LNumberCounter& counter, const char* tableFolder
 
 namespace {
 
-const char* MiscRecordOfKind(int kind) {
+// The Misc record of the kind's counters; null for a kind not numbered by them.
+const char* MiscRecordOfKind(LDocumentKind kind) {
+  const LDocumentKindRow& row = LDocumentKindOf(kind);
+  return row.numbering == LDocumentNumbering::kCounters ? row.miscRecord : nullptr;
+}
+
+const LTableHandle* DraftTable(const LProfile& p, LDocumentKind kind) {
   switch (kind) {
-    case kDocumentInvoice: return "Invoice";
-    case kDocumentOrder: return "Order";
-    case kDocumentQuote: return "Quote";
-    case kDocumentCreditNote: return "CreditNote";
-    case kDocumentPurchaseOrder: return "POrder";
-    case kDocumentBill: return "Bill";
+    case LDocumentKind::kInvoice: return p.m_draftInvoices.get();
+    case LDocumentKind::kOrder: return p.m_draftOrders.get();
+    case LDocumentKind::kQuote: return p.m_draftQuotes.get();
+    case LDocumentKind::kCreditNote: return p.m_draftCreditNotes.get();
+    case LDocumentKind::kPurchaseOrder: return p.m_draftPOrders.get();
+    case LDocumentKind::kBill: return p.m_draftBills.get();
     default: return nullptr;
   }
 }
 
-const LTableHandle* DraftTable(const LProfile& p, int kind) {
+const LTableHandle* RecurringTable(const LProfile& p, LDocumentKind kind) {
   switch (kind) {
-    case kDocumentInvoice: return p.m_draftInvoices.get();
-    case kDocumentOrder: return p.m_draftOrders.get();
-    case kDocumentQuote: return p.m_draftQuotes.get();
-    case kDocumentCreditNote: return p.m_draftCreditNotes.get();
-    case kDocumentPurchaseOrder: return p.m_draftPOrders.get();
-    case kDocumentBill: return p.m_draftBills.get();
+    case LDocumentKind::kInvoice: return p.m_recurringInvoices.get();
+    case LDocumentKind::kOrder: return p.m_recurringOrders.get();
     default: return nullptr;
   }
 }
 
-const LTableHandle* RecurringTable(const LProfile& p, int kind) {
+const LTableHandle* RecordedTable(const LProfile& p, LDocumentKind kind) {
   switch (kind) {
-    case kDocumentInvoice: return p.m_recurringInvoices.get();
-    case kDocumentOrder: return p.m_recurringOrders.get();
-    default: return nullptr;
-  }
-}
-
-const LTableHandle* RecordedTable(const LProfile& p, int kind) {
-  switch (kind) {
-    case kDocumentInvoice: return p.m_invoices.get();
-    case kDocumentOrder: return p.m_orders.get();
-    case kDocumentQuote: return p.m_quotes.get();
-    case kDocumentCreditNote: return p.m_creditNotes.get();
-    case kDocumentPurchaseOrder: return p.m_pOrders.get();
-    case kDocumentBill: return p.m_bills.get();
+    case LDocumentKind::kInvoice: return p.m_invoices.get();
+    case LDocumentKind::kOrder: return p.m_orders.get();
+    case LDocumentKind::kQuote: return p.m_quotes.get();
+    case LDocumentKind::kCreditNote: return p.m_creditNotes.get();
+    case LDocumentKind::kPurchaseOrder: return p.m_pOrders.get();
+    case LDocumentKind::kBill: return p.m_bills.get();
     default: return nullptr;
   }
 }
@@ -277,7 +271,7 @@ const LTableHandle* RecordedTable(const LProfile& p, int kind) {
 // Where one sort of document numbers comes from: the table the documents of a kind go to, and
 // the counter of the kind's Misc record that numbers them.
 struct NumberSeries {
-  const LTableHandle* (*tableOf)(const LProfile&, int kind);
+  const LTableHandle* (*tableOf)(const LProfile&, LDocumentKind kind);
   const char* counterName;
   int64_t defaultValue;
   LNumberPrefix prefixRule;
@@ -291,7 +285,7 @@ constexpr NumberSeries kRecordedSeries{RecordedTable, "Number", 10000, LNumberPr
 // Numbers record from the series of kind: the typed number when there is one, else the next.
 // False when the kind has no Misc record or table of the series, or the Misc table cannot be
 // opened.
-bool AssignSeriesNumber(LProfile* profile, int kind, const NumberSeries& series, LDataRecord* record,
+bool AssignSeriesNumber(LProfile* profile, LDocumentKind kind, const NumberSeries& series, LDataRecord* record,
                         const char* typed) {
   const char* misc = MiscRecordOfKind(kind);
   const LTableHandle* table = profile ? series.tableOf(*profile, kind) : nullptr;
@@ -305,15 +299,15 @@ bool AssignSeriesNumber(LProfile* profile, int kind, const NumberSeries& series,
 
 }  // namespace
 
-bool AssignDraftNumber(LProfile* profile, int kind, LDataRecord* record) {
+bool AssignDraftNumber(LProfile* profile, LDocumentKind kind, LDataRecord* record) {
   return AssignSeriesNumber(profile, kind, kDraftSeries, record, nullptr);
 }
 
-bool AssignRecurringNumber(LProfile* profile, int kind, LDataRecord* record) {
+bool AssignRecurringNumber(LProfile* profile, LDocumentKind kind, LDataRecord* record) {
   return AssignSeriesNumber(profile, kind, kRecurringSeries, record, nullptr);
 }
 
-bool AssignRecordedNumber(LProfile* profile, int kind, LDataRecord* record, const char* typed) {
+bool AssignRecordedNumber(LProfile* profile, LDocumentKind kind, LDataRecord* record, const char* typed) {
   return AssignSeriesNumber(profile, kind, kRecordedSeries, record, typed);
 }
 
@@ -324,7 +318,7 @@ bool AssignRecordedInvoiceNumber(LProfile* profile, LInvoiceRecord* invoice, con
     invoice->SetInt64("AmountPaid", 0);
     invoice->SetInt64("AmountRefunded", 0);
   }
-  if (!AssignRecordedNumber(profile, kDocumentInvoice, invoice, typed)) return false;
+  if (!AssignRecordedNumber(profile, LDocumentKind::kInvoice, invoice, typed)) return false;
   // Unless payments name the number already (they named a deleted invoice of that number): the
   // amounts are then left to be summed from them.
   LShortString payments;
@@ -338,7 +332,7 @@ bool AssignRecordedInvoiceNumber(LProfile* profile, LInvoiceRecord* invoice, con
 }
 
 bool AssignRecordedOrderNumber(LProfile* profile, LOrderRecord* order) {
-  return AssignRecordedNumber(profile, kDocumentOrder, order, nullptr);
+  return AssignRecordedNumber(profile, LDocumentKind::kOrder, order, nullptr);
 }
 
 bool GetNextReceiptNumber(LProfile* profile, LShortString& number) {
@@ -351,16 +345,16 @@ bool GetNextReceiptNumber(LProfile* profile, LShortString& number) {
   return LTakeDocumentNumber(counter, payments.c_str(), number);
 }
 
-const char* LDocumentCounterRecord(int kind) { return MiscRecordOfKind(kind); }
+const char* LDocumentCounterRecord(LDocumentKind kind) { return MiscRecordOfKind(kind); }
 
-bool LNoteRecordedNumberGone(const LProfile& profile, int kind, const char* key) {
+bool LNoteRecordedNumberGone(const LProfile& profile, LDocumentKind kind, const char* key) {
   const char* misc = MiscRecordOfKind(kind);
   LShortString miscFolder;
   if (!misc || !LOpenMiscTable(profile, miscFolder)) return false;
   return NoteNumberGone(miscFolder.c_str(), misc, key);
 }
 
-bool LDeleteRecordedDocument(const LProfile& profile, int kind, const char* key) {
+bool LDeleteRecordedDocument(const LProfile& profile, LDocumentKind kind, const char* key) {
   const LTableHandle* table = RecordedTable(profile, kind);
   if (!table || !LDeleteRecord(table->Folder(), key)) return false;
   (void)LNoteRecordedNumberGone(profile, kind, key);
@@ -377,8 +371,8 @@ bool GetNextBillPaymentNumber(LProfile* profile, LShortString& number) {
   return LTakeDocumentNumber(counter, payments.c_str(), number);
 }
 
-void ReleaseDraftNumber(LProfile* profile, int kind) {
-  if (kind < kDocumentInvoice || kind > kDocumentPurchaseOrder || !profile) return;
+void ReleaseDraftNumber(LProfile* profile, LDocumentKind kind) {
+  if (kind < LDocumentKind::kInvoice || kind > LDocumentKind::kPurchaseOrder || !profile) return;
   LShortString miscFolder;
   if (!LOpenMiscTable(*profile, miscFolder)) return;
   int64_t ignored = 0;

@@ -16,22 +16,13 @@
 
 #include <cstdint>
 
+#include "business/records/document_kinds.h"
 #include "foundation/store/data_record.h"
 #include "foundation/text/string.h"
 
 class LProfile;
 class LInvoiceRecord;
 class LOrderRecord;
-
-// The document kinds as the numbering operations take them.
-enum LDocumentKind : int {
-  kDocumentInvoice = 0,
-  kDocumentOrder = 1,
-  kDocumentQuote = 2,
-  kDocumentCreditNote = 3,
-  kDocumentPurchaseOrder = 4,
-  kDocumentBill = 5,
-};
 
 // How the text in front of a counter is found.
 enum class LNumberPrefix {
@@ -90,23 +81,23 @@ inline constexpr const char* kNumbersGoneField = "NumbersGone";
 // The number in a recorded document's key: its trailing digits. False when it ends in none.
 bool LRecordedNumberOf(const char* key, int64_t* number);
 // The Misc record of the kind's counters ("Invoice", "Order" ...); null for another kind.
-const char* LDocumentCounterRecord(int kind);
+const char* LDocumentCounterRecord(LDocumentKind kind);
 // Lists the number of key (a recorded document of the kind) as gone, in the open store step when
 // there is one. False when it could not be saved (the books check then names the gap).
-bool LNoteRecordedNumberGone(const LProfile& profile, int kind, const char* key);
+bool LNoteRecordedNumberGone(const LProfile& profile, LDocumentKind kind, const char* key);
 // Deletes key's record from the kind's recorded table and lists its number as gone, in the open
 // store step when there is one. True when the record was deleted.
-bool LDeleteRecordedDocument(const LProfile& profile, int kind, const char* key);
+bool LDeleteRecordedDocument(const LProfile& profile, LDocumentKind kind, const char* key);
 
 // ---- The numbering of each kind within a business.
 
 // A new draft of the kind ("DFT%d" from DraftNumber) in its drafts table.
-[[nodiscard]] bool AssignDraftNumber(LProfile* profile, int kind, LDataRecord* record);
+[[nodiscard]] bool AssignDraftNumber(LProfile* profile, LDocumentKind kind, LDataRecord* record);
 // A new recurring template ("RCR%d" from RecurringNumber) of invoices or sales orders.
-[[nodiscard]] bool AssignRecurringNumber(LProfile* profile, int kind, LDataRecord* record);
+[[nodiscard]] bool AssignRecurringNumber(LProfile* profile, LDocumentKind kind, LDataRecord* record);
 // A document being recorded, in the kind's recorded table: under typed when it is not empty,
 // else prefix and Number.
-[[nodiscard]] bool AssignRecordedNumber(LProfile* profile, int kind, LDataRecord* record, const char* typed);
+[[nodiscard]] bool AssignRecordedNumber(LProfile* profile, LDocumentKind kind, LDataRecord* record, const char* typed);
 [[nodiscard]] bool AssignRecordedInvoiceNumber(LProfile* profile, LInvoiceRecord* invoice, const char* typed);
 [[nodiscard]] bool AssignRecordedOrderNumber(LProfile* profile, LOrderRecord* order);
 // The next customer payment number (NumberPrefix and Number of Misc record Receipt) that names no
@@ -117,5 +108,5 @@ bool LDeleteRecordedDocument(const LProfile& profile, int kind, const char* key)
 // with the rest of the step rather than written at once.
 [[nodiscard]] bool GetNextBillPaymentNumber(LProfile* profile, LShortString& number);
 // After a draft of the kind was deleted: DraftNumber (default 1) goes one down, under its lock.
-// Kinds 0 to 4 (invoice, sales order, quote, credit note, purchase order); others do nothing.
-void ReleaseDraftNumber(LProfile* profile, int kind);
+// The invoice, sales order, quote, credit note and purchase order; other kinds do nothing.
+void ReleaseDraftNumber(LProfile* profile, LDocumentKind kind);

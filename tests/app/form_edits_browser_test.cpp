@@ -148,8 +148,10 @@ TEST_F(FormEditsBrowserTest, ChromiumSessionsEditingOrdersQuotesAndCreditNotesKe
     for (size_t i = 0; i < 4; ++i) {
       const bool order = i < 2, draft = i % 2 == 1;
       const LOperationOutcome outcome =
-          order ? (draft ? SaveSalesOrderAsDraft : RecordSalesOrder)(profile, values, LAnswers(), made)
-                : (draft ? SaveQuoteAsDraft : RecordQuote)(profile, values, LAnswers(), made);
+          draft   ? SaveSalesDocumentAsDraft(profile, order ? LDocumentKind::kOrder : LDocumentKind::kQuote, values,
+                                             LAnswers(), made)
+          : order ? RecordSalesOrder(profile, values, LAnswers(), made)
+                  : RecordQuote(profile, values, LAnswers(), made);
       ASSERT_TRUE(outcome.IsSaved()) << documents[i].name << ": " << outcome.message.c_str();
       documents[i].number = made.number.c_str();
     }
@@ -201,8 +203,8 @@ TEST_F(FormEditsBrowserTest, ChromiumSessionsEditingOrdersQuotesAndCreditNotesKe
       address = note.address.c_str();
       EXPECT_STREQ(note.depositAccount.c_str(), "Petty Cash") << name;
     } else {
-      ASSERT_TRUE(LoadSalesDocumentValues(profile, d.page == std::string("orderprop") ? LSalesDocumentKind::kOrder
-                                                                                      : LSalesDocumentKind::kQuote,
+      ASSERT_TRUE(LoadSalesDocumentValues(profile, d.page == std::string("orderprop") ? LDocumentKind::kOrder
+                                                                                      : LDocumentKind::kQuote,
                                           d.number.c_str(), sales))
           << name;
       lines = sales.lines;

@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
   LShortString today;
   LFormatDate(time(nullptr), today);
   std::unique_ptr<LCsvImportTarget> target;
-  if (kind == "invoice") target = std::make_unique<LDocumentCsvImportTarget>(profile, LCsvDocumentKind::kInvoice, today.c_str(), "importer");
-  if (kind == "order") target = std::make_unique<LDocumentCsvImportTarget>(profile, LCsvDocumentKind::kOrder, today.c_str(), "importer");
-  if (kind == "quote") target = std::make_unique<LDocumentCsvImportTarget>(profile, LCsvDocumentKind::kQuote, today.c_str(), "importer");
+  if (kind == "invoice") target = std::make_unique<LDocumentCsvImportTarget>(profile, LDocumentKind::kInvoice, today.c_str(), "importer");
+  if (kind == "order") target = std::make_unique<LDocumentCsvImportTarget>(profile, LDocumentKind::kOrder, today.c_str(), "importer");
+  if (kind == "quote") target = std::make_unique<LDocumentCsvImportTarget>(profile, LDocumentKind::kQuote, today.c_str(), "importer");
   if (kind == "journal") target = std::make_unique<LJournalCsvImportTarget>(profile, today.c_str(), "importer");
   if (kind == "item") target = std::make_unique<LItemCsvImportTarget>(profile);
   if (!target) return 2;

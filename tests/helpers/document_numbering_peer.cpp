@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < count; ++i) {
     LInvoiceRecord draft;
     draft.SetString("Peer", tag);
-    if (!AssignDraftNumber(&profile, kDocumentInvoice, &draft) || !draft.Commit()) return 1;
+    if (!AssignDraftNumber(&profile, LDocumentKind::kInvoice, &draft) || !draft.Commit()) return 1;
     fprintf(out, "draft %s\n", draft.Key());
     LInvoiceRecord recorded;
     recorded.SetString("Peer", tag);

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   int status = 0;
   for (int i = 3; i < argc; ++i) {
     LShortString made;
-    const LRecurringRun run = RunRecurringByNumber(LRecurringTemplateKind::kInvoice, profile, argv[i], argv[2], made);
+    const LRecurringRun run = RunRecurringByNumber(LDocumentKind::kInvoice, profile, argv[i], argv[2], made);
     const char* outcome = run == LRecurringRun::kCreated      ? "created"
                           : run == LRecurringRun::kAlreadyRun ? "already"
                                                               : "failed";

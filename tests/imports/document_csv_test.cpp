@@ -78,7 +78,7 @@ TEST_F(DocumentCsvTest, InvoiceRowsGatherByCodeAndEachInvoiceIsRecordedWholeOnce
        InvoiceRow("5004", "Acme", "1", "", "", "1.00"),
        InvoiceRow("5005", "Acme", "1", "", "Impossible date", "1.00", "2024-02-30"),
        InvoiceRow("5006", "Acme", "1", "", "Overflow", "99999999999999999999")});
-  LDocumentCsvImportTarget target(m_profile, LCsvDocumentKind::kInvoice, "2024-12-31", "clerk");
+  LDocumentCsvImportTarget target(m_profile, LDocumentKind::kInvoice, "2024-12-31", "clerk");
   ImportInFieldOrder(target, path);
   const std::vector<std::string> log = Log(target);
   ASSERT_EQ(log.size(), 6u) << testing::PrintToString(log);
@@ -121,7 +121,7 @@ TEST_F(DocumentCsvTest, InvoiceRowsGatherByCodeAndEachInvoiceIsRecordedWholeOnce
   const std::string again = WriteWithPython(
       "again.csv", {InvoiceHeader(), InvoiceRow("5001", "Acme", "2", "WIDGET", "Widget", "10.00"),
                     InvoiceRow("5002", "Newcomer", "3", "NEWTHING", "A new thing", "1.50")});
-  LDocumentCsvImportTarget second(m_profile, LCsvDocumentKind::kInvoice, "2024-12-31", "clerk");
+  LDocumentCsvImportTarget second(m_profile, LDocumentKind::kInvoice, "2024-12-31", "clerk");
   const std::string changed = LTestFilesChangedBy(m_business, [&] { ImportInFieldOrder(second, again); });
   EXPECT_EQ(changed, "");
   EXPECT_EQ(Log(second), std::vector<std::string>({"Row #0002: Invoice 5001 is already on file; it was not changed.",
@@ -142,7 +142,7 @@ TEST_F(DocumentCsvTest, OrderRowsMakeOneOrderAndQuotesTakeNoStock) {
   const std::string orders = WriteWithPython(
       "orders.csv", {orderHeader, orderRow("A", "2", "WIDGET", "8.25"), orderRow("A", "1", "GADGET", "5"),
                      orderRow("A", "", "", "0"), orderRow("B", "1", "WIDGET", "7.5"), orderRow("", "5", "WIDGET", "")});
-  LDocumentCsvImportTarget target(m_profile, LCsvDocumentKind::kOrder, "2024-12-31");
+  LDocumentCsvImportTarget target(m_profile, LDocumentKind::kOrder, "2024-12-31");
   ImportInFieldOrder(target, orders);
   EXPECT_EQ(Log(target), std::vector<std::string>({"Row #0005: The business has no tax rate of 7.5 percent."}));
   // WIDGET fell to its warning level of 8, GADGET (no warning level) did not.
@@ -162,7 +162,7 @@ TEST_F(DocumentCsvTest, OrderRowsMakeOneOrderAndQuotesTakeNoStock) {
   };
   const std::string quotes =
       WriteWithPython("quotes.csv", {quoteHeader, quoteRow("Q1", "WIDGET"), quoteRow("Q1", "GADGET")});
-  LDocumentCsvImportTarget quoteTarget(m_profile, LCsvDocumentKind::kQuote, "2024-12-31");
+  LDocumentCsvImportTarget quoteTarget(m_profile, LDocumentKind::kQuote, "2024-12-31");
   ImportInFieldOrder(quoteTarget, quotes);
   EXPECT_TRUE(Log(quoteTarget).empty()) << testing::PrintToString(Log(quoteTarget));
   ASSERT_EQ(quoteTarget.Recorded().size(), 1u);
@@ -184,9 +184,9 @@ TEST_F(DocumentCsvTest, OrdersAndQuotesKeepTheirCodesAndASecondImportChangesNoth
       "quotes.csv", {HeaderOf(quoteFields), RowOf(quoteFields, "Q-1", "Acme", "3", "WIDGET", "Widget", "9.00"),
                      RowOf(quoteFields, "Q-1", "Acme", "1", "", "Fitting", "20.00")});
   auto importBoth = [&](std::vector<std::string>& log) {
-    LDocumentCsvImportTarget orderTarget(m_profile, LCsvDocumentKind::kOrder, "2024-12-31");
+    LDocumentCsvImportTarget orderTarget(m_profile, LDocumentKind::kOrder, "2024-12-31");
     ImportInFieldOrder(orderTarget, orders);
-    LDocumentCsvImportTarget quoteTarget(m_profile, LCsvDocumentKind::kQuote, "2024-12-31");
+    LDocumentCsvImportTarget quoteTarget(m_profile, LDocumentKind::kQuote, "2024-12-31");
     ImportInFieldOrder(quoteTarget, quotes);
     log = Log(orderTarget);
     for (const std::string& line : Log(quoteTarget)) log.push_back(line);
@@ -221,13 +221,13 @@ TEST_F(DocumentCsvTest, LinesBeyondTheStockAreRecordedAtZeroAndTheWarningOffersT
   SetMisc("Options", "WarnAboutQty", "1");
   SetItemField("WIDGET", "WarnQuantity", "3");
   const struct {
-    LCsvDocumentKind kind;
+    LDocumentKind kind;
     const LCsvImportField* fields;
     const char* table;
     const char* kinds;
     bool deleteThem;
-  } cases[] = {{LCsvDocumentKind::kInvoice, kLInvoiceCsvFields, "Invoices", "invoices", true},
-               {LCsvDocumentKind::kOrder, kLOrderCsvFields, "Orders", "orders", false}};
+  } cases[] = {{LDocumentKind::kInvoice, kLInvoiceCsvFields, "Invoices", "invoices", true},
+               {LDocumentKind::kOrder, kLOrderCsvFields, "Orders", "orders", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.table);
     SetItemField("WIDGET", "Quantity", "10");

@@ -137,7 +137,7 @@ TEST_F(DocumentPrintTest, EveryKindPrintsOnThePaperOfItsPageType) {
 TEST_F(DocumentPrintTest, APrintKeepsThePaperSizeAsItIsRead) {
   // An unknown stored size reads as A4 and is stored so after a portrait print.
   SetMisc("Options", {{"PaperSize", "7"}});
-  ASSERT_TRUE(PrintInvoice(m_profile, nullptr, Job("1001")));
+  ASSERT_TRUE(PrintDocument(LDocumentOutputKind::kInvoice, m_profile, nullptr, Job("1001")));
   EXPECT_NE(std::string::npos, m_panel.m_request.paperName ? std::string(m_panel.m_request.paperName).find("a4") : 0);
   LastJob();
   EXPECT_EQ(0, PaperSize());
@@ -145,7 +145,8 @@ TEST_F(DocumentPrintTest, APrintKeepsThePaperSizeAsItIsRead) {
   // stored size alone.
   SetMisc("Options", {{"PaperSize", "7"}});
   m_panel.m_paper = "iso_a4_210x297mm";
-  ASSERT_TRUE(PrintReceipt(m_profile, nullptr, Job("R7", false, true))) << testing::PrintToString(m_panel.m_failures);
+  ASSERT_TRUE(PrintDocument(LDocumentOutputKind::kReceipt, m_profile, nullptr, Job("R7", false, true)))
+      << testing::PrintToString(m_panel.m_failures);
   EXPECT_STREQ("iso_a7_74x105mm", m_panel.m_request.paperName);
   LastJob();
   EXPECT_EQ(7, PaperSize());
@@ -179,14 +180,14 @@ TEST_F(DocumentPrintTest, AnEnvelopeIsOnePageOnTheBusinessPaper) {
 TEST_F(DocumentPrintTest, ACancelledPrintIsFalseAndPrintsNothing) {
   m_panel.m_cancel = true;
   SetMisc("Options", {{"PaperSize", "7"}});
-  EXPECT_FALSE(PrintQuote(m_profile, nullptr, Job("Q-1")));
+  EXPECT_FALSE(PrintDocument(LDocumentOutputKind::kQuote, m_profile, nullptr, Job("Q-1")));
   EXPECT_EQ(1, m_panel.m_shown);
   EXPECT_EQ(m_kept, s_printer->KeptDocuments().size());
   EXPECT_EQ(7, PaperSize());
   // Without the page layout's table nothing is asked.
   LSetDocumentComposers(nullptr);
   m_panel.m_cancel = false;
-  EXPECT_FALSE(PrintQuote(m_profile, nullptr, Job("Q-1")));
+  EXPECT_FALSE(PrintDocument(LDocumentOutputKind::kQuote, m_profile, nullptr, Job("Q-1")));
   EXPECT_EQ(1, m_panel.m_shown);
 }
 

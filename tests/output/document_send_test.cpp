@@ -346,7 +346,7 @@ TEST_F(DocumentSendTest, AnInvoiceInTheBodyIsAnAlternativeWithoutAttachmentAndIt
   email.htmlBody = html.c_str();
   email.job = &job;
   LRecordingWaitHandler wait;
-  ASSERT_EQ(0, EmailInvoiceAsPdf(&wait, email)) << wait.AllErrors();
+  ASSERT_EQ(0, EmailDocumentAsPdf(LDocumentOutputKind::kInvoice, &wait, email)) << wait.AllErrors();
   read = LastMessage(2);
   EXPECT_NE(std::string::npos, read.find("part: multipart/alternative")) << read;
   EXPECT_NE(std::string::npos, read.find("part: text/html")) << read;
@@ -628,7 +628,7 @@ TEST_F(DocumentSendTest, BadInputIsRefusedWithItsTextAndNothingIsSentOrLeft) {
   email.body = "Body";
   email.job = &order;
   LRecordingWaitHandler wait;
-  EXPECT_EQ(0, EmailSalesOrderAsPdf(&wait, email)) << wait.AllErrors();
+  EXPECT_EQ(0, EmailDocumentAsPdf(LDocumentOutputKind::kSalesOrder, &wait, email)) << wait.AllErrors();
   ASSERT_TRUE(m_server.WaitForMessages(1, 10000));
   int status = 0;
   const std::string read = LastMessage(1, &status);
@@ -645,7 +645,7 @@ TEST_F(DocumentSendTest, BadInputIsRefusedWithItsTextAndNothingIsSentOrLeft) {
   email.to = "ann@example.com";
   email.job = &missing;
   LRecordingWaitHandler missingWait;
-  EXPECT_EQ(2, EmailQuoteAsPdf(&missingWait, email));
+  EXPECT_EQ(2, EmailDocumentAsPdf(LDocumentOutputKind::kQuote, &missingWait, email));
   EXPECT_NE(std::string::npos, missingWait.AllErrors().find("Nothing was sent.")) << missingWait.AllErrors();
   // Statements and labels of a customer who is not there are not drawn, so not sent.
   LStatementJob nobody;
@@ -659,7 +659,7 @@ TEST_F(DocumentSendTest, BadInputIsRefusedWithItsTextAndNothingIsSentOrLeft) {
   EXPECT_EQ(2, FaxCustomerStatement(&nobodyWait, "441132000000", nobody, 0));
   const LDocumentJob nobodyLabel = Job("Nobody Known");
   email.job = &nobodyLabel;
-  EXPECT_EQ(2, EmailCustomerShippingLabelAsPdf(&nobodyWait, email));
+  EXPECT_EQ(2, EmailDocumentAsPdf(LDocumentOutputKind::kCustomerShippingLabel, &nobodyWait, email));
   EXPECT_NE(std::string::npos, nobodyWait.AllErrors().find("Nothing was sent.")) << nobodyWait.AllErrors();
   // A supplier without a fax number.
   SetRecord(m_profile.m_suppliers->Folder(), "S1", {{"Fax", ""}});
@@ -671,7 +671,7 @@ TEST_F(DocumentSendTest, BadInputIsRefusedWithItsTextAndNothingIsSentOrLeft) {
   fax.number = "0113\r\nBcc: all@example.com";
   fax.job = &order;
   LRecordingWaitHandler faxWait;
-  EXPECT_EQ(2, FaxSalesOrder(&faxWait, fax));
+  EXPECT_EQ(2, FaxDocument(LDocumentOutputKind::kSalesOrder, &faxWait, fax));
   EXPECT_FALSE(faxWait.errors.empty());
   EXPECT_EQ(m_server.MessageCount(), 1);
 
@@ -683,7 +683,7 @@ TEST_F(DocumentSendTest, BadInputIsRefusedWithItsTextAndNothingIsSentOrLeft) {
   ASSERT_TRUE(LPeerWriteFile(caches.c_str(), "not a folder"));
   LRecordingWaitHandler lockedWait;
   email.job = &order;
-  EXPECT_EQ(2, EmailSalesOrderAsPdf(&lockedWait, email));
+  EXPECT_EQ(2, EmailDocumentAsPdf(LDocumentOutputKind::kSalesOrder, &lockedWait, email));
   EXPECT_NE(std::string::npos, lockedWait.AllErrors().find("Nothing was sent.")) << lockedWait.AllErrors();
   ASSERT_EQ(0, unlink(caches.c_str()));
   ASSERT_EQ(0, rename(aside.c_str(), caches.c_str()));

@@ -13,15 +13,10 @@
 #include "web/pages/sales_common.h"
 #include "web/server/web_request.h"
 
-namespace {
-
-enum class Conversion { kQuoteToOrder, kQuoteToInvoice, kOrderToInvoice };
-
-void Convert(LWebRequest& request, Conversion conversion) {
-  const char* page = conversion == Conversion::kQuoteToOrder     ? "quoteco"
-                     : conversion == Conversion::kQuoteToInvoice ? "quoteci"
-                                                                 : "orderci";
-  const char* sourceList = conversion == Conversion::kOrderToInvoice ? "orderlist" : "quotelist";
+void LHandleConversion(LWebRequest& request, LDocumentKind from, LDocumentKind to) {
+  const bool toOrder = to == LDocumentKind::kOrder, fromOrder = from == LDocumentKind::kOrder;
+  const char* page = toOrder ? "quoteco" : fromOrder ? "orderci" : "quoteci";
+  const char* sourceList = LDocumentKindOf(from).listPage;
   LLongString back;
   back.AppendFormat("%s?type=%U", sourceList, *request.Param("type") ? request.Param("type") : "recorded");
   const std::string number = request.Param("id");
@@ -35,13 +30,13 @@ void Convert(LWebRequest& request, Conversion conversion) {
   const LAnswers answers = LReadPageAnswers(request.Param("answers"));
   LOperationOutcome outcome;
   std::string made;
-  if (conversion == Conversion::kQuoteToOrder) {
+  if (toOrder) {
     LSalesDocumentResult result;
     outcome = ConvertQuotesToOrder(profile, number.c_str(), "", today.c_str(), answers, result);
     made = result.number.c_str();
   } else {
     LInvoiceResult result;
-    outcome = conversion == Conversion::kQuoteToInvoice
+    outcome = !fromOrder
                   ? ConvertQuotesToInvoice(profile, number.c_str(), "", today.c_str(), answers, result,
                                            request.Session().GetValue("user"))
                   : ConvertOrderToInvoice(profile, number.c_str(), today.c_str(), answers, result,
@@ -62,13 +57,7 @@ void Convert(LWebRequest& request, Conversion conversion) {
     return;
   }
   // The list the conversion leads to shows the new document whatever its remembered filter.
-  const bool order = conversion == Conversion::kQuoteToOrder;
-  LNoteSavedDocument(request, order ? "orderlist" : "invoicelist", made.c_str());
-  request.SendRedirect(order ? "orderlist?type=recorded" : "invoicelist?type=recorded");
+  const char* list = LDocumentKindOf(to).listPage;
+  LNoteSavedDocument(request, list, made.c_str());
+  request.SendRedirect((std::string(list) + "?type=recorded").c_str());
 }
-
-}  // namespace
-
-void HandleQuoteToOrder(LWebRequest& request) { Convert(request, Conversion::kQuoteToOrder); }
-void HandleQuoteToInvoice(LWebRequest& request) { Convert(request, Conversion::kQuoteToInvoice); }
-void HandleOrderToInvoice(LWebRequest& request) { Convert(request, Conversion::kOrderToInvoice); }

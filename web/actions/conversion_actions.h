@@ -11,8 +11,16 @@
 //
 // Thread safety: handlers run on the connection thread of their request.
 
+#include "business/records/document_kinds.h"
+
 class LWebRequest;
 
-void HandleQuoteToOrder(LWebRequest& request);
-void HandleQuoteToInvoice(LWebRequest& request);
-void HandleOrderToInvoice(LWebRequest& request);
+// The conversion of a document of kind from (kQuote, kOrder) into one of kind to (kOrder,
+// kInvoice).
+void LHandleConversion(LWebRequest& request, LDocumentKind from, LDocumentKind to);
+
+// The page of one conversion, as the page tables register it.
+template <LDocumentKind kFrom, LDocumentKind kTo>
+void LHandleConversionOf(LWebRequest& request) {
+  LHandleConversion(request, kFrom, kTo);
+}

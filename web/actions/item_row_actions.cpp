@@ -69,16 +69,18 @@ void ServeKind(LWebRequest& request, const char* page, const char* list, const c
 
 }  // namespace
 
-void LHandleItemsSave(LWebRequest& request, LItemsSaveKind kind) {
+void LHandleItemsSave(LWebRequest& request, LDocumentKind kind) {
+  const LDocumentKindRow& row = LDocumentKindOf(kind);
   switch (kind) {
-    case LItemsSaveKind::kInvoice:
-      return ServeKind<LInvoiceRecord, FindInvoiceByNumber>(request, "invoiceitemssave", "invoicelist", "invoice");
-    case LItemsSaveKind::kCreditNote:
-      return ServeKind<LCreditNoteRecord, FindCreditNoteByNumber>(request, "creditnoteitemssave", "creditnotelist",
+    case LDocumentKind::kInvoice:
+      return ServeKind<LInvoiceRecord, FindInvoiceByNumber>(request, row.itemsSavePage, row.listPage, "invoice");
+    case LDocumentKind::kCreditNote:
+      return ServeKind<LCreditNoteRecord, FindCreditNoteByNumber>(request, row.itemsSavePage, row.listPage,
                                                                   "credit note");
-    case LItemsSaveKind::kOrder:
-      return ServeKind<LOrderRecord, FindOrderByNumber>(request, "orderitemssave", "orderlist", "order");
-    case LItemsSaveKind::kQuote:
-      return ServeKind<LQuoteRecord, FindQuoteByNumber>(request, "quoteitemssave", "quotelist", "quote");
+    case LDocumentKind::kOrder:
+      return ServeKind<LOrderRecord, FindOrderByNumber>(request, row.itemsSavePage, row.listPage, "order");
+    case LDocumentKind::kQuote:
+      return ServeKind<LQuoteRecord, FindQuoteByNumber>(request, row.itemsSavePage, row.listPage, "quote");
+    default: return;  // the purchase order's page is its own (HandlePurchaseOrderItemsSave)
   }
 }

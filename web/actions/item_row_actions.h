@@ -7,17 +7,17 @@
 // Parameters: "id" the document, "type" its list (default "recorded"), "onok" (default the list).
 // Thread safety: the handler runs on the connection thread of its request.
 
+#include "business/records/document_kinds.h"
+
 class LWebRequest;
 
-// The document kinds whose pages ask to save new item codes. The credit note's lines coded
-// "Discount" are never made items (SaveLineItems skips them); the sales order ("orderlist") and
-// the quote ("quotelist") are found in any of their tables.
-enum class LItemsSaveKind { kInvoice, kCreditNote, kOrder, kQuote };
-
-void LHandleItemsSave(LWebRequest& request, LItemsSaveKind kind);
+// For the invoice, credit note, sales order and quote (the kinds whose rows name their page). The
+// credit note's lines coded "Discount" are never made items (SaveLineItems skips them); the sales
+// order ("orderlist") and the quote ("quotelist") are found in any of their tables.
+void LHandleItemsSave(LWebRequest& request, LDocumentKind kind);
 
 // The page of one kind, as the page tables register it.
-template <LItemsSaveKind kKind>
+template <LDocumentKind kKind>
 void LHandleItemsSaveOf(LWebRequest& request) {
   LHandleItemsSave(request, kKind);
 }

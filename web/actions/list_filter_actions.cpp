@@ -1,4 +1,4 @@
-// The three filter bodies over the eight lists' field names, and their registrations.
+// The three filter bodies over the field names of the kinds' lists, and their registrations.
 #include "web/actions/list_filter_actions.h"
 
 #include <cstdlib>
@@ -17,22 +17,9 @@
 
 namespace {
 
-struct ListNames {
-  const char* fieldPrefix;  // "InvoiceList" -> InvoiceListFilterPeriod ...
-  const char* party;        // "Customer" or "Supplier"
-  const char* pagePrefix;   // "invoicelist" -> invoicelistperiodchange ...
-};
-
-constexpr ListNames kLists[] = {
-    {"InvoiceList", "Customer", "invoicelist"},       {"QuoteList", "Customer", "quotelist"},
-    {"OrderList", "Customer", "orderlist"},           {"PaymentList", "Customer", "paymentlist"},
-    {"POrderList", "Supplier", "porderlist"},         {"CreditNoteList", "Customer", "creditnotelist"},
-    {"BillList", "Supplier", "billlist"},             {"BillPaymentList", "Supplier", "billpaymentlist"},
-};
-
-const ListNames& NamesOf(LListKind kind) { return kLists[static_cast<int>(kind)]; }
-
-std::string Field(LListKind kind, const char* what) { return std::string(NamesOf(kind).fieldPrefix) + "Filter" + what; }
+std::string Field(LDocumentKind kind, const char* what) {
+  return std::string(LDocumentKindOf(kind).listSettings) + "Filter" + what;
+}
 
 // The common frame: the session's business and its Options record, changed by store, saved; then
 // the reply. False when the business cannot be opened (a 500 has been sent).
@@ -54,7 +41,7 @@ bool ChangeOptions(LWebRequest& request, Store store) {
 
 }  // namespace
 
-void StoreListFilterPeriod(LWebRequest& request, LListKind kind) {
+void StoreListFilterPeriod(LWebRequest& request, LDocumentKind kind) {
   const int code = request.ParamInt("rps", 0);
   LShortString start, end;
   bool ok = ChangeOptions(request, [&](LDataRecord& options) {
@@ -86,7 +73,7 @@ void StoreListFilterPeriod(LWebRequest& request, LListKind kind) {
   request.Printf(" filterdatestart=%s&filterdateend=%s", start.c_str(), end.c_str());
 }
 
-void StoreListFilterDates(LWebRequest& request, LListKind kind) {
+void StoreListFilterDates(LWebRequest& request, LDocumentKind kind) {
   bool ok = ChangeOptions(request, [&](LDataRecord& options) {
     options.SetInt(Field(kind, "Period").c_str(), 1);
     options.SetString(Field(kind, "DateStart").c_str(), request.Param("start"));
@@ -95,8 +82,8 @@ void StoreListFilterDates(LWebRequest& request, LListKind kind) {
   if (ok) LWriteNoCacheHead(request, "text/plain; charset=utf-8");
 }
 
-void StoreListFilterParty(LWebRequest& request, LListKind kind) {
-  const char* party = NamesOf(kind).party;
+void StoreListFilterParty(LWebRequest& request, LDocumentKind kind) {
+  const char* party = LDocumentKindOf(kind).party;
   const std::string parameter = party[0] == 'C' ? "customer" : "supplier";
   bool ok = ChangeOptions(request, [&](LDataRecord& options) {
     options.SetString(Field(kind, party).c_str(), request.Param(parameter.c_str()));
@@ -106,10 +93,11 @@ void StoreListFilterParty(LWebRequest& request, LListKind kind) {
 
 void LRegisterListFilterActions(LWebPageRegistry& registry) {
   constexpr unsigned kFlags = kLPageNeedsSession | kLPageChangesData;
-  for (int i = 0; i < 8; ++i) {
-    const LListKind kind = static_cast<LListKind>(i);
-    const std::string prefix = kLists[i].pagePrefix;
-    const std::string party = kLists[i].party[0] == 'C' ? "customerchange" : "supplierchange";
+  for (const LDocumentKindRow& row : kLDocumentKinds) {
+    if (!row.listSettings) continue;
+    const LDocumentKind kind = row.kind;
+    const std::string prefix = row.listPage;
+    const std::string party = row.party[0] == 'C' ? "customerchange" : "supplierchange";
     registry.Register((prefix + "periodchange").c_str(), [kind](LWebRequest& r) { StoreListFilterPeriod(r, kind); },
                       kFlags);
     registry.Register((prefix + "datechange").c_str(), [kind](LWebRequest& r) { StoreListFilterDates(r, kind); },

@@ -5,30 +5,19 @@
 //
 // Thread safety: handlers run on the connection thread of their request.
 
+#include "business/records/document_kinds.h"
+
 class LWebPageRegistry;
-
-// The eight lists, in the order of their field names.
-enum class LListKind : int {
-  kInvoices,
-  kQuotes,
-  kOrders,
-  kPayments,
-  kPurchaseOrders,
-  kCreditNotes,
-  kBills,
-  kBillPayments,
-};
-
 class LWebRequest;
 
 // "rps" (the period code); for code 0 also "filterdatestart" and "filterdateend". Stores the
 // code and the dates worked out; answers " filterdatestart=...&filterdateend=...".
-void StoreListFilterPeriod(LWebRequest& request, LListKind kind);
+void StoreListFilterPeriod(LWebRequest& request, LDocumentKind kind);
 // "start" and "end": period 1 and those two texts as they are; an empty answer.
-void StoreListFilterDates(LWebRequest& request, LListKind kind);
+void StoreListFilterDates(LWebRequest& request, LDocumentKind kind);
 // "customer" ("supplier" for the purchase lists), as it is; an empty answer.
-void StoreListFilterParty(LWebRequest& request, LListKind kind);
+void StoreListFilterParty(LWebRequest& request, LDocumentKind kind);
 
-// Registers the 24 requests ("invoicelistperiodchange" ... "billpaymentlistsupplierchange") as
-// data changes of a logged-on session.
+// Registers the three requests of every kind whose list keeps a filter ("invoicelistperiodchange"
+// ... "billpaymentlistsupplierchange") as data changes of a logged-on session.
 void LRegisterListFilterActions(LWebPageRegistry& registry);

@@ -20,11 +20,11 @@ constexpr LSalesPageEntry kOrderQuotePages[] = {
     {"quotelistperiod", LHandleListPeriod<kLQuoteListPeriod>, kLSalesPage},
     {"orderdelete", HandleOrderDelete, kLSalesAsksFirst},
     {"quotedelete", HandleQuoteDelete, kLSalesAsksFirst},
-    {"quoteco", HandleQuoteToOrder, kLSalesChange},
-    {"quoteci", HandleQuoteToInvoice, kLSalesChange},
-    {"orderci", HandleOrderToInvoice, kLSalesChange},
-    {"orderitemssave", LHandleItemsSaveOf<LItemsSaveKind::kOrder>, kLSalesAsksFirst},
-    {"quoteitemssave", LHandleItemsSaveOf<LItemsSaveKind::kQuote>, kLSalesAsksFirst},
+    {"quoteco", LHandleConversionOf<LDocumentKind::kQuote, LDocumentKind::kOrder>, kLSalesChange},
+    {"quoteci", LHandleConversionOf<LDocumentKind::kQuote, LDocumentKind::kInvoice>, kLSalesChange},
+    {"orderci", LHandleConversionOf<LDocumentKind::kOrder, LDocumentKind::kInvoice>, kLSalesChange},
+    {"orderitemssave", LHandleItemsSaveOf<LDocumentKind::kOrder>, kLSalesAsksFirst},
+    {"quoteitemssave", LHandleItemsSaveOf<LDocumentKind::kQuote>, kLSalesAsksFirst},
 };
 
 }  // namespace

@@ -29,7 +29,7 @@ constexpr unsigned kAsksFirst = kLSalesAsksFirst;
 constexpr LSalesPageEntry kSalesPages[] = {
     {"invoicelist", HandleInvoiceList, kPage},
     {"invoicedelete", HandleInvoiceDelete, kAsksFirst},
-    {"invoiceitemssave", LHandleItemsSaveOf<LItemsSaveKind::kInvoice>, kAsksFirst},
+    {"invoiceitemssave", LHandleItemsSaveOf<LDocumentKind::kInvoice>, kAsksFirst},
     {"itemlist", HandleItemList, kPage},
     {"itemprop", HandleItemProp, kForm},
     {"itemdelete", HandleItemDelete, kAsksFirst},

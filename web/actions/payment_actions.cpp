@@ -63,7 +63,7 @@ constexpr LSalesPageEntry kPages[] = {
     {"creditnotelistperiod", LHandleListPeriod<kLCreditNoteListPeriod>, kLSalesPage},
     {"creditnoteprop", HandleCreditNoteProp, kLSalesDocumentForm},
     {"creditnotedelete", HandleCreditNoteDelete, kLSalesAsksFirst},
-    {"creditnoteitemssave", LHandleItemsSaveOf<LItemsSaveKind::kCreditNote>, kLSalesAsksFirst},
+    {"creditnoteitemssave", LHandleItemsSaveOf<LDocumentKind::kCreditNote>, kLSalesAsksFirst},
     {"paymentlist", HandlePaymentList, kLSalesPage},
     {"paymentlistperiod", LHandleListPeriod<kLPaymentListPeriod>, kLSalesPage},
     {"paymentprop", HandlePaymentProp, kLSalesForm},

@@ -134,7 +134,7 @@ bool LShowAlreadyRecorded(LWebFormPage& page, bool blank) {
   return true;
 }
 
-bool LIsCurrentDraftSubmit(LWebSessionFormPage& page, int kind, const char* outOfDate) {
+bool LIsCurrentDraftSubmit(LWebSessionFormPage& page, LDocumentKind kind, const char* outOfDate) {
   LWebRequest& request = page.Request();
   const std::string id = request.Param("id");
   if (page.IsBusinessOpen() && !id.empty() && id != LSessionDraftOf(request, kind) && LShowAlreadyRecorded(page, false))
@@ -155,7 +155,7 @@ void LShowWorkingDraftFailure(LWebSessionFormPage& page) {
           .c_str());
 }
 
-LDocumentFormPage::LDocumentFormPage(LWebRequest& request, int draftKind, bool purchase)
+LDocumentFormPage::LDocumentFormPage(LWebRequest& request, LDocumentKind draftKind, bool purchase)
     : LWebSessionFormPage(request, purchase), m_draftKind(draftKind) {}
 
 bool LDocumentFormPage::IsCurrentForm(const char* outOfDate) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "business/documents/invoice_recording.h"
+#include "business/records/document_kinds.h"
 #include "web/pages/item_table.h"
 
 struct LOperationOutcome;
@@ -45,7 +46,7 @@ void LOfferNewItems(LWebFormPage& page, const char* action, const char* type, co
 // True when the submission is a trusted data change for the session's working draft of kind
 // (the request's "id"); otherwise shows the form error (outOfDate for a form the session no
 // longer holds) and returns false.
-bool LIsCurrentDraftSubmit(LWebSessionFormPage& page, int kind, const char* outOfDate);
+bool LIsCurrentDraftSubmit(LWebSessionFormPage& page, LDocumentKind kind, const char* outOfDate);
 // Notes in the session that the form of workingDraft on this page was recorded as the document
 // named by text ("invoice 1042") with link (its page). A later submission of that same form (Back
 // to it), or a blank one of the same page (Back, which opens the page afresh), is then answered
@@ -77,7 +78,7 @@ class LDocumentFormPage : public LWebSessionFormPage {
  public:
   // draftKind: the session draft kind of the page (session_drafts.h); purchase: the item table
   // offers purchase prices (the purchase order and bill pages).
-  LDocumentFormPage(LWebRequest& request, int draftKind, bool purchase = false);
+  LDocumentFormPage(LWebRequest& request, LDocumentKind draftKind, bool purchase = false);
 
  protected:
   // True when the submit is a trusted data change whose "id" is the session's working draft of the
@@ -114,6 +115,6 @@ class LDocumentFormPage : public LWebSessionFormPage {
   void ShowOutcomeAt(const LOperationOutcome& outcome, int dateControl, int customerControl, int extraControl,
                      int extraField, const char* fallback);
 
-  int m_draftKind;
+  LDocumentKind m_draftKind;
   std::string m_formBase;
 };

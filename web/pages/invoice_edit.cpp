@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "business/context/settings_records.h"
+#include "business/documents/document_conversion.h"
 #include "business/documents/item_lines.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/records/document_numbers.h"
@@ -53,7 +54,7 @@ bool IsRecordedNumber(LProfile& profile, const char* number) {
 
 // ---- Construction ----
 
-InvoicePropPage::InvoicePropPage(LWebRequest& request) : LDocumentFormPage(request, kLDraftInvoice) {
+InvoicePropPage::InvoicePropPage(LWebRequest& request) : LDocumentFormPage(request, LDocumentKind::kInvoice) {
   okCaption = "Record";
   m_conversion = *request.Param("orderid") || *request.Param("quoteid") || *request.Param("fromdraftid");
   m_fromOrder = *request.Param("orderid") != 0;
@@ -119,11 +120,11 @@ void InvoicePropPage::BuildForm() {
   }
   if (oldId.empty() && fromDraft.empty()) AddInvoiceCustomFieldNames(m_profile, values);
   // The previous working draft of an invoice form is replaced.
-  if (!asked.empty() || m_conversion) LDeleteDraftOf(m_profile, kLDraftInvoice, LSessionDraftOf(m_request, kLDraftInvoice), false);
+  if (!asked.empty() || m_conversion) LDeleteDraftOf(m_profile, LDocumentKind::kInvoice, LSessionDraftOf(m_request, LDocumentKind::kInvoice), false);
   if (m_conversion && !asked.empty()) oldId = asked;
   const std::string draft = MakeWorkingDraft(values);
   if (draft.empty()) LShowWorkingDraftFailure(*this);
-  LSetSessionDraft(m_request, kLDraftInvoice, draft.c_str(), oldId.c_str());
+  LSetSessionDraft(m_request, LDocumentKind::kInvoice, draft.c_str(), oldId.c_str());
   if (!fromOrder.empty()) m_request.Session().SetValue("fromorder", fromOrder.c_str());
   if (!fromQuote.empty()) m_request.Session().SetValue("fromquote", fromQuote.c_str());
   if (!fromDraft.empty()) m_request.Session().SetValue("fromdraftid", fromDraft.c_str());
@@ -321,7 +322,7 @@ bool InvoicePropPage::Saved(const LOperationOutcome& outcome) {
 
 bool InvoicePropPage::OnSubmit() {
   if (!IsCurrentForm(kInvoiceEditOutOfDate)) return false;
-  const std::string working = LSessionDraftOf(m_request, kLDraftInvoice);
+  const std::string working = LSessionDraftOf(m_request, LDocumentKind::kInvoice);
   const std::string pressed = m_request.Param("submit");
   const bool draft = pressed == "Save as Draft";
   const bool recurring = pressed == "Save as Recurring";
@@ -347,7 +348,7 @@ bool InvoicePropPage::OnSubmit() {
       ShowOutcome(outcome);
       return false;
     }
-    if (working != result.number.c_str()) LDeleteDraftOf(m_profile, kLDraftInvoice, working.c_str(), false);
+    if (working != result.number.c_str()) LDeleteDraftOf(m_profile, LDocumentKind::kInvoice, working.c_str(), false);
     LClearSessionDraft(m_request);
     LNoteSavedDocument(m_request, "invoicelist", result.number.c_str());
     AskToCreateItems(values, type, "invoicelist", result.number.c_str());
@@ -378,10 +379,15 @@ bool InvoicePropPage::OnSubmit() {
   if (values.newDocument) FillInvoiceCommentDefaults(m_profile, values);
   if (pressed == "Record and Pay") values.method = LInvoiceRecordMethod::kWithPayment;
   if (pressed == "Record and Email") values.method = LInvoiceRecordMethod::kEmail;
-  if (!Saved(RecordInvoice(m_profile, values, LReadPageAnswers(m_request.Param("answers")), result))) return false;
+  // An invoice made from an order or quotes claims them as the window's does, so an order invoiced
+  // meanwhile (here, in the window or by a conversion) makes no second invoice.
+  const LAnswers answers = LReadPageAnswers(m_request.Param("answers"));
+  if (!Saved(RecordInvoiceFromSources(m_profile, values, "",
+                                      [&] { return RecordInvoice(m_profile, values, answers, result); })))
+    return false;
   // The working draft of a recorded invoice edited, and the draft this one was made from, go.
-  LDeleteDraftOf(m_profile, kLDraftInvoice, working.c_str(), false);
-  if (IsDraftNumber(m_profile, oldId.c_str())) LDeleteDraftOf(m_profile, kLDraftInvoice, oldId.c_str(), false);
+  LDeleteDraftOf(m_profile, LDocumentKind::kInvoice, working.c_str(), false);
+  if (IsDraftNumber(m_profile, oldId.c_str())) LDeleteDraftOf(m_profile, LDocumentKind::kInvoice, oldId.c_str(), false);
   LClearSessionDraft(m_request);
   LNoteSavedDocument(m_request, "invoicelist", result.number.c_str());
   LLongString recorded;
@@ -417,7 +423,7 @@ void InvoicePropPage::AskToCreateItems(const LInvoiceValues& values, const char*
 }
 
 void InvoicePropPage::OnCancel() {
-  LCancelSessionDraft(m_request, m_profile, kLDraftInvoice);
+  LCancelSessionDraft(m_request, m_profile, LDocumentKind::kInvoice);
 }
 
 // ---- The tax-rate prompt ----

@@ -42,7 +42,7 @@ const char kBillOutOfDate[] =
 class PurchaseDocumentPage : public LDocumentFormPage {
  public:
   PurchaseDocumentPage(LWebRequest& request, bool bill)
-      : LDocumentFormPage(request, bill ? kLDraftBill : kLDraftPurchaseOrder, true), m_bill(bill) {
+      : LDocumentFormPage(request, bill ? LDocumentKind::kBill : LDocumentKind::kPurchaseOrder, true), m_bill(bill) {
     okCaption = "Record";
     const char* list = bill ? "billlist" : "porderlist";
     const char* type = LDocumentListType(request);

@@ -351,7 +351,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     const std::string asked = m_request.Param("id");
     m_request.Params().Set("origid", asked.c_str());
     if (!IsBusinessOpen()) return;
-    const std::string working = LSessionDraftOf(m_request, kLDraftCreditNote);
+    const std::string working = LSessionDraftOf(m_request, LDocumentKind::kCreditNote);
     const std::string sessionOld = *working.c_str() ? m_request.Session().GetValue("oldid") : "";
     const std::string fromInvoice = m_request.Param("invoiceid");
     LInvoiceValues values;
@@ -361,7 +361,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     if (!fromInvoice.empty()) {
       // The credit note edited before the invoice was chosen stays the one being edited.
       oldId = !asked.empty() && asked == working ? sessionOld : asked;
-      LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), false);
+      LDeleteDraftOf(m_profile, LDocumentKind::kCreditNote, working.c_str(), false);
       // Only the fields a credit note has are taken over (the working draft keeps no others).
       (void)LoadInvoiceValues(m_profile, fromInvoice.c_str(), values);
       values.date = today;
@@ -371,7 +371,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
       oldId = sessionOld;
       m_formBase = LKeptFormBase(m_request);
     } else if (!asked.empty()) {
-      LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), false);
+      LDeleteDraftOf(m_profile, LDocumentKind::kCreditNote, working.c_str(), false);
       if (LoadCreditNoteValues(asked.c_str(), values)) oldId = asked;
       else values.date = today;
     } else {
@@ -381,7 +381,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     if (draft.empty()) draft = MakeWorkingDraft(values);
     if (draft.empty()) LShowWorkingDraftFailure(*this);
     // The form opened again on its working draft keeps the session's values as they are.
-    if (draft != working) LSetSessionDraft(m_request, kLDraftCreditNote, draft.c_str(), oldId.c_str());
+    if (draft != working) LSetSessionDraft(m_request, LDocumentKind::kCreditNote, draft.c_str(), oldId.c_str());
     m_request.Params().Set("id", draft.c_str());
     LCreditNoteValues shown;
     LCopySalesDocumentHead(values, shown);
@@ -465,8 +465,8 @@ class CreditNotePropPage : public LWebSessionFormPage {
   }
 
   bool OnSubmit() override {
-    if (!LIsCurrentDraftSubmit(*this, kLDraftCreditNote, kSalesCreditNotesOutOfDate)) return false;
-    const std::string working = LSessionDraftOf(m_request, kLDraftCreditNote);
+    if (!LIsCurrentDraftSubmit(*this, LDocumentKind::kCreditNote, kSalesCreditNotesOutOfDate)) return false;
+    const std::string working = LSessionDraftOf(m_request, LDocumentKind::kCreditNote);
     const std::string pressed = m_request.Param("submit");
     const bool draft = pressed == kSaveAsDraft;
     const std::string customer = GetFieldTextTrimmed(kCustomerInput);
@@ -508,7 +508,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
       }
       const LOperationOutcome outcome = RecordCreditNote(m_profile, values, LReadPageAnswers(m_request.Param("answers")));
       if (!outcome.IsSaved()) return ShowOutcome(outcome);
-      if (working != values.number.c_str()) LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), false);
+      if (working != values.number.c_str()) LDeleteDraftOf(m_profile, LDocumentKind::kCreditNote, working.c_str(), false);
       LClearSessionDraft(m_request);
       LNoteSavedDocument(m_request, "creditnotelist", values.number.c_str());
       if (unknownItems) OfferItems("creditnotelist", values.number.c_str());
@@ -526,7 +526,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     if (LAskedOrCancelled(m_request, outcome)) return false;
     if (!outcome.IsSaved()) return ShowOutcome(outcome);
     // A new credit note takes the working draft's place: its number is released.
-    LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), !reRecord && !fromDraft);
+    LDeleteDraftOf(m_profile, LDocumentKind::kCreditNote, working.c_str(), !reRecord && !fromDraft);
     LClearSessionDraft(m_request);
     const std::string number = values.number.c_str();
     LNoteSavedDocument(m_request, "creditnotelist", number.c_str());
@@ -540,7 +540,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
   }
 
   void OnCancel() override {
-    LCancelSessionDraft(m_request, m_profile, kLDraftCreditNote);
+    LCancelSessionDraft(m_request, m_profile, LDocumentKind::kCreditNote);
   }
 
  private:
@@ -555,7 +555,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
   bool IsReadOnly() {
     if (m_oldRates || IsViewer()) return true;
     const char* oldId = m_request.Session().GetValue("oldid");
-    if (!*LSessionDraftOf(m_request, kLDraftCreditNote) || !IsRecorded(oldId)) return false;
+    if (!*LSessionDraftOf(m_request, LDocumentKind::kCreditNote) || !IsRecorded(oldId)) return false;
     LCreditNoteRecord note;
     if (!note.Load(m_profile.m_creditNotes->Folder(), oldId)) return false;
     LLongString amounts;
@@ -648,7 +648,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
 
 void HandleCreditNoteList(LWebRequest& request) {
   // Leaving a credit note page for the list abandons the session's working draft of it.
-  LDiscardSessionDraft(request, kLDraftCreditNote);
+  LDiscardSessionDraft(request, LDocumentKind::kCreditNote);
   LServeWebPage<CreditNoteListPage>(request);
 }
 

@@ -69,7 +69,7 @@ const LWebColumnSpec kMobileColumns[] = {{"Customer", 36, 0, true, nullptr},
 
 // What tells the invoice, sales order and quote lists apart; everything else they share.
 struct SalesListKind {
-  int kind;                  // the session draft kind (session_drafts.h)
+  LDocumentKind kind;
   const char* page;          // "invoicelist"; its filter requests are page + "periodchange" ...
   const char* title;
   const char* help;
@@ -83,15 +83,15 @@ struct SalesListKind {
   int documentType;          // 1 invoice, 2 order, 3 quote: the PDF and e-mail links
 };
 
-const SalesListKind kInvoiceList = {kLDraftInvoice,      "invoicelist",      "Invoices List",
+const SalesListKind kInvoiceList = {LDocumentKind::kInvoice,      "invoicelist",      "Invoices List",
                                     "help/invoiceslistweb.html", "InvoiceList", "invoiceprop",
                                     "Invoice",           "Display Recorded and Draft", "Add New Invoice",
                                     "runrecurringinvoice", "Run Selected Invoice", 1};
-const SalesListKind kSalesInvoiceListOrderList = {kLDraftOrder,       "orderlist",         "Sales Orders List",
+const SalesListKind kSalesInvoiceListOrderList = {LDocumentKind::kOrder,       "orderlist",         "Sales Orders List",
                                   "help/orderslistweb.html", "OrderList", "orderprop",
                                   "Order",            "Display Draft & Recorded", "Add New Order",
                                   "runrecurringorder", "Run Selected Order", 2};
-const SalesListKind kQuoteList = {kLDraftQuote, "quotelist", "Quotes List", "help/quoteslistweb.html", "QuoteList",
+const SalesListKind kQuoteList = {LDocumentKind::kQuote, "quotelist", "Quotes List", "help/quoteslistweb.html", "QuoteList",
                                   "quoteprop",  "Quote",     "Display All", "Add New Quote",
                                   nullptr,      nullptr,     3};
 
@@ -140,7 +140,7 @@ class SalesListPage : public LWebListPage {
     LProfile profile;
     if (!LOpenListBusiness(m_request, profile)) return;
     // Only the invoice list falls back to today for a custom period without remembered dates.
-    LListFilter filter = LReadListFilter(m_request, profile, m_kind.filterPrefix, m_kind.kind == kLDraftInvoice);
+    LListFilter filter = LReadListFilter(m_request, profile, m_kind.filterPrefix, m_kind.kind == LDocumentKind::kInvoice);
     LTakeSavedDocument(m_request, m_kind.page, filter);
     const bool viewer = LIsWebViewer(m_request);
     const bool mobile = LIsMobileBrowser(m_request);
@@ -150,7 +150,7 @@ class SalesListPage : public LWebListPage {
     LWebTable table(m_request, 0, true);
     table.SetSorted(true);
     SetColumns(table, viewer, mobile, recurring);
-    if (m_kind.kind == kLDraftInvoice && !recurring) AddInvoiceRowLinks(table, viewer, mobile);
+    if (m_kind.kind == LDocumentKind::kInvoice && !recurring) AddInvoiceRowLinks(table, viewer, mobile);
 
     WriteScripts();
     m_request.Printf("<input name=%s type=hidden value=\"%A\">", "type", m_type.c_str());
@@ -158,12 +158,12 @@ class SalesListPage : public LWebListPage {
     const bool datesOff = recurring && m_kind.runPage;
     LWriteListFilterBar(*this, profile, filter, !datesOff, m_kind.page, true);
     m_request.Printf("&nbsp;&nbsp;&nbsp;");
-    if (m_kind.kind == kLDraftQuote) WriteFilterButton(kLListUpdateControl, "Update", "data-onclick=\"doUpdate(true);\"");
+    if (m_kind.kind == LDocumentKind::kQuote) WriteFilterButton(kLListUpdateControl, "Update", "data-onclick=\"doUpdate(true);\"");
     if (!viewer && !recurring) {
       LLongString address;
       address.AppendFormat("%s?onok=%s&oncancel=%s&type=%U&dialogtype=%s", m_kind.editPage, m_kind.page, m_kind.page,
-                           m_type.c_str(), m_kind.kind == kLDraftInvoice ? "invoice"
-                                           : m_kind.kind == kLDraftOrder ? "order"
+                           m_type.c_str(), m_kind.kind == LDocumentKind::kInvoice ? "invoice"
+                                           : m_kind.kind == LDocumentKind::kOrder ? "order"
                                                                          : "quote");
       m_request.Printf("&nbsp;&nbsp;&nbsp;");
       LWriteAddButtonForm(m_request, address.c_str(), m_kind.addCaption);
@@ -176,11 +176,11 @@ class SalesListPage : public LWebListPage {
 
     RowContext context{profile, table, filter, viewer, mobile, {}, {}, {}, false};
     LoadCompany(context);
-    const LTableHandle* recorded = m_kind.kind == kLDraftInvoice ? static_cast<const LTableHandle*>(profile.m_invoices.get())
-                                   : m_kind.kind == kLDraftOrder ? static_cast<const LTableHandle*>(profile.m_orders.get())
+    const LTableHandle* recorded = m_kind.kind == LDocumentKind::kInvoice ? static_cast<const LTableHandle*>(profile.m_invoices.get())
+                                   : m_kind.kind == LDocumentKind::kOrder ? static_cast<const LTableHandle*>(profile.m_orders.get())
                                                                  : profile.m_quotes.get();
-    const LTableHandle* drafts = m_kind.kind == kLDraftInvoice ? static_cast<const LTableHandle*>(profile.m_draftInvoices.get())
-                                 : m_kind.kind == kLDraftOrder ? static_cast<const LTableHandle*>(profile.m_draftOrders.get())
+    const LTableHandle* drafts = m_kind.kind == LDocumentKind::kInvoice ? static_cast<const LTableHandle*>(profile.m_draftInvoices.get())
+                                 : m_kind.kind == LDocumentKind::kOrder ? static_cast<const LTableHandle*>(profile.m_draftOrders.get())
                                                                : profile.m_draftQuotes.get();
     if (m_type == "recorded" && recorded) {
       if (!AddShownPageRows(context, recorded->Folder()) && !AddFigurePageRows(context, recorded->Folder(), nullptr))
@@ -197,8 +197,8 @@ class SalesListPage : public LWebListPage {
     } else if (m_type == "all" && recorded) {
       AddRows(context, recorded->Folder(), false);
     }
-    if (recurring && m_kind.kind == kLDraftInvoice) AddRecurringRows(context, profile.m_recurringInvoices->Folder());
-    if (recurring && m_kind.kind == kLDraftOrder) AddRecurringRows(context, profile.m_recurringOrders->Folder());
+    if (recurring && m_kind.kind == LDocumentKind::kInvoice) AddRecurringRows(context, profile.m_recurringInvoices->Folder());
+    if (recurring && m_kind.kind == LDocumentKind::kOrder) AddRecurringRows(context, profile.m_recurringOrders->Folder());
     LWriteListTable(*this, table);
   }
 
@@ -220,11 +220,11 @@ class SalesListPage : public LWebListPage {
   // links), as the invoice list shows an invoice's customer, amount, status and due date.
   void SetColumns(LWebTable& table, bool viewer, bool mobile, bool recurring) {
     if (recurring) {
-      table.SetColumns(m_kind.kind == kLDraftInvoice ? kDesktopRecurringColumns : kOrderRecurringColumns);
+      table.SetColumns(m_kind.kind == LDocumentKind::kInvoice ? kDesktopRecurringColumns : kOrderRecurringColumns);
       table.SetSortColumn(1, table.Ascending());
       table.SetPhoneColumns({"Customer", "Amount", "Interval", "Last Recorded", "Delete"});
     }
-    if (m_kind.kind == kLDraftInvoice) {
+    if (m_kind.kind == LDocumentKind::kInvoice) {
       if (!recurring) table.SetColumns(mobile ? kMobileColumns : kSalesInvoiceListDesktopColumns);
       if (viewer) return;
       if (mobile && !recurring) {
@@ -236,7 +236,7 @@ class SalesListPage : public LWebListPage {
       }
       return;
     }
-    if (m_kind.kind == kLDraftOrder) {
+    if (m_kind.kind == LDocumentKind::kOrder) {
       if (!recurring) {
         table.SetColumns(kSalesInvoiceListOrderColumns);
         table.SetPhoneColumns({"Date", "Order", "Customer", "Amount"});
@@ -305,7 +305,7 @@ class SalesListPage : public LWebListPage {
     std::sort(keys.begin(), keys.end(), LRecordKeyBefore);
     for (const std::string& key : keys) {
       // A form's working draft is no draft a user sees.
-      if (m_kind.kind == kLDraftInvoice) {
+      if (m_kind.kind == LDocumentKind::kInvoice) {
         LInvoiceRecord invoice;
         if (invoice.ReadForLookup(folder, key.c_str()) && !(drafts && LIsWorkingDraft(invoice)))
           AddInvoiceRow(context, invoice);
@@ -432,7 +432,7 @@ class SalesListPage : public LWebListPage {
   // asked for again and again: its records are read from what the process kept of them while
   // their table is unchanged.
   void AddStoredRow(RowContext& context, const char* folder, const char* key, bool drafts) {
-    if (m_kind.kind == kLDraftInvoice) {
+    if (m_kind.kind == LDocumentKind::kInvoice) {
       LInvoiceRecord invoice;
       if (LReadKeptRecord(folder, key, &invoice)) AddInvoiceRow(context, invoice);
       return;
@@ -444,7 +444,7 @@ class SalesListPage : public LWebListPage {
   // Whether column is one of the document rows' columns of figures (not a column of links), and
   // whether the rows order it as numbers (the columns AddInvoiceRow and AddOrderOrQuoteRow name).
   bool SortableColumn(const RowContext& context, int64_t column, bool* numeric) const {
-    const bool invoices = m_kind.kind == kLDraftInvoice, orders = m_kind.kind == kLDraftOrder;
+    const bool invoices = m_kind.kind == LDocumentKind::kInvoice, orders = m_kind.kind == LDocumentKind::kOrder;
     // A phone's invoice rows (AddMobileInvoiceRow) are ordered from their own cells.
     if (context.mobile && invoices) return false;
     const int64_t columns = invoices ? 9 : orders ? 6 : 5;
@@ -457,7 +457,7 @@ class SalesListPage : public LWebListPage {
   // column, one of SortableColumn's: the key the row builders give that cell.
   LWebTableCell RowSortCell(RowContext& context, int64_t column, LInvoiceRecord& document, const LDocumentListRow& shown,
                             bool drafts) const {
-    const bool invoices = m_kind.kind == kLDraftInvoice;
+    const bool invoices = m_kind.kind == LDocumentKind::kInvoice;
     const bool draft = invoices ? document.IsDraft() : drafts;
     const char* key = document.Key();
     LLongString escaped;
@@ -476,7 +476,7 @@ class SalesListPage : public LWebListPage {
     }
     // The columns after the number: an invoice's order and customer's PO, an order's quote; then
     // the customer, the salesperson and the amount; then an invoice's due and status.
-    const int64_t customerColumn = invoices ? 4 : m_kind.kind == kLDraftOrder ? 3 : 2;
+    const int64_t customerColumn = invoices ? 4 : m_kind.kind == LDocumentKind::kOrder ? 3 : 2;
     if (column < customerColumn)
       return escapedField(!invoices ? shown.quoteNumber : column == 2 ? shown.orderNumber : shown.customerPO);
     switch (column - customerColumn) {
@@ -534,7 +534,7 @@ class SalesListPage : public LWebListPage {
     LReadDocumentListRow(stored, shown);
     const LShortString &date = shown.date, &customer = shown.customer;
     if (!context.listed && !LListFilterTakes(context.filter, stored.Key(), date.c_str(), customer.c_str())) return;
-    const bool order = m_kind.kind == kLDraftOrder;
+    const bool order = m_kind.kind == LDocumentKind::kOrder;
     LOrderRecord document;
     document.CopyFields(stored);
     const std::string id = LEscapedKeyText(stored.Key());
@@ -706,8 +706,8 @@ class SalesListPage : public LWebListPage {
 
   void AddDeleteLink(LWebTableRow& row, const std::string& id, const char* title) {
     LLongString address;
-    address.AppendFormat("%sdelete?type=%U&id=%s", m_kind.kind == kLDraftInvoice ? "invoice"
-                                                   : m_kind.kind == kLDraftOrder ? "order"
+    address.AppendFormat("%sdelete?type=%U&id=%s", m_kind.kind == LDocumentKind::kInvoice ? "invoice"
+                                                   : m_kind.kind == LDocumentKind::kOrder ? "order"
                                                                                  : "quote",
                          m_type.c_str(), id.c_str());
     row.AddImageLinkCell(address.c_str(), "trash.svg", title);
@@ -750,7 +750,7 @@ class SalesListPage : public LWebListPage {
   // of the page shown are made: the templates are ordered by their Ref cells' sort keys (the
   // column SetColumns orders a recurring list by).
   void AddRecurringRows(RowContext& context, const char* folder) {
-    const bool invoices = m_kind.kind == kLDraftInvoice;
+    const bool invoices = m_kind.kind == LDocumentKind::kInvoice;
     LInvoiceRecord invoice;
     LOrderRecord order;
     LDataRecord& schedule = invoices ? static_cast<LDataRecord&>(invoice) : order;
@@ -793,7 +793,7 @@ class SalesListPage : public LWebListPage {
   // The row of a recurring template (an invoice or an order, by the list), unless the filter names
   // another customer.
   void AddRecurringRow(RowContext& context, const LDataRecord& schedule) {
-    const bool invoices = m_kind.kind == kLDraftInvoice;
+    const bool invoices = m_kind.kind == LDocumentKind::kInvoice;
     LDocumentListRow shown;
     LReadDocumentListRow(schedule, shown);
     const LShortString &customer = shown.customer, &first = shown.recurStart, &last = shown.recurLast;
@@ -842,21 +842,21 @@ class SalesListPage : public LWebListPage {
 
 void HandleInvoiceList(LWebRequest& request) {
   // Leaving an invoice page for the list abandons the session's working draft of it.
-  LDiscardSessionDraft(request, kLDraftInvoice);
+  LDiscardSessionDraft(request, LDocumentKind::kInvoice);
   SalesListPage page(request, kInvoiceList);
   page.Serve();
 }
 
 void HandleOrderList(LWebRequest& request) {
-  LDiscardSessionDraft(request, kLDraftOrder);
-  LDiscardSessionDraft(request, kLDraftInvoice);
+  LDiscardSessionDraft(request, LDocumentKind::kOrder);
+  LDiscardSessionDraft(request, LDocumentKind::kInvoice);
   SalesListPage page(request, kSalesInvoiceListOrderList);
   page.Serve();
 }
 
 void HandleQuoteList(LWebRequest& request) {
-  LDiscardSessionDraft(request, kLDraftQuote);
-  LDiscardSessionDraft(request, kLDraftInvoice);
+  LDiscardSessionDraft(request, LDocumentKind::kQuote);
+  LDiscardSessionDraft(request, LDocumentKind::kInvoice);
   SalesListPage page(request, kQuoteList);
   page.Serve();
 }

@@ -55,8 +55,8 @@ LInvoiceValues TotalsValues(const LSalesDocumentValues& document) {
 
 // ---- Construction ----
 
-SalesDocumentPropPage::SalesDocumentPropPage(LWebRequest& request, LSalesDocumentKind kind)
-    : LDocumentFormPage(request, kind == LSalesDocumentKind::kOrder ? kLDraftOrder : kLDraftQuote), m_kind(kind) {
+SalesDocumentPropPage::SalesDocumentPropPage(LWebRequest& request, LDocumentKind kind)
+    : LDocumentFormPage(request, kind), m_kind(kind) {
   okCaption = "Record";
   const char* type = LDocumentListType(request);
   const char* list = IsOrder() ? "orderlist" : "quotelist";
@@ -102,8 +102,7 @@ std::string SalesDocumentPropPage::MakeWorkingDraft(LSalesDocumentValues values)
   values.loadedQuotes.Clear();
   values.workingDraftOf = LSessionDraftOwner(m_request).c_str();
   LSalesDocumentResult result;
-  const LOperationOutcome outcome = IsOrder() ? SaveSalesOrderAsDraft(m_profile, values, LAnswers(), result)
-                                              : SaveQuoteAsDraft(m_profile, values, LAnswers(), result);
+  const LOperationOutcome outcome = SaveSalesDocumentAsDraft(m_profile, m_kind, values, LAnswers(), result);
   return outcome.IsSaved() ? result.number.c_str() : "";
 }
 
@@ -325,8 +324,7 @@ bool SalesDocumentPropPage::OnSubmit() {
     values.number = draft && oldIsDraft ? oldId.c_str() : working.c_str();
     values.exitAction = LSalesExitAction::kDraft;
     if (recurring) values.workingDraftOf = LSessionDraftOwner(m_request).c_str();
-    const LOperationOutcome outcome = IsOrder() ? SaveSalesOrderAsDraft(m_profile, values, LAnswers(), result)
-                                                : SaveQuoteAsDraft(m_profile, values, LAnswers(), result);
+    const LOperationOutcome outcome = SaveSalesDocumentAsDraft(m_profile, m_kind, values, LAnswers(), result);
     if (!outcome.IsSaved()) {
       ShowOutcomeAt(outcome, kSalesControlDate, kSalesControlCustomer, 0, 0, "The document could not be saved.");
       return false;
@@ -476,10 +474,10 @@ class RecurringSchedulePage : public LWebFormPage {
   // The order's Cancel drops its working draft; the invoice's goes back to the invoice form.
   void OnCancel() override {
     if (!m_save || m_invoices) return;
-    const std::string working = LSessionDraftOf(m_request, kLDraftOrder);
+    const std::string working = LSessionDraftOf(m_request, LDocumentKind::kOrder);
     if (working.empty() || working != m_request.Param("id")) return;
     LProfile profile;
-    if (LOpenSessionBusiness(m_request, profile)) LDeleteDraftOf(profile, kLDraftOrder, working.c_str(), false);
+    if (LOpenSessionBusiness(m_request, profile)) LDeleteDraftOf(profile, LDocumentKind::kOrder, working.c_str(), false);
     LClearSessionDraft(m_request);
   }
 
@@ -489,7 +487,7 @@ class RecurringSchedulePage : public LWebFormPage {
     return profile.m_recurringOrders ? profile.m_recurringOrders->Folder() : nullptr;
   }
 
-  int DraftKind() const { return m_invoices ? kLDraftInvoice : kLDraftOrder; }
+  LDocumentKind DraftKind() const { return m_invoices ? LDocumentKind::kInvoice : LDocumentKind::kOrder; }
   // A check box is posted (as "1") only when it is checked.
   bool IsChecked(int id) const { return *GetFieldText(id) != 0; }
 
@@ -526,7 +524,7 @@ class RecurringSchedulePage : public LWebFormPage {
     LRecurringScheduleValues schedule;
     ReadSchedule(start, schedule);
     const LOperationOutcome outcome =
-        EditRecurringSchedule(profile, m_invoices ? LRecurringTemplateKind::kInvoice : LRecurringTemplateKind::kOrder,
+        EditRecurringSchedule(profile, m_invoices ? LDocumentKind::kInvoice : LDocumentKind::kOrder,
                               id.c_str(), schedule, LGetRecordLockTimeout());
     if (!outcome.IsSaved()) ShowFormError(outcome.message.c_str());
     return outcome.IsSaved();
@@ -542,7 +540,7 @@ class RecurringSchedulePage : public LWebFormPage {
     // Once the schedule is saved its draft is gone, so the form is done even when the first run
     // failed (the message says so). A saved draft the form was opened with became the schedule.
     if (!result.number.IsEmpty()) {
-      LDeleteDraftOf(profile, kLDraftInvoice, oldId.c_str(), false);
+      LDeleteDraftOf(profile, LDocumentKind::kInvoice, oldId.c_str(), false);
       LClearSessionDraft(m_request);
     }
     if (!outcome.IsSaved()) {

@@ -4,7 +4,7 @@
 // the invoice page, every opening works on a working draft that the session names
 // (session_drafts.h), and a submit whose form is not the session's current one is refused as out
 // of date, so a reload or a second tab never records twice. Saving goes through the business
-// layer only: RecordSalesOrder / RecordQuote, SaveSalesOrderAsDraft / SaveQuoteAsDraft, and for
+// layer only: RecordSalesOrder / RecordQuote, SaveSalesDocumentAsDraft, and for
 // "Save as Recurring" the schedule page "orderschedulesave", which ends in
 // SaveSalesOrderAsRecurring. The questions those ask are answered on the page. Item codes the
 // Items list lacks are not made items by the save: the browser goes on to "orderitemssave" or
@@ -25,7 +25,7 @@ class LWebPageRegistry;
 
 class SalesDocumentPropPage : public LDocumentFormPage {
  public:
-  SalesDocumentPropPage(LWebRequest& request, LSalesDocumentKind kind);
+  SalesDocumentPropPage(LWebRequest& request, LDocumentKind kind);
 
   void BuildForm() override;
   void WriteBody() override;
@@ -38,7 +38,7 @@ class SalesDocumentPropPage : public LDocumentFormPage {
   bool ValidateForm();
 
  protected:
-  bool IsOrder() const { return m_kind == LSalesDocumentKind::kOrder; }
+  bool IsOrder() const { return m_kind == LDocumentKind::kOrder; }
   const char* DraftsFolder();
   const char* RecordedFolder();
   // A new working draft holding values; its number, empty when it could not be saved.
@@ -48,18 +48,18 @@ class SalesDocumentPropPage : public LDocumentFormPage {
   // An order saved from the form marks the quotes it was made from (or the one chosen) taken over.
   void TakeOverQuotes(const LSalesDocumentValues& values);
 
-  LSalesDocumentKind m_kind;
+  LDocumentKind m_kind;
   std::string m_listTarget;
 };
 
 class OrderPropPage : public SalesDocumentPropPage {
  public:
-  explicit OrderPropPage(LWebRequest& request) : SalesDocumentPropPage(request, LSalesDocumentKind::kOrder) {}
+  explicit OrderPropPage(LWebRequest& request) : SalesDocumentPropPage(request, LDocumentKind::kOrder) {}
 };
 
 class QuotePropPage : public SalesDocumentPropPage {
  public:
-  explicit QuotePropPage(LWebRequest& request) : SalesDocumentPropPage(request, LSalesDocumentKind::kQuote) {}
+  explicit QuotePropPage(LWebRequest& request) : SalesDocumentPropPage(request, LDocumentKind::kQuote) {}
 };
 
 // Registers "orderprop", "quoteprop" and the recurring schedule pages of invoices and orders.

@@ -24,26 +24,26 @@ namespace {
 const char* const kDraftValues[] = {"draftid",     "oldid",     "fromorder",    "fromquote",
                                     "fromdraftid", "draftkind", "draftprofile", "formbase"};
 
-const char* DraftsTable(LProfile& profile, int kind) {
+const char* DraftsTable(LProfile& profile, LDocumentKind kind) {
   switch (kind) {
-    case kLDraftInvoice: return profile.m_draftInvoices ? profile.m_draftInvoices->Folder() : nullptr;
-    case kLDraftOrder: return profile.m_draftOrders ? profile.m_draftOrders->Folder() : nullptr;
-    case kLDraftQuote: return profile.m_draftQuotes ? profile.m_draftQuotes->Folder() : nullptr;
-    case kLDraftCreditNote: return profile.m_draftCreditNotes ? profile.m_draftCreditNotes->Folder() : nullptr;
-    case kLDraftPurchaseOrder: return profile.m_draftPOrders ? profile.m_draftPOrders->Folder() : nullptr;
-    case kLDraftBill: return profile.m_draftBills ? profile.m_draftBills->Folder() : nullptr;
+    case LDocumentKind::kInvoice: return profile.m_draftInvoices ? profile.m_draftInvoices->Folder() : nullptr;
+    case LDocumentKind::kOrder: return profile.m_draftOrders ? profile.m_draftOrders->Folder() : nullptr;
+    case LDocumentKind::kQuote: return profile.m_draftQuotes ? profile.m_draftQuotes->Folder() : nullptr;
+    case LDocumentKind::kCreditNote: return profile.m_draftCreditNotes ? profile.m_draftCreditNotes->Folder() : nullptr;
+    case LDocumentKind::kPurchaseOrder: return profile.m_draftPOrders ? profile.m_draftPOrders->Folder() : nullptr;
+    case LDocumentKind::kBill: return profile.m_draftBills ? profile.m_draftBills->Folder() : nullptr;
     default: return nullptr;
   }
 }
 
-bool IsOfKind(const LWebRequest& request, int kind) {
+bool IsOfKind(const LWebRequest& request, LDocumentKind kind) {
   const char* stored = request.Session().GetValue("draftkind");
-  return *stored && std::to_string(kind) == stored;
+  return *stored && std::to_string(static_cast<int>(kind)) == stored;
 }
 
 }  // namespace
 
-const char* LSessionDraftOf(const LWebRequest& request, int kind) {
+const char* LSessionDraftOf(const LWebRequest& request, LDocumentKind kind) {
   return IsOfKind(request, kind) ? request.Session().GetValue("draftid") : "";
 }
 
@@ -70,7 +70,7 @@ void DeleteMarkedDraft(const LStringMap& values, const std::string& owner) {
   if (owner.empty() || !*stored || draft.empty()) return;
   LProfile profile;
   if (!profile.Open(DraftBusiness(values))) return;
-  const char* table = DraftsTable(profile, atoi(stored));
+  const char* table = DraftsTable(profile, static_cast<LDocumentKind>(atoi(stored)));
   LDataRecord record;
   if (!table || !record.Load(table, draft.c_str())) return;
   LShortString mark;
@@ -81,14 +81,14 @@ void DeleteMarkedDraft(const LStringMap& values, const std::string& owner) {
 
 }  // namespace
 
-void LSetSessionDraft(LWebRequest& request, int kind, const char* draftId, const char* oldId) {
+void LSetSessionDraft(LWebRequest& request, LDocumentKind kind, const char* draftId, const char* oldId) {
   // A form opened anew replaces the working draft of the form before it, of whatever kind.
   if (!(LSessionDraftOf(request, kind) == std::string(draftId ? draftId : "")))
     DeleteMarkedDraft(request.Session().Values(), LSessionDraftOwner(request));
   const std::string business = request.Session().GetValue("profile");
   LClearSessionDraft(request);
   request.Session().SetValue("draftprofile", business.c_str());
-  request.Session().SetValue("draftkind", std::to_string(kind).c_str());
+  request.Session().SetValue("draftkind", std::to_string(static_cast<int>(kind)).c_str());
   request.Session().SetValue("draftid", draftId);
   if (oldId && *oldId) request.Session().SetValue("oldid", oldId);
 }
@@ -100,42 +100,42 @@ void LClearSessionDraft(LWebRequest& request) {
 namespace {
 
 // Deletes the working draft that values name when it is of kind and its table holds it.
-void DeleteDraftOf(const LStringMap& values, int kind) {
+void DeleteDraftOf(const LStringMap& values, LDocumentKind kind) {
   const char* folder = DraftBusiness(values);
   const char* stored = LGetMapValue(values, "draftkind", "");
   const std::string draft = LGetMapValue(values, "draftid", "");
-  if (!*folder || !*stored || std::to_string(kind) != stored || draft.empty()) return;
+  if (!*folder || !*stored || std::to_string(static_cast<int>(kind)) != stored || draft.empty()) return;
   LProfile profile;
   if (!profile.Open(folder)) return;
   const char* table = DraftsTable(profile, kind);
   if (table && LRecordExists(table, draft.c_str())) (void)LDeleteRecord(table, draft.c_str());
 }
 
-constexpr int kSessionDraftKinds[] = {kLDraftInvoice,    kLDraftOrder,         kLDraftQuote,
-                               kLDraftCreditNote, kLDraftPurchaseOrder, kLDraftBill};
+constexpr LDocumentKind kSessionDraftKinds[] = {LDocumentKind::kInvoice,    LDocumentKind::kOrder,         LDocumentKind::kQuote,
+                               LDocumentKind::kCreditNote, LDocumentKind::kPurchaseOrder, LDocumentKind::kBill};
 
 // What an expired session kept elsewhere goes with it: its working drafts and its uploaded bank
 // statement.
 void DiscardExpiredSessionDraft(const LStringMap& values) {
-  for (int kind : kSessionDraftKinds) DeleteDraftOf(values, kind);
+  for (LDocumentKind kind : kSessionDraftKinds) DeleteDraftOf(values, kind);
   LDeleteSessionStatement(values);
 }
 
 }  // namespace
 
-void LDiscardSessionDraft(LWebRequest& request, int kind) {
+void LDiscardSessionDraft(LWebRequest& request, LDocumentKind kind) {
   if (!*request.Session().GetValue("profile") || !IsOfKind(request, kind)) return;
   DeleteDraftOf(request.Session().Values(), kind);
   LClearSessionDraft(request);
 }
 
-void LDeleteDraftOf(LProfile& profile, int kind, const char* number, bool release) {
+void LDeleteDraftOf(LProfile& profile, LDocumentKind kind, const char* number, bool release) {
   const char* table = DraftsTable(profile, kind);
   if (!number || !*number || !table || !LRecordExists(table, number)) return;
   if (LDeleteRecord(table, number) && release) ReleaseDraftNumber(&profile, kind);
 }
 
-void LCancelSessionDraft(LWebRequest& request, LProfile& profile, int kind) {
+void LCancelSessionDraft(LWebRequest& request, LProfile& profile, LDocumentKind kind) {
   const std::string working = LSessionDraftOf(request, kind);
   if (working.empty() || working != request.Param("id")) return;
   LDeleteDraftOf(profile, kind, working.c_str(), true);
@@ -160,7 +160,7 @@ void LLeaveSessionDraft(LWebRequest& request) {
   // Values of a draft that is gone (or never was marked and stays for its own page) go with it.
   LProfile profile;
   const char* table = nullptr;
-  if (profile.Open(DraftBusiness(request.Session().Values()))) table = DraftsTable(profile, atoi(kind));
+  if (profile.Open(DraftBusiness(request.Session().Values()))) table = DraftsTable(profile, static_cast<LDocumentKind>(atoi(kind)));
   if (!table || !LRecordExists(table, request.Session().GetValue("draftid"))) LClearSessionDraft(request);
 }
 
@@ -174,7 +174,7 @@ int LSweepAbandonedWorkingDrafts(LProfile& profile, const char* sessionFolder) {
 }
 
 void LDiscardSessionDrafts(LWebRequest& request) {
-  for (int kind : kSessionDraftKinds) LDiscardSessionDraft(request, kind);
+  for (LDocumentKind kind : kSessionDraftKinds) LDiscardSessionDraft(request, kind);
 }
 
 int LSweepWorkingDraftsOfEveryBusiness() {

@@ -11,39 +11,32 @@
 
 #include <string>
 
+#include "business/records/document_kinds.h"
+
 class LProfile;
 class LWebRequest;
-
-enum LWebDraftKind : int {
-  kLDraftInvoice = 0,
-  kLDraftOrder = 1,
-  kLDraftQuote = 2,
-  kLDraftCreditNote = 3,
-  kLDraftPurchaseOrder = 4,
-  kLDraftBill = 5
-};
 
 // The owner name of the session's working drafts (working_drafts.h): its file name without ".sess".
 std::string LSessionDraftOwner(const LWebRequest& request);
 
 // The session's working draft number when its values are of kind; empty otherwise.
-const char* LSessionDraftOf(const LWebRequest& request, int kind);
+const char* LSessionDraftOf(const LWebRequest& request, LDocumentKind kind);
 // Replaces every working-draft value by those of a new form of kind; a working draft of this
 // session that the values named before (another draft, of any kind) is deleted.
-void LSetSessionDraft(LWebRequest& request, int kind, const char* draftId, const char* oldId);
+void LSetSessionDraft(LWebRequest& request, LDocumentKind kind, const char* draftId, const char* oldId);
 // Removes every working-draft value.
 void LClearSessionDraft(LWebRequest& request);
 
 // When the session names a business and holds working-draft values of kind: deletes the working
 // draft from the drafts table of the kind (when it is there) and removes the values. The draft
 // counter is not stepped back. Values of another kind stay.
-void LDiscardSessionDraft(LWebRequest& request, int kind);
+void LDiscardSessionDraft(LWebRequest& request, LDocumentKind kind);
 // Deletes the draft number of kind from its drafts table when it is there; with release the draft
 // counter of the kind is stepped back once it was deleted.
-void LDeleteDraftOf(LProfile& profile, int kind, const char* number, bool release);
+void LDeleteDraftOf(LProfile& profile, LDocumentKind kind, const char* number, bool release);
 // A document form of kind cancelled: when the form showed the session's working draft (the
 // request's "id"), the draft is deleted with its number stepped back and the values are removed.
-void LCancelSessionDraft(LWebRequest& request, LProfile& profile, int kind);
+void LCancelSessionDraft(LWebRequest& request, LProfile& profile, LDocumentKind kind);
 
 // LDiscardSessionDraft for every kind, in the order of the kinds (at log-off).
 void LDiscardSessionDrafts(LWebRequest& request);

@@ -77,7 +77,7 @@ std::atomic<int> g_maxRunsPerRequest{kLDefaultRecurringRunsPerRequest};
 // the schedule on file has moved past it (another request ran it first). A schedule stops at the
 // first step that makes nothing or whose next date does not move on. The number of documents made.
 template <typename Record>
-int RunSchedules(LWebRequest& request, LProfile& profile, LRecurringTemplateKind kind, const char* table,
+int RunSchedules(LWebRequest& request, LProfile& profile, LDocumentKind kind, const char* table,
                  const std::string& countText) {
   const LTime started = static_cast<LTime>(time(nullptr));
   const int count = static_cast<int>(strtol(countText.c_str(), nullptr, 10));
@@ -114,7 +114,7 @@ void LSetRecurringRunsPerRequest(int runs) { g_maxRunsPerRequest = runs > 0 ? ru
 
 void HandleRunRecurringInvoice(LWebRequest& request) {
   RunJob(request, [&request](LProfile& profile, const std::string& cust) {
-    int made = RunSchedules<LInvoiceRecord>(request, profile, LRecurringTemplateKind::kInvoice,
+    int made = RunSchedules<LInvoiceRecord>(request, profile, LDocumentKind::kInvoice,
                                             profile.m_recurringInvoices->Folder(), cust);
     if (made == 0) {
       SendText(request, "No recurring invoices are due to be recorded.");
@@ -126,7 +126,7 @@ void HandleRunRecurringInvoice(LWebRequest& request) {
 
 void HandleRunRecurringOrder(LWebRequest& request) {
   RunJob(request, [&request](LProfile& profile, const std::string& cust) {
-    int made = RunSchedules<LOrderRecord>(request, profile, LRecurringTemplateKind::kOrder,
+    int made = RunSchedules<LOrderRecord>(request, profile, LDocumentKind::kOrder,
                                           profile.m_recurringOrders->Folder(), cust);
     SendText(request, "Generated " + std::to_string(made) + " recurring Order(s) successfully.");
   });

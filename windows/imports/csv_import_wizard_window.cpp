@@ -340,12 +340,12 @@ bool RunItemCsvImport(LProfile& profile, LWindow* owner) {
   return RunCsvImportWizard(owner, target, kItemCsvRequired);
 }
 
-bool RunDocumentCsvImport(LProfile& profile, LWindow* owner, LCsvDocumentKind kind) {
+bool RunDocumentCsvImport(LProfile& profile, LWindow* owner, LDocumentKind kind) {
   LShortString today;
   LFormatDate(time(nullptr), today);
   LDocumentCsvImportTarget target(profile, kind, today.c_str(), LOsAccountLoginName());
-  const char* required = kind == LCsvDocumentKind::kInvoice ? kInvoiceCsvRequired
-                         : kind == LCsvDocumentKind::kOrder ? kOrderCsvRequired
+  const char* required = kind == LDocumentKind::kInvoice ? kInvoiceCsvRequired
+                         : kind == LDocumentKind::kOrder ? kOrderCsvRequired
                                                             : kQuoteCsvRequired;
   if (!RunCsvImportWizard(owner, target, required)) return false;
   const std::string warning = target.StockWarningText();

@@ -1,4 +1,5 @@
 #pragma once
+#include "business/records/document_kinds.h"
 // The CSV import wizard: three pages over LCsvImportWizardModel (imports/csv_import_wizard.h),
 // which does what each page asks: the file, the matching of the file's header names to the
 // kind's fields with the row the data begins on, and the results. The import runs in the
@@ -35,9 +36,8 @@ bool RunCsvImportWizard(LWindow* owner, LCsvImportTarget& target, const char* re
 // The item list's Import Items from CSV.
 bool RunItemCsvImport(LProfile& profile, LWindow* owner);
 
-enum class LCsvDocumentKind;
 // The document lists' import from CSV (the invoice list's Import Invoices from CSV; sales orders
 // and quotes alike): the wizard over the kind's target, then, when stock ran short or low, the
 // "CSV Import Warning" question whose Delete deletes the documents recorded beyond the stock. True
 // when the wizard was finished.
-bool RunDocumentCsvImport(LProfile& profile, LWindow* owner, LCsvDocumentKind kind);
+bool RunDocumentCsvImport(LProfile& profile, LWindow* owner, LDocumentKind kind);

@@ -85,24 +85,6 @@ bool SaveDocumentPdfToFolder(LDocumentOutputKind kind, LWindow* owner, const LDo
   return ToFolder(owner, name, job.number.c_str(), folder, kind == LDocumentOutputKind::kPackingSlip, WriterOf(kind, job));
 }
 
-#define QM_DOCUMENT_PDF_OPERATIONS(Word, Kind)                                                                  \
-  bool Save##Word##AsPdf(LWindow* owner, const LDocumentJob& job, const char* name, LShortString& folder) {     \
-    return SaveDocumentAsPdf(LDocumentOutputKind::Kind, owner, job, name, folder);                                    \
-  }                                                                                                             \
-  bool Save##Word##PdfToFolder(LWindow* owner, const LDocumentJob& job, const char* name, const char* folder) { \
-    return SaveDocumentPdfToFolder(LDocumentOutputKind::Kind, owner, job, name, folder);                              \
-  }
-
-QM_DOCUMENT_PDF_OPERATIONS(Invoice, kInvoice)
-QM_DOCUMENT_PDF_OPERATIONS(CreditNote, kCreditNote)
-QM_DOCUMENT_PDF_OPERATIONS(SalesOrder, kSalesOrder)
-QM_DOCUMENT_PDF_OPERATIONS(PackingSlip, kPackingSlip)
-QM_DOCUMENT_PDF_OPERATIONS(Receipt, kReceipt)
-QM_DOCUMENT_PDF_OPERATIONS(PurchaseOrder, kPurchaseOrder)
-QM_DOCUMENT_PDF_OPERATIONS(Quote, kQuote)
-QM_DOCUMENT_PDF_OPERATIONS(ShippingLabel, kShippingLabel)
-QM_DOCUMENT_PDF_OPERATIONS(CustomerShippingLabel, kCustomerShippingLabel)
-#undef QM_DOCUMENT_PDF_OPERATIONS
 
 bool SaveStatementAsPdf(LWindow* owner, const LStatementJob& job, const char* proposed, LShortString& folder) {
   return SaveAs(owner, proposed, "", folder, [&job](const char* path) {

@@ -29,34 +29,7 @@ class LWindow;
 [[nodiscard]] bool SaveDocumentPdfToFolder(LDocumentOutputKind kind, LWindow* owner, const LDocumentJob& job,
                                            const char* name, const char* folder);
 
-// The same operations under each kind's name.
-[[nodiscard]] bool SaveInvoiceAsPdf(LWindow* owner, const LDocumentJob& job, const char* name, LShortString& folder);
-[[nodiscard]] bool SaveInvoicePdfToFolder(LWindow* owner, const LDocumentJob& job, const char* name, const char* folder);
-[[nodiscard]] bool SaveCreditNoteAsPdf(LWindow* owner, const LDocumentJob& job, const char* name, LShortString& folder);
-[[nodiscard]] bool SaveCreditNotePdfToFolder(LWindow* owner, const LDocumentJob& job, const char* name,
-                                             const char* folder);
-[[nodiscard]] bool SaveSalesOrderAsPdf(LWindow* owner, const LDocumentJob& job, const char* name, LShortString& folder);
-[[nodiscard]] bool SaveSalesOrderPdfToFolder(LWindow* owner, const LDocumentJob& job, const char* name,
-                                             const char* folder);
-[[nodiscard]] bool SavePackingSlipAsPdf(LWindow* owner, const LDocumentJob& job, const char* name, LShortString& folder);
-[[nodiscard]] bool SavePackingSlipPdfToFolder(LWindow* owner, const LDocumentJob& job, const char* name,
-                                              const char* folder);
-[[nodiscard]] bool SaveReceiptAsPdf(LWindow* owner, const LDocumentJob& job, const char* name, LShortString& folder);
-[[nodiscard]] bool SaveReceiptPdfToFolder(LWindow* owner, const LDocumentJob& job, const char* name, const char* folder);
-[[nodiscard]] bool SavePurchaseOrderAsPdf(LWindow* owner, const LDocumentJob& job, const char* name,
-                                          LShortString& folder);
-[[nodiscard]] bool SavePurchaseOrderPdfToFolder(LWindow* owner, const LDocumentJob& job, const char* name,
-                                                const char* folder);
-[[nodiscard]] bool SaveQuoteAsPdf(LWindow* owner, const LDocumentJob& job, const char* name, LShortString& folder);
-[[nodiscard]] bool SaveQuotePdfToFolder(LWindow* owner, const LDocumentJob& job, const char* name, const char* folder);
-[[nodiscard]] bool SaveShippingLabelAsPdf(LWindow* owner, const LDocumentJob& job, const char* name,
-                                          LShortString& folder);
-[[nodiscard]] bool SaveShippingLabelPdfToFolder(LWindow* owner, const LDocumentJob& job, const char* name,
-                                                const char* folder);
-[[nodiscard]] bool SaveCustomerShippingLabelAsPdf(LWindow* owner, const LDocumentJob& job, const char* name,
-                                                  LShortString& folder);
-[[nodiscard]] bool SaveCustomerShippingLabelPdfToFolder(LWindow* owner, const LDocumentJob& job, const char* name,
-                                                        const char* folder);
+// The supplier statement's Save As PDF and PDF to a folder.
 [[nodiscard]] bool SaveSupplierStatementAsPdf(LWindow* owner, const LSupplierStatementJob& job, const char* name,
                                               LShortString& folder);
 [[nodiscard]] bool SaveSupplierStatementPdfToFolder(LWindow* owner, const LSupplierStatementJob& job,

@@ -388,7 +388,7 @@ bool PrintInvoiceWithLog(LProfile& profile, const char* number, LWindow* owner) 
   LDocumentJob job;
   job.business = &profile;
   job.number = number ? number : "";
-  const bool printed = PrintInvoice(profile, owner, job);
+  const bool printed = PrintDocument(LDocumentOutputKind::kInvoice, profile, owner, job);
   LInvoiceRecord invoice;
   if (FindInvoiceByNumber(&profile, &invoice, job.number.c_str())) (void)AppendInvoicePrintLog(invoice, printed);
   return printed;

@@ -49,10 +49,12 @@ int Fax(LDocumentOutputKind kind, LWaitHandler& task, const LRecurringDocumentJo
 class LDocumentRecurringOutput : public LRecurringOutput {
  public:
   bool PrintInvoice(LWaitHandler&, const LRecurringDocumentJob& job) override {
-    return job.profile && ::PrintInvoice(*job.profile, nullptr, DocumentSendingServicesJobOf(job));
+    return job.profile &&
+           PrintDocument(LDocumentOutputKind::kInvoice, *job.profile, nullptr, DocumentSendingServicesJobOf(job));
   }
   bool PrintSalesOrder(LWaitHandler&, const LRecurringDocumentJob& job) override {
-    return job.profile && ::PrintSalesOrder(*job.profile, nullptr, DocumentSendingServicesJobOf(job));
+    return job.profile &&
+           PrintDocument(LDocumentOutputKind::kSalesOrder, *job.profile, nullptr, DocumentSendingServicesJobOf(job));
   }
   int EmailInvoice(LWaitHandler& task, const LRecurringDocumentJob& job) override {
     return Email(LDocumentOutputKind::kInvoice, task, job);
@@ -84,7 +86,7 @@ bool PrintHook(LProfile& profile, const char* number) {
   LDocumentJob job;
   job.business = &profile;
   job.number = number;
-  return PrintInvoice(profile, nullptr, job);
+  return PrintDocument(LDocumentOutputKind::kInvoice, profile, nullptr, job);
 }
 
 bool EmailHook(LProfile& profile, const char* number, LShortString& error) {

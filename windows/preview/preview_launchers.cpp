@@ -144,22 +144,6 @@ bool ShowDocumentPrintPreview(LDocumentOutputKind output, LWindow* owner, const 
   }
 }
 
-#define QM_LAUNCHER(Name, Kind)                                                                                 \
-  bool Name(LWindow* owner, const LDocumentJob& job, bool withoutPrint, const char* kind, bool optionsDisabled, \
-            bool editDisabled) {                                                                                \
-    return ShowDocumentPrintPreview(LDocumentOutputKind::Kind, owner, job, withoutPrint, kind, optionsDisabled, \
-                                    editDisabled);                                                              \
-  }
-QM_LAUNCHER(ShowCreditNotePrintPreview, kCreditNote)
-QM_LAUNCHER(ShowInvoicePrintPreview, kInvoice)
-QM_LAUNCHER(ShowSalesOrderPrintPreview, kSalesOrder)
-QM_LAUNCHER(ShowPackingSlipPrintPreview, kPackingSlip)
-QM_LAUNCHER(ShowReceiptPrintPreview, kReceipt)
-QM_LAUNCHER(ShowPurchaseOrderPrintPreview, kPurchaseOrder)
-QM_LAUNCHER(ShowQuotePrintPreview, kQuote)
-QM_LAUNCHER(ShowShippingLabelPrintPreview, kShippingLabel)
-QM_LAUNCHER(ShowCustomerShippingLabelPrintPreview, kCustomerShippingLabel)
-#undef QM_LAUNCHER
 
 bool ShowCustomerStatementPrintPreview(LWindow* owner, const LStatementJob& job, bool withoutPrint, const char* kind,
                                        bool optionsDisabled, bool editDisabled) {

@@ -25,26 +25,8 @@ class LWindow;
 bool ShowDocumentPrintPreview(LDocumentOutputKind output, LWindow* owner, const LDocumentJob& job, bool withoutPrint,
                               const char* kind, bool optionsDisabled, bool editDisabled);
 
-bool ShowCreditNotePrintPreview(LWindow* owner, const LDocumentJob& job, bool withoutPrint, const char* kind,
-                                bool optionsDisabled, bool editDisabled);
-bool ShowInvoicePrintPreview(LWindow* owner, const LDocumentJob& job, bool withoutPrint, const char* kind,
-                             bool optionsDisabled, bool editDisabled);
-bool ShowSalesOrderPrintPreview(LWindow* owner, const LDocumentJob& job, bool withoutPrint, const char* kind,
-                                bool optionsDisabled, bool editDisabled);
-bool ShowPackingSlipPrintPreview(LWindow* owner, const LDocumentJob& job, bool withoutPrint, const char* kind,
-                                 bool optionsDisabled, bool editDisabled);
 // kind: "Refund" for a payment whose IsRefund is set, else "Payment".
-bool ShowReceiptPrintPreview(LWindow* owner, const LDocumentJob& job, bool withoutPrint, const char* kind,
-                             bool optionsDisabled, bool editDisabled);
-bool ShowPurchaseOrderPrintPreview(LWindow* owner, const LDocumentJob& job, bool withoutPrint, const char* kind,
-                                   bool optionsDisabled, bool editDisabled);
-bool ShowQuotePrintPreview(LWindow* owner, const LDocumentJob& job, bool withoutPrint, const char* kind,
-                           bool optionsDisabled, bool editDisabled);
 // job.labelInstructions: what the label prints as its instructions.
-bool ShowShippingLabelPrintPreview(LWindow* owner, const LDocumentJob& job, bool withoutPrint, const char* kind,
-                                   bool optionsDisabled, bool editDisabled);
-bool ShowCustomerShippingLabelPrintPreview(LWindow* owner, const LDocumentJob& job, bool withoutPrint,
-                                           const char* kind, bool optionsDisabled, bool editDisabled);
 
 bool ShowCustomerStatementPrintPreview(LWindow* owner, const LStatementJob& job, bool withoutPrint, const char* kind,
                                        bool optionsDisabled, bool editDisabled);

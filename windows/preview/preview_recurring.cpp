@@ -122,7 +122,7 @@ void LDocumentPreviewWindow::SetInvoiceAsRecurring() {
     if (!orders.IsEmpty()) copy.SetString("OrderNumber", "");
     LRecurringScheduleForm form;
     LReadRecurringScheduleForm(copy, date.c_str(), form);
-    LRecurringScheduleDialog dialog(LRecurringTemplateKind::kInvoice, &form);
+    LRecurringScheduleDialog dialog(LDocumentKind::kInvoice, &form);
     if (!dialog.Run(this)) return;
 
     // The number and the journal reference are counters of their own, taken before the step.
@@ -205,7 +205,7 @@ void LDocumentPreviewWindow::SetOrderAsRecurring() {
     }
     LRecurringScheduleForm form;
     LReadRecurringScheduleForm(copy, date.c_str(), form);
-    LRecurringScheduleDialog dialog(LRecurringTemplateKind::kOrder, &form);
+    LRecurringScheduleDialog dialog(LDocumentKind::kOrder, &form);
     if (!dialog.Run(this)) return;
     LShortString templateNumber;
     if (!TakeTemplateNumber(*profile, "Order", recurring, templateNumber)) {

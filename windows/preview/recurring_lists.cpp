@@ -376,8 +376,8 @@ void LRecurringListWindow::PreviewSelected() {
   job.business = &m_business;
   job.number = number.c_str();
   if (m_orders) {
-    (void)ShowSalesOrderPrintPreview(this, job, false, "Recurring Order", false, false);
-  } else if (ShowInvoicePrintPreview(this, job, false, "Recurring Invoice", false, false)) {
+    (void)ShowDocumentPrintPreview(LDocumentOutputKind::kSalesOrder, this, job, false, "Recurring Order", false, false);
+  } else if (ShowDocumentPrintPreview(LDocumentOutputKind::kInvoice, this, job, false, "Recurring Invoice", false, false)) {
     LInvoiceRecord invoice;
     if (invoice.Load(m_business.m_recurringInvoices->Folder(), number.c_str())) (void)AppendInvoicePrintLog(invoice, true);
   }

@@ -50,7 +50,7 @@ void WriteCommonFields(const LRecurringScheduleForm& form, LDataRecord& schedule
 }
 
 template <typename Record>
-bool EditStored(LProfile& profile, const LTableHandle* table, LRecurringTemplateKind kind, const char* number,
+bool EditStored(LProfile& profile, const LTableHandle* table, LDocumentKind kind, const char* number,
                 LWindow* owner, const char* startDate) {
   const char* folder = table ? table->Folder() : nullptr;
   if (!folder || !number || !*number || !LRecordExists(folder, number)) return false;
@@ -145,7 +145,7 @@ bool LRecurringScheduleDialog::OnOK() {
   LFormatDate(LDatePickerGetTime(this, kStartPicker), start);
   bool restart = false;
   // Only an invoice schedule starts again from a moved start; an order's keeps its last run.
-  if (m_kind == LRecurringTemplateKind::kInvoice && !m_form->storedStart.IsEmpty() && m_form->storedStart != start) {
+  if (m_kind == LDocumentKind::kInvoice && !m_form->storedStart.IsEmpty() && m_form->storedStart != start) {
     if (!ConfirmWithTwoButtons(m_view,
                                "You have entered a new start date.  This will reset the automatic invoicing process "
                                "beginning on the new start date.",
@@ -166,18 +166,18 @@ bool LRecurringScheduleDialog::OnOK() {
 bool LRecurringScheduleDialog::Run(LWindow* owner) {
   LDialogTemplate t;
   LDialogTemplate::Set(&t,
-                       m_kind == LRecurringTemplateKind::kInvoice ? "Recurring Invoice Schedule"
+                       m_kind == LDocumentKind::kInvoice ? "Recurring Invoice Schedule"
                                                                    : "Recurring Order Schedule",
                        504, 211, &LRecurringScheduleDialog::Layout, false);
   return DoModal(owner ? owner->m_view : nullptr, t);
 }
 
 bool EditRecurringInvoiceSchedule(LProfile& profile, const char* number, LWindow* owner, const char* startDate) {
-  return EditStored<LInvoiceRecord>(profile, profile.m_recurringInvoices.get(), LRecurringTemplateKind::kInvoice,
+  return EditStored<LInvoiceRecord>(profile, profile.m_recurringInvoices.get(), LDocumentKind::kInvoice,
                                     number, owner, startDate);
 }
 
 bool EditRecurringOrderSchedule(LProfile& profile, const char* number, LWindow* owner, const char* startDate) {
-  return EditStored<LOrderRecord>(profile, profile.m_recurringOrders.get(), LRecurringTemplateKind::kOrder, number,
+  return EditStored<LOrderRecord>(profile, profile.m_recurringOrders.get(), LDocumentKind::kOrder, number,
                                   owner, startDate);
 }

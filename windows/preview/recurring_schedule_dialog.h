@@ -42,7 +42,7 @@ void LWriteRecurringScheduleForm(const LProfile& profile, const LRecurringSchedu
 
 class LRecurringScheduleDialog : public LDialogBase {
  public:
-  LRecurringScheduleDialog(LRecurringTemplateKind kind, LRecurringScheduleForm* form) : m_kind(kind), m_form(form) {}
+  LRecurringScheduleDialog(LDocumentKind kind, LRecurringScheduleForm* form) : m_kind(kind), m_form(form) {}
   static void Layout(LWindow* w, int x, int y, bool withStandardButtons);
   void OnCreate() override;
   bool OnOK() override;
@@ -51,7 +51,7 @@ class LRecurringScheduleDialog : public LDialogBase {
   bool Run(LWindow* owner);
 
  private:
-  LRecurringTemplateKind m_kind;
+  LDocumentKind m_kind;
   LRecurringScheduleForm* m_form;
 };
 

@@ -511,7 +511,7 @@ void LPurchaseOrderListWindow::Preview() {
   LDocumentJob job;
   job.business = &m_business;
   job.number = numbers[0].c_str();
-  (void)ShowPurchaseOrderPrintPreview(this, job, false, "Purchase Order", false, false);
+  (void)ShowDocumentPrintPreview(LDocumentOutputKind::kPurchaseOrder, this, job, false, "Purchase Order", false, false);
 }
 
 void LPurchaseOrderListWindow::Email() {

@@ -589,7 +589,7 @@ void LPurchaseOrderWindow::SaveAndPreview() {
   LDocumentJob job;
   job.business = &m_profile;
   job.number = m_number.c_str();
-  (void)ShowPurchaseOrderPrintPreview(this, job, false, "Purchase Order", false, true);
+  (void)ShowDocumentPrintPreview(LDocumentOutputKind::kPurchaseOrder, this, job, false, "Purchase Order", false, true);
 }
 
 // ---- Commands ----

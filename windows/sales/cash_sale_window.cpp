@@ -344,7 +344,7 @@ bool LCashSaleWindow::OnOK() {
     job.business = &m_profile;
     job.envelope = receipt.GetBool("SmallReceipt", false);
     job.number = m_result.payment;
-    (void)ShowReceiptPrintPreview(this, job, false, "Payment", false, false);
+    (void)ShowDocumentPrintPreview(LDocumentOutputKind::kReceipt, this, job, false, "Payment", false, false);
   }
   return true;
 }

@@ -579,7 +579,7 @@ void LCreditNoteListWindow::OnCommand(int command, int extraDetail) {
     case CreditNoteListIds::kCmdPreview:
       if (enabled) {
         job.number = numbers.front().c_str();
-        (void)ShowCreditNotePrintPreview(this, job, false, "Credit Note", false, false);
+        (void)ShowDocumentPrintPreview(LDocumentOutputKind::kCreditNote, this, job, false, "Credit Note", false, false);
       }
       break;
     case CreditNoteListIds::kCmdMenu: PopUpMenu(); break;

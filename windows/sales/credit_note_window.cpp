@@ -745,7 +745,7 @@ bool ShowCreditNoteWindow(LWindow* parent, LProfile& profile, const LCreditNoteW
   switch (window.Action()) {
     case LCreditNoteAction::kRecord:
     case LCreditNoteAction::kPreview:
-      (void)ShowCreditNotePrintPreview(parent, job, false, "Credit Note", false, false);
+      (void)ShowDocumentPrintPreview(LDocumentOutputKind::kCreditNote, parent, job, false, "Credit Note", false, false);
       break;
     case LCreditNoteAction::kPrint: (void)PrintDocument(LDocumentOutputKind::kCreditNote, profile, parent, job); break;
     case LCreditNoteAction::kEmail: {

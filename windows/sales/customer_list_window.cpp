@@ -737,7 +737,7 @@ void LCustomerListWindow::LabelCommand(int command) {
   job.labelInstructions = instructions;
   if (command == CustomerListIds::kCmdLabelPreview) {
     job.number = names[0].c_str();
-    (void)ShowCustomerShippingLabelPrintPreview(this, job, false, "Customer Shipping Label", false, false);
+    (void)ShowDocumentPrintPreview(LDocumentOutputKind::kCustomerShippingLabel, this, job, false, "Customer Shipping Label", false, false);
     return;
   }
   if (command == CustomerListIds::kCmdLabelEmail) {
@@ -786,7 +786,7 @@ void LCustomerListWindow::LabelCommand(int command) {
     for (const std::string& name : names) {
       if (name.empty()) break;
       job.number = name.c_str();
-      (void)PrintCustomerShippingLabel(m_business, this, job);
+      (void)PrintDocument(LDocumentOutputKind::kCustomerShippingLabel, m_business, this, job);
     }
     return;
   }
@@ -798,7 +798,7 @@ void LCustomerListWindow::LabelCommand(int command) {
   if (folder.IsEmpty()) (void)LGetUserFolder(folder, kLDocumentDirectory, "Documents");
   if (names.size() == 1) {
     job.number = names[0].c_str();
-    if (SaveCustomerShippingLabelAsPdf(this, job, title.c_str(), folder))
+    if (SaveDocumentAsPdf(LDocumentOutputKind::kCustomerShippingLabel, this, job, title.c_str(), folder))
       (void)LSetCurrentUserSetting("CustomerShipLabel", "SaveFolder", folder.c_str());
     return;
   }
@@ -821,7 +821,7 @@ void LCustomerListWindow::LabelCommand(int command) {
       if (answer == 0) continue;
     }
     job.number = name.c_str();
-    if (!SaveCustomerShippingLabelPdfToFolder(this, job, title.c_str(), chosen)) break;
+    if (!SaveDocumentPdfToFolder(LDocumentOutputKind::kCustomerShippingLabel, this, job, title.c_str(), chosen)) break;
   }
   (void)LSetCurrentUserSetting("CustomerShipLabel", "SaveFolder", chosen);
 }

@@ -549,7 +549,8 @@ bool LCustomerPaymentDlg::OnOK() {
     job.business = &m_profile;
     job.envelope = receipt.GetBool("SmallReceipt", false);
     job.number = m_key;
-    WriteSetting("PreferredRecordAction", PrintReceipt(m_profile, this, job) ? "1" : "0");
+    const bool printed = PrintDocument(LDocumentOutputKind::kReceipt, m_profile, this, job);
+    WriteSetting("PreferredRecordAction", printed ? "1" : "0");
   } else {
     WriteSetting("PreferredRecordAction", "0");
   }

@@ -892,7 +892,7 @@ void LInvoiceListWindow::OnCommand(int command, int extraDetail) {
       if (IsCommandEnabled(command)) CreateCreditNote();
       break;
     case InvoiceListIds::kCmdImportCsv:
-      if (IsCommandEnabled(command) && RunDocumentCsvImport(m_business, this, LCsvDocumentKind::kInvoice)) Refill();
+      if (IsCommandEnabled(command) && RunDocumentCsvImport(m_business, this, LDocumentKind::kInvoice)) Refill();
       break;
     case InvoiceListIds::kCmdExportEdi:
       if (IsCommandEnabled(command)) LExportInvoicesToEdi(m_view, m_business, SelectedNumbers());

@@ -728,7 +728,7 @@ void LInvoiceWindow::RunCreateFrom() {
     mode.typeFixed = true;
     const bool quotes = choice == 1;
     const std::string number =
-        SelectSalesDocumentFromList(this, m_profile, quotes ? LSalesDocumentKind::kQuote : LSalesDocumentKind::kOrder,
+        SelectSalesDocumentFromList(this, m_profile, quotes ? LDocumentKind::kQuote : LDocumentKind::kOrder,
                                     mode);
     if (!number.empty()) {
       GatherValues(values);
@@ -1041,36 +1041,8 @@ bool LInvoiceWindow::Record() {
   LAnswers answers;
   for (int round = 0; round < 32; ++round) {
     LInvoiceResult result;
-    // A new invoice made from orders or quotes claims them as it is recorded: a source another
-    // process converted meanwhile makes no second invoice. Of several orders the invoice names the
-    // last; every one of them is claimed and marked invoiced.
-    using M = LInvoiceRecordMethod;
-    const bool recording = m_newDocument && values.method != M::kDraft && values.method != M::kRecurring;
-    const bool fromOrder = recording && !values.sourceOrder.IsEmpty();
-    const bool fromQuotes = recording && !fromOrder && !values.sourceQuote.IsEmpty();
-    const char* orders = m_sourceOrders.empty() ? values.sourceOrder.c_str() : m_sourceOrders.c_str();
-    auto ok = [&] {
-      LOperationOutcome done = InvoiceWindowOK(m_profile, values, answers, result);
-      // The recording gives back the stock the order it names took; the invoice has taken the
-      // lines of every order it was made from, so the others give theirs back too, in the same step.
-      if (done.IsSaved() && fromOrder && !m_sourceOrders.empty()) {
-        for (LCsvFieldTokenizer t(m_sourceOrders.c_str()); !t.AtEnd(); t.Next()) {
-          LLongString number(t.Field());
-          LTrim(number);
-          LOrderRecord order;
-          if (number.IsEmpty() || strcmp(number.c_str(), values.sourceOrder.c_str()) == 0 ||
-              !FindOrderByNumber(&m_profile, &order, number.c_str()))
-            continue;
-          (void)AdjustOrderStock(m_profile, order, 1);
-        }
-      }
-      return done;
-    };
-    const LOperationOutcome outcome =
-        fromOrder || fromQuotes
-            ? RecordClaimingSources(m_profile, fromOrder ? LSalesDocumentKind::kOrder : LSalesDocumentKind::kQuote,
-                                    fromOrder ? orders : values.sourceQuote.c_str(), true, kRecordingNotDurable, ok)
-            : ok();
+    const LOperationOutcome outcome = RecordInvoiceFromSources(
+        m_profile, values, m_sourceOrders.c_str(), [&] { return InvoiceWindowOK(m_profile, values, answers, result); });
     switch (outcome.kind) {
       case LOutcomeKind::kSaved:
         m_documentText = result.number;
@@ -1166,7 +1138,7 @@ void RunFollowUp(LWindow* parent, LProfile& profile, const LInvoiceWindow& windo
       LDocumentJob job;
       job.business = &profile;
       job.number = number;
-      const bool printed = ShowInvoicePrintPreview(parent, job, false, "Invoice", false, false);
+      const bool printed = ShowDocumentPrintPreview(LDocumentOutputKind::kInvoice, parent, job, false, "Invoice", false, false);
       LInvoiceRecord invoice;
       if (printed && FindInvoiceByNumber(&profile, &invoice, number)) {
         (void)AppendInvoicePrintLog(invoice, true);

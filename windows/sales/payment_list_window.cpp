@@ -454,7 +454,7 @@ void LPaymentListWindow::SaveAsPdf() {
   job.business = &m_business;
   if (keys.size() == 1) {
     job.number = keys.front().c_str();
-    if (SaveReceiptAsPdf(this, job, name.c_str(), folder))
+    if (SaveDocumentAsPdf(LDocumentOutputKind::kReceipt, this, job, name.c_str(), folder))
       (void)LSetCurrentUserSetting("Payment", "SaveFolder", folder.c_str());
     return;
   }
@@ -477,7 +477,7 @@ void LPaymentListWindow::SaveAsPdf() {
       if (answer == 0) continue;
     }
     job.number = key.c_str();
-    if (!SaveReceiptPdfToFolder(this, job, name.c_str(), chosen)) break;
+    if (!SaveDocumentPdfToFolder(LDocumentOutputKind::kReceipt, this, job, name.c_str(), chosen)) break;
   }
   (void)LSetCurrentUserSetting("Payment", "SaveFolder", chosen);
 }
@@ -498,7 +498,7 @@ void LPaymentListWindow::OnCommand(int command, int extraDetail) {
         LDocumentJob job;
         job.business = &m_business;
         job.number = key.c_str();
-        if (!PrintReceipt(m_business, this, job)) break;
+        if (!PrintDocument(LDocumentOutputKind::kReceipt, m_business, this, job)) break;
       }
       break;
     case PaymentListIds::kCmdPreview: {
@@ -512,7 +512,7 @@ void LPaymentListWindow::OnCommand(int command, int extraDetail) {
       job.business = &m_business;
       job.envelope = receipt.GetBool("SmallReceipt", false);
       job.number = key.c_str();
-      (void)ShowReceiptPrintPreview(this, job, false, record.GetBool("IsRefund", false) ? "Refund" : "Payment", false,
+      (void)ShowDocumentPrintPreview(LDocumentOutputKind::kReceipt, this, job, false, record.GetBool("IsRefund", false) ? "Refund" : "Payment", false,
                                     false);
       break;
     }

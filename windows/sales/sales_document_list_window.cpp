@@ -201,12 +201,12 @@ const char* StatusText(bool orders, int status) {
 }  // namespace
 
 namespace {
-const ListKind& KindOf(LSalesDocumentKind kind) {
-  return kind == LSalesDocumentKind::kOrder ? kOrderList : kQuoteList;
+const ListKind& KindOf(LDocumentKind kind) {
+  return kind == LDocumentKind::kOrder ? kOrderList : kQuoteList;
 }
 }  // namespace
 
-LSalesDocumentListWindow::LSalesDocumentListWindow(LProfile& profile, LSalesDocumentKind kind, LSalesListMode mode)
+LSalesDocumentListWindow::LSalesDocumentListWindow(LProfile& profile, LDocumentKind kind, LSalesListMode mode)
     : m_business(profile), m_kind(kind), m_mode(mode), m_sorter(&profile.m_regional, profile.m_dateOrder, 0) {
   if (IsOrders()) {
     for (int column : {1, 2, 6}) m_sorter.AddAmountColumn(column);
@@ -991,16 +991,16 @@ void LSalesDocumentListWindow::OnCommand(int command, int extraDetail) {
 }
 
 void ShowSalesOrderList(LWindow* owner, LProfile& profile) {
-  LSalesDocumentListWindow window(profile, LSalesDocumentKind::kOrder, LSalesListMode{});
+  LSalesDocumentListWindow window(profile, LDocumentKind::kOrder, LSalesListMode{});
   window.Run(owner);
 }
 
 void ShowQuoteList(LWindow* owner, LProfile& profile) {
-  LSalesDocumentListWindow window(profile, LSalesDocumentKind::kQuote, LSalesListMode{});
+  LSalesDocumentListWindow window(profile, LDocumentKind::kQuote, LSalesListMode{});
   window.Run(owner);
 }
 
-std::string SelectSalesDocumentFromList(LWindow* owner, LProfile& profile, LSalesDocumentKind kind,
+std::string SelectSalesDocumentFromList(LWindow* owner, LProfile& profile, LDocumentKind kind,
                                         const LSalesListMode& mode) {
   LSalesListMode picking = mode;
   picking.select = true;
@@ -1009,11 +1009,11 @@ std::string SelectSalesDocumentFromList(LWindow* owner, LProfile& profile, LSale
   return window.SelectedNumber();
 }
 
-void ImportSalesDocumentsFromCsv(LWindow* owner, LProfile& profile, LSalesDocumentKind kind) {
-  const bool orders = kind == LSalesDocumentKind::kOrder;
+void ImportSalesDocumentsFromCsv(LWindow* owner, LProfile& profile, LDocumentKind kind) {
+  const bool orders = kind == LDocumentKind::kOrder;
   LShortString today;
   LFormatDate(time(nullptr), today);
-  LDocumentCsvImportTarget target(profile, orders ? LCsvDocumentKind::kOrder : LCsvDocumentKind::kQuote, today.c_str(),
+  LDocumentCsvImportTarget target(profile, orders ? LDocumentKind::kOrder : LDocumentKind::kQuote, today.c_str(),
                                   LOsAccountLoginName());
   (void)RunCsvImportWizard(owner, target, orders ? kOrderCsvRequired : kQuoteCsvRequired);
   const std::string warning = target.StockWarningText();

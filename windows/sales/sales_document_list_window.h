@@ -49,7 +49,7 @@ class LSalesDocumentListRowTexts;
 
 class LSalesDocumentListWindow : public LToolbarWindow {
  public:
-  LSalesDocumentListWindow(LProfile& profile, LSalesDocumentKind kind, LSalesListMode mode);
+  LSalesDocumentListWindow(LProfile& profile, LDocumentKind kind, LSalesListMode mode);
   ~LSalesDocumentListWindow() override;
 
   void Run(LWindow* owner);
@@ -71,7 +71,7 @@ class LSalesDocumentListWindow : public LToolbarWindow {
   int FindNextCommand() const;
 
  private:
-  bool IsOrders() const { return m_kind == LSalesDocumentKind::kOrder; }
+  bool IsOrders() const { return m_kind == LDocumentKind::kOrder; }
   void FillFromTable(const char* folder, bool drafts, LSalesDocumentListRowTexts& rows);
   void ShowTotals();
   void StoreFilter(bool withType);
@@ -95,7 +95,7 @@ class LSalesDocumentListWindow : public LToolbarWindow {
   int TypeShown();
 
   LProfile& m_business;
-  LSalesDocumentKind m_kind;
+  LDocumentKind m_kind;
   LSalesListMode m_mode;
   LAmountListViewSorter m_sorter;
   bool m_tracking = false;  // quotes: conversion tracking columns
@@ -111,7 +111,7 @@ class LSalesDocumentListWindow : public LToolbarWindow {
 void ShowSalesOrderList(LWindow* owner, LProfile& profile);
 void ShowQuoteList(LWindow* owner, LProfile& profile);
 // The list in select mode over owner; the chosen number, empty when none was chosen.
-std::string SelectSalesDocumentFromList(LWindow* owner, LProfile& profile, LSalesDocumentKind kind,
+std::string SelectSalesDocumentFromList(LWindow* owner, LProfile& profile, LDocumentKind kind,
                                         const LSalesListMode& mode);
 // The CSV import of the kind with its stock warning afterwards (orders).
-void ImportSalesDocumentsFromCsv(LWindow* owner, LProfile& profile, LSalesDocumentKind kind);
+void ImportSalesDocumentsFromCsv(LWindow* owner, LProfile& profile, LDocumentKind kind);

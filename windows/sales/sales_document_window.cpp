@@ -1,6 +1,6 @@
 // The sales order and quote window: the kind table, construction and filling, the layout, the
-// values it gathers, the totals, the commands and their states, OK through SalesOrderWindowOK or
-// QuoteWindowOK with their questions, the draft question on Cancel, Save and Preview, Convert to
+// values it gathers, the totals, the commands and their states, OK through SalesDocumentWindowOK
+// with their questions, the draft question on Cancel, Save and Preview, Convert to
 // Invoice, and the opening operations with the follow-ups after OK.
 
 #include "windows/sales/sales_document_window.h"
@@ -60,7 +60,7 @@ using W = LSalesDocumentWindow;
 constexpr const char* kSelectQuote = "[Select Quote]";
 
 const LSalesDocumentKindTraits kOrderTraits = {
-    LSalesDocumentKind::kOrder, "OrderWindow", 36, 38, "New Sales Order", "Edit Order [%s]", "Order Customer:",
+    LDocumentKind::kOrder, "OrderWindow", 36, 38, "New Sales Order", "Edit Order [%s]", "Order Customer:",
     "Comments", "Private Comments", "[Enter order notes]", "order", true, true, 160, 1044, 1004, 1003, 2, 1,
     "Record or Save the order. Print, Email or Fax the order from the pull down.",
     "For a new customer enter the name here and the address below.\nA customer record will be created when the "
@@ -68,19 +68,19 @@ const LSalesDocumentKindTraits kOrderTraits = {
     "OrderNumber", "Do you want to save this order as a draft?", "Order", "ordermain", kLSalesOrderForm};
 
 const LSalesDocumentKindTraits kQuoteTraits = {
-    LSalesDocumentKind::kQuote, "QuoteWindow", 35, 35, "New Quote", "Edit Quote [%s]", "Quote Customer:",
+    LDocumentKind::kQuote, "QuoteWindow", 35, 35, "New Quote", "Edit Quote [%s]", "Quote Customer:",
     "Comments:", "Private Comments:", "[Enter quote notes]", "quote", false, false, 161, 170, 171, 172, 6, 5,
     "Record or Save the quote. Print, Email or Fax the quote from the pull down.",
     "For a new customer enter the name here and the address below.\nA customer record will be created when the "
     "quote is recorded.",
     "QuoteNumber", "Do you want to save this quote as a draft?", "Quote", "quotemain", kLSalesQuoteForm};
 
-bool IsOrder(const LSalesDocumentKindTraits& t) { return t.kind == LSalesDocumentKind::kOrder; }
+bool IsOrder(const LSalesDocumentKindTraits& t) { return t.kind == LDocumentKind::kOrder; }
 
 // The tables of a kind: recorded, drafts, recurring (orders only).
-const char* RecordedTable(LSalesDocumentKind kind) { return kind == LSalesDocumentKind::kOrder ? "Orders" : "Quotes"; }
-const char* DraftTable(LSalesDocumentKind kind) {
-  return kind == LSalesDocumentKind::kOrder ? "OrdersDrafts" : "QuotesDrafts";
+const char* RecordedTable(LDocumentKind kind) { return kind == LDocumentKind::kOrder ? "Orders" : "Quotes"; }
+const char* DraftTable(LDocumentKind kind) {
+  return kind == LDocumentKind::kOrder ? "OrdersDrafts" : "QuotesDrafts";
 }
 
 bool InTable(const LProfile& profile, const char* table, const char* key) {
@@ -90,11 +90,11 @@ bool InTable(const LProfile& profile, const char* table, const char* key) {
 }
 
 // The stored document of a number (recorded, draft or recurring), as a document record.
-bool LoadStored(LProfile& profile, LSalesDocumentKind kind, const char* number, LOrderRecord& order,
+bool LoadStored(LProfile& profile, LDocumentKind kind, const char* number, LOrderRecord& order,
                 LQuoteRecord& quote, LDocumentRecord** stored) {
   *stored = nullptr;
   if (!*number) return false;
-  if (kind == LSalesDocumentKind::kOrder) {
+  if (kind == LDocumentKind::kOrder) {
     if (!FindOrderByNumber(&profile, &order, number)) return false;
     *stored = &order;
   } else {
@@ -106,8 +106,8 @@ bool LoadStored(LProfile& profile, LSalesDocumentKind kind, const char* number, 
 
 }  // namespace
 
-const LSalesDocumentKindTraits& LSalesDocumentTraits(LSalesDocumentKind kind) {
-  return kind == LSalesDocumentKind::kOrder ? kOrderTraits : kQuoteTraits;
+const LSalesDocumentKindTraits& LSalesDocumentTraits(LDocumentKind kind) {
+  return kind == LDocumentKind::kOrder ? kOrderTraits : kQuoteTraits;
 }
 
 const char* LSalesExitCaption(LSalesExitAction action) {
@@ -123,14 +123,14 @@ const char* LSalesExitCaption(LSalesExitAction action) {
   }
 }
 
-int LSalesExitActionFromStored(LSalesDocumentKind kind, int32_t stored) {
+int LSalesExitActionFromStored(LDocumentKind kind, int32_t stored) {
   switch (stored) {
     case 1: return 1;
     case 2: return 2;
     case 4: return 4;
     case 10: return 7;
-    case 6: return kind == LSalesDocumentKind::kOrder ? 5 : -1;
-    case 7: return kind == LSalesDocumentKind::kOrder ? 6 : -1;
+    case 6: return kind == LDocumentKind::kOrder ? 5 : -1;
+    case 7: return kind == LDocumentKind::kOrder ? 6 : -1;
     default: return -1;
   }
 }
@@ -153,8 +153,8 @@ void LSalesDocumentWindow::BuildControls() {
   const bool order = IsOrder(m_traits);
   if (order) {
     LCreateStaticText(this, kQuoteLabel, "Quote Number:", none);
-    LCreatePullDown(this, kQuote, none);
-    LPullDownSetChangeCommand(this, kQuote, kCmdQuoteChosen);
+    LCreatePullDown(this, kQuotePullDown, none);
+    LPullDownSetChangeCommand(this, kQuotePullDown, kCmdQuoteChosen);
     LCreateButton(this, kQuoteListButton, "...", none);
     LCreateButton(this, kEditQuoteButton, "Edit", none);
   }
@@ -269,7 +269,7 @@ void LSalesDocumentWindow::BuildControls() {
       {kLCmdOK, m_traits.recordTip},
   };
   if (order) {
-    tips.push_back({kQuote, "Enter or select a quote number."});
+    tips.push_back({kQuotePullDown, "Enter or select a quote number."});
     tips.push_back({kQuoteListButton, "Open the quote list window."});
     tips.push_back({kEditQuoteButton, "Edit the quote record."});
     tips.push_back({kTerms, "Payment terms are used to calculate the due date."});
@@ -282,27 +282,27 @@ void LSalesDocumentWindow::BuildControls() {
 
 void LSalesDocumentWindow::FillQuoteList() {
   if (!IsOrder(m_traits)) return;
-  LPullDownDeleteAll(this, kQuote);
-  (void)LPullDownAddItem(this, kQuote, kSelectQuote);
+  LPullDownDeleteAll(this, kQuotePullDown);
+  (void)LPullDownAddItem(this, kQuotePullDown, kSelectQuote);
   LShortString folder;
   if (m_profile.m_dataStore && m_profile.m_dataStore->OpenTable(folder, "Quotes")) {
     LDataRecord quote;
     for (LDataRecordIterator scan(folder.c_str(), &quote); quote.IsBound(); scan.Next(&quote))
-      if (quote.GetInt("Status", 0) == 0) (void)LPullDownAddItem(this, kQuote, quote.Key());
+      if (quote.GetInt("Status", 0) == 0) (void)LPullDownAddItem(this, kQuotePullDown, quote.Key());
   }
-  LPullDownSelect(this, kQuote, 0);
+  LPullDownSelect(this, kQuotePullDown, 0);
 }
 
 void LSalesDocumentWindow::SelectQuote(const char* number) {
   if (!IsOrder(m_traits)) return;
   if (!number || !*number) {
-    LPullDownSelect(this, kQuote, 0);
+    LPullDownSelect(this, kQuotePullDown, 0);
     return;
   }
-  int found = LPullDownFindItem(this, kQuote, number);
+  int found = LPullDownFindItem(this, kQuotePullDown, number);
   // A quote no longer open still shows as the order's own.
-  if (found < 0) found = LPullDownAddItem(this, kQuote, number);
-  LPullDownSelect(this, kQuote, found);
+  if (found < 0) found = LPullDownAddItem(this, kQuotePullDown, number);
+  LPullDownSelect(this, kQuotePullDown, found);
 }
 
 void LSalesDocumentWindow::FindLinkedInvoice() {
@@ -353,7 +353,7 @@ void LSalesDocumentWindow::OnCreate() {
   FillQuoteList();
   LSalesDocumentValues values;
   const char* number = m_opening.number.c_str();
-  const LSalesDocumentKind kind = m_traits.kind;
+  const LDocumentKind kind = m_traits.kind;
   bool filled = false;
   if (m_opening.fromQuotes && IsOrder(m_traits)) {
     FillNewSalesDocumentDefaults(m_profile, time(nullptr), values);
@@ -473,7 +473,7 @@ void LSalesDocumentWindow::GatherValues(LSalesDocumentValues& values) {
   // The quote pull-down is the window's own: the forms' table names the web page's field.
   values.quoteLink.Clear();
   char quote[260] = {};
-  if (IsOrder(m_traits) && LPullDownGetSelection(this, kQuote) > 0 && LPullDownGetSelectedText(this, kQuote, quote))
+  if (IsOrder(m_traits) && LPullDownGetSelection(this, kQuotePullDown) > 0 && LPullDownGetSelectedText(this, kQuotePullDown, quote))
     values.quoteLink = quote;
   values.chosenCustomer = m_chosenCustomer;
   values.saveCustomerChanges = LCheckBoxGetState(this, kSaveCustomer);
@@ -595,9 +595,9 @@ void LSalesDocumentWindow::OnCommand(int command, int extraDetail) {
     case kCmdAddressChanged: SetTimer(m_traits.timerAddresses, 100); return;
     case kCmdTerms: UpdateCommandStates(); return;
     case kCmdQuoteChosen: {
-      if (LPullDownGetSelection(this, kQuote) > 0) {
+      if (LPullDownGetSelection(this, kQuotePullDown) > 0) {
         char text[260] = {};
-        (void)LPullDownGetSelectedText(this, kQuote, text);
+        (void)LPullDownGetSelectedText(this, kQuotePullDown, text);
         FillFromQuotes(LTrimmed(text).c_str());
       }
       UpdateCommandStates();
@@ -706,13 +706,13 @@ void LSalesDocumentWindow::CustomerChosen(bool force, bool typing) {
     if (action > 0 && !(m_opening.noPreview && action == 8)) SetExitAction(static_cast<LSalesExitAction>(action));
   }
   // A quote of another customer is no longer this order's.
-  if (IsOrder(m_traits) && LPullDownGetSelection(this, kQuote) > 0) {
+  if (IsOrder(m_traits) && LPullDownGetSelection(this, kQuotePullDown) > 0) {
     char text[260] = {};
-    (void)LPullDownGetSelectedText(this, kQuote, text);
+    (void)LPullDownGetSelectedText(this, kQuotePullDown, text);
     LQuoteRecord quote;
     LShortString of;
     if (!FindQuoteByNumber(&m_profile, &quote, text) || (quote.GetString("Customer", "", of), !(of == name.c_str())))
-      LPullDownSelect(this, kQuote, 0);
+      LPullDownSelect(this, kQuotePullDown, 0);
   }
   ApplyTaxChoice();
 }
@@ -758,7 +758,7 @@ void LSalesDocumentWindow::PickQuote() {
   mode.hideOrdered = true;
   mode.hideInvoiced = true;
   mode.typeFixed = true;
-  const std::string chosen = SelectSalesDocumentFromList(this, m_profile, LSalesDocumentKind::kQuote, mode);
+  const std::string chosen = SelectSalesDocumentFromList(this, m_profile, LDocumentKind::kQuote, mode);
   FillQuoteList();
   if (!chosen.empty()) {
     SelectQuote(chosen.c_str());
@@ -771,7 +771,7 @@ void LSalesDocumentWindow::PickQuote() {
 
 void LSalesDocumentWindow::EditQuote() {
   char text[260] = {};
-  if (LPullDownGetSelection(this, kQuote) <= 0 || !LPullDownGetSelectedText(this, kQuote, text)) return;
+  if (LPullDownGetSelection(this, kQuotePullDown) <= 0 || !LPullDownGetSelectedText(this, kQuotePullDown, text)) return;
   const std::string number = LTrimmed(text);
   if (number.empty()) return;
   if (OpenQuoteWindow(this, m_profile, number.c_str(), "", false, false)) FillFromQuotes(number.c_str());
@@ -813,10 +813,10 @@ void LSalesDocumentWindow::UpdateCommandStates() {
   if (order) {
     LUpDownEnable(this, kTermsDays, LPullDownGetSelection(this, kTerms) == 1);
     char text[260] = {};
-    const bool quoteShown = LPullDownGetSelection(this, kQuote) > 0 && LPullDownGetSelectedText(this, kQuote, text);
+    const bool quoteShown = LPullDownGetSelection(this, kQuotePullDown) > 0 && LPullDownGetSelectedText(this, kQuotePullDown, text);
     LEnableControl(this, kEditQuoteButton, quoteShown && InTable(m_profile, "Quotes", LTrimmed(text).c_str()));
-    LEnableControl(this, kQuote, LPullDownGetCount(this, kQuote) >= 2);
-    LEnableControl(this, kQuoteListButton, LPullDownGetCount(this, kQuote) >= 2);
+    LEnableControl(this, kQuotePullDown, LPullDownGetCount(this, kQuotePullDown) >= 2);
+    LEnableControl(this, kQuoteListButton, LPullDownGetCount(this, kQuotePullDown) >= 2);
   }
   const std::string name = LTrimmedControlText(this, m_profile, kCustomer);
   LEnableControl(this, kCustomerListButton, !m_useOldRates);
@@ -841,7 +841,7 @@ void LSalesDocumentWindow::UpdateCommandStates() {
     const int locked[] = {kTax, kCustomer, kCustomerListButton, kEditCustomerButton, kDate};
     for (int id : locked) LEnableControl(this, id, false);
     if (order)
-      for (int id : {kQuote, kQuoteListButton, kEditQuoteButton}) LEnableControl(this, id, false);
+      for (int id : {kQuotePullDown, kQuoteListButton, kEditQuoteButton}) LEnableControl(this, id, false);
   }
   if (m_editor) {
     m_editor->EnableWindow(!m_useOldRates);
@@ -883,7 +883,7 @@ void LSalesDocumentWindow::LayOut(int width, int height) {
   // Left: the quote row (orders), the customer row and "Save changes"; right: date, terms, salesperson.
   if (order) {
     LSetControlRect(this, kQuoteLabel, {lx, y + px(3), lc, field});
-    LSetControlRect(this, kQuote, {lfx, y, lfw - 2 * (buttonW + gap), field});
+    LSetControlRect(this, kQuotePullDown, {lfx, y, lfw - 2 * (buttonW + gap), field});
     LSetControlRect(this, kQuoteListButton, {lfx + lfw - 2 * buttonW - gap, y, buttonW, field});
     LSetControlRect(this, kEditQuoteButton, {lfx + lfw - buttonW, y, buttonW, field});
   }
@@ -970,7 +970,7 @@ bool LSalesDocumentWindow::AskSchedule(LSalesDocumentValues& values) {
   LShortString date = values.date;
   if (FindOrderByNumber(&m_profile, &order, m_number.c_str())) LReadRecurringScheduleForm(order, date.c_str(), form);
   else form.start = date;
-  LRecurringScheduleDialog dialog(LRecurringTemplateKind::kOrder, &form);
+  LRecurringScheduleDialog dialog(LDocumentKind::kOrder, &form);
   if (!dialog.Run(this)) return false;
   values.recurStart = form.start;
   values.recurInterval = form.interval;
@@ -990,15 +990,14 @@ bool LSalesDocumentWindow::Record(LSalesExitAction action) {
   for (int round = 0; round < 32; ++round) {
     LSalesDocumentResult result;
     auto ok = [&] {
-      return order ? SalesOrderWindowOK(m_profile, values, answers, result)
-                   : QuoteWindowOK(m_profile, values, answers, result);
+      return SalesDocumentWindowOK(m_profile, m_traits.kind, values, answers, result);
     };
     // A new order made from quotes claims them as it is recorded: a quote another process
     // converted meanwhile makes no second order.
     const bool claims = order && m_newDocument && !values.loadedQuotes.IsEmpty() && !m_useOldRates &&
                         action != LSalesExitAction::kDraft && action != LSalesExitAction::kRecurring;
     const LOperationOutcome outcome =
-        claims ? RecordClaimingSources(m_profile, LSalesDocumentKind::kQuote, values.loadedQuotes.c_str(), false,
+        claims ? RecordClaimingSources(m_profile, LDocumentKind::kQuote, values.loadedQuotes.c_str(), false,
                                        kOrderNotDurable, ok)
                : ok();
     switch (outcome.kind) {
@@ -1143,9 +1142,9 @@ void LSalesDocumentWindow::SaveAndPreview() {
   job.business = &m_profile;
   job.number = m_number.c_str();
   if (IsOrder(m_traits))
-    (void)ShowSalesOrderPrintPreview(this, job, false, m_traits.previewKind, false, true);
+    (void)ShowDocumentPrintPreview(LDocumentOutputKind::kSalesOrder, this, job, false, m_traits.previewKind, false, true);
   else
-    (void)ShowQuotePrintPreview(this, job, false, m_traits.previewKind, false, true);
+    (void)ShowDocumentPrintPreview(LDocumentOutputKind::kQuote, this, job, false, m_traits.previewKind, false, true);
 }
 
 void LSalesDocumentWindow::ConvertToInvoice() {
@@ -1191,10 +1190,10 @@ void LSalesDocumentWindow::ConvertToInvoice() {
 
 // ---- Opening operations ----
 
-void RunSalesDocumentFollowUp(LWindow* owner, LProfile& profile, LSalesDocumentKind kind, const char* number,
+void RunSalesDocumentFollowUp(LWindow* owner, LProfile& profile, LDocumentKind kind, const char* number,
                               LOutputFollowUp followUp, bool noPreview) {
   if (!number || !*number) return;
-  const bool order = kind == LSalesDocumentKind::kOrder;
+  const bool order = kind == LDocumentKind::kOrder;
   const LDocumentOutputKind output = order ? LDocumentOutputKind::kSalesOrder : LDocumentOutputKind::kQuote;
   LDocumentJob job;
   job.business = &profile;
@@ -1250,7 +1249,7 @@ bool RunSalesWindow(LWindow* owner, LProfile& profile, const LSalesDocumentOpeni
 bool OpenSalesOrderWindow(LWindow* owner, LProfile& profile, const char* number, const char* presetCustomer,
                           bool fromQuotes, bool noPreview) {
   LSalesDocumentOpening opening;
-  opening.kind = LSalesDocumentKind::kOrder;
+  opening.kind = LDocumentKind::kOrder;
   opening.number = number ? number : "";
   opening.presetCustomer = presetCustomer ? presetCustomer : "";
   opening.fromQuotes = fromQuotes;
@@ -1260,7 +1259,7 @@ bool OpenSalesOrderWindow(LWindow* owner, LProfile& profile, const char* number,
 
 bool NewRecurringOrderWindow(LWindow* owner, LProfile& profile) {
   LSalesDocumentOpening opening;
-  opening.kind = LSalesDocumentKind::kOrder;
+  opening.kind = LDocumentKind::kOrder;
   opening.recurring = true;
   (void)RunSalesWindow(owner, profile, opening);
   return true;
@@ -1268,7 +1267,7 @@ bool NewRecurringOrderWindow(LWindow* owner, LProfile& profile) {
 
 bool OpenRecurringOrderWindow(LWindow* owner, LProfile& profile, const char* number, bool noPreview) {
   LSalesDocumentOpening opening;
-  opening.kind = LSalesDocumentKind::kOrder;
+  opening.kind = LDocumentKind::kOrder;
   opening.number = number ? number : "";
   opening.recurring = true;
   opening.noPreview = noPreview;
@@ -1279,7 +1278,7 @@ bool OpenRecurringOrderWindow(LWindow* owner, LProfile& profile, const char* num
 bool OpenQuoteWindow(LWindow* owner, LProfile& profile, const char* number, const char* presetCustomer, bool copy,
                      bool noPreview) {
   LSalesDocumentOpening opening;
-  opening.kind = LSalesDocumentKind::kQuote;
+  opening.kind = LDocumentKind::kQuote;
   opening.number = number ? number : "";
   opening.presetCustomer = presetCustomer ? presetCustomer : "";
   opening.copy = copy;

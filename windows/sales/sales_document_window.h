@@ -5,7 +5,7 @@
 // what differs between them (texts, control and command IDs, the OK menu, the controls only orders
 // have, the operations behind OK) is a row of the kind table (LSalesDocumentKindTraits). It holds
 // no recording logic of its own: it gathers its controls into an LSalesDocumentValues and hands
-// them to SalesOrderWindowOK or QuoteWindowOK, asks their questions one at a time and shows a
+// them to SalesDocumentWindowOK, asks their questions one at a time and shows a
 // refusal at the control it names; the questions, refusals, totals, lines and customer box are
 // shown as the invoice window shows them (document_window_parts.h).
 //
@@ -30,7 +30,7 @@ class LItemLinesEditor;
 
 // What an order and a quote window differ in.
 struct LSalesDocumentKindTraits {
-  LSalesDocumentKind kind;
+  LDocumentKind kind;
   const char* placement;         // "OrderWindow", "QuoteWindow"
   int height, minHeight;         // in line heights (width 127, minimum 123)
   const char* newTitle;          // "New Sales Order"
@@ -53,11 +53,11 @@ struct LSalesDocumentKindTraits {
   const char* helpTopic;
   unsigned form;                 // kLSalesOrderForm, kLSalesQuoteForm
 };
-const LSalesDocumentKindTraits& LSalesDocumentTraits(LSalesDocumentKind kind);
+const LSalesDocumentKindTraits& LSalesDocumentTraits(LDocumentKind kind);
 
 // How the window is opened.
 struct LSalesDocumentOpening {
-  LSalesDocumentKind kind = LSalesDocumentKind::kOrder;
+  LDocumentKind kind = LDocumentKind::kOrder;
   LShortString number;          // empty: new; a number to edit; with fromQuotes/copy: the source
   LShortString presetCustomer;
   bool fromQuotes = false;      // orders: a new order filled from the comma list of quotes
@@ -70,7 +70,7 @@ class LSalesDocumentWindow : public LResizableDialog, public LTimerOwner {
  public:
   enum : int {
     kQuoteLabel = 101,
-    kQuote = 109,
+    kQuotePullDown = 109,
     kQuoteListButton = 161,  // orders; the quote window's 161 is its conversion button
     kEditQuoteButton = 162,
     kCustomerLabel = 100,
@@ -206,7 +206,7 @@ class LSalesDocumentWindow : public LResizableDialog, public LTimerOwner {
 // The exit action's OK caption, and a stored preferred method as the kind's exit action (-1 when
 // the method leaves the exit action as it is).
 const char* LSalesExitCaption(LSalesExitAction action);
-int LSalesExitActionFromStored(LSalesDocumentKind kind, int32_t stored);
+int LSalesExitActionFromStored(LDocumentKind kind, int32_t stored);
 
 // The opening operations. After OK the follow-up of the exit action runs: print, e-mail, PDF, and
 // the print preview for Record and Record and Preview unless noPreview.
@@ -217,5 +217,5 @@ bool OpenRecurringOrderWindow(LWindow* owner, LProfile& profile, const char* num
 bool OpenQuoteWindow(LWindow* owner, LProfile& profile, const char* number, const char* presetCustomer, bool copy,
                      bool noPreview);
 // The window's follow-up for the recorded document number after the window closed.
-void RunSalesDocumentFollowUp(LWindow* owner, LProfile& profile, LSalesDocumentKind kind, const char* number,
+void RunSalesDocumentFollowUp(LWindow* owner, LProfile& profile, LDocumentKind kind, const char* number,
                               LOutputFollowUp followUp, bool noPreview);

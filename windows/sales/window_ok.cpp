@@ -11,16 +11,9 @@ namespace {
 
 constexpr int32_t kChoiceBase = 2000;
 
-const char* MiscName(LRecordOptionDocument document) {
-  switch (document) {
-    case LRecordOptionDocument::kInvoice: return kMiscInvoice;
-    case LRecordOptionDocument::kOrder: return kMiscOrder;
-    case LRecordOptionDocument::kQuote: return kMiscQuote;
-  }
-  return kMiscInvoice;
-}
+const char* MiscName(LDocumentKind document) { return LDocumentKindOf(document).miscRecord; }
 
-void EndFirstUse(LProfile& profile, LRecordOptionDocument document) {
+void EndFirstUse(LProfile& profile, LDocumentKind document) {
   LShortString misc;
   if (!LOpenMiscTable(profile, misc)) return;
   LDataRecord settings;
@@ -32,7 +25,7 @@ void EndFirstUse(LProfile& profile, LRecordOptionDocument document) {
 // The first-use step of an OK whose button is on plain Record (or Record and Preview). False when
 // the OK goes on, *method then the chosen row's method (or the one it had, when no choice was
 // offered); true with the question or kCancelled in outcome otherwise.
-bool AskRecordOption(LRecordOptionDocument document, bool firstUse, const LAnswers& answers,
+bool AskRecordOption(LDocumentKind document, bool firstUse, const LAnswers& answers,
                      int32_t* method, LOperationOutcome& outcome) {
   const LAnswer answer = answers.Get(LQuestion::kRecordOption);
   if (!firstUse && answer == LAnswer::kUnasked) return false;
@@ -56,7 +49,7 @@ bool AskRecordOption(LRecordOptionDocument document, bool firstUse, const LAnswe
 
 // What the OK of any window does after its method ran: the first use ends (unless a question is
 // pending), a saved document keeps "Same as billing" and hands on its output.
-void FinishOk(LProfile& profile, LRecordOptionDocument document, bool firstUse, bool sameAsBilling,
+void FinishOk(LProfile& profile, LDocumentKind document, bool firstUse, bool sameAsBilling,
               LOutputFollowUp followUp, LOperationOutcome& outcome) {
   if (outcome.IsQuestion()) return;
   if (firstUse) EndFirstUse(profile, document);
@@ -91,7 +84,7 @@ using LSalesOperation = LOperationOutcome (*)(LProfile&, const LSalesDocumentVal
 
 // The OK shared by the sales order and quote windows; record is RecordSalesOrder or RecordQuote,
 // which carry out every exit action themselves.
-LOperationOutcome SalesWindowOk(LProfile& profile, LRecordOptionDocument document, const LSalesDocumentValues& values,
+LOperationOutcome SalesWindowOk(LProfile& profile, LDocumentKind document, const LSalesDocumentValues& values,
                                 const LAnswers& answers, LSalesDocumentResult& result, LSalesOperation record) {
   result = LSalesDocumentResult();
   // A window kept on its old tax rates closes without a choice: nothing is written.
@@ -113,7 +106,7 @@ LOperationOutcome SalesWindowOk(LProfile& profile, LRecordOptionDocument documen
 
 }  // namespace
 
-std::vector<LOutcomeChoice> RecordOptionChoices(LRecordOptionDocument document) {
+std::vector<LOutcomeChoice> RecordOptionChoices(LDocumentKind document) {
   struct Row {
     int32_t id;
     const char* caption;
@@ -143,14 +136,15 @@ std::vector<LOutcomeChoice> RecordOptionChoices(LRecordOptionDocument document) 
     }
   };
   switch (document) {
-    case LRecordOptionDocument::kInvoice: add(kInvoiceRows); break;
-    case LRecordOptionDocument::kOrder: add(kOrderRows); break;
-    case LRecordOptionDocument::kQuote: add(kQuoteRows); break;
+    case LDocumentKind::kInvoice: add(kInvoiceRows); break;
+    case LDocumentKind::kOrder: add(kOrderRows); break;
+    case LDocumentKind::kQuote: add(kQuoteRows); break;
+    default: break;  // the other kinds' windows offer no choice
   }
   return choices;
 }
 
-bool IsRecordOptionFirstUse(LProfile& profile, LRecordOptionDocument document) {
+bool IsRecordOptionFirstUse(LProfile& profile, LDocumentKind document) {
   LDataRecord settings;
   if (!LReadMiscRecord(profile, MiscName(document), settings)) return true;
   return settings.GetBool("FirstTimeUse", true);
@@ -164,7 +158,7 @@ LOperationOutcome InvoiceWindowOK(LProfile& profile, const LInvoiceValues& value
   using Method = LInvoiceRecordMethod;
   if (values.method != Method::kDraft && values.depositAccount == "-- Create a new account --")
     return LOperationOutcome::Refused(kInvoiceControlDeposit, "DepositAccount", "Please select the account for the payment");
-  const LRecordOptionDocument document = LRecordOptionDocument::kInvoice;
+  const LDocumentKind document = LDocumentKind::kInvoice;
   const bool firstUse = IsRecordOptionFirstUse(profile, document);
   int32_t method = int32_t(values.method);
   LOperationOutcome outcome;
@@ -193,12 +187,9 @@ LOperationOutcome InvoiceWindowOK(LProfile& profile, const LInvoiceValues& value
 
 // ---- Sales orders and quotes --------------------------------------------------------------------
 
-LOperationOutcome SalesOrderWindowOK(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
-                                     LSalesDocumentResult& result) {
-  return SalesWindowOk(profile, LRecordOptionDocument::kOrder, values, answers, result, RecordSalesOrder);
-}
-
-LOperationOutcome QuoteWindowOK(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
-                                LSalesDocumentResult& result) {
-  return SalesWindowOk(profile, LRecordOptionDocument::kQuote, values, answers, result, RecordQuote);
+LOperationOutcome SalesDocumentWindowOK(LProfile& profile, LDocumentKind kind, const LSalesDocumentValues& values,
+                                        const LAnswers& answers, LSalesDocumentResult& result) {
+  const bool order = kind == LDocumentKind::kOrder;
+  return SalesWindowOk(profile, order ? kind : LDocumentKind::kQuote, values, answers, result,
+                       order ? RecordSalesOrder : RecordQuote);
 }

@@ -23,16 +23,16 @@
 #include "business/context/operation_outcome.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/order_recording.h"
+#include "business/records/document_kinds.h"
 
 class LProfile;
 
-enum class LRecordOptionDocument : int32_t { kInvoice, kOrder, kQuote };
 
 // The rows of the "Record Option" choice of a document kind, in their order.
-std::vector<LOutcomeChoice> RecordOptionChoices(LRecordOptionDocument document);
+std::vector<LOutcomeChoice> RecordOptionChoices(LDocumentKind document);
 
 // FirstTimeUse of the document kind's Misc record (on when missing).
-bool IsRecordOptionFirstUse(LProfile& profile, LRecordOptionDocument document);
+bool IsRecordOptionFirstUse(LProfile& profile, LDocumentKind document);
 
 // The invoice window's OK for values.method. A deposit account left at "-- Create a new account
 // --" is refused for every method but save as draft. result.number names the recorded invoice,
@@ -40,10 +40,7 @@ bool IsRecordOptionFirstUse(LProfile& profile, LRecordOptionDocument document);
 LOperationOutcome InvoiceWindowOK(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers,
                                   LInvoiceResult& result);
 
-// The sales order window's OK for values.exitAction (RecordSalesOrder with the chosen action).
-LOperationOutcome SalesOrderWindowOK(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
-                                     LSalesDocumentResult& result);
-
-// The quote window's OK for values.exitAction (RecordQuote with the chosen action).
-LOperationOutcome QuoteWindowOK(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
-                                LSalesDocumentResult& result);
+// The sales order (kind kOrder) or quote (kQuote) window's OK for values.exitAction: RecordSalesOrder
+// or RecordQuote with the chosen action.
+LOperationOutcome SalesDocumentWindowOK(LProfile& profile, LDocumentKind kind, const LSalesDocumentValues& values,
+                                        const LAnswers& answers, LSalesDocumentResult& result);

@@ -45,7 +45,7 @@ TEST_F(OrderRecordingTest, ADraftIsSavedReopenedChangedAndRecorded) {
   EXPECT_EQ(Field("Misc", "Order", "DraftNumber"), "2");
 
   LSalesDocumentValues reopened;
-  ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LSalesDocumentKind::kOrder, "DFT1", reopened));
+  ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LDocumentKind::kOrder, "DFT1", reopened));
   EXPECT_STREQ(reopened.customer.c_str(), "Acme");
   EXPECT_STREQ(reopened.customerPO.c_str(), "PO-7");
   EXPECT_STREQ(reopened.shipBy.c_str(), "Courier");
@@ -382,8 +382,8 @@ TEST_F(OrderRecordingTest, RecordedNumbersFollowThePrefixAndSkipNumbersOnFile) {
 // A typed number records a new order or quote under it, once: a number on file or a draft or
 // recurring number is refused and nothing is written.
 TEST_F(OrderRecordingTest, ATypedNumberIsRecordedOnceAndRefusedWhenTaken) {
-  for (const LSalesDocumentKind kind : {LSalesDocumentKind::kOrder, LSalesDocumentKind::kQuote}) {
-    const bool order = kind == LSalesDocumentKind::kOrder;
+  for (const LDocumentKind kind : {LDocumentKind::kOrder, LDocumentKind::kQuote}) {
+    const bool order = kind == LDocumentKind::kOrder;
     const char* table = order ? "Orders" : "Quotes";
     auto record = [&](const char* typed, LSalesDocumentResult& result) {
       LSalesDocumentValues values = Values({SalesLine("2", "WIDGET", "Widget", "10")});
@@ -470,7 +470,7 @@ TEST_F(OrderRecordingTest, AQuoteIsDraftedRecordedReopenedAndRecordedAgainWithou
   EXPECT_STREQ(result.number.c_str(), "DFT1");
   EXPECT_EQ(Field("QuotesDrafts", "DFT1", "IsDraft"), "1");
 
-  ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LSalesDocumentKind::kQuote, "DFT1", values));
+  ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LDocumentKind::kQuote, "DFT1", values));
   values.exitAction = LSalesExitAction::kRecord;
   ASSERT_TRUE(RecordQuote(m_profile, values, LAnswers(), result).IsSaved());
   EXPECT_STREQ(result.number.c_str(), "10000");
@@ -485,7 +485,7 @@ TEST_F(OrderRecordingTest, AQuoteIsDraftedRecordedReopenedAndRecordedAgainWithou
   EXPECT_EQ(Stock("WIDGET"), 10);
 
   // Recorded again under its own number; an exempt quote keeps its Total untaxed.
-  ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LSalesDocumentKind::kQuote, "10000", values));
+  ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LDocumentKind::kQuote, "10000", values));
   values.taxExempt = true;
   ASSERT_TRUE(RecordQuote(m_profile, values, LAnswers(), result).IsSaved());
   EXPECT_STREQ(result.number.c_str(), "10000");
@@ -544,7 +544,7 @@ TEST_F(OrderRecordingTest, AFormSaveKeepsAnotherSavesChangesAndRefusesTheFieldsB
   values.exitAction = LSalesExitAction::kDraft;
   const std::string draft = RecordOrder(values);
   const auto open = [&](LSalesDocumentValues& form) {
-    ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LSalesDocumentKind::kOrder, draft.c_str(), form));
+    ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LDocumentKind::kOrder, draft.c_str(), form));
     LRememberForm(SalesDocumentFormFields(), draft.c_str(), form, form, form.formBase);
     form.exitAction = LSalesExitAction::kDraft;
   };
@@ -557,7 +557,7 @@ TEST_F(OrderRecordingTest, AFormSaveKeepsAnotherSavesChangesAndRefusesTheFieldsB
   mine.lines[0].quantity = "5";
   ASSERT_TRUE(Record(mine, result).IsSaved());
   LSalesDocumentValues stored;
-  ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LSalesDocumentKind::kOrder, draft.c_str(), stored));
+  ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LDocumentKind::kOrder, draft.c_str(), stored));
   EXPECT_STREQ(stored.notes.c_str(), "Ring first");
   EXPECT_EQ(strtod(stored.lines[0].quantity.c_str(), nullptr), 5.0);
 

@@ -171,7 +171,7 @@ TEST_F(RecurringInvoiceTest, ACardChargeIsRecordedAsACustomerPaymentWithItsPosti
   AddTemplate("RCR1", DaysFromToday(0), kRecurMonthly);
   SetTemplateField("RCR1", kRecurCharge, "1");
   LShortString made;
-  ASSERT_EQ(RunRecurringByNumber(LRecurringTemplateKind::kInvoice, m_profile, "RCR1", "", made), LRecurringRun::kCreated);
+  ASSERT_EQ(RunRecurringByNumber(LDocumentKind::kInvoice, m_profile, "RCR1", "", made), LRecurringRun::kCreated);
   const auto invoices = Invoices();
   ASSERT_EQ(invoices.count(made.c_str()), 1u);
   EXPECT_EQ(invoices.at(made.c_str()).at("AmountPaid"), "2000");
@@ -207,7 +207,7 @@ TEST_F(RecurringInvoiceTest, ACardChargeThatCannotBePostedKeepsNothingOfThePayme
   AddTemplate("RCR1", DaysFromToday(0), kRecurMonthly);
   SetTemplateField("RCR1", kRecurCharge, "1");
   LShortString made;
-  ASSERT_EQ(RunRecurringByNumber(LRecurringTemplateKind::kInvoice, m_profile, "RCR1", "", made), LRecurringRun::kCreated);
+  ASSERT_EQ(RunRecurringByNumber(LDocumentKind::kInvoice, m_profile, "RCR1", "", made), LRecurringRun::kCreated);
   EXPECT_EQ(Invoices().at(made.c_str()).at("AmountPaid"), "0");
   LShortString paymentsTable;
   ASSERT_TRUE(m_profile.m_dataStore->OpenTable(paymentsTable, "Payments"));

@@ -168,9 +168,9 @@ TEST_F(RecurringOrderTest, ATemplateLockedByAnotherRunOrAlreadyRunMakesNothing) 
 
   // The service names the date it runs; a date already made, or no date at all, makes nothing.
   LShortString made;
-  EXPECT_EQ(RunRecurringByNumber(LRecurringTemplateKind::kOrder, m_profile, "RCR1", DaysFromToday(0).c_str(), made), LRecurringRun::kAlreadyRun);
-  EXPECT_EQ(RunRecurringByNumber(LRecurringTemplateKind::kOrder, m_profile, "RCR1", "soon", made), LRecurringRun::kFailed);
-  EXPECT_EQ(RunRecurringByNumber(LRecurringTemplateKind::kOrder, m_profile, "RCR9", "", made), LRecurringRun::kFailed);
+  EXPECT_EQ(RunRecurringByNumber(LDocumentKind::kOrder, m_profile, "RCR1", DaysFromToday(0).c_str(), made), LRecurringRun::kAlreadyRun);
+  EXPECT_EQ(RunRecurringByNumber(LDocumentKind::kOrder, m_profile, "RCR1", "soon", made), LRecurringRun::kFailed);
+  EXPECT_EQ(RunRecurringByNumber(LDocumentKind::kOrder, m_profile, "RCR9", "", made), LRecurringRun::kFailed);
   EXPECT_EQ(OrderDates().size(), 1u);
 }
 
@@ -244,25 +244,25 @@ TEST_F(RecurringOrderTest, AScheduleEditWaitsForARunAndRestartsOnlyAnInvoiceFrom
   {
     LRecurringTemplateLock run;
     ASSERT_TRUE(run.Acquire(m_profile.m_recurringOrders->Folder(), "RCR1", 1000));
-    const LOperationOutcome busy = EditRecurringSchedule(m_profile, LRecurringTemplateKind::kOrder, "RCR1", schedule, 0);
+    const LOperationOutcome busy = EditRecurringSchedule(m_profile, LDocumentKind::kOrder, "RCR1", schedule, 0);
     EXPECT_EQ(busy.kind, LOutcomeKind::kFailed);
     EXPECT_STREQ(busy.message.c_str(), kScheduleBeingRun);
     EXPECT_EQ(TemplateField("RCR1", kRecurInterval), std::to_string(kRecurWeekly));
   }
-  EXPECT_TRUE(EditRecurringSchedule(m_profile, LRecurringTemplateKind::kOrder, "RCR1", schedule, 1000).IsSaved());
+  EXPECT_TRUE(EditRecurringSchedule(m_profile, LDocumentKind::kOrder, "RCR1", schedule, 1000).IsSaved());
   EXPECT_EQ(TemplateField("RCR1", kRecurStart), "2024-02-05");
   EXPECT_EQ(TemplateField("RCR1", kRecurLast), "2024-01-08");  // an order keeps its last run
   EXPECT_EQ(TemplateField("RCR1", kRecurInterval), std::to_string(kRecurMonthly));
   EXPECT_EQ(TemplateField("RCR1", kRecurReplaceText), "1");
   EXPECT_EQ(TemplateField("RCR1", kRecurUpdatePrices), "0");
 
-  EXPECT_TRUE(EditRecurringSchedule(m_profile, LRecurringTemplateKind::kInvoice, "RCR2", schedule, 1000).IsSaved());
+  EXPECT_TRUE(EditRecurringSchedule(m_profile, LDocumentKind::kInvoice, "RCR2", schedule, 1000).IsSaved());
   ASSERT_TRUE(invoice.Load(m_profile.m_recurringInvoices->Folder(), "RCR2"));
   EXPECT_EQ(Text(invoice, kRecurStart), "2024-02-05");
   EXPECT_EQ(Text(invoice, kRecurLast), "");
   invoice.Reset();  // a new start starts an invoice's schedule again
 
   // A number that names no template writes nothing and succeeds, as the form expects.
-  EXPECT_TRUE(EditRecurringSchedule(m_profile, LRecurringTemplateKind::kInvoice, "RCR9", schedule, 0).IsSaved());
+  EXPECT_TRUE(EditRecurringSchedule(m_profile, LDocumentKind::kInvoice, "RCR9", schedule, 0).IsSaved());
   EXPECT_FALSE(LRecordExists(m_profile.m_recurringInvoices->Folder(), "RCR9"));
 }

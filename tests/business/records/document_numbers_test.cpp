@@ -41,10 +41,10 @@ class DocumentNumbersTest : public LBusinessTest {
 TEST_F(DocumentNumbersTest, DraftsRecurringAndRecordedNumbersFromTheirCounters) {
   LInvoiceRecord draft, recurring, recorded;
   draft.SetString("Customer", "Acme");
-  ASSERT_TRUE(AssignDraftNumber(&m_profile, kDocumentInvoice, &draft));
+  ASSERT_TRUE(AssignDraftNumber(&m_profile, LDocumentKind::kInvoice, &draft));
   EXPECT_STREQ(draft.Key(), "DFT1");
   EXPECT_TRUE(LRecordExists(m_profile.m_draftInvoices->Folder(), "DFT1"));
-  ASSERT_TRUE(AssignRecurringNumber(&m_profile, kDocumentInvoice, &recurring));
+  ASSERT_TRUE(AssignRecurringNumber(&m_profile, LDocumentKind::kInvoice, &recurring));
   EXPECT_STREQ(recurring.Key(), "RCR1");
   ASSERT_TRUE(AssignRecordedInvoiceNumber(&m_profile, &recorded, ""));
   EXPECT_STREQ(recorded.Key(), "10000");
@@ -64,8 +64,8 @@ TEST_F(DocumentNumbersTest, DraftsRecurringAndRecordedNumbersFromTheirCounters) 
 
   // Kinds without recurring templates, and unknown kinds, give no number.
   LQuoteRecord quote;
-  EXPECT_FALSE(AssignRecurringNumber(&m_profile, kDocumentQuote, &quote));
-  EXPECT_FALSE(AssignDraftNumber(&m_profile, 17, &quote));
+  EXPECT_FALSE(AssignRecurringNumber(&m_profile, LDocumentKind::kQuote, &quote));
+  EXPECT_FALSE(AssignDraftNumber(&m_profile, LDocumentKind::kCheque, &quote));
   EXPECT_FALSE(quote.IsBound());
 }
 
@@ -109,13 +109,13 @@ TEST_F(DocumentNumbersTest, TakenNumbersAreSkippedAndNeverMergedInto) {
   ASSERT_TRUE(misc.Commit());
   misc.Reset();
   ASSERT_TRUE(LDeleteRecord(m_profile.m_draftInvoices->Folder(), "DFT5"));
-  ReleaseDraftNumber(&m_profile, kDocumentInvoice);
+  ReleaseDraftNumber(&m_profile, LDocumentKind::kInvoice);
   EXPECT_EQ(Counter("Invoice", "DraftNumber", 1), 6);
   LInvoiceRecord draft;
-  ASSERT_TRUE(AssignDraftNumber(&m_profile, kDocumentInvoice, &draft));
+  ASSERT_TRUE(AssignDraftNumber(&m_profile, LDocumentKind::kInvoice, &draft));
   EXPECT_STREQ(draft.Key(), "DFT7");
   // Bills have no draft release.
-  ReleaseDraftNumber(&m_profile, kDocumentBill);
+  ReleaseDraftNumber(&m_profile, LDocumentKind::kBill);
   EXPECT_EQ(Counter("Bill", "DraftNumber", 1), 1);
 }
 
@@ -144,7 +144,7 @@ TEST_F(DocumentNumbersTest, TypedNumbers) {
 
   // A refused number leaves a record bound elsewhere (a draft being recorded) where it was.
   LInvoiceRecord draft;
-  ASSERT_TRUE(AssignDraftNumber(&m_profile, kDocumentInvoice, &draft));
+  ASSERT_TRUE(AssignDraftNumber(&m_profile, LDocumentKind::kInvoice, &draft));
   draft.SetString("Total", "900");
   EXPECT_FALSE(AssignRecordedInvoiceNumber(&m_profile, &draft, "A-7"));
   EXPECT_STREQ(draft.Key(), "DFT1");

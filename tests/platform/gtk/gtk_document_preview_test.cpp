@@ -73,7 +73,7 @@ LWindow* ModalDialog() {
 }
 
 TEST_F(GtkDocumentPreviewTest, TheScheduleAndPayNowDialogsShowTheirControlsAndCancel) {
-  for (LRecurringTemplateKind kind : {LRecurringTemplateKind::kInvoice, LRecurringTemplateKind::kOrder}) {
+  for (LDocumentKind kind : {LDocumentKind::kInvoice, LDocumentKind::kOrder}) {
     LRecurringScheduleForm form;
     form.start = "2026-03-15";
     form.interval = 4;
@@ -87,7 +87,7 @@ TEST_F(GtkDocumentPreviewTest, TheScheduleAndPayNowDialogsShowTheirControlsAndCa
       EXPECT_TRUE(WaitFor([&] { return d->m_platformWindow->Peer()->ShownFrame().width > 0; }));
       Settle();
       ScreenshotOf(XidOf(d->m_platformWindow),
-                   kind == LRecurringTemplateKind::kInvoice ? "gtk-recurring-invoice-schedule" : "gtk-recurring-order-schedule");
+                   kind == LDocumentKind::kInvoice ? "gtk-recurring-invoice-schedule" : "gtk-recurring-order-schedule");
       shown = true;
       d->EndDialog(kLCmdCancel);
     });

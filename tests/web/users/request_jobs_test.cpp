@@ -196,7 +196,7 @@ TEST_F(RequestJobsTest, RunsOfOneScheduleAtOnceNeverMakeADateTwice) {
       if (next > static_cast<LTime>(time(nullptr))) return;
       LShortString date, number;
       LFormatDate(next, date);
-      if (LRecurringRunMadeDocument(RunRecurringByNumber(LRecurringTemplateKind::kOrder, own, "RCR40", date.c_str(), number))) ++made;
+      if (LRecurringRunMadeDocument(RunRecurringByNumber(LDocumentKind::kOrder, own, "RCR40", date.c_str(), number))) ++made;
     }
   };
   std::vector<std::thread> runs;

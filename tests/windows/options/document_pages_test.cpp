@@ -538,7 +538,8 @@ TEST_F(DocumentOptionsPagesTest, TheNextPrintedSalesOrderCarriesItsTitleOnThePap
   LDocumentJob job;
   job.business = &m_profile;
   job.number = "SO-7";
-  ASSERT_TRUE(PrintSalesOrder(m_profile, nullptr, job)) << testing::PrintToString(panel.m_failures);
+  ASSERT_TRUE(PrintDocument(LDocumentOutputKind::kSalesOrder, m_profile, nullptr, job))
+      << testing::PrintToString(panel.m_failures);
   const std::vector<std::string> kept = printer->KeptDocuments();
   ASSERT_EQ(kept.size(), 1u);
   std::string info;

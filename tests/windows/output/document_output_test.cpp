@@ -162,7 +162,7 @@ TEST_F(DocumentOutputTest, SafeNamesOfHostileNumbers) {
     EXPECT_EQ(m_out + "/" + c.file, path.c_str());
   }
   // A label of a 300-byte number is written whole under its shortened name.
-  EXPECT_TRUE(SaveShippingLabelPdfToFolder(nullptr, Job(longNumber.c_str()), "Shop", m_out.c_str()));
+  EXPECT_TRUE(SaveDocumentPdfToFolder(LDocumentOutputKind::kShippingLabel, nullptr, Job(longNumber.c_str()), "Shop", m_out.c_str()));
   EXPECT_EQ(1, LTestPdfPages(m_out + "/" + longName + ".pdf"));
   // A folder that leaves no room for a name is refused.
   LShortString path;
@@ -174,13 +174,13 @@ TEST_F(DocumentOutputTest, AFailedSaveAnswersFalseAndLeavesTheOlderFileWhole) {
   const std::string path = m_out + "/Shop INV20261.pdf";
   LTestWriteFile(path, "older file");
   // No such document under a number of the same safe name, or not of that kind.
-  EXPECT_FALSE(SaveInvoicePdfToFolder(nullptr, Job("INV2026/1"), "Shop", m_out.c_str()));
-  EXPECT_FALSE(SaveCreditNotePdfToFolder(nullptr, Job("INV/2026/1"), "Shop", m_out.c_str()));
+  EXPECT_FALSE(SaveDocumentPdfToFolder(LDocumentOutputKind::kInvoice, nullptr, Job("INV2026/1"), "Shop", m_out.c_str()));
+  EXPECT_FALSE(SaveDocumentPdfToFolder(LDocumentOutputKind::kCreditNote, nullptr, Job("INV/2026/1"), "Shop", m_out.c_str()));
   EXPECT_EQ("older file", LTestReadFile(path));
   // A folder that is a file, or is not there.
   LTestWriteFile(PathOf("plain"), "x");
-  EXPECT_FALSE(SaveInvoicePdfToFolder(nullptr, Job("INV/2026/1"), "Shop", PathOf("plain").c_str()));
-  EXPECT_FALSE(SaveInvoicePdfToFolder(nullptr, Job("INV/2026/1"), "Shop", PathOf("no such folder").c_str()));
+  EXPECT_FALSE(SaveDocumentPdfToFolder(LDocumentOutputKind::kInvoice, nullptr, Job("INV/2026/1"), "Shop", PathOf("plain").c_str()));
+  EXPECT_FALSE(SaveDocumentPdfToFolder(LDocumentOutputKind::kInvoice, nullptr, Job("INV/2026/1"), "Shop", PathOf("no such folder").c_str()));
   // A disk that fills while the PDF is written (a file size limit in a child process).
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -188,7 +188,7 @@ TEST_F(DocumentOutputTest, AFailedSaveAnswersFalseAndLeavesTheOlderFileWhole) {
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {2000, 2000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    _exit(SaveInvoicePdfToFolder(nullptr, Job("INV/2026/1"), "Shop", m_out.c_str()) ? 1 : 0);
+    _exit(SaveDocumentPdfToFolder(LDocumentOutputKind::kInvoice, nullptr, Job("INV/2026/1"), "Shop", m_out.c_str()) ? 1 : 0);
   }
   int status = 0;
   ASSERT_EQ(child, waitpid(child, &status, 0));
@@ -197,7 +197,7 @@ TEST_F(DocumentOutputTest, AFailedSaveAnswersFalseAndLeavesTheOlderFileWhole) {
   EXPECT_EQ("older file", LTestReadFile(path));
   // Without a composer table nothing is written.
   LSetDocumentComposers(nullptr);
-  EXPECT_FALSE(SaveInvoicePdfToFolder(nullptr, Job("INV/2026/1"), "Shop", m_out.c_str()));
+  EXPECT_FALSE(SaveDocumentPdfToFolder(LDocumentOutputKind::kInvoice, nullptr, Job("INV/2026/1"), "Shop", m_out.c_str()));
   EXPECT_EQ("older file", LTestReadFile(path));
   // Nothing was left beside the target.
   std::string listing;
@@ -209,7 +209,7 @@ TEST_F(DocumentOutputTest, SaveAsProposesTheSafeNameAndRefusesALockedFile) {
   LShortString folder(m_out.c_str());
   // Cancel in the save panel: false, nothing written.
   m_backend->ScriptFilePanel(false);
-  EXPECT_FALSE(SaveQuoteAsPdf(nullptr, Job("Q-1"), "Harbour Lane Supplies Quote", folder));
+  EXPECT_FALSE(SaveDocumentAsPdf(LDocumentOutputKind::kQuote, nullptr, Job("Q-1"), "Harbour Lane Supplies Quote", folder));
   ASSERT_EQ(1u, m_backend->ShownFilePanels().size());
   EXPECT_EQ("Save As PDF", m_backend->ShownFilePanels()[0].title);
   EXPECT_EQ("Harbour Lane Supplies Quote Q-1.pdf", m_backend->ShownFilePanels()[0].name);
@@ -218,7 +218,7 @@ TEST_F(DocumentOutputTest, SaveAsProposesTheSafeNameAndRefusesALockedFile) {
   const std::string target = PathOf("chosen/quote.pdf");
   ASSERT_EQ(0, mkdir(PathOf("chosen").c_str(), 0700));
   m_backend->ScriptFilePanel(true, target);
-  ASSERT_TRUE(SaveQuoteAsPdf(nullptr, Job("Q-1"), "Shop", folder));
+  ASSERT_TRUE(SaveDocumentAsPdf(LDocumentOutputKind::kQuote, nullptr, Job("Q-1"), "Shop", folder));
   EXPECT_EQ(PathOf("chosen"), folder.c_str());
   ExpectSoundPdf(target, "595 x 842", {"Quoted board"});
 
@@ -238,7 +238,7 @@ TEST_F(DocumentOutputTest, SaveAsProposesTheSafeNameAndRefusesALockedFile) {
   ASSERT_GT(child, 0);
   m_backend->ScriptAlertAnswer(0);
   m_backend->ScriptFilePanel(true, target);
-  EXPECT_FALSE(SaveQuoteAsPdf(nullptr, Job("Q-1"), "Shop", folder));
+  EXPECT_FALSE(SaveDocumentAsPdf(LDocumentOutputKind::kQuote, nullptr, Job("Q-1"), "Shop", folder));
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   ASSERT_EQ(1u, m_backend->ShownAlerts().size());
@@ -253,7 +253,7 @@ TEST_F(DocumentOutputTest, APackingSlipAsksBeforeReplacingAFile) {
   const std::string path = m_out + "/Shop INV20261.pdf";
   LTestWriteFile(path, "older file");
   m_backend->ScriptAlertAnswer(1);  // Cancel
-  EXPECT_FALSE(SavePackingSlipPdfToFolder(nullptr, Job("INV/2026/1"), "Shop", m_out.c_str()));
+  EXPECT_FALSE(SaveDocumentPdfToFolder(LDocumentOutputKind::kPackingSlip, nullptr, Job("INV/2026/1"), "Shop", m_out.c_str()));
   EXPECT_EQ("older file", LTestReadFile(path));
   ASSERT_EQ(1u, m_backend->ShownAlerts().size());
   EXPECT_EQ("File Already Exists", m_backend->ShownAlerts()[0].messageText);
@@ -261,10 +261,10 @@ TEST_F(DocumentOutputTest, APackingSlipAsksBeforeReplacingAFile) {
             m_backend->ShownAlerts()[0].informativeText);
   EXPECT_EQ(kLAlertWarning, m_backend->ShownAlerts()[0].style);
   m_backend->ScriptAlertAnswer(0);  // Overwrite
-  EXPECT_TRUE(SavePackingSlipPdfToFolder(nullptr, Job("INV/2026/1"), "Shop", m_out.c_str()));
+  EXPECT_TRUE(SaveDocumentPdfToFolder(LDocumentOutputKind::kPackingSlip, nullptr, Job("INV/2026/1"), "Shop", m_out.c_str()));
   EXPECT_EQ(1, LTestPdfPages(path));
   // The other kinds replace without asking.
-  EXPECT_TRUE(SaveInvoicePdfToFolder(nullptr, Job("INV/2026/1"), "Shop", m_out.c_str()));
+  EXPECT_TRUE(SaveDocumentPdfToFolder(LDocumentOutputKind::kInvoice, nullptr, Job("INV/2026/1"), "Shop", m_out.c_str()));
   EXPECT_EQ(2u, m_backend->ShownAlerts().size());
 }
 

@@ -140,37 +140,37 @@ TEST_F(DocumentPreviewTest, EachKindShowsItsToolBarForItsDraftState) {
     std::string items;
   };
   const std::vector<Case> cases = {
-      {"invoice", [&] { return ShowInvoicePrintPreview(nullptr, invoice, false, "Invoice", false, false); },
+      {"invoice", [&] { return ShowDocumentPrintPreview(LDocumentOutputKind::kInvoice, nullptr, invoice, false, "Invoice", false, false); },
        std::string(kSalesAll) + ",Close"},
-      {"draft invoice", [&] { return ShowInvoicePrintPreview(nullptr, draft, false, "Invoice", false, false); },
+      {"draft invoice", [&] { return ShowDocumentPrintPreview(LDocumentOutputKind::kInvoice, nullptr, draft, false, "Invoice", false, false); },
        "Email,Print,Save PDF,Set Logo,/Invoice Layout,Close"},
       {"recurring invoice",
-       [&] { return ShowInvoicePrintPreview(nullptr, invoice, false, "Recurring Invoice", false, false); },
+       [&] { return ShowDocumentPrintPreview(LDocumentOutputKind::kInvoice, nullptr, invoice, false, "Recurring Invoice", false, false); },
        "/Edit,Email,Print,Save PDF,Set Recurring,Delete,Set Logo,/Invoice Layout,Close"},
-      {"quote", [&] { return ShowQuotePrintPreview(nullptr, quote, false, "Quote", false, false); },
+      {"quote", [&] { return ShowDocumentPrintPreview(LDocumentOutputKind::kQuote, nullptr, quote, false, "Quote", false, false); },
        "/Edit,Email,Print,Save PDF,Delete,Set Logo,/Invoice Layout,Close"},
-      {"order", [&] { return ShowSalesOrderPrintPreview(nullptr, order, false, "Order", false, false); },
+      {"order", [&] { return ShowDocumentPrintPreview(LDocumentOutputKind::kSalesOrder, nullptr, order, false, "Order", false, false); },
        "/Edit,Email,Print,Save PDF,Set Recurring,Delete,Set Logo,/Invoice Layout,Close"},
       {"recurring order",
-       [&] { return ShowSalesOrderPrintPreview(nullptr, order, false, "Recurring Order", false, false); },
+       [&] { return ShowDocumentPrintPreview(LDocumentOutputKind::kSalesOrder, nullptr, order, false, "Recurring Order", false, false); },
        "/Edit,Email,Print,Save PDF,Set Recurring,Delete,Set Logo,/Invoice Layout,Close"},
-      {"paid invoice", [&] { return ShowInvoicePrintPreview(nullptr, paid, false, "Invoice", false, false); },
+      {"paid invoice", [&] { return ShowDocumentPrintPreview(LDocumentOutputKind::kInvoice, nullptr, paid, false, "Invoice", false, false); },
        "/Edit,Email,Print,Save PDF,Set Recurring,/Apply Payment,Delete,Set Logo,/Invoice Layout,Close"},
-      {"payment receipt", [&] { return ShowReceiptPrintPreview(nullptr, receipt, false, "Payment", false, false); },
+      {"payment receipt", [&] { return ShowDocumentPrintPreview(LDocumentOutputKind::kReceipt, nullptr, receipt, false, "Payment", false, false); },
        "Print,Email,Fax,Close"},
-      {"refund receipt", [&] { return ShowReceiptPrintPreview(nullptr, receipt, false, "Refund", false, false); },
+      {"refund receipt", [&] { return ShowDocumentPrintPreview(LDocumentOutputKind::kReceipt, nullptr, receipt, false, "Refund", false, false); },
        "Print,Email,Fax,Close"},
-      {"options sample", [&] { return ShowInvoicePrintPreview(nullptr, invoice, true, "Invoice", true, false); },
+      {"options sample", [&] { return ShowDocumentPrintPreview(LDocumentOutputKind::kInvoice, nullptr, invoice, true, "Invoice", true, false); },
        "/Edit,Email,Save PDF,Set Recurring,Apply Payment,Delete,Set Logo,/Invoice Layout,Close"},
-      {"credit note", [&] { return ShowCreditNotePrintPreview(nullptr, credit, false, "Credit Note", false, false); },
+      {"credit note", [&] { return ShowDocumentPrintPreview(LDocumentOutputKind::kCreditNote, nullptr, credit, false, "Credit Note", false, false); },
        "Print,Email,Fax,Close"},
       {"purchase order",
-       [&] { return ShowPurchaseOrderPrintPreview(nullptr, po, false, "Purchase Order", false, false); },
+       [&] { return ShowDocumentPrintPreview(LDocumentOutputKind::kPurchaseOrder, nullptr, po, false, "Purchase Order", false, false); },
        "Print,Email,Fax,Close"},
-      {"packing slip", [&] { return ShowPackingSlipPrintPreview(nullptr, invoice, false, "Packing Slip", false, false); },
+      {"packing slip", [&] { return ShowDocumentPrintPreview(LDocumentOutputKind::kPackingSlip, nullptr, invoice, false, "Packing Slip", false, false); },
        "Print,Email,Fax,Close"},
       {"shipping label",
-       [&] { return ShowShippingLabelPrintPreview(nullptr, invoice, false, "Shipping Label", false, false); },
+       [&] { return ShowDocumentPrintPreview(LDocumentOutputKind::kShippingLabel, nullptr, invoice, false, "Shipping Label", false, false); },
        "Print,Email,Fax,Close"},
   };
   for (const Case& c : cases) {
@@ -224,7 +224,7 @@ TEST_F(DocumentPreviewTest, StatementsReportsFormsAndChequesGetThePrintEmailFaxB
        "Print,Email,Fax,Close", "Page 1 of 1"},
       {"customer label",
        [&] {
-         return ShowCustomerShippingLabelPrintPreview(nullptr, label, false, "Customer Shipping Label", false, false);
+         return ShowDocumentPrintPreview(LDocumentOutputKind::kCustomerShippingLabel, nullptr, label, false, "Customer Shipping Label", false, false);
        },
        "Print,Email,Fax,Close", "Page 1 of 1"},
       {"empty custom form", [&] { return ShowCustomReportPrintPreview(nullptr, empty, false, nullptr, false, false); },
@@ -339,7 +339,7 @@ TEST_F(DocumentPreviewTest, ALongInvoicePagesWithNextAndPreviousAndTheKeysWork) 
     LHeadlessDriver::PressKey(w->m_platformWindow, 'w', kKeyModCtrl);
     closedByCtrlW = true;
   });
-  EXPECT_FALSE(ShowInvoicePrintPreview(nullptr, job, false, "Invoice", false, false));
+  EXPECT_FALSE(ShowDocumentPrintPreview(LDocumentOutputKind::kInvoice, nullptr, job, false, "Invoice", false, false));
   ASSERT_GE(pages, 2);
   const std::string of = " of " + std::to_string(pages);
   EXPECT_EQ(seen, (std::vector<std::string>{"Page 1" + of, "Page 2" + of, "Page 2" + of, "Page 1" + of}));
@@ -365,7 +365,7 @@ TEST_F(DocumentPreviewTest, PrintOpensThePanelOnThePageTypesOwnPaperAndWithoutPr
       m_backend->ScriptPrintPanel(false);
       LHeadlessDriver::PressKey(w->m_platformWindow, 'p', kKeyModCtrl);
     });
-    EXPECT_FALSE(ShowInvoicePrintPreview(nullptr, job, false, "Invoice", false, false)) << "cancelled: not printed";
+    EXPECT_FALSE(ShowDocumentPrintPreview(LDocumentOutputKind::kInvoice, nullptr, job, false, "Invoice", false, false)) << "cancelled: not printed";
     ASSERT_EQ(m_backend->ShownPrintPanels().size(), before + 1);
     EXPECT_EQ(m_backend->ShownPrintPanels().back().paperName, c.paper);
     EXPECT_EQ(m_backend->ShownPrintPanels().back().request.landscape, c.landscape);
@@ -376,7 +376,7 @@ TEST_F(DocumentPreviewTest, PrintOpensThePanelOnThePageTypesOwnPaperAndWithoutPr
     LHeadlessDriver::PressKey(w->m_platformWindow, 'p', kKeyModCtrl);
     LHeadlessDriver::ChooseCommand(w, kLCmdPreviewPrint);
   });
-  EXPECT_FALSE(ShowCreditNotePrintPreview(nullptr, job, true, "Credit Note", false, false));
+  EXPECT_FALSE(ShowDocumentPrintPreview(LDocumentOutputKind::kCreditNote, nullptr, job, true, "Credit Note", false, false));
   EXPECT_EQ(m_backend->ShownPrintPanels().size(), before);
   LSetPrintPanel(nullptr);
 }
@@ -394,7 +394,7 @@ TEST_F(DocumentPreviewTest, TheFaxPromptHasNoRememberBox) {
     });
     LHeadlessDriver::ChooseCommand(w, kLCmdPreviewFax);
   });
-  EXPECT_FALSE(ShowCreditNotePrintPreview(nullptr, job, false, "Credit Note", false, false));
+  EXPECT_FALSE(ShowDocumentPrintPreview(LDocumentOutputKind::kCreditNote, nullptr, job, false, "Credit Note", false, false));
   EXPECT_TRUE(hidden);
 }
 
@@ -416,7 +416,7 @@ TEST_F(DocumentPreviewTest, EmailSendsTheKindsPreviewPdfToTheConfirmedAddresses)
     m_backend->ScriptModalStep([&] { LHeadlessDriver::ChooseCommand(DocumentPreviewModal(), kLCmdOK); });
     LHeadlessDriver::PressKey(w->m_platformWindow, 'e', kKeyModCtrl);
   });
-  EXPECT_FALSE(ShowInvoicePrintPreview(nullptr, job, false, "Recurring Invoice", false, false));
+  EXPECT_FALSE(ShowDocumentPrintPreview(LDocumentOutputKind::kInvoice, nullptr, job, false, "Recurring Invoice", false, false));
   EXPECT_EQ(m_runner.titles, std::vector<std::string>{"Sending"});
   ASSERT_TRUE(server.WaitForMessages(1, 10000));
   std::string out;
@@ -449,7 +449,7 @@ TEST_F(DocumentPreviewTest, APurchaseOrderPromptStartsEmptyThoughTheSupplierHasA
     });
     LHeadlessDriver::ChooseCommand(w, kLCmdPreviewEmail);
   });
-  EXPECT_FALSE(ShowPurchaseOrderPrintPreview(nullptr, po, false, "Purchase Order", false, false));
+  EXPECT_FALSE(ShowDocumentPrintPreview(LDocumentOutputKind::kPurchaseOrder, nullptr, po, false, "Purchase Order", false, false));
   EXPECT_EQ(prefilled, "");
   EXPECT_TRUE(m_backend->ShownAlerts().empty()) << "a cancelled prompt told something";
 }
@@ -472,9 +472,9 @@ TEST_F(DocumentPreviewTest, SavePdfProposesTheCompanysNameAndRemembersTheFolderO
     EXPECT_FALSE(launch());
     return m_backend->ShownFilePanels().back();
   };
-  auto showQuote = [&] { return ShowQuotePrintPreview(nullptr, quote, false, "Quote", false, false); };
-  auto showInvoice = [&] { return ShowInvoicePrintPreview(nullptr, invoice, false, "Invoice", false, false); };
-  auto showOrder = [&] { return ShowSalesOrderPrintPreview(nullptr, order, false, "Order", false, false); };
+  auto showQuote = [&] { return ShowDocumentPrintPreview(LDocumentOutputKind::kQuote, nullptr, quote, false, "Quote", false, false); };
+  auto showInvoice = [&] { return ShowDocumentPrintPreview(LDocumentOutputKind::kInvoice, nullptr, invoice, false, "Invoice", false, false); };
+  auto showOrder = [&] { return ShowDocumentPrintPreview(LDocumentOutputKind::kSalesOrder, nullptr, order, false, "Order", false, false); };
 
   LFilePanelRequest first = save(showQuote, false, "");
   EXPECT_EQ(first.title, "Save As PDF");
@@ -510,12 +510,12 @@ TEST_F(DocumentPreviewTest, SetLogoFromThePreviewShowsTheLogoOnThePagesAtOnce) {
     LHeadlessDriver::ChooseCommand(w, kLCmdPreviewSetLogo);
     darkAfter = dark(w->Canvas().PageImage());
   });
-  EXPECT_FALSE(ShowInvoicePrintPreview(nullptr, job, false, "Invoice", false, false));
+  EXPECT_FALSE(ShowDocumentPrintPreview(LDocumentOutputKind::kInvoice, nullptr, job, false, "Invoice", false, false));
   EXPECT_EQ(m_backend->ShownFilePanels().back().title, "Select Company Logo");
   EXPECT_GT(darkAfter, darkBefore + 1000) << "the refreshed page shows no logo";
   std::string items;
   During([&](LDocumentPreviewWindow* w) { items = Items(w); });
-  EXPECT_FALSE(ShowInvoicePrintPreview(nullptr, job, false, "Invoice", false, false));
+  EXPECT_FALSE(ShowDocumentPrintPreview(LDocumentOutputKind::kInvoice, nullptr, job, false, "Invoice", false, false));
   EXPECT_EQ(items.find("Set Logo"), std::string::npos) << "a business with a logo offers no Set Logo";
 }
 
@@ -529,16 +529,16 @@ TEST_F(DocumentPreviewTest, DeleteAsksAndOnDeleteRemovesTheDocumentAndClosesTheP
     LHeadlessDriver::ChooseCommand(w, kLCmdPreviewDelete);
     stayed = w->m_platformWindow != nullptr;
   });
-  EXPECT_FALSE(ShowQuotePrintPreview(nullptr, quote, false, "Quote", false, false));
+  EXPECT_FALSE(ShowDocumentPrintPreview(LDocumentOutputKind::kQuote, nullptr, quote, false, "Quote", false, false));
   EXPECT_TRUE(stayed);
   EXPECT_TRUE(LRecordExists(m_profile.m_quotes->Folder(), "Q-1"));
   ASSERT_EQ(m_backend->ShownAlerts().size(), 1u);
   EXPECT_EQ(m_backend->ShownAlerts()[0].messageText, "Delete Quote ?");
   EXPECT_EQ(m_backend->ShownAlerts()[0].informativeText, "Are you sure you want to delete the selected quote?");
   for (auto& c : std::vector<std::pair<std::function<bool()>, std::pair<const char*, const char*>>>{
-           {[&] { return ShowQuotePrintPreview(nullptr, quote, false, "Quote", false, false); },
+           {[&] { return ShowDocumentPrintPreview(LDocumentOutputKind::kQuote, nullptr, quote, false, "Quote", false, false); },
             {m_profile.m_quotes->Folder(), "Q-1"}},
-           {[&] { return ShowInvoicePrintPreview(nullptr, recurring, false, "Recurring Invoice", false, false); },
+           {[&] { return ShowDocumentPrintPreview(LDocumentOutputKind::kInvoice, nullptr, recurring, false, "Recurring Invoice", false, false); },
             {m_profile.m_recurringInvoices->Folder(), "RI-1"}}}) {
     // Only Delete's own press ends the preview: no Escape follows.
     m_backend->ScriptModalStep([&] {

@@ -81,7 +81,7 @@ TEST_F(PreviewPrintTest, LandscapeLetterAndLegalPrintOnTheirOwnPaper) {
       LHeadlessDriver::PressKey(window, 'p', kKeyModCtrl);
       LHeadlessDriver::PressKey(window, kLKeysymEscape);
     });
-    EXPECT_TRUE(ShowInvoicePrintPreview(nullptr, job, false, "Invoice", false, false))
+    EXPECT_TRUE(ShowDocumentPrintPreview(LDocumentOutputKind::kInvoice, nullptr, job, false, "Invoice", false, false))
         << testing::PrintToString(m_panel.m_failures);
     EXPECT_TRUE(m_panel.m_request.landscape);
     const auto all = s_printer->KeptDocuments();

@@ -136,13 +136,13 @@ class PreviewRecurringTest : public LLedgerTest {
     LDocumentJob job;
     job.business = &m_profile;
     job.number = number.c_str();
-    return ShowInvoicePrintPreview(nullptr, job, false, kind, false, false);
+    return ShowDocumentPrintPreview(LDocumentOutputKind::kInvoice, nullptr, job, false, kind, false, false);
   }
   bool ShowOrder(const std::string& number, const char* kind = "Order") {
     LDocumentJob job;
     job.business = &m_profile;
     job.number = number.c_str();
-    return ShowSalesOrderPrintPreview(nullptr, job, false, kind, false, false);
+    return ShowDocumentPrintPreview(LDocumentOutputKind::kSalesOrder, nullptr, job, false, kind, false, false);
   }
   std::vector<std::string> Keys(const char* folder) {
     std::vector<std::string> keys;
@@ -409,7 +409,7 @@ TEST_F(PreviewRecurringTest, ADraftInvoiceRefusesPaymentAndAQuoteDoesNothingOnSe
   job.business = &m_profile;
   job.number = "Q-4";
   During([&](LDocumentPreviewWindow* w) { w->SetAsRecurring(); });
-  EXPECT_FALSE(ShowQuotePrintPreview(nullptr, job, false, "Quote", false, false));
+  EXPECT_FALSE(ShowDocumentPrintPreview(LDocumentOutputKind::kQuote, nullptr, job, false, "Quote", false, false));
   EXPECT_TRUE(Keys(m_profile.m_recurringInvoices->Folder()).empty());
   EXPECT_TRUE(Keys(m_profile.m_recurringOrders->Folder()).empty());
 }

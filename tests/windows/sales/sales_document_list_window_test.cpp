@@ -39,9 +39,9 @@ class SalesDocumentListWindowTest : public LSalesWindowTest {
     (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Settings", "SameAsBillingAddress");
     for (const char* kind : {"Order", "Quote", "Invoice"}) SetMisc(kind, "FirstTimeUse", "0");
   }
-  void During(LSalesDocumentKind kind, const std::function<void(LSalesDocumentListWindow*)>& step) {
+  void During(LDocumentKind kind, const std::function<void(LSalesDocumentListWindow*)>& step) {
     ScriptModal<LSalesDocumentListWindow>(step);
-    if (kind == LSalesDocumentKind::kOrder)
+    if (kind == LDocumentKind::kOrder)
       ShowSalesOrderList(nullptr, m_profile);
     else
       ShowQuoteList(nullptr, m_profile);
@@ -76,7 +76,7 @@ TEST_F(SalesDocumentListWindowTest, TheOrderListFiltersCountsAndDeletesAndKeepsI
   LSalesDocumentResult saved;
   ASSERT_TRUE(RecordSalesOrder(m_profile, draft, LAnswers(), saved).IsSaved());
   ASSERT_EQ(Status("Orders", acme.c_str()), 0);
-  During(LSalesDocumentKind::kOrder, [&](LSalesDocumentListWindow* w) {
+  During(LDocumentKind::kOrder, [&](LSalesDocumentListWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Sales Orders");
     EXPECT_EQ(Column(w, 1), (std::vector<std::string>{acme, bolt}));
     EXPECT_EQ(Column(w, 5), (std::vector<std::string>{"Open", "Open"}));
@@ -97,7 +97,7 @@ TEST_F(SalesDocumentListWindowTest, TheOrderListFiltersCountsAndDeletesAndKeepsI
   EXPECT_DOUBLE_EQ(Stock("WIDGET"), 8);
   EXPECT_EQ(Field("Misc", "Options", "OrderListFilterCustomer"), "Bolt");
   EXPECT_EQ(Field("Misc", "Options", "OrderListFilterType"), "All");
-  During(LSalesDocumentKind::kOrder, [&](LSalesDocumentListWindow* w) {
+  During(LDocumentKind::kOrder, [&](LSalesDocumentListWindow* w) {
     EXPECT_EQ(LPullDownGetSelection(w, SalesListIds::kType), 2);
     EXPECT_EQ(Column(w, 1), std::vector<std::string>{saved.number.c_str()});
   });
@@ -109,7 +109,7 @@ TEST_F(SalesDocumentListWindowTest, TheQuoteListsKeywordAndTheConversionsStates)
   const std::string acme = RecordedQuote("Acme", "2");
   const std::string bolt = RecordedQuote("Bolt", "1", "GADGET");
   ASSERT_TRUE(SetQuotesStatus(m_profile, bolt.c_str(), 1));
-  During(LSalesDocumentKind::kQuote, [&](LSalesDocumentListWindow* w) {
+  During(LDocumentKind::kQuote, [&](LSalesDocumentListWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Quotes");
     EXPECT_EQ(Column(w, 4), (std::vector<std::string>{"Open", "Ordered"}));
     LSetControlText(w, SalesListIds::kFilter, "acme");
@@ -136,7 +136,7 @@ TEST_F(SalesDocumentListWindowTest, TheQuoteListsKeywordAndTheConversionsStates)
 // converts the same quote: the window's OK is refused and the books hold one order.
 TEST_F(SalesDocumentListWindowTest, AQuoteConvertedByAnotherProcessWhileItsOrderWindowIsOpenMakesOneOrder) {
   const std::string quote = RecordedQuote("Acme", "3");
-  During(LSalesDocumentKind::kQuote, [&](LSalesDocumentListWindow* w) {
+  During(LDocumentKind::kQuote, [&](LSalesDocumentListWindow* w) {
     Select(w, quote);
     ScriptModal<LSalesDocumentWindow>(
         [&](LSalesDocumentWindow* order) {
@@ -168,7 +168,7 @@ TEST_F(SalesDocumentListWindowTest, AQuoteConvertedByAnotherProcessWhileItsOrder
 // books as the program keeps them.
 TEST_F(SalesDocumentListWindowTest, AQuoteBecomesAnOrderAndAnInvoiceAndTheJournalToolAgrees) {
   const std::string quote = RecordedQuote("Acme", "4");
-  During(LSalesDocumentKind::kQuote, [&](LSalesDocumentListWindow* w) {
+  During(LDocumentKind::kQuote, [&](LSalesDocumentListWindow* w) {
     Select(w, quote);
     ScriptModal<LSalesDocumentWindow>([&](LSalesDocumentWindow* order) {
       ClosePreview();

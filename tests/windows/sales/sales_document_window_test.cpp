@@ -41,13 +41,13 @@ class SalesDocumentWindowTest : public LSalesWindowTest {
 
   // Opens the kind's window (no preview afterwards), runs step while it is up; Cancel then, with
   // "Discard" should the draft question come. The opening's answer.
-  bool During(LSalesDocumentKind kind, const std::function<void(LSalesDocumentWindow*)>& step, const char* number = "",
+  bool During(LDocumentKind kind, const std::function<void(LSalesDocumentWindow*)>& step, const char* number = "",
               bool fromQuotes = false) {
     ScriptModal<LSalesDocumentWindow>(step, [this](LSalesDocumentWindow* w) {
       m_backend->ScriptAlertAnswer(2);
       LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
     });
-    return kind == LSalesDocumentKind::kOrder ? OpenSalesOrderWindow(nullptr, m_profile, number, "", fromQuotes, true)
+    return kind == LDocumentKind::kOrder ? OpenSalesOrderWindow(nullptr, m_profile, number, "", fromQuotes, true)
                                               : OpenQuoteWindow(nullptr, m_profile, number, "", false, true);
   }
 
@@ -63,17 +63,17 @@ class SalesDocumentWindowTest : public LSalesWindowTest {
 
 TEST_F(SalesDocumentWindowTest, EachKindOpensWithItsTitleControlsAndRecordButton) {
   struct Case {
-    LSalesDocumentKind kind;
+    LDocumentKind kind;
     const char* title;
     bool orderFields;
     int convertButton;
   };
-  for (const Case& c : {Case{LSalesDocumentKind::kOrder, "New Sales Order", true, 160},
-                        Case{LSalesDocumentKind::kQuote, "New Quote", false, 161}}) {
+  for (const Case& c : {Case{LDocumentKind::kOrder, "New Sales Order", true, 160},
+                        Case{LDocumentKind::kQuote, "New Quote", false, 161}}) {
     During(c.kind, [&](LSalesDocumentWindow* w) {
       EXPECT_EQ(w->m_platformWindow->Title(), c.title);
       EXPECT_EQ(Caption(w), "Record");
-      for (int id : {LSalesDocumentWindow::kQuote, LSalesDocumentWindow::kTerms, LSalesDocumentWindow::kCustomerPO, LSalesDocumentWindow::kShipBy, LSalesDocumentWindow::kTracking})
+      for (int id : {LSalesDocumentWindow::kQuotePullDown, LSalesDocumentWindow::kTerms, LSalesDocumentWindow::kCustomerPO, LSalesDocumentWindow::kShipBy, LSalesDocumentWindow::kTracking})
         EXPECT_EQ(LFindControl(w->m_view, id) != nullptr, c.orderFields) << c.title << " " << id;
       EXPECT_FALSE(LIsControlEnabled(w, kLCmdOK));
       EXPECT_FALSE(LIsControlEnabled(w, c.convertButton));
@@ -92,8 +92,8 @@ TEST_F(SalesDocumentWindowTest, EachKindOpensWithItsTitleControlsAndRecordButton
 // What the window records is what the operation records for the values it gathers: the window
 // adds nothing of its own. Orders take their stock, quotes none.
 TEST_F(SalesDocumentWindowTest, RecordingFromTheWindowStoresWhatTheOperationStores) {
-  for (LSalesDocumentKind kind : {LSalesDocumentKind::kOrder, LSalesDocumentKind::kQuote}) {
-    const bool order = kind == LSalesDocumentKind::kOrder;
+  for (LDocumentKind kind : {LDocumentKind::kOrder, LDocumentKind::kQuote}) {
+    const bool order = kind == LDocumentKind::kOrder;
     const char* table = order ? "Orders" : "Quotes";
     LSalesDocumentValues gathered;
     ASSERT_TRUE(During(kind, [&](LSalesDocumentWindow* w) {
@@ -108,8 +108,8 @@ TEST_F(SalesDocumentWindowTest, RecordingFromTheWindowStoresWhatTheOperationStor
     EXPECT_EQ(Field(table, "10000", "Notes"), "Deliver before noon");
     EXPECT_EQ(Field(table, "10000", "ItemCount"), "2");
     LSalesDocumentResult direct;
-    ASSERT_TRUE((order ? SalesOrderWindowOK(m_profile, gathered, LAnswers(), direct)
-                       : QuoteWindowOK(m_profile, gathered, LAnswers(), direct))
+    ASSERT_TRUE((SalesDocumentWindowOK(m_profile, order ? LDocumentKind::kOrder : LDocumentKind::kQuote, gathered,
+                                             LAnswers(), direct))
                     .IsSaved());
     for (const char* field : {"Customer", "Total", "TaxAmount1", "TaxAmount2", "Item1Qty", "Item2UnitValue", "Notes"})
       EXPECT_EQ(Field(table, "10000", field), Field(table, direct.number.c_str(), field)) << table << " " << field;
@@ -123,8 +123,8 @@ TEST_F(SalesDocumentWindowTest, RecordingFromTheWindowStoresWhatTheOperationStor
 // Cancel on a new document with lines asks whether to keep it as a draft: Save keeps it (a draft
 // takes no stock), Discard leaves nothing.
 TEST_F(SalesDocumentWindowTest, CancelWithLinesSavesADraftOrDiscardsIt) {
-  for (LSalesDocumentKind kind : {LSalesDocumentKind::kOrder, LSalesDocumentKind::kQuote}) {
-    const char* drafts = kind == LSalesDocumentKind::kOrder ? "OrdersDrafts" : "QuotesDrafts";
+  for (LDocumentKind kind : {LDocumentKind::kOrder, LDocumentKind::kQuote}) {
+    const char* drafts = kind == LDocumentKind::kOrder ? "OrdersDrafts" : "QuotesDrafts";
     for (int answer : {2, 0}) {
       ScriptModal<LSalesDocumentWindow>([&](LSalesDocumentWindow* w) {
         Customer(w, "Bolt");
@@ -133,7 +133,7 @@ TEST_F(SalesDocumentWindowTest, CancelWithLinesSavesADraftOrDiscardsIt) {
         LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
         EXPECT_FALSE(w->IsOpen());
       });
-      if (kind == LSalesDocumentKind::kOrder)
+      if (kind == LDocumentKind::kOrder)
         (void)OpenSalesOrderWindow(nullptr, m_profile, "", "", false, true);
       else
         (void)OpenQuoteWindow(nullptr, m_profile, "", "", false, true);
@@ -148,8 +148,8 @@ TEST_F(SalesDocumentWindowTest, CancelWithLinesSavesADraftOrDiscardsIt) {
 // Discard deletes the draft Save and Preview saved in this window, never a draft the window was
 // opened on.
 TEST_F(SalesDocumentWindowTest, DiscardDeletesOnlyTheDraftThisWindowSaved) {
-  for (LSalesDocumentKind kind : {LSalesDocumentKind::kOrder, LSalesDocumentKind::kQuote}) {
-    const bool order = kind == LSalesDocumentKind::kOrder;
+  for (LDocumentKind kind : {LDocumentKind::kOrder, LDocumentKind::kQuote}) {
+    const bool order = kind == LDocumentKind::kOrder;
     const char* drafts = order ? "OrdersDrafts" : "QuotesDrafts";
     auto open = [&](const char* number) {
       (void)(order ? OpenSalesOrderWindow(nullptr, m_profile, number, "", false, true)
@@ -193,19 +193,19 @@ TEST_F(SalesDocumentWindowTest, AnOrderFromQuotesTakesTheirLinesAndMarksThemOrde
   const std::string first = RecordedQuote("Acme", "2");
   const std::string second = RecordedQuote("Acme", "3", "GADGET");
   const std::string list = first + "," + second;
-  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
+  ASSERT_TRUE(During(LDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
     EXPECT_EQ(w->Editor()->GetLineCount(), 2);
     char quote[260] = {};
-    EXPECT_STREQ(LPullDownGetSelectedText(w, LSalesDocumentWindow::kQuote, quote), second.c_str());
+    EXPECT_STREQ(LPullDownGetSelectedText(w, LSalesDocumentWindow::kQuotePullDown, quote), second.c_str());
     LHeadlessDriver::ChooseCommand(w, kLCmdOK);
     EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
   }, list.c_str(), true));
   EXPECT_EQ(Status("Quotes", first.c_str()), 1);
   EXPECT_EQ(Status("Quotes", second.c_str()), 1);
-  During(LSalesDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
+  During(LDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Edit Order [10000]");
     char quote[260] = {};
-    EXPECT_STREQ(LPullDownGetSelectedText(w, LSalesDocumentWindow::kQuote, quote), second.c_str());
+    EXPECT_STREQ(LPullDownGetSelectedText(w, LSalesDocumentWindow::kQuotePullDown, quote), second.c_str());
   }, "10000");
 }
 
@@ -237,15 +237,15 @@ TEST_F(SalesDocumentWindowTest, SaveAsRecurringAsksTheScheduleAndRunsANewOrdersF
 // The customer's preferred method sets the exit action through the kind's mapping; fax leaves it.
 TEST_F(SalesDocumentWindowTest, TheCustomersPreferredMethodSetsTheExitAction) {
   struct Case {
-    LSalesDocumentKind kind;
+    LDocumentKind kind;
     const char* method;
     const char* caption;
   };
-  const Case cases[] = {{LSalesDocumentKind::kOrder, "2", "Record and Email"},
-                        {LSalesDocumentKind::kOrder, "3", "Record"},
-                        {LSalesDocumentKind::kOrder, "6", "Save as Draft"},
-                        {LSalesDocumentKind::kQuote, "6", "Record"},
-                        {LSalesDocumentKind::kQuote, "10", "Record and Save PDF"}};
+  const Case cases[] = {{LDocumentKind::kOrder, "2", "Record and Email"},
+                        {LDocumentKind::kOrder, "3", "Record"},
+                        {LDocumentKind::kOrder, "6", "Save as Draft"},
+                        {LDocumentKind::kQuote, "6", "Record"},
+                        {LDocumentKind::kQuote, "10", "Record and Save PDF"}};
   for (const Case& c : cases) {
     LDataRecord customer;
     ASSERT_TRUE(customer.Load(m_profile.m_customers->Folder(), "Bolt"));
@@ -263,7 +263,7 @@ TEST_F(SalesDocumentWindowTest, TheCustomersPreferredMethodSetsTheExitAction) {
 // is refused and makes nothing.
 TEST_F(SalesDocumentWindowTest, ConvertToInvoiceRecordsTheOrderAndMakesOneInvoice) {
   bool invoiceShown = false;
-  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
+  ASSERT_TRUE(During(LDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
     Customer(w, "Acme");
     w->SetLines(Lines());
     ScriptModal<LInvoiceWindow>([&](LInvoiceWindow* invoice) {
@@ -298,7 +298,7 @@ TEST_F(SalesDocumentWindowTest, AnEditWritesOnlyItsOwnChangesAndRefusesAFieldAno
   const std::string number = first.number.c_str();
   auto otherSave = [&](const char* notes) {
     LSalesDocumentValues other;
-    ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LSalesDocumentKind::kOrder, number.c_str(), other));
+    ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LDocumentKind::kOrder, number.c_str(), other));
     other.notes.AssignText(notes);
     other.formBase = LFormBase();
     LSalesDocumentResult saved;
@@ -338,7 +338,7 @@ namespace {
 // is recorded whole; a quote whose customer was renamed since converts with the name the quote
 // now holds.
 TEST_F(SalesDocumentWindowTest, AnItemDeletedMeanwhileIsMadeAgainAndARenamedCustomersQuoteConverts) {
-  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
+  ASSERT_TRUE(During(LDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
     Customer(w, "Acme");
     w->SetLines(Lines());
     LShortString items;
@@ -355,7 +355,7 @@ TEST_F(SalesDocumentWindowTest, AnItemDeletedMeanwhileIsMadeAgainAndARenamedCust
 
   const std::string quote = RecordedQuote("Bolt", "1");
   ASSERT_TRUE(RenameCustomer(nullptr, m_profile, "Bolt", "Bolt & Sons").IsSaved());
-  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
+  ASSERT_TRUE(During(LDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
     LSalesDocumentValues shown;
     w->GatherValues(shown);
     EXPECT_STREQ(shown.customer.c_str(), "Bolt & Sons");
@@ -374,7 +374,7 @@ namespace {
 // The quote list button picks an open quote in the quote list, which fills the new order.
 TEST_F(SalesDocumentWindowTest, TheQuoteListButtonFillsTheOrderFromThePickedQuote) {
   const std::string quote = RecordedQuote("Bolt", "2", "GADGET");
-  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
+  ASSERT_TRUE(During(LDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
     ScriptModal<LSalesDocumentListWindow>([&](LSalesDocumentListWindow* list) {
       EXPECT_EQ(list->m_platformWindow->Title(), "Quotes");
       LListViewSelectRow(list, LSalesListIds::kList, 0);
@@ -406,7 +406,7 @@ TEST_F(SalesDocumentWindowTest, TheEllipsisBesideCustomerTakesTheCustomerChosenI
   bolt.SetString("FullAddress", "9 Dock Road");
   bolt.SetString("Tax", "1");
   ASSERT_TRUE(bolt.Commit());
-  During(LSalesDocumentKind::kQuote, [&](LSalesDocumentWindow* w) {
+  During(LDocumentKind::kQuote, [&](LSalesDocumentWindow* w) {
     ScriptModal<LCustomerListWindow>([](LCustomerListWindow* list) {
       char text[260];
       for (int row = 0; row < LListViewGetRowCount(list, LCustomerListIds::kList); ++row)
@@ -432,14 +432,14 @@ namespace {
 // Save and Preview: an order is checked first (no customer: refused, nothing saved); a quote is
 // saved as it is and previewed, and the window stays open.
 TEST_F(SalesDocumentWindowTest, SaveAndPreviewChecksAnOrderFirstAndSavesAQuoteAsItIs) {
-  During(LSalesDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
+  During(LDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
     w->SetLines(Lines());
     LHeadlessDriver::ChooseCommand(w, LSalesDocumentWindow::kSaveAndPreview);
     EXPECT_TRUE(w->IsOpen());
     EXPECT_EQ(w->BubbleTipText(), "Please enter the customer name.");
   });
   EXPECT_EQ(Count("OrdersDrafts") + Count("Orders"), 0u);
-  During(LSalesDocumentKind::kQuote, [&](LSalesDocumentWindow* w) {
+  During(LDocumentKind::kQuote, [&](LSalesDocumentWindow* w) {
     w->SetLines(Lines());
     ScriptModal<LDocumentPreviewWindow>([](LDocumentPreviewWindow* p) { p->SendCommandNow(kLCmdCancel, 0); });
     LHeadlessDriver::ChooseCommand(w, LSalesDocumentWindow::kSaveAndPreview);
@@ -454,8 +454,8 @@ TEST_F(SalesDocumentWindowTest, OldTaxRatesShowTheStoredTotals) {
   std::string numbers[2];
   for (int k = 0; k < 2; ++k) {
     LSalesDocumentResult recorded;
-    ASSERT_TRUE((k == 0 ? SalesOrderWindowOK(m_profile, Values(Lines()), LAnswers(), recorded)
-                        : QuoteWindowOK(m_profile, Values(Lines()), LAnswers(), recorded))
+    ASSERT_TRUE((SalesDocumentWindowOK(m_profile, k == 0 ? LDocumentKind::kOrder : LDocumentKind::kQuote,
+                                              Values(Lines()), LAnswers(), recorded))
                     .IsSaved());
     numbers[k] = recorded.number.c_str();
   }
@@ -494,7 +494,7 @@ TEST_F(SalesDocumentWindowTest, TypingPastACustomersNameClearsItsDetailsOnce) {
   acme.SetString("FullAddress", "1 Long Road");
   acme.SetString("Tax", "1");
   ASSERT_TRUE(acme.Commit());
-  During(LSalesDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
+  During(LDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
     auto type = [&](const char* text) {
       LComboBoxSetText(w, LSalesDocumentWindow::kCustomer, text);
       LHeadlessDriver::ChooseCommand(w, w->Traits().cmdCustomerTyped);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "business/documents/document_conversion.h"
 #include "business/documents/ship_to.h"
 #include "foundation/settings/settings_store.h"
 #include "tests/business/documents/sales_documents_fixture.h"
@@ -13,7 +14,7 @@ namespace {
 
 using Method = LInvoiceRecordMethod;
 using Action = LSalesExitAction;
-using Kind = LRecordOptionDocument;
+using Kind = LDocumentKind;
 
 // The OK of the three windows over one business, driven through one method number: an invoice
 // record method, or a sales order or quote exit action.
@@ -52,8 +53,7 @@ class WindowOkTest : public LSalesDocumentsTest {
     values.shipToAddress.AssignText("9 Dock Street");
     values.recurStart = Today().c_str();
     LSalesDocumentResult result;
-    outcome = kind == Kind::kOrder ? SalesOrderWindowOK(m_profile, values, answers, result)
-                                   : QuoteWindowOK(m_profile, values, answers, result);
+    outcome = SalesDocumentWindowOK(m_profile, kind, values, answers, result);
     if (number) *number = result.number.c_str();
     return outcome;
   }
@@ -242,8 +242,98 @@ TEST_F(WindowOkTest, ASaveWithSameAsBillingOnKeepsTheSettingOnAndNothingTurnsItO
   (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Settings", "SameAsBillingAddress");
   LSalesDocumentValues values = Values({});
   LSalesDocumentResult result;
-  EXPECT_TRUE(SalesOrderWindowOK(m_profile, values, LAnswers(), result).IsRefused());
+  EXPECT_TRUE(SalesDocumentWindowOK(m_profile, Kind::kOrder, values, LAnswers(), result).IsRefused());
   EXPECT_FALSE(ReadSameAsBillingSetting());
+}
+
+// The claim on an invoice's orders, made by the one operation the invoice window and the invoice
+// page both record through: the window hands it its OK and the comma list of every order it was
+// filled from, the page its RecordInvoice and no list. Each order is invoiced once over both
+// roads: the recording that comes second, whichever road it takes, is refused and neither makes
+// an invoice nor gives back the order's stock a second time.
+class InvoiceFromOrdersTest : public WindowOkTest {
+ protected:
+  void SetUp() override {
+    WindowOkTest::SetUp();
+    SetMisc("Invoice", "FirstTimeUse", "0");
+  }
+
+  std::string RecordedOrder(const char* qty) {
+    LSalesDocumentResult result;
+    EXPECT_TRUE(RecordSalesOrder(m_profile, Values({SalesLine(qty, "WIDGET", "Widget", "12.50")}), LAnswers(), result)
+                    .IsSaved());
+    return result.number.c_str();
+  }
+
+  // A new invoice of orders (a comma list) as both roads fill it.
+  LInvoiceValues FromOrders(const std::string& orders) {
+    LInvoiceValues values;
+    values.newDocument = true;
+    values.useNextNumber = true;
+    values.date = Today().c_str();
+    EXPECT_TRUE(FillInvoiceValuesFromOrders(m_profile, orders.c_str(), "", false, values));
+    return values;
+  }
+
+  LOperationOutcome ByWindow(const std::string& orders, std::string* invoice = nullptr) {
+    const LInvoiceValues values = FromOrders(orders);
+    LInvoiceResult result;
+    const LOperationOutcome outcome = RecordInvoiceFromSources(
+        m_profile, values, orders.c_str(), [&] { return InvoiceWindowOK(m_profile, values, LAnswers(), result); });
+    if (invoice) *invoice = result.number.c_str();
+    return outcome;
+  }
+  LOperationOutcome ByPage(const std::string& order, std::string* invoice = nullptr) {
+    const LInvoiceValues values = FromOrders(order);
+    LInvoiceResult result;
+    const LOperationOutcome outcome = RecordInvoiceFromSources(
+        m_profile, values, "", [&] { return RecordInvoice(m_profile, values, LAnswers(), result); });
+    if (invoice) *invoice = result.number.c_str();
+    return outcome;
+  }
+};
+
+TEST_F(InvoiceFromOrdersTest, EachOrderIsInvoicedOnceWhicheverRoadComesFirst) {
+  const struct {
+    const char* name;
+    bool firstByWindow, secondByWindow;
+  } cases[] = {{"window, then page", true, false}, {"page, then window", false, true}, {"page, then page", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double before = Stock("WIDGET");
+    const std::string order = RecordedOrder("3");
+    EXPECT_EQ(Stock("WIDGET"), before - 3);  // the order holds its stock
+    std::string invoice;
+    const LOperationOutcome first = c.firstByWindow ? ByWindow(order, &invoice) : ByPage(order, &invoice);
+    ASSERT_TRUE(first.IsSaved()) << first.message.c_str();
+    EXPECT_EQ(Field("Invoices", invoice.c_str(), "OrderNumber"), order);
+    EXPECT_EQ(Field("Orders", order.c_str(), "Status"), "1");
+    EXPECT_EQ(Stock("WIDGET"), before - 3);  // the invoice took what the order gave back
+
+    const size_t invoices = Count("Invoices");
+    const LOperationOutcome second = c.secondByWindow ? ByWindow(order) : ByPage(order);
+    EXPECT_TRUE(second.IsRefused());
+    EXPECT_EQ(std::string(second.message.c_str()), "The order " + order + " was already converted.");
+    EXPECT_EQ(Count("Invoices"), invoices);
+    EXPECT_EQ(Stock("WIDGET"), before - 3);
+    EXPECT_EQ(Field("Orders", order.c_str(), "Status"), "1");
+  }
+}
+
+TEST_F(InvoiceFromOrdersTest, AnInvoiceOfSeveralOrdersClaimsAndEmptiesEveryOne) {
+  const double before = Stock("WIDGET");
+  const std::string a = RecordedOrder("1"), b = RecordedOrder("2");
+  const std::string both = a + ", " + b;
+  std::string invoice;
+  const LOperationOutcome outcome = ByWindow(both, &invoice);
+  ASSERT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+  EXPECT_EQ(Field("Invoices", invoice.c_str(), "ItemCount"), "2");
+  EXPECT_EQ(Field("Orders", a.c_str(), "Status"), "1");
+  EXPECT_EQ(Field("Orders", b.c_str(), "Status"), "1");
+  EXPECT_EQ(Stock("WIDGET"), before - 3);  // neither order holds stock now; the invoice holds all of it
+  EXPECT_TRUE(ByPage(a).IsRefused());
+  EXPECT_TRUE(ByPage(b).IsRefused());
+  EXPECT_EQ(Stock("WIDGET"), before - 3);
 }
 
 }  // namespace
