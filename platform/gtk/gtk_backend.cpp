@@ -755,6 +755,17 @@ static GtkWidget* FirstTextInFocusOrder(GtkWidget* widget) {
   return found;
 }
 
+// Where a window's focus starts: its first text, else its default button, so that the button
+// Space and Return press is the one drawn as the default (null: GTK's first control).
+static GtkWidget* StartingFocusOf(GtkWindow* window) {
+  if (GtkWidget* first = FirstTextInFocusOrder(gtk_bin_get_child(GTK_BIN(window)))) return first;
+  GtkWidget* button = gtk_window_get_default_widget(window);
+  if (!button || !gtk_widget_get_can_focus(button) || !gtk_widget_is_sensitive(button)) return nullptr;
+  for (GtkWidget* w = button; w && w != GTK_WIDGET(window); w = gtk_widget_get_parent(w))
+    if (!gtk_widget_get_visible(w)) return nullptr;
+  return button;
+}
+
 static void qm_view_box_size_allocate(GtkWidget* widget, GtkAllocation* allocation) {
   gtk_widget_set_allocation(widget, allocation);
   QmViewBox* box = reinterpret_cast<QmViewBox*>(widget);
@@ -901,11 +912,12 @@ class LGtkWindowPeer : public LWindowPeer {
     gtk_window_set_geometry_hints(GTK_WINDOW(m_window), nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   // A window whose model named no first responder opens with the focus in its first text, as a
-  // form opens ready to be typed into; GTK would otherwise focus its first control of any kind
-  // (often the tab strip or a help button).
+  // form opens ready to be typed into, else on its default button; GTK would otherwise focus its
+  // first control of any kind (often the tab strip, a help button or another choice than the
+  // default).
   void Show() override {
     if (!gtk_widget_get_visible(m_window) && !gtk_window_get_focus(GTK_WINDOW(m_window)))
-      if (GtkWidget* first = FirstTextInFocusOrder(gtk_bin_get_child(GTK_BIN(m_window)))) gtk_widget_grab_focus(first);
+      if (GtkWidget* first = StartingFocusOf(GTK_WINDOW(m_window))) gtk_widget_grab_focus(first);
     gtk_widget_show(m_window);
   }
   void Hide() override { gtk_widget_hide(m_window); }
@@ -1031,10 +1043,9 @@ class LGtkWindowPeer : public LWindowPeer {
     // Alt with a letter opens the menu whose title underlines it.
     if (mods == GDK_MOD1_MASK && gtk_window_mnemonic_activate(window, gdk_keyval_to_lower(e->keyval), GDK_MOD1_MASK))
       return TRUE;
-    // Return and Enter press the window's default button where it has one, whichever button holds
-    // the focus (the model takes them as the default button's key); Space, and Return in a window
-    // without a default button, press the focused button.
-    if (mods == 0 && ButtonHasFocus(widget) && !(IsReturnKey(e->keyval) && HasDefaultButton(window))) {
+    // Space, Return and Enter press the focused button, as in every GTK program; the default
+    // button takes Return only from a control that is no button (an entry hands it on).
+    if (mods == 0 && ButtonHasFocus(widget)) {
       if (IsActivateKey(e->keyval)) {
         gtk_widget_activate(gtk_window_get_focus(window));
         return TRUE;
@@ -1057,8 +1068,8 @@ class LGtkWindowPeer : public LWindowPeer {
     auto* p = static_cast<LGtkWindowPeer*>(self);
     if (!focus) {
       // The focused control went (hidden with its page, destroyed): once the turn's changes are
-      // over, the focus goes to the first text in Tab order, else the first control that takes
-      // it, so the keys keep working (a wizard's next page, a tab view's other page).
+      // over, the focus goes to the first text in Tab order, else the default button, else the
+      // first control that takes it, so the keys keep working (a wizard's next page, a tab view's other page).
       if (!p->m_refocus) p->m_refocus = g_idle_add(RefocusShownWindow, p);
       return;
     }
@@ -1072,7 +1083,7 @@ class LGtkWindowPeer : public LWindowPeer {
     GtkWindow* window = GTK_WINDOW(p->m_window);
     GtkWidget* content = gtk_bin_get_child(GTK_BIN(window));
     if (!content || !gtk_widget_get_visible(p->m_window) || gtk_window_get_focus(window)) return G_SOURCE_REMOVE;
-    if (GtkWidget* first = FirstTextInFocusOrder(content))
+    if (GtkWidget* first = StartingFocusOf(window))
       gtk_widget_grab_focus(first);
     else
       (void)gtk_widget_child_focus(content, GTK_DIR_TAB_FORWARD);
@@ -1087,13 +1098,6 @@ class LGtkWindowPeer : public LWindowPeer {
       default: return false;
     }
   }
-  static bool IsReturnKey(guint keyval) {
-    return keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter;
-  }
-  static bool HasDefaultButton(GtkWindow* window) {
-    GtkWidget* button = gtk_window_get_default_widget(window);
-    return button && gtk_widget_is_sensitive(button) && gtk_widget_get_mapped(button);
-  }
   static bool IsActivateKey(guint keyval) {
     return keyval == GDK_KEY_space || keyval == GDK_KEY_KP_Space || keyval == GDK_KEY_Return ||
            keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter;
@@ -1103,8 +1107,7 @@ class LGtkWindowPeer : public LWindowPeer {
     p->m_pressed.erase(e->hardware_keycode);
     bool handled = p->m_client->PeerKeyUp(KeyOf(e));
     // A button pressed by its key is clicked when the key comes up.
-    if (IsActivateKey(e->keyval) && ButtonHasFocus(widget) && !(IsReturnKey(e->keyval) && HasDefaultButton(GTK_WINDOW(widget))))
-      return FALSE;
+    if (IsActivateKey(e->keyval) && ButtonHasFocus(widget)) return FALSE;
     return handled;
   }
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer self) {

@@ -4,11 +4,14 @@
 // frame, Return presses the default button, and alerts are GtkMessageDialogs answered by real
 // keys. Screenshots are kept in QM_SCREENSHOT_DIR.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/views/controls.h"
+#include "platform/gtk/gtk_text_views.h"
 #include "platform/views/run_later.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/payment_dialog.h"
@@ -161,6 +164,31 @@ TEST_F(GtkDialogTest, TheChoiceDialogEndsWithTheChoiceClicked) {
     ClickInto(dialog, 201);
   });
   EXPECT_EQ(dialog.DoModal(), 2003);
+}
+
+// A dialog without a text opens with the focus on its default button, so that the button Space
+// and Return press is the one drawn as the default; a button the focus moves to takes them itself.
+TEST_F(GtkDialogTest, TheDefaultChoiceHoldsTheFocusAtTheStartAndTheFocusedButtonTakesTheKeys) {
+  const LChoiceRow rows[] = {{2002, "Email Credit Note to Email Address", nullptr},
+                             {2001, "Record", nullptr},
+                             {0, nullptr, nullptr}};
+  struct Case {
+    std::vector<const char*> keys;
+    int chosen;
+  } cases[] = {{{"space"}, 2001}, {{"Return"}, 2001}, {{"shift+Tab", "Return"}, 2002}, {{"shift+Tab", "space"}, 2002}};
+  for (const Case& c : cases) {
+    LChoiceDialog dialog(nullptr, "Record Option", "How do you want to record this credit note?", "", rows, 2001);
+    bool focusedDefault = false;
+    LRunLater(nullptr, [&] {
+      ASSERT_TRUE(WaitFor([&] { return dialog.m_platformWindow && dialog.m_platformWindow->IsKeyWindow(); }));
+      GtkWindow* shown = GTK_WINDOW(gtk_widget_get_toplevel(LGtkWidgetOfPeer(dialog.m_view->Peer())));
+      GtkWidget* record = LGtkWidgetOfPeer(LFindControl(dialog.m_view, dialog.DefaultButtonId())->Peer());
+      focusedDefault = gtk_window_get_focus(shown) == record && gtk_window_get_default_widget(shown) == record;
+      for (const char* key : c.keys) KeyTo(&dialog, key);
+    });
+    EXPECT_EQ(dialog.DoModal(), c.chosen) << c.keys.back();
+    EXPECT_TRUE(focusedDefault) << "the focus starts on the default button";
+  }
 }
 
 }  // namespace

@@ -159,6 +159,36 @@ TEST_F(GtkKeyboardTest, AltWithADialogsUnderlinedLetterMovesToItsFieldOrPressesI
   Screenshot("keyboard-mnemonics");
 }
 
+// Return and Space press the focused button once; Return in an entry presses the default button.
+TEST_F(GtkKeyboardTest, ReturnPressesTheFocusedButtonAndAnEntryHandsItToTheDefaultButton) {
+  OpenAndWaitForFocus();
+  double s = window.GetBackingScaleFactor();
+  auto px = [&](int points) { return static_cast<int>(points * s); };
+  constexpr int kRecord = 15;
+  LCreateTextInput(&window, kName, "", {px(10), px(10), px(180), px(21)});
+  LCreateButton(&window, kButton, "Add", {px(10), px(40), px(100), px(24)});
+  LCreateButton(&window, kRecord, "Record", {px(120), px(40), px(100), px(24)});
+  LSetDefaultButton(&window, kRecord);
+  LPumpPendingEvents();
+  struct Case {
+    int focus;
+    const char* key;
+    int adds, records;  // counted from the start
+  } cases[] = {{kName, "Return", 0, 1}, {kButton, "Return", 1, 1}, {kButton, "space", 2, 1},
+               {kButton, "KP_Enter", 3, 1}, {kRecord, "Return", 3, 2}, {kName, "KP_Enter", 3, 3}};
+  window.log.clear();
+  for (const Case& c : cases) {
+    LFocusControl(&window, c.focus);
+    ASSERT_TRUE(WaitFor([&] { return FocusIsIn(c.focus); })) << "code moves the GTK focus to " << c.focus;
+    Keys({c.key});
+    EXPECT_TRUE(WaitFor([&] { return Commands(kButton) == c.adds && Commands(kRecord) == c.records; }))
+        << c.key << " on " << c.focus << ": " << window.Log();
+    Settle();
+    EXPECT_EQ(Commands(kButton), c.adds) << c.key << " on " << c.focus << " acts once";
+    EXPECT_EQ(Commands(kRecord), c.records) << c.key << " on " << c.focus << " acts once";
+  }
+}
+
 // Once the message box is on the screen, presses Alt with the letter.
 struct AltOnMessageBox : LTimerCallback {
   explicit AltOnMessageBox(GtkKeyboardTest* test, const char* key) : m_test(test), m_key(key) {}
