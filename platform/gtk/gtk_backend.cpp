@@ -1599,11 +1599,18 @@ LAlertResult LGtkBackend::RunAlert(const LAlertParams& params, LWindowPeer* pare
                         : params.style == 2 ? GTK_MESSAGE_ERROR
                                             : GTK_MESSAGE_INFO;
   GtkWindow* parentWindow = parent ? static_cast<LGtkWindowPeer*>(parent)->GtkWindowOf() : nullptr;
-  GtkWidget* dialog = gtk_message_dialog_new(parentWindow, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE,
-                                             "%s", params.messageText ? params.messageText : "");
-  if (params.informativeText && *params.informativeText)
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", params.informativeText);
-  gtk_window_set_title(GTK_WINDOW(dialog), params.title ? params.title : "");
+  // The caption that titles the window is not repeated as a heading: the message is the text's
+  // first paragraph, its secondary text the rest, as a GTK program words its dialogs.
+  std::string primary = params.informativeText ? params.informativeText : "", secondary;
+  const std::string title = params.title ? params.title : "";
+  if (primary.empty() && params.messageText) primary = params.messageText;
+  if (size_t paragraph = primary.find("\n\n"); paragraph != std::string::npos) {
+    secondary = primary.substr(primary.find_first_not_of('\n', paragraph));
+    primary.erase(paragraph);
+  }
+  GtkWidget* dialog = gtk_message_dialog_new(parentWindow, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", primary.c_str());
+  if (!secondary.empty()) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", secondary.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
   // A message box names itself by its kind ("Information", "Error") to screen readers: it is
   // named by its title instead, as every other window is.
   if (AtkObject* accessible = gtk_widget_get_accessible(dialog)) atk_object_set_name(accessible, params.title ? params.title : "");
@@ -1617,7 +1624,11 @@ LAlertResult LGtkBackend::RunAlert(const LAlertParams& params, LWindowPeer* pare
     if (mnemonic >= 0) used += LFoldedMnemonic(text[mnemonic]);
     labels[i] = UnderlinedText(text, mnemonic);
   }
-  for (int i = count - 1; i >= 0; --i) gtk_dialog_add_button(GTK_DIALOG(dialog), labels[i].c_str(), 1000 + i);
+  GtkWidget* button = nullptr;
+  for (int i = count - 1; i >= 0; --i) button = gtk_dialog_add_button(GTK_DIALOG(dialog), labels[i].c_str(), 1000 + i);
+  // The buttons stand at the end of the action area at their own widths, not stretched over it.
+  if (GtkWidget* area = button ? gtk_widget_get_parent(button) : nullptr; area && GTK_IS_BUTTON_BOX(area))
+    gtk_button_box_set_layout(GTK_BUTTON_BOX(area), GTK_BUTTONBOX_END);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), 1000);
   GtkWidget* check = nullptr;
   if (params.showCheckBox) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,6 +38,38 @@ class GtkDialogTest : public GtkTest {
     EXPECT_EQ(Run({"xdotool", "type", "--delay", "30", text}), 0);
   }
   void SecondStep(PaymentDialog& dialog, bool* scripted);
+  // The shown message box is a GTK message dialog: titled with its caption, which is not repeated
+  // as its heading; its message and secondary text; its buttons in GTK's order (the affirmative
+  // one last) at the end of the action area, not stretched over it.
+  void ExpectGtkMessageDialog(const char* title, const char* message, const char* secondary,
+                              const std::vector<std::string>& buttons) {
+    GtkWidget* shown = nullptr;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l; l = l->next)
+      if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data))) shown = GTK_WIDGET(l->data);
+    g_list_free(tops);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(shown)), title);
+    gchar *text = nullptr, *secondaryText = nullptr;
+    g_object_get(shown, "text", &text, "secondary-text", &secondaryText, nullptr);
+    EXPECT_STREQ(text, message);
+    EXPECT_STREQ(secondaryText, secondary);
+    g_free(text);
+    g_free(secondaryText);
+    GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(shown), 1000);
+    ASSERT_NE(ok, nullptr);
+    GtkWidget* area = gtk_widget_get_parent(ok);
+    ASSERT_TRUE(GTK_IS_BUTTON_BOX(area));
+    EXPECT_EQ(gtk_button_box_get_layout(GTK_BUTTON_BOX(area)), GTK_BUTTONBOX_END);
+    std::vector<std::string> order;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(area));
+    for (GList* l = children; l; l = l->next)
+      if (GTK_IS_BUTTON(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+        order.push_back(gtk_button_get_label(GTK_BUTTON(l->data)));
+    g_list_free(children);
+    for (std::string& label : order) label.erase(std::remove(label.begin(), label.end(), '_'), label.end());
+    EXPECT_EQ(order, buttons);
+  }
   std::string TextOf(LWindow& dialog, int id) {
     char text[260];
     return LGetControlText(&dialog, id, text, sizeof text) ? text : "";
@@ -138,10 +171,14 @@ TEST_F(GtkDialogTest, AlertsAreMessageDialogsAnsweredByRealKeys) {
       // The alert takes the focus from the window it stands above.
       EXPECT_TRUE(WaitFor([&] { return !window.m_platformWindow->IsKeyWindow(); }));
       LRunLoopWaitUntil([] { return false; }, true, 300);  // let it draw before the picture
-      if (c.result == 1) ScreenshotOfActive("gtk-alert");
+      if (c.result == 1) {
+        ScreenshotOfActive("gtk-alert");
+        ExpectGtkMessageDialog("Save as Draft", "Do you want to save this invoice as a draft?",
+                               "The draft keeps its lines.", {"Discard", "Cancel", "Save"});
+      }
       EXPECT_EQ(Run({"xdotool", "key", c.key}), 0);
     });
-    EXPECT_EQ(LShowThreeButtonBox(window.m_view, "Do you want to save this invoice as a draft?",
+    EXPECT_EQ(LShowThreeButtonBox(window.m_view, "Do you want to save this invoice as a draft?\n\nThe draft keeps its lines.",
                                   "Save as Draft", "Save", "Discard", "Cancel"),
               c.result)
         << c.key;
