@@ -78,6 +78,7 @@ class LGtkViewPeer : public LControlPeer {
     gtk_style_context_add_provider(gtk_widget_get_style_context(m_widget), CompactStyle(),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     m_kind = kind;
+    FitLabelLines();
     m_client = client;
     if (kind == kLControlRadioButton) {
       // A radio button cannot be switched off alone: switching on a partner nobody sees does it.
@@ -155,7 +156,23 @@ class LGtkViewPeer : public LControlPeer {
       gtk_orientable_set_orientation(GTK_ORIENTABLE(m_widget), frame.width > frame.height ? GTK_ORIENTATION_HORIZONTAL
                                                                                            : GTK_ORIENTATION_VERTICAL);
     LGtkFitDocument(m_widget, frame);
+    FitLabelLines();
     if (GtkWidget* parent = gtk_widget_get_parent(m_widget)) gtk_widget_queue_resize(parent);
+  }
+  // A static text whose frame holds more than one line wraps at the frame's width into as many
+  // lines as the frame holds, the last one cut with an ellipsis; a text one line high is cut with
+  // an ellipsis at its end.
+  void FitLabelLines() {
+    if (m_kind != kLControlStaticText || !GTK_IS_LABEL(m_widget)) return;
+    PangoLayout* layout = gtk_widget_create_pango_layout(m_widget, "Ag");
+    pango_layout_set_attributes(layout, gtk_label_get_attributes(GTK_LABEL(m_widget)));
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    const int lines = height > 0 ? static_cast<int>(m_frame.height / height) : 1;
+    gtk_label_set_line_wrap_mode(GTK_LABEL(m_widget), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_line_wrap(GTK_LABEL(m_widget), lines > 1);
+    gtk_label_set_lines(GTK_LABEL(m_widget), lines > 1 ? lines : -1);
   }
   void SetHidden(bool hidden) override { gtk_widget_set_visible(m_widget, !hidden); }
   void SetButtonLook(int look) override {
@@ -310,7 +327,15 @@ class LGtkViewPeer : public LControlPeer {
   void Focus() override {
     // A text view's text takes the focus, not the scroller around it.
     GtkWidget* target = m_kind == kLControlTextView ? LGtkTextViewOf(m_widget) : m_widget;
-    if (!target || !gtk_widget_get_can_focus(target) || gtk_widget_has_focus(target)) return;
+    if (!target || gtk_widget_has_focus(target)) return;
+    if (!gtk_widget_get_can_focus(target)) {
+      // A pull-down (a combo box around its button) takes the focus in its first control.
+      GtkWidget* toplevel = gtk_widget_get_toplevel(target);
+      GtkWidget* focus = GTK_IS_WINDOW(toplevel) ? gtk_window_get_focus(GTK_WINDOW(toplevel)) : nullptr;
+      if (GTK_IS_COMBO_BOX(target) && !(focus && gtk_widget_is_ancestor(focus, target)))
+        (void)gtk_widget_child_focus(target, GTK_DIR_TAB_FORWARD);
+      return;
+    }
     // A scroll view's document that takes the focus itself would be scrolled to its top (the
     // viewport shows its focused child from the start): it keeps its position.
     GtkWidget* parent = gtk_widget_get_parent(target);
@@ -498,6 +523,7 @@ class LGtkViewPeer : public LControlPeer {
     m_font.family = m_fontFamily.c_str();
     m_hasFont = true;
     ShowTextAttributes();
+    FitLabelLines();
   }
   void SetTextColor(const double* rgb) override {
     m_hasTextColor = rgb != nullptr;
@@ -755,6 +781,43 @@ static GtkWidget* FirstTextInFocusOrder(GtkWidget* widget) {
   return found;
 }
 
+// The first control that takes the focus, in the order Tab goes (as above): a leaf widget that
+// can focus, or a tab strip.
+static GtkWidget* FirstFocusInOrder(GtkWidget* widget) {
+  if (!widget || !gtk_widget_get_visible(widget) || !gtk_widget_get_sensitive(widget)) return nullptr;
+  if (gtk_widget_get_can_focus(widget) && (GTK_IS_NOTEBOOK(widget) || !GTK_IS_CONTAINER(widget) || GTK_IS_BUTTON(widget) ||
+                                           GTK_IS_TREE_VIEW(widget) || GTK_IS_TEXT_VIEW(widget)))
+    return widget;
+  if (GTK_IS_NOTEBOOK(widget)) {
+    GtkNotebook* tabs = GTK_NOTEBOOK(widget);
+    return FirstFocusInOrder(gtk_notebook_get_nth_page(tabs, gtk_notebook_get_current_page(tabs)));
+  }
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GList* children = G_TYPE_CHECK_INSTANCE_TYPE(widget, qm_view_box_get_type())
+                        ? g_list_copy(reinterpret_cast<QmViewBox*>(widget)->children)
+                        : gtk_container_get_children(GTK_CONTAINER(widget));
+  GtkWidget* found = nullptr;
+  for (GList* l = children; l && !found; l = l->next) found = FirstFocusInOrder(GTK_WIDGET(l->data));
+  g_list_free(children);
+  return found;
+}
+
+// Where a window's focus starts: its first text; else, where GTK would focus a push button or a
+// tab strip first, the default button, so that the button Space and Return press is the one
+// drawn as the default; else (a list first) GTK's first control (null).
+static GtkWidget* StartingFocusOf(GtkWindow* window) {
+  GtkWidget* content = gtk_bin_get_child(GTK_BIN(window));
+  if (GtkWidget* first = FirstTextInFocusOrder(content)) return first;
+  GtkWidget* first = FirstFocusInOrder(content);
+  const bool pushButton = first && GTK_IS_BUTTON(first) && !GTK_IS_TOGGLE_BUTTON(first);
+  if (first && !pushButton && !GTK_IS_NOTEBOOK(first)) return nullptr;
+  GtkWidget* button = gtk_window_get_default_widget(window);
+  if (!button || !gtk_widget_get_can_focus(button) || !gtk_widget_is_sensitive(button)) return nullptr;
+  for (GtkWidget* w = button; w && w != GTK_WIDGET(window); w = gtk_widget_get_parent(w))
+    if (!gtk_widget_get_visible(w)) return nullptr;
+  return button;
+}
+
 static void qm_view_box_size_allocate(GtkWidget* widget, GtkAllocation* allocation) {
   gtk_widget_set_allocation(widget, allocation);
   QmViewBox* box = reinterpret_cast<QmViewBox*>(widget);
@@ -901,11 +964,12 @@ class LGtkWindowPeer : public LWindowPeer {
     gtk_window_set_geometry_hints(GTK_WINDOW(m_window), nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   // A window whose model named no first responder opens with the focus in its first text, as a
-  // form opens ready to be typed into; GTK would otherwise focus its first control of any kind
-  // (often the tab strip or a help button).
+  // form opens ready to be typed into, else on its default button; GTK would otherwise focus its
+  // first control of any kind (often the tab strip, a help button or another choice than the
+  // default).
   void Show() override {
     if (!gtk_widget_get_visible(m_window) && !gtk_window_get_focus(GTK_WINDOW(m_window)))
-      if (GtkWidget* first = FirstTextInFocusOrder(gtk_bin_get_child(GTK_BIN(m_window)))) gtk_widget_grab_focus(first);
+      if (GtkWidget* first = StartingFocusOf(GTK_WINDOW(m_window))) gtk_widget_grab_focus(first);
     gtk_widget_show(m_window);
   }
   void Hide() override { gtk_widget_hide(m_window); }
@@ -1015,6 +1079,24 @@ class LGtkWindowPeer : public LWindowPeer {
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
     return focus && (GTK_IS_BUTTON(focus) || gtk_widget_get_ancestor(focus, GTK_TYPE_COMBO_BOX)) && !GTK_IS_ENTRY(focus);
   }
+  static bool PushButtonHasFocus(GtkWidget* window) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    return focus && GTK_IS_BUTTON(focus) && !GTK_IS_TOGGLE_BUTTON(focus) && !gtk_widget_get_ancestor(focus, GTK_TYPE_COMBO_BOX);
+  }
+  static bool IsReturnKey(guint keyval) {
+    return keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter;
+  }
+  static bool HasDefaultButton(GtkWindow* window) {
+    GtkWidget* button = gtk_window_get_default_widget(window);
+    return button && gtk_widget_is_sensitive(button) && gtk_widget_get_mapped(button);
+  }
+  static bool IsListKey(guint keyval) {
+    return keyval == GDK_KEY_Down || keyval == GDK_KEY_KP_Down || keyval == GDK_KEY_Up || keyval == GDK_KEY_KP_Up;
+  }
+  static bool FocusInComboBox(GtkWidget* window) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    return focus && gtk_widget_get_ancestor(focus, GTK_TYPE_COMBO_BOX);
+  }
   static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* e, gpointer self) {
     auto* p = static_cast<LGtkWindowPeer*>(self);
     GtkWindow* window = GTK_WINDOW(widget);
@@ -1031,10 +1113,12 @@ class LGtkWindowPeer : public LWindowPeer {
     // Alt with a letter opens the menu whose title underlines it.
     if (mods == GDK_MOD1_MASK && gtk_window_mnemonic_activate(window, gdk_keyval_to_lower(e->keyval), GDK_MOD1_MASK))
       return TRUE;
-    // Return and Enter press the window's default button where it has one, whichever button holds
-    // the focus (the model takes them as the default button's key); Space, and Return in a window
-    // without a default button, press the focused button.
-    if (mods == 0 && ButtonHasFocus(widget) && !(IsReturnKey(e->keyval) && HasDefaultButton(window))) {
+    // Alt+Down and Alt+Up open the list of a focused pull-down or combo box, as GTK binds them.
+    if (mods == GDK_MOD1_MASK && IsListKey(e->keyval) && FocusInComboBox(widget)) return gtk_window_propagate_key_event(window, e);
+    // Space, Return and Enter press the focused push button, as in every GTK program; the default
+    // button takes Return from every other control (an entry, a check box, a pull-down), which
+    // keep Space for themselves.
+    if (mods == 0 && ButtonHasFocus(widget) && !(IsReturnKey(e->keyval) && !PushButtonHasFocus(widget) && HasDefaultButton(window))) {
       if (IsActivateKey(e->keyval)) {
         gtk_widget_activate(gtk_window_get_focus(window));
         return TRUE;
@@ -1057,8 +1141,8 @@ class LGtkWindowPeer : public LWindowPeer {
     auto* p = static_cast<LGtkWindowPeer*>(self);
     if (!focus) {
       // The focused control went (hidden with its page, destroyed): once the turn's changes are
-      // over, the focus goes to the first text in Tab order, else the first control that takes
-      // it, so the keys keep working (a wizard's next page, a tab view's other page).
+      // over, the focus goes to the first text in Tab order, else the default button, else the
+      // first control that takes it, so the keys keep working (a wizard's next page, a tab view's other page).
       if (!p->m_refocus) p->m_refocus = g_idle_add(RefocusShownWindow, p);
       return;
     }
@@ -1072,7 +1156,7 @@ class LGtkWindowPeer : public LWindowPeer {
     GtkWindow* window = GTK_WINDOW(p->m_window);
     GtkWidget* content = gtk_bin_get_child(GTK_BIN(window));
     if (!content || !gtk_widget_get_visible(p->m_window) || gtk_window_get_focus(window)) return G_SOURCE_REMOVE;
-    if (GtkWidget* first = FirstTextInFocusOrder(content))
+    if (GtkWidget* first = StartingFocusOf(window))
       gtk_widget_grab_focus(first);
     else
       (void)gtk_widget_child_focus(content, GTK_DIR_TAB_FORWARD);
@@ -1087,13 +1171,6 @@ class LGtkWindowPeer : public LWindowPeer {
       default: return false;
     }
   }
-  static bool IsReturnKey(guint keyval) {
-    return keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter;
-  }
-  static bool HasDefaultButton(GtkWindow* window) {
-    GtkWidget* button = gtk_window_get_default_widget(window);
-    return button && gtk_widget_is_sensitive(button) && gtk_widget_get_mapped(button);
-  }
   static bool IsActivateKey(guint keyval) {
     return keyval == GDK_KEY_space || keyval == GDK_KEY_KP_Space || keyval == GDK_KEY_Return ||
            keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter;
@@ -1103,7 +1180,8 @@ class LGtkWindowPeer : public LWindowPeer {
     p->m_pressed.erase(e->hardware_keycode);
     bool handled = p->m_client->PeerKeyUp(KeyOf(e));
     // A button pressed by its key is clicked when the key comes up.
-    if (IsActivateKey(e->keyval) && ButtonHasFocus(widget) && !(IsReturnKey(e->keyval) && HasDefaultButton(GTK_WINDOW(widget))))
+    if (IsActivateKey(e->keyval) && ButtonHasFocus(widget) &&
+        !(IsReturnKey(e->keyval) && !PushButtonHasFocus(widget) && HasDefaultButton(GTK_WINDOW(widget))))
       return FALSE;
     return handled;
   }
@@ -1596,11 +1674,18 @@ LAlertResult LGtkBackend::RunAlert(const LAlertParams& params, LWindowPeer* pare
                         : params.style == 2 ? GTK_MESSAGE_ERROR
                                             : GTK_MESSAGE_INFO;
   GtkWindow* parentWindow = parent ? static_cast<LGtkWindowPeer*>(parent)->GtkWindowOf() : nullptr;
-  GtkWidget* dialog = gtk_message_dialog_new(parentWindow, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE,
-                                             "%s", params.messageText ? params.messageText : "");
-  if (params.informativeText && *params.informativeText)
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", params.informativeText);
-  gtk_window_set_title(GTK_WINDOW(dialog), params.title ? params.title : "");
+  // The caption that titles the window is not repeated as a heading: the message is the text's
+  // first paragraph, its secondary text the rest, as a GTK program words its dialogs.
+  std::string primary = params.informativeText ? params.informativeText : "", secondary;
+  const std::string title = params.title ? params.title : "";
+  if (primary.empty() && params.messageText) primary = params.messageText;
+  if (size_t paragraph = primary.find("\n\n"); paragraph != std::string::npos) {
+    secondary = primary.substr(primary.find_first_not_of('\n', paragraph));
+    primary.erase(paragraph);
+  }
+  GtkWidget* dialog = gtk_message_dialog_new(parentWindow, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", primary.c_str());
+  if (!secondary.empty()) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", secondary.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
   // A message box names itself by its kind ("Information", "Error") to screen readers: it is
   // named by its title instead, as every other window is.
   if (AtkObject* accessible = gtk_widget_get_accessible(dialog)) atk_object_set_name(accessible, params.title ? params.title : "");
@@ -1614,7 +1699,11 @@ LAlertResult LGtkBackend::RunAlert(const LAlertParams& params, LWindowPeer* pare
     if (mnemonic >= 0) used += LFoldedMnemonic(text[mnemonic]);
     labels[i] = UnderlinedText(text, mnemonic);
   }
-  for (int i = count - 1; i >= 0; --i) gtk_dialog_add_button(GTK_DIALOG(dialog), labels[i].c_str(), 1000 + i);
+  GtkWidget* button = nullptr;
+  for (int i = count - 1; i >= 0; --i) button = gtk_dialog_add_button(GTK_DIALOG(dialog), labels[i].c_str(), 1000 + i);
+  // The buttons stand at the end of the action area at their own widths, not stretched over it.
+  if (GtkWidget* area = button ? gtk_widget_get_parent(button) : nullptr; area && GTK_IS_BUTTON_BOX(area))
+    gtk_button_box_set_layout(GTK_BUTTON_BOX(area), GTK_BUTTONBOX_END);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), 1000);
   GtkWidget* check = nullptr;
   if (params.showCheckBox) {

@@ -343,5 +343,11 @@ void LCocoaComboBoxManager::ChoosePosition(int position) {
 }
 
 void LCocoaComboBoxManager::HandleEndEditing() {
-  if (m_comboBox && !m_comboBox->Text().empty()) AddItem(m_comboBox->Text().c_str());
+  if (!m_comboBox || m_comboBox->Text().empty()) return;
+  // A text typed that names an entry exactly picks it, as choosing it from the list would.
+  if (const int p = GetItemWithText(m_comboBox->Text().c_str()); p >= 0) {
+    if (p != m_selected) ChoosePosition(p);
+    return;
+  }
+  AddItem(m_comboBox->Text().c_str());
 }

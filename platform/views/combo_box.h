@@ -2,7 +2,8 @@
 // LCocoaComboBoxImpl: a text input with a list of suggestions; its entries are held and served by
 // LCocoaComboBoxManager. An entry whose text is 30 hyphens is a separator. Positions count every
 // entry; item indexes count only entries that are not separators (the window layer works with
-// item indexes). Texts typed by the user are added to the list when editing ends, once each.
+// item indexes). Texts typed by the user are added to the list when editing ends, once each; a
+// typed text that names an entry exactly picks that entry then, as a choice from the list does.
 //
 // Commands to the owning window: the selection-change command when the selected entry changes,
 // the drop-down command when the list is about to open, and the commands of the focus, the

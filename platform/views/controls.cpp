@@ -91,10 +91,14 @@ void LAssignMnemonics(LCocoaView* root, int firstId, int secondId) {
   std::string used;
   for (LCocoaControl* c : controls)
     if (c->Mnemonic() >= 0) used += LFoldedMnemonic(c->Text()[c->Mnemonic()]);
-  // The two standard buttons choose first, so OK and Cancel keep their own first letters.
-  std::stable_partition(controls.begin(), controls.end(), [&](LCocoaControl* c) {
-    return c->Tag() == firstId || c->Tag() == secondId;
-  });
+  // The two standard buttons choose first, so OK and Cancel keep their own first letters; the
+  // other push buttons next, so that a window's many field labels leave them a letter.
+  auto rank = [&](LCocoaControl* c) {
+    if (c->Tag() == firstId || c->Tag() == secondId) return 0;
+    return c->Kind() == kLControlPushButton ? 1 : 2;
+  };
+  std::stable_sort(controls.begin(), controls.end(),
+                   [&](LCocoaControl* a, LCocoaControl* b) { return rank(a) < rank(b); });
   for (LCocoaControl* c : controls) {
     if (c->Mnemonic() >= 0) continue;
     const int offset = LFreeMnemonic(c->Text(), used);

@@ -368,7 +368,8 @@ class LCocoaProgressBarImpl : public LCocoaControl {
 // under root that has no mnemonic yet one its neighbours do not hold: the first free first
 // letter of its words, else its first free letter or digit; a control whose letters are all
 // taken gets none. The controls with the IDs firstId and secondId choose before the others (the
-// window's OK and Cancel), the rest in the order they were made. Mnemonics already given stay.
+// window's OK and Cancel), then the other push buttons, then the rest, each in the order they
+// were made. Mnemonics already given stay.
 void LAssignMnemonics(LCocoaView* root, int firstId, int secondId);
 
 // What holds the mouse capture: a mouse handler of the window layer, opaque here.

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/mnemonics.h"
 #include "platform/views/object.h"
 #include "platform/views/view.h"
 #include "platform/views/window.h"
@@ -110,6 +112,7 @@ void LCocoaMenuItem::Index(bool add) {
 void LCocoaMenuItem::SetTitle(const char* title) {
   m_title = LStripMnemonics(title);
   m_mnemonic = LMnemonicOffset(title);
+  m_autoMnemonic = false;
   if (m_peer) m_peer->SetTitle(m_title.c_str(), m_mnemonic);
 }
 
@@ -177,6 +180,16 @@ LCocoaMenuItem* LCocoaMenu::Insert(LCocoaMenuItem* item, int index) {
   index = std::clamp(index, 0, static_cast<int>(m_items.size()));
   m_items.insert(m_items.begin() + index, item);
   item->m_menu = this;
+  // An item that marks no letter takes one its menu leaves free, so that Alt with it picks it.
+  if (!item->m_separator && item->m_mnemonic < 0 && !item->m_title.empty()) {
+    std::string used;
+    for (const LCocoaMenuItem* other : m_items)
+      if (other != item && other->m_mnemonic >= 0 && static_cast<size_t>(other->m_mnemonic) < other->m_title.size())
+        used += LFoldedMnemonic(other->m_title[other->m_mnemonic]);
+    item->m_mnemonic = LFreeMnemonic(item->m_title, used);
+    item->m_autoMnemonic = true;
+    if (item->m_peer) item->m_peer->SetTitle(item->m_title.c_str(), item->m_mnemonic);
+  }
   if (m_peer && item->m_peer) m_peer->Insert(item->m_peer, index);
   return item;
 }
@@ -201,6 +214,7 @@ LCocoaMenu* LCocoaMenu::Copy() const {
     auto* c = new LCocoaMenuItem(i->m_hasAction ? i->m_tag : -1, i->m_title.c_str(), i->m_separator);
     c->m_tag = i->m_tag;
     c->m_mnemonic = i->m_mnemonic;
+    c->m_autoMnemonic = i->m_autoMnemonic;
     if (c->m_peer) c->m_peer->SetTitle(c->m_title.c_str(), c->m_mnemonic);
     copy->Insert(c, static_cast<int>(copy->m_items.size()));
     c->SetEnabled(i->m_enabled);
@@ -353,6 +367,29 @@ bool LCocoaMenuImpl::IsItemEnabled(LCocoaMenu* menu, int command) {
 void LCocoaMenuImpl::EnableItems(LCocoaMenu* menu, bool enabled) {
   if (!menu) return;
   for (LCocoaMenuItem* i : menu->Items()) i->SetEnabled(enabled);
+}
+
+void LCocoaMenuImpl::AssignMnemonics(LCocoaMenu* menu) {
+  if (!menu) return;
+  std::string used;
+  std::vector<LCocoaMenuItem*> unmarked;
+  for (LCocoaMenuItem* i : menu->Items()) {
+    if (i->m_separator || i->m_title.empty()) continue;
+    const int at = i->m_mnemonic;
+    const bool marked = !i->m_autoMnemonic && at >= 0 && static_cast<size_t>(at) < i->m_title.size() &&
+                        LIsMnemonicCharacter(i->m_title[at]);
+    if (marked && used.find(LFoldedMnemonic(i->m_title[at])) == std::string::npos)
+      used += LFoldedMnemonic(i->m_title[at]);
+    else
+      unmarked.push_back(i);
+  }
+  for (LCocoaMenuItem* i : unmarked) {
+    i->m_mnemonic = LFreeMnemonic(i->m_title, used);
+    i->m_autoMnemonic = true;
+    if (i->m_mnemonic >= 0) used += LFoldedMnemonic(i->m_title[i->m_mnemonic]);
+    if (i->m_peer) i->m_peer->SetTitle(i->m_title.c_str(), i->m_mnemonic);
+  }
+  for (LCocoaMenuItem* i : menu->Items()) AssignMnemonics(i->m_submenu);
 }
 
 void LCocoaMenuImpl::CheckItem(LCocoaMenu* menu, int command, bool checked) {

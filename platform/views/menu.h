@@ -67,6 +67,7 @@ class LCocoaMenuItem final : public LMenuItemPeerClient {
 
   std::string m_title;
   int m_mnemonic = -1;
+  bool m_autoMnemonic = false;  // chosen for the item, not marked in its title
   int m_tag = -1;
   bool m_hasAction = true;
   bool m_separator = false;
@@ -152,6 +153,10 @@ class LCocoaMenuImpl {
   static bool IsItemEnabled(LCocoaMenu* menu, int command);
   // Every item on the top level of the menu (not inside submenus).
   static void EnableItems(LCocoaMenu* menu, bool enabled);
+  // Gives every item of the menu, and of each submenu on its own, a mnemonic letter no other item
+  // of that menu holds (LFreeMnemonic's rule): the letters the titles mark are kept in item order
+  // while free, and an item whose letter is taken, or that marks none, gets the first free one.
+  static void AssignMnemonics(LCocoaMenu* menu);
   // The check mark of the first item with the command only.
   static void CheckItem(LCocoaMenu* menu, int command, bool checked);
   // Every item with the command at any depth, in depth-first order.

@@ -248,7 +248,10 @@ bool LCocoaWindow::PlatformKeyDown(const LKeyEventData& key) {
   }
   uint32_t mods = key.modifiers & (kKeyModShift | kKeyModCtrl | kKeyModAlt | kKeyModSuper);
   if ((key.keysym == 0xff0d || key.keysym == 0xff8d) && mods == 0 && m_content) {
-    // Return presses the default button, as a click would.
+    // Return presses the focused push button; from any other control it presses the default
+    // button, as a click would.
+    LCocoaControl* focused = m_firstResponder ? m_firstResponder->AsControl() : nullptr;
+    if (focused && focused->Kind() == kLControlPushButton) return static_cast<LCocoaButtonImpl*>(focused)->PerformClick();
     if (LCocoaButtonImpl* button = FindDefaultButton(m_content)) return button->PerformClick();
   }
   return false;

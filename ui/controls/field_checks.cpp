@@ -4,10 +4,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "business/ledger/printed_numbers.h"
 #include "foundation/formats/money.h"
+#include "platform/views/controls.h"
 #include "platform/views/text_formatters.h"
 #include "foundation/os/locale.h"
 #include "ui/controls/controls.h"
@@ -198,4 +200,36 @@ bool LCheckDateField(LWindow* window, int id, int order, LTime* value) {
   if (LMakeTime(&t, y, m, d, 0, 0, 0) == -1) return Refuse(window, id, kLDateMessage);
   if (value) *value = t;
   return true;
+}
+
+namespace {
+// What an amount field takes while it is typed: the texts the money check could still accept.
+class LAmountInputFormatter : public LTextFormatter {
+ public:
+  LAmountInputFormatter(const LRegionalSettings& settings, uint64_t maximum) : m_settings(settings), m_maximum(maximum) {}
+  LFormatterKind Kind() const override { return kLFormatterFilter; }
+  bool IsPartialStringValid(const char* utf8, std::string* error) override {
+    if (m_maximum && LUtf16LengthOfUtf8(utf8) > m_maximum) return false;
+    const char* p = utf8;
+    while (LIsBlank(*p, LBlanks::kSpacesAndTabs)) ++p;
+    if (!*p || IsValidAmountText(m_settings, utf8)) return true;
+    *error = kLMoneyMessage;
+    return false;
+  }
+  uint64_t MaximumTextLength() const override { return m_maximum; }
+  void SetMaximumTextLength(uint64_t limit) override { m_maximum = limit; }
+
+ private:
+  LRegionalSettings m_settings;
+  uint64_t m_maximum;
+};
+}  // namespace
+
+void LSetAmountInput(LWindow* window, int id, const LRegionalSettings& settings) {
+  LCocoaView* view = window ? LFindControl(window->m_view, id) : nullptr;
+  LCocoaControl* control = view ? view->AsControl() : nullptr;
+  if (!control || control->Kind() != kLControlTextInput) return;
+  auto* input = static_cast<LCocoaTextInputImpl*>(control);
+  const uint64_t limit = input->Formatter() ? input->Formatter()->MaximumTextLength() : 0;
+  input->SetFormatter(std::make_unique<LAmountInputFormatter>(settings, limit));
 }

@@ -37,3 +37,10 @@ bool LCheckMoneyField(LWindow* window, int id, const LRegionalSettings& settings
                       int64_t maximum, int64_t* amount);
 // The day at 00:00:00 local time.
 bool LCheckDateField(LWindow* window, int id, int order, LTime* value);
+
+// Makes the text input an amount field: while typing it refuses any text that cannot become an
+// amount in the settings' money format (a letter, a second decimal symbol, a sign after a digit),
+// as the money check at confirmation would, and shows kLMoneyMessage in the window's bubble tip.
+// An empty text, a sign or the currency symbol alone are taken as the start of an amount. The
+// settings are copied; a length limit the input had is kept.
+void LSetAmountInput(LWindow* window, int id, const LRegionalSettings& settings);

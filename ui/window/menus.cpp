@@ -245,6 +245,8 @@ void LMainMenu::BuildFromTable(const LMenuTableRow* rows, int count, const LShor
   if (!main.m_menu) Install(LCocoaMenuImpl::CreateMenu("", main.m_owner));
   Depth() = 0;
   for (int i = 0; i < count;) i = main.AddTableSubmenu(rows, i, count, shortcuts, shortcutCount);
+  // Alt with a letter opens one menu of the bar and picks one item of an open menu.
+  LCocoaMenuImpl::AssignMnemonics(main.m_menu);
 }
 
 void LMainMenu::EnableCommand(int command, bool enabled) { LCocoaMenuImpl::EnableItem(Get().m_menu, command, enabled); }

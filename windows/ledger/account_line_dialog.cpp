@@ -10,6 +10,7 @@
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
+#include "ui/controls/field_checks.h"
 #include "ui/window/window.h"
 #include "ui/window/window_services.h"
 
@@ -80,6 +81,7 @@ class LAddAccountLineDlg : public LDialogBase {
     LSetFocusLostCommand(this, AccountLineIds::kNumber, AccountLineIds::kNumber);
     LPullDownSetChangeCommand(this, AccountLineIds::kDescription, AccountLineIds::kDescription);
     LSetFocusLostCommand(this, AccountLineIds::kAmount, AccountLineIds::kCmdAmountLeft);
+    LSetAmountInput(this, AccountLineIds::kAmount, m_business.m_regional);
     LSetFocusCommand(this, AccountLineIds::kAmount, AccountLineIds::kCmdAmountEntered);
   }
 

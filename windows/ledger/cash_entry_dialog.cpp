@@ -33,6 +33,7 @@
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/edit_controls.h"
+#include "ui/controls/field_checks.h"
 #include "ui/controls/form_fields.h"
 #include "ui/controls/list_view.h"
 #include "ui/layout/layout_builders.h"
@@ -246,6 +247,7 @@ void LCashEntryDlg::OnCreate() {
   m_amountFocus = true;
   LSetTextChangeCommand(this, C::kAmount, C::kCmdAmountChanged);
   LSetFocusLostCommand(this, C::kAmount, C::kCmdAmountLeft);
+  LSetAmountInput(this, C::kAmount, m_profile.m_regional);
   LSetFocusCommand(this, C::kAmount, C::kCmdAmountEntered);
   LPullDownSetChangeCommand(this, C::kAccount, C::kCmdAccountChanged);
   UpdateTemplateButton();
@@ -377,17 +379,10 @@ void LCashEntryDlg::OnAmountLeft() {
       m_profile.FormatMoney(amount, shown);
       LSetControlText(this, C::kAmount, shown.c_str());
     }
+    // The focus goes on where the user sent it (Tab leaves at its first press); the amount
+    // shows in the money format.
     m_amountFocus = false;
     m_amountOnFocus = text;
-    // The first departure after a change shows the formatted amount and keeps the focus in the
-    // box; the next one leaves it.
-    // The focus comes back once the move that left the box has ended (a toolkit finishes moving
-    // the focus after telling the box it lost it).
-    LRunLater(nullptr, [this, alive = std::weak_ptr<bool>(m_alive)] {
-      if (alive.expired() || !IsOpen()) return;
-      LFocusControl(this, C::kReference);
-      LFocusControl(this, C::kAmount);
-    });
   } else {
     m_amountFocus = true;
   }

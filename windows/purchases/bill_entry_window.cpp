@@ -31,6 +31,7 @@
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/edit_controls.h"
+#include "ui/controls/field_checks.h"
 #include "ui/controls/list_view.h"
 #include "ui/layout/layout_builders.h"
 #include "ui/window/menus.h"
@@ -218,6 +219,7 @@ void LBillEntryWindow::OnCreate() {
   }
   LSetTextChangeCommand(this, B::kAmount, B::kCmdAmountChanged);
   LSetFocusLostCommand(this, B::kAmount, B::kCmdAmountLeft);
+  LSetAmountInput(this, B::kAmount, m_profile.m_regional);
   LSetFocusCommand(this, B::kAmount, B::kCmdAmountEntered);
   OnPayableAccountChanged();
   LComboBoxSetChangeCommand(this, B::kSupplier, B::kCmdSupplierChanged);

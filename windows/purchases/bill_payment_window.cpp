@@ -33,6 +33,7 @@
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/edit_controls.h"
+#include "ui/controls/field_checks.h"
 #include "ui/controls/form_fields.h"
 #include "ui/controls/list_view.h"
 #include "ui/layout/field_rows.h"
@@ -137,6 +138,7 @@ void LBillPaymentDlg::OnCreate() {
   LListViewSetSelectionCommand(this, P::kBills, P::kCmdSelection);
   LListViewSetDoubleClickCommand(this, P::kBills, P::kApply);
   LSetFocusLostCommand(this, P::kAmount, P::kCmdAmountEdited);
+  LSetAmountInput(this, P::kAmount, m_profile.m_regional);
   LSetFocusCommand(this, P::kAmount, P::kCmdAmountEntered);
   LSetButtonDownCommand(this, kLCmdOK, P::kCmdRecordMenu);
   LCompanyDetails company;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,15 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/os/standard_folders.h"
 #include "business/ledger/cheque_records.h"
+#include "platform/views/controls.h"
+#include "platform/views/menu.h"
 #include "ui/window/choice_dialog.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/threads/wait_handler.h"
 #include "platform/backend/file_panel_peer.h"
+#include "platform/backend/mnemonics.h"
 #include "platform/backend/headless/headless_driver.h"
 #include "platform/views/associated_data.h"
 #include "platform/views/window.h"
@@ -80,6 +84,64 @@ class MainWindowTest : public HeadlessTest {
     mkdir(folder.c_str(), 0700);
     SetNameMainWindow(folder, name);
     return folder;
+  }
+  // Chooses every enabled command of the main window in turn but Quit, which ends the walk's
+  // window, 5555, which the stock synchronisation thread posts, and 3206, whose progress window
+  // shows only while its work lasts. Each window a command opens is handed to look (a modal one
+  // before it ends as if cancelled, without the questions its Cancel may ask); after each command
+  // done hears how many windows, alerts, panels and opened addresses there were before and after
+  // it. A command that opens an address hands it to an xdg-open of the test's own, which notes it.
+  // Returns the number of commands chosen.
+  int WalkEnabledCommands(MainDialog& window, const std::function<void(LWindow*)>& look,
+                          const std::function<void(int command, size_t before, size_t after)>& done) {
+    std::vector<std::string> shown;
+    Backend()->SetUnscriptedModalHandler([&](LWindowPeer* peer) {
+      shown.push_back(peer ? static_cast<LHeadlessWindowPeer*>(peer)->Title() : "(alert or panel)");
+      LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
+      if (auto* w = modal ? static_cast<LWindow*>(LWindowOfContentView(modal->ContentView())) : nullptr)
+        if (w != &window) {
+          if (look) look(w);
+          w->EndDialog(kLCmdCancel);
+        }
+    });
+    const std::string bin = LTestHome() + "/bin", opened = LTestHome() + "/opened.txt";
+    mkdir(bin.c_str(), 0700);
+    LTestWriteFile(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + opened + "'\n");
+    chmod((bin + "/xdg-open").c_str(), 0700);
+    const std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (bin + ":" + path).c_str(), 1);
+    auto addresses = [&] {
+      const std::string text = LTestReadFile(opened);
+      return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    };
+    int walked = 0;
+    for (int command : LMainTableCommands()) {
+      if (command == kLCmdQuit || command == 5555 || command == 3206 || !LIsMainCommandEnabled(command)) continue;
+      ++walked;
+      // The to-do list's daily refresh would be the only thing a modal loop ever waits for.
+      (void)window.KillTimer(1);
+      if (command == 1305) LHeadlessDriver::ChooseCommand(&window, 1300);
+      const size_t windowsBefore = Backend()->Windows().size();
+      const size_t before = shown.size() + Backend()->ShownAlerts().size() + windowsBefore + addresses();
+      LHeadlessDriver::ChooseCommand(&window, command);
+      LHeadlessDriver::Settle();
+      const bool ownPage = (command >= 1300 && command <= 1305) || command == 6001;
+      // xdg-open runs detached: the address it notes may come a little later.
+      size_t after = 0;
+      for (int i = 0; i < (ownPage ? 1 : 2000) && after <= before; ++i) {
+        if (i > 0) usleep(10000);
+        after = shown.size() + Backend()->ShownAlerts().size() + Backend()->Windows().size() + addresses();
+      }
+      if (look)
+        for (size_t i = windowsBefore; i < Backend()->Windows().size(); ++i) {
+          auto* client = static_cast<LCocoaWindow*>(Backend()->Windows()[i]->Client());
+          if (auto* w = static_cast<LWindow*>(LWindowOfContentView(client->ContentView())); w && w != &window) look(w);
+        }
+      if (done) done(command, before, after);
+    }
+    setenv("PATH", path.c_str(), 1);
+    Backend()->SetUnscriptedModalHandler(nullptr);
+    return walked;
   }
   std::string m_multi;
 };
@@ -164,6 +226,43 @@ TEST_F(MainWindowTest, TheMenuBarHoldsTheTableWithItsShortcutsAndOnlyCommandsWit
   ASSERT_TRUE(LRegisterMainCommand(3002, nullptr));
 }
 
+// Alt with a letter reaches one menu of the bar, and one item of an open menu: every title of the
+// bar and every item of each menu underlines a letter of its own.
+TEST_F(MainWindowTest, EveryMenuOfTheBarAndEachOfItsItemsUnderlinesALetterOfItsOwn) {
+  LRegisterMainDialogCommands();
+  MainDialog window;
+  ASSERT_TRUE(window.CreateMainWindow(true));
+  LHeadlessDriver::Settle();
+  int menus = 0;
+  std::function<void(LCocoaMenu*, const std::string&)> check = [&](LCocoaMenu* menu, const std::string& path) {
+    ++menus;
+    std::string used;
+    std::vector<std::string> without;
+    for (LCocoaMenuItem* item : menu->Items()) {
+      if (item->IsSeparator() || item->Title().empty()) continue;
+      if (item->Submenu()) check(item->Submenu(), path + " > " + item->Title());
+      const int at = item->Mnemonic();
+      if (at < 0) {
+        without.push_back(item->Title());
+        continue;
+      }
+      const char letter = LFoldedMnemonic(item->Title()[at]);
+      EXPECT_EQ(used.find(letter), std::string::npos) << path << " > " << item->Title() << " takes '" << letter << "' again";
+      used += letter;
+    }
+    // Only a title whose every letter another item of a long menu holds goes without.
+    for (const std::string& title : without) EXPECT_LT(LFreeMnemonic(title, used), 0) << path << " > " << title;
+  };
+  check(LMainMenu::Get().m_menu, "bar");
+  EXPECT_GT(menus, 9);
+  // A letter the table marks stays where it is free: Sales keeps S, so Transactions takes another.
+  LCocoaMenu* bar = LMainMenu::Get().m_menu;
+  EXPECT_EQ(bar->Items()[1]->Title(), "Sales");
+  EXPECT_EQ(bar->Items()[1]->Mnemonic(), 0);
+  EXPECT_NE(LFoldedMnemonic(bar->Items()[3]->Title()[bar->Items()[3]->Mnemonic()]), 's');
+  window.ShutDown();
+}
+
 // Every place a command appears (menu, command bar, explorer bar, home tile, share icon) shows the
 // one state of that command: disabled while its window is not built, enabled from the moment it
 // is, without a restart.
@@ -227,55 +326,62 @@ TEST_F(MainWindowTest, EachEnabledCommandOpensAWindowOrShowsAMessage) {
   MainDialog window;
   ASSERT_TRUE(window.CreateMainWindow(false));
   LHeadlessDriver::Settle();
-  // Every modal window, alert and panel nobody scripted is counted and ended at once.
-  std::vector<std::string> shown;
-  Backend()->SetUnscriptedModalHandler([&](LWindowPeer* peer) {
-    shown.push_back(peer ? static_cast<LHeadlessWindowPeer*>(peer)->Title() : "(alert or panel)");
-    // A modal window ends as if cancelled, without the questions its Cancel may ask.
-    LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
-    if (auto* w = modal ? static_cast<LWindow*>(LWindowOfContentView(modal->ContentView())) : nullptr)
-      if (w != &window) w->EndDialog(kLCmdCancel);
-  });
-  // A command that opens an address hands it to xdg-open: one of our own here, which notes it.
-  const std::string bin = LTestHome() + "/bin", opened = LTestHome() + "/opened.txt";
-  mkdir(bin.c_str(), 0700);
-  LTestWriteFile(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + opened + "'\n");
-  chmod((bin + "/xdg-open").c_str(), 0700);
-  const std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
-  setenv("PATH", (bin + ":" + path).c_str(), 1);
-  auto addresses = [&] {
-    const std::string text = LTestReadFile(opened);
-    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-  };
-  int walked = 0;
-  for (int command : LMainTableCommands()) {
-    // Quit ends the walk's window; 5555 is posted by the stock synchronisation thread, no user's
-    // command; 3206 runs its progress task, whose window shows only while the work lasts.
-    if (command == kLCmdQuit || command == 5555 || command == 3206 || !LIsMainCommandEnabled(command)) continue;
-    ++walked;
-    // The to-do list's daily refresh would be the only thing a modal loop ever waits for.
-    (void)window.KillTimer(1);
-    if (command == 1305) LHeadlessDriver::ChooseCommand(&window, 1300);
-    const size_t before = shown.size() + Backend()->ShownAlerts().size() + Backend()->Windows().size() + addresses();
-    LHeadlessDriver::ChooseCommand(&window, command);
-    LHeadlessDriver::Settle();
-    const bool ownPage = (command >= 1300 && command <= 1305) || command == 6001;
-    // xdg-open runs detached: the address it notes may come a little later.
-    size_t after = 0;
-    for (int i = 0; i < (ownPage ? 1 : 2000) && after <= before; ++i) {
-      if (i > 0) usleep(10000);
-      after = shown.size() + Backend()->ShownAlerts().size() + Backend()->Windows().size() + addresses();
-    }
+  const int walked = WalkEnabledCommands(window, nullptr, [&](int command, size_t before, size_t after) {
     if (command >= 1300 && command <= 1305)
       EXPECT_EQ(window.HomePage().Tab(), command - 1300) << "the command bar's tab " << command;
     else if (command == 6001)
       EXPECT_TRUE(window.m_platformWindow->IsKeyWindow() && window.m_platformWindow->IsVisible());
     else
       EXPECT_GT(after, before) << "command " << command << " showed nothing";
-  }
+  });
   EXPECT_GT(walked, 10);
-  setenv("PATH", path.c_str(), 1);
-  Backend()->SetUnscriptedModalHandler(nullptr);
+  window.ShutDown();
+}
+
+// Every window a command of the main window opens, walked as above: at most one default button,
+// so that Return from a field presses one button, and a letter of its own on every button, check
+// box and radio button (but one whose every letter another control holds), so that Alt with it
+// reaches one control.
+TEST_F(MainWindowTest, EveryWindowOfACommandHasOneDefaultButtonAndLettersOfItsOwn) {
+  LRegisterMainDialogCommands();
+  MainDialog window;
+  ASSERT_TRUE(window.CreateMainWindow(false));
+  LHeadlessDriver::Settle();
+  std::vector<std::string> faults, seen;
+  auto look = [&](LWindow* w) {
+    const std::string title = w->m_platformWindow->Title();
+    seen.push_back(title);
+    int defaults = 0;
+    std::string used;
+    std::vector<std::string> without;
+    std::function<void(LCocoaView*)> walk = [&](LCocoaView* view) {
+      for (LCocoaView* child : view->Subviews()) {
+        LCocoaControl* c = child->AsControl();
+        if (!c) {
+          walk(child);
+          continue;
+        }
+        if (c->IsHiddenOrHasHiddenAncestor()) continue;
+        const LControlKind kind = c->Kind();
+        if (kind == kLControlPushButton && static_cast<LCocoaButtonImpl*>(c)->IsDefaultButton()) ++defaults;
+        const bool button = kind == kLControlPushButton || kind == kLControlCheckBox || kind == kLControlRadioButton;
+        const bool hasLetter = std::any_of(c->Text().begin(), c->Text().end(), LIsMnemonicCharacter);
+        if (button && hasLetter && c->Mnemonic() < 0) without.push_back(c->Text());
+        if (c->Mnemonic() < 0) continue;
+        const char letter = LFoldedMnemonic(c->Text()[c->Mnemonic()]);
+        if (used.find(letter) != std::string::npos)
+          faults.push_back(title + ": \"" + c->Text() + "\" takes '" + letter + "' again");
+        used += letter;
+      }
+    };
+    walk(w->m_view);
+    for (const std::string& text : without)
+      if (LFreeMnemonic(text, used) >= 0) faults.push_back(title + ": \"" + text + "\" has no letter");
+    if (defaults > 1) faults.push_back(title + ": " + std::to_string(defaults) + " default buttons");
+  };
+  (void)WalkEnabledCommands(window, look, nullptr);
+  EXPECT_GT(seen.size(), 20u);
+  EXPECT_EQ(faults, std::vector<std::string>{});
   window.ShutDown();
 }
 

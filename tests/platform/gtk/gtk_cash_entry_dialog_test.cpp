@@ -73,12 +73,11 @@ TEST_F(GtkCashEntryDialogTest, APaymentOpensFromItsCommandAndClosesWithEscape) {
     Key("Tab");
     char amount[260] = {};
     EXPECT_STREQ(LGetControlText(w, CashEntryIds::kAmount, amount, sizeof amount), "$110.00");
-    // The first Tab formats the amount and keeps the focus there; the next one leaves.
+    // The first Tab formats the amount and leaves it: what is typed next does not replace it.
     LCocoaView* amountBox = LFindControl(w->m_view, CashEntryIds::kAmount);
-    EXPECT_TRUE(WaitFor([&] { return w->m_platformWindow->FirstResponder() == amountBox; }))
-        << (w->m_platformWindow->FirstResponder() ? w->m_platformWindow->FirstResponder()->Tag() : -1);
-    Key("Tab");
     EXPECT_TRUE(WaitFor([&] { return w->m_platformWindow->FirstResponder() != amountBox; }));
+    Type("7");
+    EXPECT_STREQ(LGetControlText(w, CashEntryIds::kAmount, amount, sizeof amount), "$110.00");
     FocusForTyping(w, CashEntryIds::kAdd);
     Key("space");
     EXPECT_TRUE(WaitFor([&] { return LListViewGetRowCount(w, CashEntryIds::kGrid) == 1; }));

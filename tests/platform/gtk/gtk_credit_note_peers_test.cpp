@@ -1,6 +1,6 @@
 // The credit note window of the real quillmere program on the Xvfb display, used with keys only
 // (the Sales menu's New Credit Note by its mnemonics, the customer typed, Tab from field to field,
-// Space on Add Item and the item dialog filled with Tab, Return to record, Return on the question
+// Space on Add Item and the item dialog filled with Tab, Alt+R to record, Return on the question
 // how to apply the credit, Escape on the preview), and the same credit note entered in headless
 // Chromium on the web page of the real `quillmere -service` on the same data folder: the two
 // records are equal field for field but their numbers, each moves the same postings, stock and
@@ -128,8 +128,9 @@ class CreditNotePeersBrowserTest : public LServiceBrowserTest {
     ASSERT_NO_FATAL_FAILURE(AddLine(window, "2", "OAK"));
     ASSERT_NO_FATAL_FAILURE(AddLine(window, "3", "BOLT"));
     Screenshot(window, screenshot);
-    // Return records (Record is the default button); Return keeps the credit on the account.
-    Keys(window, {"Return"});
+    // Alt with Record's underlined letter records (Return would press the focused Add Item);
+    // Return keeps the credit on the account.
+    Keys(window, {"alt+r"});
     const std::string question = LTestWaitForWindow("Applying Credit", kCreditNotePeersPatienceMs);
     ASSERT_FALSE(question.empty()) << "the credit note was not recorded";
     Screenshot(question, std::string(screenshot) + "-apply-question");

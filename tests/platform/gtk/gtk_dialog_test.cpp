@@ -4,11 +4,15 @@
 // frame, Return presses the default button, and alerts are GtkMessageDialogs answered by real
 // keys. Screenshots are kept in QM_SCREENSHOT_DIR.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/views/controls.h"
+#include "platform/gtk/gtk_text_views.h"
 #include "platform/views/run_later.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/payment_dialog.h"
@@ -34,6 +38,38 @@ class GtkDialogTest : public GtkTest {
     EXPECT_EQ(Run({"xdotool", "type", "--delay", "30", text}), 0);
   }
   void SecondStep(PaymentDialog& dialog, bool* scripted);
+  // The shown message box is a GTK message dialog: titled with its caption, which is not repeated
+  // as its heading; its message and secondary text; its buttons in GTK's order (the affirmative
+  // one last) at the end of the action area, not stretched over it.
+  void ExpectGtkMessageDialog(const char* title, const char* message, const char* secondary,
+                              const std::vector<std::string>& buttons) {
+    GtkWidget* shown = nullptr;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l; l = l->next)
+      if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data))) shown = GTK_WIDGET(l->data);
+    g_list_free(tops);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(shown)), title);
+    gchar *text = nullptr, *secondaryText = nullptr;
+    g_object_get(shown, "text", &text, "secondary-text", &secondaryText, nullptr);
+    EXPECT_STREQ(text, message);
+    EXPECT_STREQ(secondaryText, secondary);
+    g_free(text);
+    g_free(secondaryText);
+    GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(shown), 1000);
+    ASSERT_NE(ok, nullptr);
+    GtkWidget* area = gtk_widget_get_parent(ok);
+    ASSERT_TRUE(GTK_IS_BUTTON_BOX(area));
+    EXPECT_EQ(gtk_button_box_get_layout(GTK_BUTTON_BOX(area)), GTK_BUTTONBOX_END);
+    std::vector<std::string> order;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(area));
+    for (GList* l = children; l; l = l->next)
+      if (GTK_IS_BUTTON(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+        order.push_back(gtk_button_get_label(GTK_BUTTON(l->data)));
+    g_list_free(children);
+    for (std::string& label : order) label.erase(std::remove(label.begin(), label.end(), '_'), label.end());
+    EXPECT_EQ(order, buttons);
+  }
   std::string TextOf(LWindow& dialog, int id) {
     char text[260];
     return LGetControlText(&dialog, id, text, sizeof text) ? text : "";
@@ -135,10 +171,14 @@ TEST_F(GtkDialogTest, AlertsAreMessageDialogsAnsweredByRealKeys) {
       // The alert takes the focus from the window it stands above.
       EXPECT_TRUE(WaitFor([&] { return !window.m_platformWindow->IsKeyWindow(); }));
       LRunLoopWaitUntil([] { return false; }, true, 300);  // let it draw before the picture
-      if (c.result == 1) ScreenshotOfActive("gtk-alert");
+      if (c.result == 1) {
+        ScreenshotOfActive("gtk-alert");
+        ExpectGtkMessageDialog("Save as Draft", "Do you want to save this invoice as a draft?",
+                               "The draft keeps its lines.", {"Discard", "Cancel", "Save"});
+      }
       EXPECT_EQ(Run({"xdotool", "key", c.key}), 0);
     });
-    EXPECT_EQ(LShowThreeButtonBox(window.m_view, "Do you want to save this invoice as a draft?",
+    EXPECT_EQ(LShowThreeButtonBox(window.m_view, "Do you want to save this invoice as a draft?\n\nThe draft keeps its lines.",
                                   "Save as Draft", "Save", "Discard", "Cancel"),
               c.result)
         << c.key;
@@ -161,6 +201,31 @@ TEST_F(GtkDialogTest, TheChoiceDialogEndsWithTheChoiceClicked) {
     ClickInto(dialog, 201);
   });
   EXPECT_EQ(dialog.DoModal(), 2003);
+}
+
+// A dialog without a text opens with the focus on its default button, so that the button Space
+// and Return press is the one drawn as the default; a button the focus moves to takes them itself.
+TEST_F(GtkDialogTest, TheDefaultChoiceHoldsTheFocusAtTheStartAndTheFocusedButtonTakesTheKeys) {
+  const LChoiceRow rows[] = {{2002, "Email Credit Note to Email Address", nullptr},
+                             {2001, "Record", nullptr},
+                             {0, nullptr, nullptr}};
+  struct Case {
+    std::vector<const char*> keys;
+    int chosen;
+  } cases[] = {{{"space"}, 2001}, {{"Return"}, 2001}, {{"shift+Tab", "Return"}, 2002}, {{"shift+Tab", "space"}, 2002}};
+  for (const Case& c : cases) {
+    LChoiceDialog dialog(nullptr, "Record Option", "How do you want to record this credit note?", "", rows, 2001);
+    bool focusedDefault = false;
+    LRunLater(nullptr, [&] {
+      ASSERT_TRUE(WaitFor([&] { return dialog.m_platformWindow && dialog.m_platformWindow->IsKeyWindow(); }));
+      GtkWindow* shown = GTK_WINDOW(gtk_widget_get_toplevel(LGtkWidgetOfPeer(dialog.m_view->Peer())));
+      GtkWidget* record = LGtkWidgetOfPeer(LFindControl(dialog.m_view, dialog.DefaultButtonId())->Peer());
+      focusedDefault = gtk_window_get_focus(shown) == record && gtk_window_get_default_widget(shown) == record;
+      for (const char* key : c.keys) KeyTo(&dialog, key);
+    });
+    EXPECT_EQ(dialog.DoModal(), c.chosen) << c.keys.back();
+    EXPECT_TRUE(focusedDefault) << "the focus starts on the default button";
+  }
 }
 
 }  // namespace

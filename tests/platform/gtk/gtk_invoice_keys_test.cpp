@@ -1,7 +1,7 @@
 // A whole invoice typed with keys only in the real quillmere program on the Xvfb display with
 // openbox, in an Irish locale: Ctrl+N, the customer, Tab from field to field, the date typed
 // digit by digit, Space on Add Item, the item dialog filled with Tab between its fields (a known
-// item, then a new one with its tax picked by the arrow), Return to save each line and Return to
+// item, then a new one with its tax picked by the arrow), Return to save each line and Alt with its letter to
 // record. The stored invoice is read back field by field. Screenshots are kept in
 // QM_SCREENSHOT_DIR.
 #include <gtest/gtest.h>
@@ -159,8 +159,9 @@ TEST_F(GtkInvoiceKeysTest, AnInvoiceTypedWithKeysOnlyIsStoredFieldByField) {
   ASSERT_NO_FATAL_FAILURE(
       AddLine(invoice, "1.5", "FITTING", "Ceiling fitting", 1, "12.40", "gtk-invoice-keys-new-item"));
   Screenshot(invoice, "gtk-invoice-keys-lines");
-  // Return records: the focus is on Add Item, and Record is the window's default button.
-  Keys(invoice, {"Return"});
+  // Alt with Record's underlined letter records: the focus is on Add Item, which Return would
+  // press.
+  Keys(invoice, {"alt+r"});
   ASSERT_TRUE(LTestWaitForNoWindow("New Invoice", kInvoiceKeysPatienceMs)) << "the invoice was not recorded";
   Keys(main, {"ctrl+q"});
   EXPECT_EQ(m_desktop.Wait(kInvoiceKeysPatienceMs), 0) << m_desktop.text;

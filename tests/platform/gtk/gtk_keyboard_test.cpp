@@ -129,7 +129,8 @@ TEST_F(GtkKeyboardTest, AltWithADialogsUnderlinedLetterMovesToItsFieldOrPressesI
   LPumpPendingEvents();
   GtkWidget* amountLabel = LGtkWidgetOfPeer(LFindControl(window.m_view, kAmountLabel)->Peer());
   EXPECT_TRUE(gtk_label_get_use_underline(GTK_LABEL(amountLabel)));
-  EXPECT_EQ(gtk_label_get_mnemonic_keyval(GTK_LABEL(amountLabel)), static_cast<guint>(GDK_KEY_a));
+  // The button chooses before the labels: "Apply" takes A, so "Amount:" takes M.
+  EXPECT_EQ(gtk_label_get_mnemonic_keyval(GTK_LABEL(amountLabel)), static_cast<guint>(GDK_KEY_m));
   EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(amountLabel)), "Amount:") << "the mark is not shown as text";
   // A label's letter finds its field by where GTK has laid the controls out: the keys are pressed
   // once the new controls are drawn at their places, as a person sees them.
@@ -146,17 +147,53 @@ TEST_F(GtkKeyboardTest, AltWithADialogsUnderlinedLetterMovesToItsFieldOrPressesI
   ASSERT_TRUE(WaitFor([&] { return FocusIsIn(kName); }));
   window.log.clear();
 
-  Keys({"alt+a"});
+  Keys({"alt+m"});
   EXPECT_TRUE(WaitFor([&] { return FocusIsIn(kAmount); })) << "to the field on the label's line";
   Type("12");
   Keys({"alt+n"});
   EXPECT_TRUE(WaitFor([&] { return FocusIsIn(kName); })) << "to the field after the label";
   Keys({"alt+t"});
   EXPECT_TRUE(WaitFor([&] { return LCheckBoxGetState(&window, kKeyboardCheck); }));
-  Keys({"alt+p"});  // "Apply": its A belongs to Amount
+  Keys({"alt+a"});  // "Apply"
   EXPECT_TRUE(WaitFor([&] { return Commands(kButton) == 1; })) << window.Log();
   EXPECT_EQ(Text(kAmount), "12");
   Screenshot("keyboard-mnemonics");
+}
+
+// Return and Space press the focused button once; Return in an entry or on a check box presses
+// the default button, and Space ticks the box.
+TEST_F(GtkKeyboardTest, ReturnPressesTheFocusedButtonAndAnEntryHandsItToTheDefaultButton) {
+  OpenAndWaitForFocus();
+  double s = window.GetBackingScaleFactor();
+  auto px = [&](int points) { return static_cast<int>(points * s); };
+  constexpr int kRecord = 15;
+  LCreateTextInput(&window, kName, "", {px(10), px(10), px(180), px(21)});
+  LCreateButton(&window, kButton, "Add", {px(10), px(40), px(100), px(24)});
+  LCreateButton(&window, kRecord, "Record", {px(120), px(40), px(100), px(24)});
+  LCreateCheckBox(&window, kKeyboardCheck, "Taxable", {px(10), px(70), px(150), px(21)});
+  LSetDefaultButton(&window, kRecord);
+  LPumpPendingEvents();
+  struct Case {
+    int focus;
+    const char* key;
+    int adds, records;  // counted from the start
+    bool ticked;
+  } cases[] = {{kName, "Return", 0, 1, false},         {kButton, "Return", 1, 1, false},
+               {kButton, "space", 2, 1, false},        {kButton, "KP_Enter", 3, 1, false},
+               {kRecord, "Return", 3, 2, false},       {kName, "KP_Enter", 3, 3, false},
+               {kKeyboardCheck, "Return", 3, 4, false}, {kKeyboardCheck, "space", 3, 4, true}};
+  window.log.clear();
+  for (const Case& c : cases) {
+    LFocusControl(&window, c.focus);
+    ASSERT_TRUE(WaitFor([&] { return FocusIsIn(c.focus); })) << "code moves the GTK focus to " << c.focus;
+    Keys({c.key});
+    EXPECT_TRUE(WaitFor([&] { return Commands(kButton) == c.adds && Commands(kRecord) == c.records; }))
+        << c.key << " on " << c.focus << ": " << window.Log();
+    Settle();
+    EXPECT_EQ(Commands(kButton), c.adds) << c.key << " on " << c.focus << " acts once";
+    EXPECT_EQ(Commands(kRecord), c.records) << c.key << " on " << c.focus << " acts once";
+    EXPECT_EQ(LCheckBoxGetState(&window, kKeyboardCheck), c.ticked) << c.key << " on " << c.focus;
+  }
 }
 
 // Once the message box is on the screen, presses Alt with the letter.

@@ -674,6 +674,19 @@ TEST_F(GtkListViewTest, APullDownAndAComboBoxTakeRealChoices) {
   EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", "smtp.other.org"}), 0);
   EXPECT_TRUE(WaitFor([&] { return strcmp(LComboBoxGetText(&window, kCombo, text), "smtp.other.org") == 0; })) << text;
   Screenshot("gtk-choices-chosen");
+
+  // Alt+Down opens the list of the focused pull-down and of the focused combo box.
+  LFocusControl(&window, kListViewPull);
+  Settle();
+  EXPECT_EQ(Run({"xdotool", "key", "alt+Down"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return static_cast<LCocoaPullDownListImpl*>(pull)->IsMenuOpen(); }));
+  EXPECT_EQ(Run({"xdotool", "key", "Escape"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return !static_cast<LCocoaPullDownListImpl*>(pull)->IsMenuOpen(); }));
+  clickAt(LFindComboBox(&window, kCombo), 20);
+  Settle();
+  EXPECT_EQ(Run({"xdotool", "key", "alt+Down"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return LFindComboBox(&window, kCombo)->Manager()->IsPopupMenuOpen(); }));
+  EXPECT_EQ(Run({"xdotool", "key", "Escape"}), 0);
 }
 
 TEST_F(GtkListViewTest, ATabStripShowsTheLabelsAndARealClickSelectsATab) {

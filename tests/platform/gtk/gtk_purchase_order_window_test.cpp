@@ -1,7 +1,7 @@
 // A purchase order typed with keys only in the real quillmere program on the Xvfb display with
 // openbox: Purchases > New Purchase Order from the menu bar's mnemonic, the supplier typed, Tab
 // from field to field to the tracking number and on to Add Item, Space on it with the item dialog
-// filled by keys, Return to record. The stored order is read back field by field, and the order
+// filled by keys, Alt with the letter of "Record Only" to record. The stored order is read back field by field, and the order
 // list (Purchases > Open Purchase Orders List) shows it. Screenshots are kept in
 // QM_SCREENSHOT_DIR.
 #include <gtest/gtest.h>
@@ -99,8 +99,9 @@ TEST_F(GtkPurchaseOrderWindowTest, AnOrderTypedWithKeysOnlyIsRecordedAndListed) 
   Keys(dialog, {"Return"});
   ASSERT_TRUE(LTestWaitForNoWindow("Add Item", kPurchaseOrderWindowPatienceMs)) << "the dialog refused the line";
   Screenshot(window, "gtk-purchase-order-lines");
-  // Return records ("Record Only" is the default button).
-  Keys(window, {"Return"});
+  // Alt with the underlined letter of "Record Only" records; Return would press the focused Add
+  // Item.
+  Keys(window, {"alt+r"});
   ASSERT_TRUE(LTestWaitForNoWindow("New Purchase Order", kPurchaseOrderWindowPatienceMs)) << "the order was not recorded";
   // Purchases > Open Purchase Orders List, the menu's second item.
   Keys(main, {"alt+p"});

@@ -2,7 +2,7 @@
 // with openbox: Ctrl+D opens a new order, Ctrl+U the quote list, whose Ctrl+N opens a new quote,
 // Ctrl+S the order list;
 // the customer, Tab from field to field, Space on Add Item with the item dialog filled by keys,
-// Return to record, Escape to close the preview that follows. The stored documents are read back
+// Alt with Record's letter to record, Escape to close the preview that follows. The stored documents are read back
 // field by field. Beside headless Chromium on the real `quillmere -service` over the same data
 // folder: the same order and quote entered on the web pages give equal records but their numbers,
 // and a quote the desktop converts in its order window while Chromium converts it makes one
@@ -100,7 +100,7 @@ class GtkSalesDocumentsTest : public LServiceBrowserTest {
   }
 
   // The customer typed into the focused customer box, then Tab on to Add Item (tabs), one line of
-  // the known item LAMP through the item dialog, Return to record and Escape on the preview.
+  // the known item LAMP through the item dialog, Alt+R to record and Escape on the preview.
   void EnterAndRecord(const std::string& window, const char* title, int tabs, const char* shot) {
     Type(window, "Harbour Cafe");
     Tabs(window, tabs);
@@ -115,7 +115,8 @@ class GtkSalesDocumentsTest : public LServiceBrowserTest {
     Keys(dialog, {"Return"});
     ASSERT_TRUE(LTestWaitForNoWindow("Add Item", kSalesDocumentsPatienceMs)) << "the dialog refused the line";
     Screenshot(window, std::string(shot) + "-lines");
-    Keys(window, {"Return"});
+    // Alt with Record's underlined letter records; Return would press the focused Add Item.
+    Keys(window, {"alt+r"});
     ASSERT_TRUE(LTestWaitForNoWindow(title, kSalesDocumentsPatienceMs)) << "the document was not recorded";
     // Record shows the document's preview, which Escape closes.
     const std::string preview = LTestWaitForWindow("Preview", kSalesDocumentsPatienceMs);

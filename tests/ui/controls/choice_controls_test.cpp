@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "platform/backend/headless/headless_list_peer.h"
@@ -146,6 +148,15 @@ TEST_F(ChoiceControlsTest, ComboBoxEntriesSeparatorsAndTypedTexts) {
   LFindComboBox(&window, kChoiceControlsCombo)->EndEditing();
   LFindComboBox(&window, kChoiceControlsCombo)->EndEditing();
   EXPECT_EQ(LComboBoxFindItem(&window, kChoiceControlsCombo, "smtp.example.org"), 3);
+  EXPECT_EQ(LComboBoxGetCount(&window, kChoiceControlsCombo), 4);
+
+  // Typing an entry's exact name picks it when editing ends, once.
+  window.log.clear();
+  screen->Type("B");
+  LFindComboBox(&window, kChoiceControlsCombo)->EndEditing();
+  LFindComboBox(&window, kChoiceControlsCombo)->EndEditing();
+  EXPECT_EQ(LFindComboBox(&window, kChoiceControlsCombo)->Manager()->GetSelectedItem(), 1);
+  EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "cmd:" + std::to_string(kComboChanged)), 1) << window.Log();
   EXPECT_EQ(LComboBoxGetCount(&window, kChoiceControlsCombo), 4);
 
   window.log.clear();

@@ -153,4 +153,43 @@ TEST_F(FieldCheckDialogTest, MoneyIsReadWithTheBusinessSymbolsAndRefusedOutsideI
   }
 }
 
+// An amount field takes, key by key, only what the money check could still accept; Irish money
+// with the euro sign, and German money where the comma is the decimal symbol.
+TEST_F(FieldCheckDialogTest, AnAmountFieldRefusesWhileTypingWhatTheMoneyCheckWouldRefuse) {
+  struct Case {
+    const char* locale;
+    const char* typed;  // one key at a time
+    const char* shown;
+  } cases[] = {
+      {"en_IE.UTF-8", "12.30", "12.30"},        {"en_IE.UTF-8", "\xe2\x82\xac" "1,234.50", "\xe2\x82\xac" "1,234.50"},
+      {"en_IE.UTF-8", "-5", "-5"},              {"en_IE.UTF-8", "SLS-4411", "-4411"},
+      {"en_IE.UTF-8", "12.30abc", "12.30"},     {"en_IE.UTF-8", "1.2.3", "1.23"},
+      {"en_IE.UTF-8", "12-3", "123"},           {"de_DE.UTF-8", "1.234,5x0", "1.234,50"},
+  };
+  for (const Case& c : cases) {
+    LRegionalSettings settings;
+    ASSERT_TRUE(LRegionalSettingsFromLocale(c.locale, &settings)) << c.locale;
+    LSetControlText(&window, 10, "");
+    LSetAmountInput(&window, 10, settings);
+    auto* peer = static_cast<LHeadlessViewPeer*>(LFindControl(window.m_view, 10)->Peer());
+    window.LWindow::HideBubbleTip();
+    std::string text;
+    for (const char* p = c.typed; *p;) {
+      size_t length = 1;
+      while ((static_cast<unsigned char>(p[length]) & 0xc0) == 0x80) ++length;  // one character
+      ASSERT_TRUE(peer->Type((text + std::string(p, length)).c_str()));
+      LHeadlessDriver::Settle();
+      char shown[260];
+      text = LGetControlText(&window, 10, shown, sizeof shown) ? shown : "";
+      p += length;
+    }
+    EXPECT_EQ(text, c.shown) << c.locale << " " << c.typed;
+    const bool refused = text != c.typed;
+    EXPECT_EQ(window.BubbleTipTarget() == 10, refused) << c.typed;
+    if (refused) {
+      EXPECT_EQ(window.BubbleTipText(), "Enter a proper currency value.") << c.typed;
+    }
+  }
+}
+
 }  // namespace

@@ -123,10 +123,14 @@ TEST_F(CashEntryDialogTest, AChequePaymentWithTaxIsRecordedAndTheDialogWaitsForT
         // Without rows and without templates the template button is there but idle.
         EXPECT_EQ(LTestText(w, CashEntryIds::kTemplate), "Use Template...");
         EXPECT_FALSE(LIsControlEnabled(w, CashEntryIds::kTemplate));
-        // The first departure from a changed amount formats it.
+        // The first departure from a changed amount formats it and leaves the focus where Tab
+        // sent it, so the next text typed is the reference's.
         Press(w, CashEntryIds::kCmdAmountEntered);
-        Type(w, CashEntryIds::kAmount, "110", CashEntryIds::kCmdAmountLeft);
+        Type(w, CashEntryIds::kAmount, "110");
+        LFocusControl(w, CashEntryIds::kReference);
+        Press(w, CashEntryIds::kCmdAmountLeft);
         EXPECT_EQ(LTestText(w, CashEntryIds::kAmount), "$110.00");
+        EXPECT_EQ(w->m_platformWindow->FirstResponder(), LFindControl(w->m_view, CashEntryIds::kReference));
         EXPECT_EQ(LTestText(w, CashEntryIds::kTotals), "Out of Balance: $110.00");
         FillChequePayment(w);
         // A new row takes the last account and what is left, GST taken out of it.

@@ -119,6 +119,10 @@ TEST_F(BillWindowsTest, ABillAllocatedOnLinesIsRecordedAndTheWindowWaitsForTheNe
     EXPECT_STREQ(LPullDownGetSelectedText(w, B::kPayable, text), "Accounts Payable");
     LComboBoxSetText(w, B::kSupplier, "acme supplies");
     Press(w, B::kCmdSupplierChanged);
+    // The amount refuses a reference typed over it by mistake.
+    auto* amount = static_cast<LHeadlessViewPeer*>(LFindControl(w->m_view, B::kAmount)->Peer());
+    EXPECT_TRUE(amount->Type("S"));
+    EXPECT_EQ(LTestText(w, B::kAmount), "$0.00");
     Type(w, B::kAmount, "500", B::kCmdAmountLeft);
     EXPECT_EQ(LTestText(w, B::kAmount), "$500.00");
     EXPECT_EQ(LTestText(w, B::kTotals), "Out of Balance:  $500.00");
