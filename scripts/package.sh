@@ -46,7 +46,7 @@ Upstream-Name: Quillmere
 Source: https://www.quillmere.com/
 
 Files: *
-Copyright: Varnholt Software
+Copyright: $(date -d "$when" +%Y) Varnholt Software
 License: proprietary
  All rights reserved.
 EOF
