@@ -64,6 +64,5 @@ install(FILES "${qm_generated}/quillmere.1" DESTINATION share/man/man1)
 
 # The unit names the installed executable, so it is written when the prefix is known: at install
 # time, from the same text the program writes for itself (app/service/quillmere-agent.service.in).
-install(CODE "set(QM_AGENT_UNIT_TEMPLATE \"${PROJECT_SOURCE_DIR}/app/service/quillmere-agent.service.in\")
-set(QM_AGENT_UNIT_STAGE \"${qm_generated}/quillmere-agent.service\")")
+install(CODE "set(QM_AGENT_UNIT_TEMPLATE \"${PROJECT_SOURCE_DIR}/app/service/quillmere-agent.service.in\")")
 install(SCRIPT "${PROJECT_SOURCE_DIR}/cmake/install_agent_unit.cmake")

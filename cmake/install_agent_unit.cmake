@@ -19,5 +19,10 @@ endif()
 string(REPLACE "%" "%%" quoted "${executable}")
 file(READ "${QM_AGENT_UNIT_TEMPLATE}" unit)
 string(REPLACE "@EXECUTABLE@" "\"${quoted}\"" unit "${unit}")
-file(WRITE "${QM_AGENT_UNIT_STAGE}" "${unit}")
-file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/systemd/user" TYPE FILE FILES "${QM_AGENT_UNIT_STAGE}")
+# Written in place, not staged in the build folder, so that two installations of one build at once
+# cannot swap their units.
+set(installed "${CMAKE_INSTALL_PREFIX}/lib/systemd/user/quillmere-agent.service")
+message(STATUS "Installing: $ENV{DESTDIR}${installed}")
+file(WRITE "$ENV{DESTDIR}${installed}" "${unit}")
+file(CHMOD "$ENV{DESTDIR}${installed}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${installed}")
