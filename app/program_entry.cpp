@@ -55,28 +55,14 @@
 #include "reports/forms/installed_forms.h"
 #include "windows/output/backup_restore.h"
 
+// The text of -help, every switch, file and variable the program reads: app/manual.txt, which is
+// also the source of the manual page quillmere(1).
+extern const char kLManualText[];
+
 namespace {
 
 bool g_installerLaunch = false;
 uint32_t g_relatedMask = 0;
-
-const char kProgramUsage[] =
-    "usage: quillmere [--createinvoice FILE | --createorder FILE | -testapi TEXT | -version]\n"
-    "       quillmere --importtransaction FILE [--deleteimportfile]  read a transactions file\n"
-    "       quillmere --xmlscript REQUEST ANSWER  answer an XML script about the open business\n"
-    "       quillmere -service                 run the background service (web access)\n"
-    "       quillmere -webaccess on [PORT]     switch web access on (the port is kept when not given)\n"
-    "       quillmere -webaccess off           switch web access off\n"
-    "       quillmere -webaccess public on|off access from the internet over TLS (needs a certificate)\n"
-    "       quillmere -webaccess routing       test the router and the public port, mapping it by UPnP\n"
-    "       quillmere -setup                   set up the default business and web access\n"
-    "       quillmere -checkbooks [BUSINESS] [-repair]  check the books; -repair rebuilds the balances\n"
-    "       quillmere -webuser add|passwd|disable|enable|delete|list ...  manage web accounts\n"
-    "       quillmere -taxrates [add|change N|delete N|default N|reset COUNTRY]  list or edit tax rates\n"
-    "       quillmere -settings list|show PAGE|set PAGE FIELD VALUE  the options sheet's settings\n"
-    "       quillmere --version                print the program's version\n"
-    "With no arguments the desktop application starts; a second start hands its command line to\n"
-    "the first and prints its answer.\n";
 
 // Switches that reach the desktop application and its command line.
 bool IsDesktopSwitch(const char* argument) {
@@ -103,7 +89,7 @@ uint32_t ReadHexMask(const char* text) {
 // The roles that run on a terminal or without windows; the crash report process is not started
 // for them.
 bool IsTerminalRole(const char* first) {
-  static const char* const kTerminal[] = {"--version", "-webaccess", "-setup", "-checkbooks", "-webuser", "-taxrates",
+  static const char* const kTerminal[] = {"--version", "-help", "-webaccess", "-setup", "-checkbooks", "-webuser", "-taxrates",
                                           "-settings",
                                           "-service", "-exe", "-call_launchctl_script", "-elevated"};
   for (const char* role : kTerminal) {
@@ -113,7 +99,7 @@ bool IsTerminalRole(const char* first) {
 }
 
 int ProgramUsage() {
-  fputs(kProgramUsage, stderr);
+  fputs(kLManualText, stderr);
   return 2;
 }
 
@@ -324,6 +310,10 @@ int LRunProgramRole() {
   LInstallCrashReporting(!IsTerminalRole(first));
   if (strcmp(first, "--version") == 0) {
     printf("Quillmere 0.1.0\n");
+    return 0;
+  }
+  if (strcmp(first, "-help") == 0 && count == 2) {
+    fputs(kLManualText, stdout);
     return 0;
   }
   if (strcmp(first, "-webaccess") == 0) return RunWebAccessSwitch(count, items);

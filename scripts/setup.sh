@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quillmere needs: `setup.sh run` (the default) what building and
-# running the program needs (scripts/packages/run.txt); `setup.sh test` that and what the tests and
-# benchmarks need besides (scripts/packages/test.txt). One package a line, '#' starts a comment.
+# running the program needs (scripts/packages/run.txt); `setup.sh package` that and what making its
+# Debian package needs (scripts/packages/package.txt); `setup.sh test` all of that and what the
+# tests and benchmarks need besides (scripts/packages/test.txt). One package a line, '#' starts a comment.
 # Safe to run again: it installs only what is missing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -9,8 +10,9 @@ cd "$(dirname "$0")"
 lists=(packages/run.txt)
 case "${1:-run}" in
   run) ;;
-  test) lists+=(packages/test.txt) ;;
-  *) echo "usage: setup.sh [run|test]" >&2; exit 2 ;;
+  package) lists+=(packages/package.txt) ;;
+  test) lists+=(packages/package.txt packages/test.txt) ;;
+  *) echo "usage: setup.sh [run|package|test]" >&2; exit 2 ;;
 esac
 mapfile -t packages < <(cat "${lists[@]}" | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
 

@@ -35,7 +35,7 @@ every=${QM_EVERY_CALL_SWEEPS:-OFF}
 # process per test by default, so that ctest -R finds a test by its name. QM_TEST_SHARDS=ON|OFF
 # chooses.
 shards=${QM_TEST_SHARDS:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_WERROR=ON -DQM_SHARED_LAYERS=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_WERROR=ON -DQM_SHARED_LAYERS=ON -DQM_TESTS=ON \
   -DQM_PCH="$pch" -DQM_UNITY="$unity" -DQM_EVERY_CALL_SWEEPS="$every" -DQM_TEST_SHARDS="$shards" "${launcher[@]}"
 cmake --build "$build"
 phase test-build

@@ -191,7 +191,7 @@ class LSetupRun {
       return LTrimmed(text).empty() ? std::string("Please enter the Account Name.") : std::string();
     };
     if (!m_ask.Ask("Display Name:", "", &m_web.displayName, nameCheck)) return false;
-    auto emailCheck = [this](const std::string& text) {
+    auto emailCheck = [](const std::string& text) {
       LWebAccessSetupAnswers probe;
       probe.displayName = "-";
       probe.email = text;

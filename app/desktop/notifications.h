@@ -28,7 +28,7 @@ std::string LMakeSafeDisplayText(const char* text, size_t limit);
 // Escapes '&', '<', '>', '"' and '\'' for a body the server reads as markup.
 std::string LEscapeNotificationMarkup(const std::string& text);
 
-class LUserNotificationManager : public LNotificationPeerClient, public LTimerCallback {
+class LUserNotificationManager final : public LNotificationPeerClient, public LTimerCallback {
  public:
   // window: the main window reports go to (not owned; null drops them).
   explicit LUserNotificationManager(LMainWindow* window);

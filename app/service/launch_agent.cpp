@@ -82,22 +82,18 @@ bool LQuoteUnitWord(const char* word, std::string* out) {
   return true;
 }
 
+// The unit's text, app/service/quillmere-agent.service.in, which the installation also writes for
+// the installed executable.
+extern const char kLAgentUnitTemplate[];
+
 bool LBuildAgentUnit(const char* executablePath, std::string* out) {
   std::string quoted;
   if (!executablePath || executablePath[0] != '/' || !LQuoteUnitWord(executablePath, &quoted)) return false;
-  *out = "[Unit]\n"
-         "Description=Quillmere background service (web access)\n"
-         "\n"
-         "[Service]\n"
-         "Type=notify\n"
-         "NotifyAccess=main\n"
-         "ExecStart=" + quoted + " -service\n"
-         "Restart=on-failure\n"
-         "RestartSec=1\n"
-         "UMask=0077\n"
-         "\n"
-         "[Install]\n"
-         "WantedBy=default.target\n";
+  static const char kPlace[] = "@EXECUTABLE@";
+  *out = kLAgentUnitTemplate;
+  const size_t at = out->find(kPlace);
+  if (at == std::string::npos) return false;
+  out->replace(at, sizeof kPlace - 1, quoted);
   return true;
 }
 

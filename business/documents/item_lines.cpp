@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int32_t kItemLinesControl = 143;
-constexpr size_t kMaxItemCode = 100;
 constexpr int64_t kMoneyCap = 10000000000000LL;
 
 bool OpenItems(const LProfile& profile, LShortString& folder) {

@@ -527,22 +527,34 @@ bool TakeLedgerReferenceNumber(const char* dataFolder, LLedgerJournal journal, i
   return true;
 }
 
+namespace {
+
+// Takes count references of the journal's counter: the last is next - 1, the first next - count;
+// prefix is the journal's reference prefix.
+bool TakeLedgerReferences(const char* dataFolder, LLedgerJournal journal, size_t count, int64_t* next,
+                          LShortString& prefix) {
+  if (count > static_cast<size_t>(INT32_MAX)) return false;
+  LShortString misc;
+  if (!LOpenTable(misc, dataFolder, kMiscTable, "ID")) return false;
+  {
+    // Every reference handed out is on disk before the lines that carry it.
+    LStoreStepEarlyScope early;
+    if (!LAddToRecordInt64(misc, kMiscOptions, KeysOf(journal).counterKey, static_cast<int64_t>(count), 10000, next))
+      return false;
+  }
+  ReadLedgerJournalPrefix(dataFolder, journal, prefix);
+  return true;
+}
+
+}  // namespace
+
 bool NewLedgerReferences(const char* dataFolder, LLedgerJournal journal, size_t count,
                          std::vector<LShortString>& references) {
   references.clear();
   if (count == 0) return true;
-  if (count > static_cast<size_t>(INT32_MAX)) return false;
-  LShortString misc;
-  if (!LOpenTable(misc, dataFolder, kMiscTable, "ID")) return false;
   int64_t next = 0;
-  {
-    // Every reference handed out is on disk before the lines that carry it.
-    LStoreStepEarlyScope early;
-    if (!LAddToRecordInt64(misc, kMiscOptions, KeysOf(journal).counterKey, static_cast<int64_t>(count), 10000, &next))
-      return false;
-  }
   LShortString prefix;
-  ReadLedgerJournalPrefix(dataFolder, journal, prefix);
+  if (!TakeLedgerReferences(dataFolder, journal, count, &next, prefix)) return false;
   references.resize(count);
   for (size_t i = 0; i < count; ++i)
     LFormatShortText(references[i], "%s%lld", prefix.c_str(), static_cast<long long>(next - static_cast<int64_t>(count - i)));
@@ -551,8 +563,9 @@ bool NewLedgerReferences(const char* dataFolder, LLedgerJournal journal, size_t 
 
 bool NewLedgerReference(const char* dataFolder, LLedgerJournal journal, LShortString& reference) {
   reference.Clear();
-  std::vector<LShortString> taken;
-  if (!NewLedgerReferences(dataFolder, journal, 1, taken)) return false;
-  reference = taken[0];
+  int64_t next = 0;
+  LShortString prefix;
+  if (!TakeLedgerReferences(dataFolder, journal, 1, &next, prefix)) return false;
+  LFormatShortText(reference, "%s%lld", prefix.c_str(), static_cast<long long>(next - 1));
   return true;
 }

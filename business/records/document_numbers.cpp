@@ -136,8 +136,13 @@ bool NoteNumberGone(const char* miscFolder, const char* recordKey, const char* k
   LDataRecord counter;
   if (!counter.Load(miscFolder, recordKey)) return false;
   const LDataField* field = counter.FindField(kNumbersGoneField);
-  const std::string list = std::string(",") + (field ? field->m_value.c_str() : "") + ",";
-  return list.find("," + std::to_string(number) + ",") != std::string::npos;
+  // Built by appending: GCC 12 at -O3 reads a concatenation onto a literal as overlapping copies.
+  std::string list = ",", wanted = ",";
+  list += field ? field->m_value.c_str() : "";
+  list += ',';
+  wanted += std::to_string(number);
+  wanted += ',';
+  return list.find(wanted) != std::string::npos;
 }
 
 // A number the open store step took: listed as gone when the step is dropped, forgotten when it

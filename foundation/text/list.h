@@ -150,7 +150,7 @@ class LList {
 
   // For lists of text items: InsertSortedBy of the texts compared by strncasecmp over 260 bytes.
   void InsertSorted(T* item)
-    requires requires(T node) { node.text.c_str(); }
+    requires requires(const T& node) { node.text.c_str(); }
   {
     InsertSortedBy(item, [](const T& a, const T& b) { return strncasecmp(a.text.c_str(), b.text.c_str(), 260) < 0; });
   }

@@ -52,7 +52,7 @@ void LCocoaTooltipView::Measure() {
     widest = std::max(widest, w);
     height += h;
   };
-  auto width = [this](const std::string& candidate) {
+  auto width = [](const std::string& candidate) {
     double w, h;
     MeasureLine(candidate, &w, &h);
     return w;

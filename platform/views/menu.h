@@ -20,7 +20,7 @@
 
 class LCocoaMenu;
 class LViewWindow;
-struct LGuiJPG;
+class LGuiJPG;
 
 // The title as a menu shows it: single '&' marks removed, "&&" kept as one '&', cut at the first
 // tab, at most 259 bytes (never splitting a character).

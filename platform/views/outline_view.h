@@ -126,9 +126,9 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
   bool hierarchical = false;
   bool hasCheckboxes = false;
   bool allowsEmptySelection = true;
-  bool IsEnabled() const { return m_enabled; }
+  bool IsEnabled() const override { return m_enabled; }
   // Then, when editable and there are rows, the manager reloads keeping the selection.
-  void SetEnabled(bool enabled);
+  void SetEnabled(bool enabled) override;
 
   // ---- Columns, in display order ----
   std::vector<LOutlineColumn>& Columns() { return m_columns; }

@@ -152,7 +152,6 @@ class LCocoaWindow : public LCocoaObject, public LWindowPeerClient {
   int m_level = kLNormalWindowLevel;
   std::string m_title;
   bool m_visible = false;
-  bool m_key = false;
   bool m_miniaturized = false;
   bool m_closed = false;
   bool m_hasScreen = true;

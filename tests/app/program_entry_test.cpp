@@ -27,8 +27,9 @@ TEST_F(ProgramEntryTest, EachRoleAnswersWithItsStatusAndUnknownSwitchesGiveTheUs
   };
   const Case cases[] = {
       {{"--version"}, 0, "Quillmere 0.1.0"},
-      {{"-frobnicate"}, 2, "usage: quillmere"},
-      {{"--createinvoices", "x"}, 2, "usage: quillmere"},
+      {{"-help"}, 0, "\n  quillmere -setup -check "},
+      {{"-frobnicate"}, 2, "\nUsage:\n  quillmere "},
+      {{"--createinvoices", "x"}, 2, "\nUsage:\n  quillmere "},
       {{"-exe", "nosuchtask"}, 1, "no helper task named nosuchtask"},
       {{"-elevated", "x"}, 1, ""},
       {{"-service", "-install"}, 1, "No user service manager runs here"},
@@ -40,7 +41,7 @@ TEST_F(ProgramEntryTest, EachRoleAnswersWithItsStatusAndUnknownSwitchesGiveTheUs
       {{"-installrelated", "1f"}, 1, "not installed by this program"},
       {{"-call_launchctl_script", "/nonexistent/script"}, 0, ""},
       {{"-call_launchctl_script", PathOf("script.sh")}, 0, ""},
-      {{"-webaccess", "maybe"}, 2, "usage: quillmere"},
+      {{"-webaccess", "maybe"}, 2, "\nUsage:\n  quillmere "},
       {{"-webaccess", "on", "65536"}, 2, "the port 65536 is refused"},
       {{"-psn_0_12345", "-version"}, 0, "13.00"},  // the process serial number is dropped
   };

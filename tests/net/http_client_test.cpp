@@ -342,7 +342,6 @@ TEST(HttpClientDeadline, ATricklingServerCannotOutlastTheCallersTimeOut) {
 // An announced length is not a reservation: the reply buffer holds what came, and a reply cut
 // short fails.
 TEST(HttpClientDeadline, AnAnnouncedLengthReservesNothing) {
-  LBlockingWaitHandler wait;
   LTestScriptedServer server(LTestScriptedServer::Reply("HTTP/1.0 200 OK\r\nContent-Length: 536870000\r\n\r\nsmall"));
   LSocketStream stream;
   LByteBuffer reply;

@@ -23,7 +23,7 @@ constexpr double kItemGridSystemFontSize = 13;
 }  // namespace
 
 LItemGrid::LItemGrid(LWindow* window, int32_t options, int32_t reserved)
-    : m_owner(window), m_options(options), m_reserved(reserved) {
+    : m_owner(window), m_options(options) {
   m_groups.push_back(Group{});
 }
 

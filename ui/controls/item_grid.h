@@ -151,6 +151,7 @@ class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
   // The window moved to a screen of another scale: fonts and the two-line height are made again,
   // and the picture and cell sizes follow the scale.
   void OnBackingScaleChanged(double oldScale, double newScale);
+  using LPaintControl::OnBackingScaleChanged;
   void SetToolTipsEnabled(bool on) { m_toolTips = on; }
   bool OnKeyDown(uint32_t keyValue) override;
   bool OnChar(char character) override;
@@ -195,7 +196,7 @@ class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
   Item* Find(int index);
 
   LWindow* m_owner;
-  int32_t m_options, m_reserved;
+  int32_t m_options;
   int m_imageWidth = 32, m_imageHeight = 32;
   int m_cellWidth = 0, m_cellHeight = 0;
   LRGBColor m_textColor = LMakeRGBColor(0, 0, 0);

@@ -51,7 +51,6 @@ class LUpDownNumber {
   double Step() const { return m_step; }
 
  private:
-  uint64_t m_reserved = 0;
   uint8_t m_decimals = 3;
   double m_minimum = 0.002;
   double m_maximum = 3600;

@@ -234,8 +234,8 @@ class LMacWindow : public LWindow {
   virtual void InsertMenuCommand(int command, const char* title, int beforeCommand) {}
   virtual void InsertMenuSeparator(void* menu) {}
   virtual void InsertMenuSeparatorBefore(int command) {}
-  virtual void OnHScroll(int position) {}
-  virtual void OnVScroll(int position) {}
+  void OnHScroll(int position) override {}
+  void OnVScroll(int position) override {}
 
   // Ends the window with a code: sets the closing flag; a window that runs no modal loop is
   // destroyed at once, otherwise the modal loop stops with the code.

@@ -136,8 +136,8 @@ bool PayeeSupplier(const LProfile& profile, const char* checkNumber, LDataRecord
 
 }  // namespace
 
-LCheckListWindow::LCheckListWindow(LWindow*, LProfile& profile, bool flag1, bool flag2)
-    : m_business(profile), m_flag1(flag1), m_flag2(flag2), m_cheque(LUsesChequeWord()),
+LCheckListWindow::LCheckListWindow(LWindow*, LProfile& profile, bool, bool)
+    : m_business(profile), m_cheque(LUsesChequeWord()),
       m_sorter(&profile.m_regional, profile.m_dateOrder, CheckListIds::kColNumber) {
   for (int column : {CheckListIds::kColNumber, CheckListIds::kColTransaction, CheckListIds::kColReference, CheckListIds::kColAmount})
     m_sorter.AddAmountColumn(column);

@@ -79,7 +79,6 @@ class LCheckListWindow : public LToolbarWindow {
   const char* Word() const { return m_cheque ? "Cheque" : "Check"; }
 
   LProfile& m_business;
-  bool m_flag1, m_flag2;
   bool m_cheque;
   std::unique_ptr<LCheckListModel> m_model;
   LAmountListViewSorter m_sorter;

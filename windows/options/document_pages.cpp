@@ -360,7 +360,8 @@ class LInvoiceOptionsPage : public LDocumentOptionsPage, public LListViewExtColu
       (void)LListViewGetItemText(this, kCustom, row, 0, caption);
       (void)LListViewGetItemText(this, kCustom, row, 1, where);
       std::string& list = strcmp(where, "Top") == 0 ? top : bottom;
-      list += (list.empty() ? "" : ",") + std::string(caption);
+      if (!list.empty()) list += ',';
+      list += caption;
     }
     values.Set("customtop", top);
     values.Set("custombottom", bottom);

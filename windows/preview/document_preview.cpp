@@ -126,9 +126,7 @@ bool LIsSalesDocumentKind(const char* kind) {
 LDocumentPreviewWindow::LDocumentPreviewWindow(const LPreviewDocument& document, const char* kind, bool withoutPrint,
                                                bool optionsDisabled, bool editDisabled)
     : LPrintPreviewWindow(document.pages, document.pageType, withoutPrint),
-      m_document(document),
-      m_optionsDisabled(optionsDisabled),
-      m_editDisabled(editDisabled) {
+      m_document(document) {
   m_kind = kind ? kind : "";
 }
 

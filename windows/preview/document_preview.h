@@ -103,8 +103,6 @@ class LDocumentPreviewWindow : public LPrintPreviewWindow {
 
   LPreviewDocument m_document;
   LShortString m_kind;
-  bool m_optionsDisabled;
-  bool m_editDisabled;
   bool m_printed = false;
   bool m_draft = false;
 };

@@ -134,7 +134,7 @@ TEST_F(SingleInstanceTest, WithoutADisplayTheDesktopSaysSoAndTheAnsweringCommand
   EXPECT_EQ(Run({"-testapi", "from the second start"}, &out), 0);
   EXPECT_EQ(out, "API Test OK [from the second start].\n");
   EXPECT_EQ(Run({"-nosuchswitch"}, &out), 2);
-  EXPECT_NE(out.find("usage: quillmere"), std::string::npos);
+  EXPECT_NE(out.find("\nUsage:\n  quillmere "), std::string::npos);
 }
 
 // The transactions file is deleted only when asked, only after a good import, and only when the

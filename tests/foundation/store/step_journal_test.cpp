@@ -138,10 +138,10 @@ TEST_F(StepJournalTest, AStepStoppedAtAnyCallIsWhollyThereOrWhollyAbsentAfterRep
 // that sync, killed or with its unsynced writes lost, it is wholly there or wholly absent after
 // the repair.
 TEST_F(StepJournalTest, ALargeStepStoppedAnywhereIsWhollyThereOrWhollyAbsentAfterRepair) {
-  const int records = static_cast<int>(kLStoreStepFileSystemSyncFrom) + 8;
+  constexpr int records = static_cast<int>(kLStoreStepFileSystemSyncFrom) + 8;
   for (int i = 0; i < records; ++i) LTestWriteFile(m_pristine + "/Docs/r" + std::to_string(i) + ".dat", "V=0");
   // "before", "after", or what is mixed.
-  auto state = [this, records] {
+  auto state = [this] {
     std::string seen;
     for (int i = 0; i < records; ++i) {
       const std::string text = LTestReadFile(m_business + "/Docs/r" + std::to_string(i) + ".dat");
@@ -154,7 +154,7 @@ TEST_F(StepJournalTest, ALargeStepStoppedAnywhereIsWhollyThereOrWhollyAbsentAfte
       return std::string("after");
     return seen + (created ? " created" : "") + (deleted ? " deleted" : "");
   };
-  auto run = [this, records](long at, const char* mode, std::string* out) {
+  auto run = [this](long at, const char* mode, std::string* out) {
     return LTestRun({LRecordPeerPath(), "crashbigstep", m_business, std::to_string(at), mode, std::to_string(records)},
                     out);
   };

@@ -71,7 +71,7 @@ TEST_F(GtkLedgerWindowsTest, TheChartOpensItsNewAccountAndPropertiesDialogsFromK
     EXPECT_EQ(LListViewGetRowCount(chart, L::kList), 16);
     Settle();
     ScreenshotOf(XidOf(chart->m_platformWindow), "gtk-chart-of-accounts");
-    WhenShown("New Account Dialog", [&, chart](LWindow* dialog) {
+    WhenShown("New Account Dialog", [&](LWindow* dialog) {
       FocusForTyping(dialog, N::kName);
       Type("Cash Drawer");
       ScreenshotOf(XidOf(dialog->m_platformWindow), "gtk-new-account");

@@ -310,10 +310,9 @@ TEST_F(ReportViewWindowTest, AReportWithoutDataRowsSaysSoInsteadOfOpening) {
 TEST(ReportColumnSortTest, EachKindSortsByItsOwnRuleAndEqualRowsKeepTheirOrder) {
   static const LReportColumn columns[] = {{"Name", 10, 0, 0, 0}, {"Value", 10, 0, 1, 0}, kReportColumnsEnd};
   LReportTable table(nullptr, columns, true, true);
-  for (const char* const* row : std::initializer_list<const char* const*>{
-           (const char* const[]){"b10", "10%"}, (const char* const[]){"b9", "9%"}, (const char* const[]){"B9", ""},
-           (const char* const[]){"a", "2.5%"}})
-    table.AddRow(kReportRowData, 0, 0, false, {row[0], row[1]});
+  // Named rows: the cells of an array made inside the loop's range would be gone in its body.
+  static const char* const rows[][2] = {{"b10", "10%"}, {"b9", "9%"}, {"B9", ""}, {"a", "2.5%"}};
+  for (const auto& row : rows) table.AddRow(kReportRowData, 0, 0, false, {row[0], row[1]});
   table.AddRow(kReportRowTotal, 0, 0, false, {"Total", "21.5%"});
   ASSERT_TRUE(LSortReportRowsByColumn(table, 1, true));
   EXPECT_EQ((std::vector<std::string>{table.RowAt(0)->CellText(0), table.RowAt(1)->CellText(0),
