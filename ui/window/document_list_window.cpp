@@ -36,14 +36,16 @@ void LDocumentListWindow::CreateFilters() {
   const LDocumentListCommands& commands = m_kind.commands;
   const LPixelRect none;
   LStoredListFilter stored;
-  LReadStoredListFilter(m_business, m_kind.filterPrefix, stored);
-  LCreateStaticText(this, ids.periodLabel, "Period:", none);
-  LCreatePullDown(this, ids.period, none);
-  LPullDownAddItems(this, ids.period, kLListFilterPeriods);
-  LCreateStaticText(this, ids.startLabel, "Start:", none);
-  LCreateDatePicker(this, ids.start, 0, 0, 10, 0);
-  LCreateStaticText(this, ids.endLabel, "End:", none);
-  LCreateDatePicker(this, ids.end, 0, 0, 10, 0);
+  if (m_kind.filterPrefix) LReadStoredListFilter(m_business, m_kind.filterPrefix, stored);
+  if (ids.period) {
+    LCreateStaticText(this, ids.periodLabel, "Period:", none);
+    LCreatePullDown(this, ids.period, none);
+    LPullDownAddItems(this, ids.period, kLListFilterPeriods);
+    LCreateStaticText(this, ids.startLabel, "Start:", none);
+    LCreateDatePicker(this, ids.start, 0, 0, 10, 0);
+    LCreateStaticText(this, ids.endLabel, "End:", none);
+    LCreateDatePicker(this, ids.end, 0, 0, 10, 0);
+  }
   if (m_kind.partyLabel) {
     LCreateStaticText(this, ids.partyLabel, m_kind.partyLabel, none);
     LCreatePullDown(this, ids.party, none);
@@ -75,6 +77,7 @@ void LDocumentListWindow::CreateFilters() {
     LPullDownSelect(this, ids.type, std::clamp(type, 0, 2));
     LPullDownSetChangeCommand(this, ids.type, commands.type);
   }
+  if (!ids.period) return;
   LPullDownSelect(this, ids.period, stored.period >= 0 && stored.period <= 7 ? stored.period : 0);
   LPullDownSetChangeCommand(this, ids.period, commands.period);
   LDatePickerSetChangeCommand(this, ids.start, commands.startDate);
@@ -97,7 +100,8 @@ void LDocumentListWindow::OnCreate() {
   if (LCocoaListViewManager* manager = LFindListManager(this, list)) manager->SetRightClickCommand(m_kind.commands.menu);
   if (Selecting()) LSetButtonText(this, kLCmdOK, "Select");
   ListCreated();
-  LShowListFilterPeriod(this, m_business, m_kind.filterPrefix, m_kind.ids.period, m_kind.ids.start, m_kind.ids.end);
+  if (m_kind.ids.period)
+    LShowListFilterPeriod(this, m_business, m_kind.filterPrefix, m_kind.ids.period, m_kind.ids.start, m_kind.ids.end);
   if (m_kind.storesFilterAtOpening) StoreFilter(false);
   Refill();
   Opened();
@@ -115,9 +119,10 @@ void LDocumentListWindow::OnHelp() {
 
 std::vector<LListFilterItem> LDocumentListWindow::FilterItems() const {
   const LDocumentListControls& ids = m_kind.ids;
-  std::vector<LListFilterItem> items = {{ids.periodLabel, ids.period}, {ids.startLabel, ids.start}, {ids.endLabel, ids.end}};
+  std::vector<LListFilterItem> items;
+  if (ids.period) items = {{ids.periodLabel, ids.period}, {ids.startLabel, ids.start}, {ids.endLabel, ids.end}};
   // The filters after the dates go to a second row when the window is too narrow for one.
-  bool wraps = true;
+  bool wraps = ids.period != 0;
   if (m_kind.partyLabel) items.push_back({ids.partyLabel, ids.party, std::exchange(wraps, false)});
   if (m_kind.keywordLabel) items.push_back({ids.keywordLabel, ids.keyword, std::exchange(wraps, false)});
   if (m_kind.typeLabel) items.push_back({ids.typeLabel, ids.type, std::exchange(wraps, false)});
@@ -151,7 +156,7 @@ int LDocumentListWindow::TypeShown() {
   return std::clamp(LPullDownGetSelection(this, m_kind.ids.type), 0, 2);
 }
 
-bool LDocumentListWindow::Dated() { return LPullDownGetSelection(this, m_kind.ids.period) > 0; }
+bool LDocumentListWindow::Dated() { return m_kind.ids.period && LPullDownGetSelection(this, m_kind.ids.period) > 0; }
 
 int64_t LDocumentListWindow::FirstDay() { return Dated() ? LListFilterPickerDay(this, m_kind.ids.start) : 0; }
 
@@ -300,9 +305,11 @@ void LDocumentListWindow::EnableTools(const LToolBarItemRow* rows, int count) {
 
 void LDocumentListWindow::UpdateCommandStates() {
   if (!m_view || !LFindListView(this, m_kind.ids.list)) return;
-  const bool dated = Dated();
-  LEnableControl(this, m_kind.ids.start, dated);
-  LEnableControl(this, m_kind.ids.end, dated);
+  if (m_kind.ids.period) {
+    const bool dated = Dated();
+    LEnableControl(this, m_kind.ids.start, dated);
+    LEnableControl(this, m_kind.ids.end, dated);
+  }
   if (m_kind.typeLabel) LEnableControl(this, m_kind.ids.type, !m_typeFixed);
 }
 

@@ -25,7 +25,8 @@ class LProfile;
 class LWindow;
 struct LVColDynamicGlobal;
 
-// The controls of a list window; 0 where the kind has none.
+// The controls of a list window; 0 where the kind has none (a list without a period has no
+// pickers either).
 struct LDocumentListControls {
   int list;
   int periodLabel, period, startLabel, start, endLabel, end;
