@@ -186,9 +186,9 @@ std::vector<LListFilterItem> LPurchaseOrderListWindow::FilterItems() const {
 void LPurchaseOrderListWindow::FillRows() {
   const int kind = TypeShown();
   const int status = LPullDownGetSelection(this, PurchaseOrderListIds::kStatus);
-  const std::string supplier = m_checkBoxMode ? std::string() : SelectedParty();
-  const bool allDates = !Dated();
-  const int64_t first = LListFilterPickerDay(this, PurchaseOrderListIds::kStart), last = LListFilterPickerDay(this, PurchaseOrderListIds::kEnd);
+  Filters filters = CurrentFilters();
+  // The check-box mode's one supplier is its pull-down's one item.
+  if (m_checkBoxMode) filters.party = m_presetSupplier.c_str();
   std::vector<const char*> folders;
   if (kind != 1 && m_business.m_pOrders) folders.push_back(m_business.m_pOrders->Folder());
   if (kind != 0 && m_business.m_draftPOrders) folders.push_back(m_business.m_draftPOrders->Folder());
@@ -199,18 +199,12 @@ void LPurchaseOrderListWindow::FillRows() {
     const auto figures = LReadListFigures(folder, nullptr, nullptr);
     for (const LDocumentFigures& order : *figures) {
       // A web form's working draft is its own until it is saved as a draft.
-      if (LRecordTextField(order.text, kLWorkingDraftField, value) && !value.IsEmpty()) continue;
-      (void)LRecordTextField(order.text, "Date", date);
-      (void)LRecordTextField(order.text, "Supplier", name);
+      if (!TakesFigures(filters, order, true, value)) continue;
       const int orderStatus =
           LRecordTextField(order.text, "Status", value) ? static_cast<int>(LParseInt64(value.c_str())) : 0;
-      if (!allDates) {
-        const int64_t day = LListFilterDayOf(date.c_str());
-        if (day < first || day > last) continue;
-      }
       if (status > 0 && status != orderStatus + 1) continue;
-      if (!supplier.empty() && supplier != name.c_str()) continue;
-      if (m_checkBoxMode && strcmp(name.c_str(), m_presetSupplier.c_str()) != 0) continue;
+      (void)LRecordTextField(order.text, "Date", date);
+      (void)LRecordTextField(order.text, "Supplier", name);
       amount.Clear();
       const int64_t total = LRecordTextField(order.text, "Total", value) ? LParseInt64(value.c_str()) : 0;
       m_business.FormatMoney(total, amount, " ");

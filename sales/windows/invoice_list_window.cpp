@@ -310,34 +310,14 @@ void LInvoiceListWindow::FillRows() {
 
 void LInvoiceListWindow::SortRows() { LListViewSortByColumn(this, InvoiceListIds::kList, InvoiceListIds::kColDate, false); }
 
-std::shared_ptr<const LFigureList> LInvoiceListWindow::ReadFigures(const char* folder) {
-  if (!Dated()) return LReadListFigures(folder, nullptr, nullptr);
-  // A period reads only its months of the look-up table.
-  LShortString start, end;
-  LFormatDate(FirstDay(), start);
-  LFormatDate(LastDay(), end);
-  return LReadListFigures(folder, start.c_str(), end.c_str());
-}
-
 void LInvoiceListWindow::TakeFigures(const LFigureList& figures, const char* folder, bool drafts, LInvoiceListRowTexts& rows) {
-  const bool dated = Dated();
-  const LTime first = FirstDay(), last = LastDay();
-  const std::string customer = SelectedParty(), keyword = Keyword();
-  LLongString date, who, value;
+  const Filters filters = CurrentFilters();
+  const std::string keyword = Keyword();
+  LLongString value;
   LInvoiceRecord invoice;
   for (const LDocumentFigures& entry : figures) {
     if (!m_mode.excluded.empty() && entry.key == m_mode.excluded) continue;
-    // A form's working draft is no draft a user sees.
-    if (drafts && LRecordTextField(entry.text, kLWorkingDraftField, value) && !value.IsEmpty()) continue;
-    if (dated) {
-      (void)LRecordTextField(entry.text, "Date", date);
-      const LTime day = LListFilterDayOf(date.c_str());
-      if (day < first || day > last) continue;
-    }
-    if (!customer.empty()) {
-      (void)LRecordTextField(entry.text, "Customer", who);
-      if (customer != who.c_str()) continue;
-    }
+    if (!TakesFigures(filters, entry, drafts, value)) continue;
     if (!keyword.empty()) {
       invoice.Reset();
       if (!LParseRecordText(entry.text, &invoice)) continue;

@@ -74,8 +74,6 @@ class LInvoiceListWindow : public LDocumentListWindow {
   // Return and the double click edit the invoice.
   void OnDoubleClick(bool) override { EditInvoice(); }
 
-  // The figures of a table over the period shown.
-  std::shared_ptr<const LFigureList> ReadFigures(const char* folder);
   // The rows of the figures the filters take.
   void TakeFigures(const LFigureList& figures, const char* folder, bool drafts, LInvoiceListRowTexts& rows);
   void NewInvoice();

@@ -35,6 +35,7 @@
 #include "output/document_print.h"
 #include "output/windows/document_output.h"
 #include "output/windows/document_sending.h"
+#include "output/windows/list_pdfs.h"
 #include "preview/windows/preview_launchers.h"
 #include "imports/windows/csv_import_wizard_window.h"
 #include "sales/windows/customer_choice_dialogs.h"
@@ -63,15 +64,9 @@ namespace SalesListIds = LSalesListIds;
 // What the order and the quote list differ in beyond the list's own row.
 struct ListKind {
   const LDocumentListKind& list;
-  const char* noun;          // "order"
   const char* draftsTable;
-  LDocumentOutputKind output;
   const char* previewKind;
-  const char* pdfTitle;      // "%s Order"
-  const char* folderSection;
-  const char* existsKind;
-  const char* overwrite;
-  const char* overwriteTitle;
+  LListPdfKind pdf;
 };
 
 const int kOrderFindColumns[] = {0, 1, 2, 3, 4, -1};
@@ -102,14 +97,14 @@ const LDocumentListKind kQuoteListRow = {
     {"Find Quotes", "No Quote Found", "No more quotes matching '%s' could be found."},
     "%d Quotes. Total %s", "Selected %d Quotes. Total %s", "Please select a quote", false, true, false};
 
-const ListKind kOrderList = {kOrderListRow, "order", "OrdersDrafts", LDocumentOutputKind::kSalesOrder, "Order",
-                             "%s Order", "Order", " Order",
-                             "One of the selected orders already exists in that folder. Do you wish to overwrite it?",
-                             "Overwrite Order"};
-const ListKind kQuoteList = {kQuoteListRow, "quote", "QuotesDrafts", LDocumentOutputKind::kQuote, "Quote", "%s Quote",
-                             "Quote", " Quote",
-                             "One of the selected quotes already exists in that folder. Do you wish to overwrite it?",
-                             "Overwrite Quote"};
+const ListKind kOrderList = {kOrderListRow, "OrdersDrafts", "Order",
+                             {LDocumentOutputKind::kSalesOrder, "%s Order", "Order", " Order",
+                              "One of the selected orders already exists in that folder. Do you wish to overwrite it?",
+                              "Overwrite Order"}};
+const ListKind kQuoteList = {kQuoteListRow, "QuotesDrafts", "Quote",
+                             {LDocumentOutputKind::kQuote, "%s Quote", "Quote", " Quote",
+                              "One of the selected quotes already exists in that folder. Do you wish to overwrite it?",
+                              "Overwrite Quote"}};
 
 const LVColDynamicGlobal kOrderColumns[] = {
     {"Date", 11, 0, false},        {"Order", 8, 0, false},   {"Quote", 8, 0, false}, {"Customer", 17, 0, true},
@@ -322,34 +317,17 @@ void LSalesDocumentListWindow::FillRows() {
 
 void LSalesDocumentListWindow::FillFromTable(const char* folder, bool drafts, LSalesDocumentListRowTexts& rows) {
   const bool orders = IsOrders();
-  const bool dated = Dated();
-  const LTime first = FirstDay(), last = LastDay();
-  const std::string customer = SelectedParty(), keyword = Keyword();
-  LShortString start, end;
-  if (dated) {
-    LFormatDate(first, start);
-    LFormatDate(last, end);
-  }
-  // A period reads only its months of the look-up table.
-  const auto figures = LReadListFigures(folder, dated ? start.c_str() : nullptr, dated ? end.c_str() : nullptr);
+  const Filters filters = CurrentFilters();
+  const std::string keyword = Keyword();
+  const auto figures = ReadFigures(folder);
   rows.Hold(figures);
   LLongString value;
   LDataRecord record;
   for (const LDocumentFigures& entry : *figures) {
-    // A form's working draft is no draft a user sees.
-    if (drafts && LRecordTextField(entry.text, "WorkingDraftOf", value) && !value.IsEmpty()) continue;
+    if (!TakesFigures(filters, entry, drafts, value)) continue;
     const int status = LRecordTextField(entry.text, "Status", value) ? static_cast<int>(LParseInt64(value.c_str())) : 0;
     if (orders && m_mode.hideInvoiced && status == 1) continue;
     if (!orders && ((m_mode.hideOrdered && status == 1) || (m_mode.hideInvoiced && status == 2))) continue;
-    if (dated) {
-      (void)LRecordTextField(entry.text, "Date", value);
-      const LTime day = LListFilterDayOf(value.c_str());
-      if (day == 0 || day < first || day > last) continue;
-    }
-    if (!customer.empty()) {
-      (void)LRecordTextField(entry.text, "Customer", value);
-      if (customer != value.c_str()) continue;
-    }
     if (!keyword.empty()) {
       record.Reset();
       if (!LParseRecordText(entry.text, &record)) continue;
@@ -577,7 +555,7 @@ void LSalesDocumentListWindow::Preview() {
   LDocumentJob job;
   job.business = &m_business;
   job.number = numbers.front().c_str();
-  (void)ShowDocumentPrintPreview(k.output, this, job, false, k.previewKind, false, false);
+  (void)ShowDocumentPrintPreview(k.pdf.output, this, job, false, k.previewKind, false, false);
   Refill();
 }
 
@@ -588,7 +566,7 @@ void LSalesDocumentListWindow::Print() {
     LDocumentJob job;
     job.business = &m_business;
     job.number = number.c_str();
-    if (!PrintDocument(k.output, m_business, this, job)) break;
+    if (!PrintDocument(k.pdf.output, m_business, this, job)) break;
   }
 }
 
@@ -635,43 +613,7 @@ void LSalesDocumentListWindow::Fax() {
     (void)FaxQuoteToCustomer(m_business, numbers.front().c_str(), this, error);
 }
 
-void LSalesDocumentListWindow::SavePdfs() {
-  const std::vector<std::string> numbers = SelectedNumbers();
-  if (numbers.empty()) return;
-  const ListKind& k = KindOf(m_documentKind);
-  LShortString folder;
-  LGetSetting(k.folderSection, "SaveFolder", "", &folder);
-  if (folder.IsEmpty()) (void)LGetUserFolder(folder, kLDocumentDirectory, "Documents");
-  LCompanyDetails company;
-  LReadCompanyDetails(m_business, company);
-  LShortString title;
-  LFormatShortText(title, k.pdfTitle, company.name.c_str());
-  LDocumentJob job;
-  job.business = &m_business;
-  if (numbers.size() == 1) {
-    if (numbers.front().empty()) return;
-    job.number = numbers.front().c_str();
-    if (SaveDocumentAsPdf(k.output, this, job, title.c_str(), folder))
-      (void)LSetCurrentUserSetting(k.folderSection, "SaveFolder", folder.c_str());
-    return;
-  }
-  char chosen[260];
-  snprintf(chosen, sizeof chosen, "%s", folder.c_str());
-  if (!LChooseFolder(m_view, chosen, "Locate Save Folder", true, nullptr, folder.c_str())) return;
-  bool asked = false, overwriteAll = false;
-  for (const std::string& number : numbers) {
-    if (number.empty()) continue;
-    if (!overwriteAll && DocumentPdfExists(m_business, number.c_str(), chosen, k.existsKind)) {
-      if (asked) continue;
-      asked = true;
-      overwriteAll = AskWithTwoButtons(m_view, k.overwrite, k.overwriteTitle, "Overwrite", "Cancel");
-      if (!overwriteAll) continue;
-    }
-    job.number = number.c_str();
-    if (!SaveDocumentPdfToFolder(k.output, this, job, title.c_str(), chosen)) break;
-  }
-  (void)LSetCurrentUserSetting(k.folderSection, "SaveFolder", chosen);
-}
+void LSalesDocumentListWindow::SavePdfs() { LSaveListedPdfs(this, m_business, KindOf(m_documentKind).pdf, SelectedNumbers()); }
 
 void LSalesDocumentListWindow::Import() {
   ImportSalesDocumentsFromCsv(this, m_business, m_documentKind);

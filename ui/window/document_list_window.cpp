@@ -9,6 +9,8 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/customer_balance.h"
+#include "foundation/store/record_file.h"
+#include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/text/scanning.h"
 #include "ui/controls/choice_controls.h"
@@ -176,6 +178,39 @@ std::string LDocumentListWindow::Keyword() {
   LShortString keyword;
   LTrimmedCopy(typed, keyword);
   return keyword.c_str();
+}
+
+std::shared_ptr<const LFigureList> LDocumentListWindow::ReadFigures(const char* folder) {
+  if (!Dated()) return LReadListFigures(folder, nullptr, nullptr);
+  LShortString start, end;
+  LFormatDate(FirstDay(), start);
+  LFormatDate(LastDay(), end);
+  return LReadListFigures(folder, start.c_str(), end.c_str());
+}
+
+LDocumentListWindow::Filters LDocumentListWindow::CurrentFilters() {
+  Filters filters;
+  filters.dated = Dated();
+  filters.first = FirstDay();
+  filters.last = LastDay();
+  filters.party = SelectedParty();
+  return filters;
+}
+
+bool LDocumentListWindow::TakesFigures(const Filters& filters, const LDocumentFigures& entry, bool drafts,
+                                       LLongString& value) const {
+  // A form's working draft is no draft a user sees.
+  if (drafts && LRecordTextField(entry.text, kLWorkingDraftField, value) && !value.IsEmpty()) return false;
+  if (filters.dated) {
+    (void)LRecordTextField(entry.text, "Date", value);
+    const int64_t day = LListFilterDayOf(value.c_str());
+    if (day == 0 || day < filters.first || day > filters.last) return false;
+  }
+  if (!filters.party.empty()) {
+    (void)LRecordTextField(entry.text, m_kind.party, value);
+    if (filters.party != value.c_str()) return false;
+  }
+  return true;
 }
 
 void LDocumentListWindow::SortRows() { LListViewSorterResort(this, m_kind.ids.list); }

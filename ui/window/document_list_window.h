@@ -11,10 +11,13 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "business/context/document_index.h"
+#include "foundation/text/string.h"
 #include "ui/controls/list_filter_bar.h"
 #include "ui/controls/list_refresh.h"
 #include "ui/window/tool_window.h"
@@ -137,6 +140,20 @@ class LDocumentListWindow : public LToolbarWindow {
   // True while the window picks a document.
   virtual bool Selecting() const { return m_select; }
 
+  // The period and party filters as the controls stand, read once for a fill.
+  struct Filters {
+    bool dated = false;
+    int64_t first = 0, last = 0;  // the period's days at midnight
+    std::string party;            // empty: every customer or supplier
+  };
+  Filters CurrentFilters();
+  // True when a row of a table's figures passes them: its Date within the period, its Customer
+  // (Supplier) the one chosen, compared exactly; in a drafts table a form's working draft never
+  // passes. value is the caller's buffer for the fields read.
+  bool TakesFigures(const Filters& filters, const LDocumentFigures& entry, bool drafts, LLongString& value) const;
+  // The figures of a table over the period shown (a period reads only its months of the look-up
+  // table).
+  std::shared_ptr<const LFigureList> ReadFigures(const char* folder);
   // The type shown: 0 recorded, 1 drafts, 2 both.
   int TypeShown();
   bool Dated();
