@@ -25,6 +25,7 @@
 #include "output/document_print.h"
 #include "output/windows/document_sending.h"
 #include "output/windows/email_to_many_dialog.h"
+#include "output/windows/list_outputs.h"
 #include "output/windows/list_pdfs.h"
 #include "preview/windows/preview_launchers.h"
 #include "purchases/windows/bill_entry_window.h"
@@ -398,12 +399,7 @@ void LPurchaseOrderListWindow::DeleteSelected() {
 }
 
 void LPurchaseOrderListWindow::Print() {
-  LDocumentJob job;
-  job.business = &m_business;
-  for (const std::string& number : SelectedNumbers()) {
-    job.number = number.c_str();
-    if (!PrintDocument(LDocumentOutputKind::kPurchaseOrder, m_business, this, job)) break;
-  }
+  LPrintListed(LDocumentOutputKind::kPurchaseOrder, m_business, this, SelectedNumbers());
 }
 
 void LPurchaseOrderListWindow::Preview() {
@@ -416,37 +412,16 @@ void LPurchaseOrderListWindow::Preview() {
 }
 
 void LPurchaseOrderListWindow::Email() {
-  const std::vector<std::string> numbers = SelectedNumbers();
-  if (numbers.empty()) return;
-  LShortString error;
-  if (numbers.size() < 2) {
-    LEmailRecipient to;
-    to.alwaysAsk = true;
-    to.askWhenInvalid = true;
-    (void)EmailPurchaseOrder(m_business, numbers[0].c_str(), to, this, error);
-    return;
-  }
-  LEmailToManyDialog dialog;
-  dialog.documents = "purchase orders";
-  dialog.party = "supplier";
-  if (!dialog.Run(m_view)) return;
-  for (const std::string& number : numbers) {
-    LEmailRecipient to;
-    to.givenAddress = dialog.oneAddressForAll ? dialog.address.c_str() : "";
-    to.useGiven = dialog.oneAddressForAll;
-    to.alwaysAsk = false;
-    to.askWhenInvalid = dialog.promptWhenMissing;
-    error.Clear();
-    if (EmailPurchaseOrder(m_business, number.c_str(), to, this, error)) continue;
-    if (dialog.oneAddressForAll) {
-      if (!error.IsEmpty()) {
-        LMessageBox box(m_view, error.c_str(), "Failed to Send Email.");
-        box.m_style = kLAlertCritical;
-        (void)box.Show();
-      }
-      return;
-    }
-  }
+  LListEmail email;
+  email.send = [&](const char* number, const LEmailRecipient& to, LShortString& error) {
+    return EmailPurchaseOrder(m_business, number, to, this, error);
+  };
+  email.documents = "purchase orders";
+  email.party = "supplier";
+  email.showsSingleFailure = false;
+  email.showsStopFailure = true;
+  email.asksWhenOneForAll = true;
+  LEmailListed(this, SelectedNumbers(), email);
 }
 
 void LPurchaseOrderListWindow::Fax() {

@@ -29,6 +29,7 @@
 #include "sales/windows/apply_credit_note_window.h"
 #include "sales/windows/credit_note_window.h"
 #include "ui/controls/list_filter_bar.h"
+#include "output/windows/list_outputs.h"
 #include "output/windows/list_pdfs.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -399,11 +400,7 @@ bool LCreditNoteListWindow::RunCommand(int command) {
       break;
     case CreditNoteListIds::kCmdUndo: UndoCredit(); break;
     case CreditNoteListIds::kCmdPrint:
-      if (!enabled) break;
-      for (const std::string& number : numbers) {
-        job.number = number.c_str();
-        if (!PrintDocument(LDocumentOutputKind::kCreditNote, m_business, this, job)) break;
-      }
+      if (enabled) LPrintListed(LDocumentOutputKind::kCreditNote, m_business, this, numbers);
       break;
     case CreditNoteListIds::kCmdEmail:
       if (enabled) {

@@ -46,6 +46,7 @@
 #include "ui/window/file_panels.h"
 #include "sales/windows/invoice_list_tasks.h"
 #include "sales/windows/invoice_window.h"
+#include "output/windows/list_outputs.h"
 #include "output/windows/list_pdfs.h"
 #include "ui/controls/list_filter_bar.h"
 #include "ui/controls/choice_controls.h"
@@ -512,16 +513,12 @@ void LInvoiceListWindow::Preview(int kind, const char* instructions) {
 
 void LInvoiceListWindow::Print(int kind, const char* instructions) {
   const OutputKind& k = kOutputKinds[kind];
-  for (const std::string& number : SelectedNumbers()) {
-    if (k.output == LDocumentOutputKind::kInvoice) {
+  if (k.output == LDocumentOutputKind::kInvoice) {
+    // An invoice printed is written in its log.
+    for (const std::string& number : SelectedNumbers())
       if (!PrintInvoiceWithLog(m_business, number.c_str(), this)) break;
-      continue;
-    }
-    LDocumentJob job;
-    job.business = &m_business;
-    job.number = number.c_str();
-    job.labelInstructions = instructions;
-    if (!PrintDocument(k.output, m_business, this, job)) break;
+  } else {
+    LPrintListed(k.output, m_business, this, SelectedNumbers(), instructions);
   }
   Refill();
 }
@@ -540,33 +537,13 @@ bool EmailOne(int kind, LProfile& profile, const char* number, const char* instr
 }  // namespace
 
 void LInvoiceListWindow::Email(int kind, const char* instructions) {
-  const std::vector<std::string> numbers = SelectedNumbers();
-  if (numbers.empty()) return;
-  LShortString error;
-  if (numbers.size() < 2) {
-    LEmailRecipient to;
-    to.alwaysAsk = true;
-    to.askWhenInvalid = true;
-    if (!EmailOne(kind, m_business, numbers.front().c_str(), instructions, to, this, error) && !error.IsEmpty() &&
-        kind != 2) {
-      LMessageBox box(m_view, error.c_str(), "Failed to Send Email.");
-      box.m_style = kLAlertCritical;
-      (void)box.Show();
-    }
-    Refill();
-    return;
-  }
-  LEmailToManyDialog many;
-  if (!many.Run(m_view)) return;
-  for (const std::string& number : numbers) {
-    LEmailRecipient to;
-    to.givenAddress = many.oneAddressForAll ? many.address.c_str() : "";
-    to.useGiven = many.oneAddressForAll;
-    to.alwaysAsk = false;
-    to.askWhenInvalid = !many.oneAddressForAll && many.promptWhenMissing;
-    // One address for all stops at its first failure; each customer's own address goes on.
-    if (!EmailOne(kind, m_business, number.c_str(), instructions, to, this, error) && many.oneAddressForAll) break;
-  }
+  LListEmail email;
+  email.send = [&](const char* number, const LEmailRecipient& to, LShortString& error) {
+    return EmailOne(kind, m_business, number, instructions, to, this, error);
+  };
+  // A shipping label's failure is said by its own sending.
+  email.showsSingleFailure = kind != 2;
+  LEmailListed(this, SelectedNumbers(), email);
   Refill();
 }
 

@@ -35,6 +35,7 @@
 #include "output/document_print.h"
 #include "output/windows/document_output.h"
 #include "output/windows/document_sending.h"
+#include "output/windows/list_outputs.h"
 #include "output/windows/list_pdfs.h"
 #include "preview/windows/preview_launchers.h"
 #include "imports/windows/csv_import_wizard_window.h"
@@ -560,47 +561,20 @@ void LSalesDocumentListWindow::Preview() {
 }
 
 void LSalesDocumentListWindow::Print() {
-  const ListKind& k = KindOf(m_documentKind);
-  for (const std::string& number : SelectedNumbers()) {
-    if (number.empty()) break;
-    LDocumentJob job;
-    job.business = &m_business;
-    job.number = number.c_str();
-    if (!PrintDocument(k.pdf.output, m_business, this, job)) break;
-  }
+  LPrintListed(KindOf(m_documentKind).pdf.output, m_business, this, SelectedNumbers());
 }
 
 void LSalesDocumentListWindow::Email() {
-  const std::vector<std::string> numbers = SelectedNumbers();
-  if (numbers.empty()) return;
   const bool orders = IsOrders();
-  auto send = [&](const char* number, const LEmailRecipient& to, LShortString& error) {
+  LListEmail email;
+  email.send = [&](const char* number, const LEmailRecipient& to, LShortString& error) {
     return orders ? EmailSalesOrderToCustomer(m_business, number, to, this, error)
                   : EmailQuote(m_business, number, to, this, error);
   };
-  LShortString error;
-  if (numbers.size() < 2) {
-    LEmailRecipient to;
-    to.alwaysAsk = true;
-    to.askWhenInvalid = true;
-    if (!send(numbers.front().c_str(), to, error) && !error.IsEmpty() && !orders) {
-      LMessageBox box(m_view, error.c_str(), "Failed to Send Email.");
-      box.m_style = kLAlertCritical;
-      (void)box.Show();
-    }
-    return;
-  }
-  LEmailToManyDialog many;
-  if (!many.Run(m_view)) return;
-  for (const std::string& number : numbers) {
-    LEmailRecipient to;
-    to.givenAddress = many.oneAddressForAll ? many.address.c_str() : "";
-    to.useGiven = many.oneAddressForAll;
-    to.alwaysAsk = false;
-    to.askWhenInvalid = !many.oneAddressForAll && many.promptWhenMissing;
-    // Quotes to one address for all stop at the first failure; every order is tried.
-    if (!send(number.c_str(), to, error) && !orders && many.oneAddressForAll) break;
-  }
+  // Quotes to one address for all stop at the first failure; every order is tried.
+  email.showsSingleFailure = !orders;
+  email.stopsAtFailure = !orders;
+  LEmailListed(this, SelectedNumbers(), email);
 }
 
 void LSalesDocumentListWindow::Fax() {
