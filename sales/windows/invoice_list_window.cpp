@@ -192,30 +192,8 @@ const LDocumentListKind kInvoiceList = {
     {"Find Invoice", "No Invoice Found", "No more invoices matching '%s' could be found."},
     "%d Invoices. Total %s", "Selected %d Invoices. Total %s", "Please select an invoice", false, true, false};
 
-// True when the invoice passes the keyword: its customer holds it in any case; its number,
-// salesperson, order number, date or one of its lines' codes or descriptions hold it as typed.
-// The lines are read from the stored record only when the figures did not match.
-bool TakesKeyword(const char* keyword, const char* folder, LInvoiceRecord& figures) {
-  LShortString customer, order, salesPerson, date;
-  figures.GetString("Customer", "", customer);
-  figures.GetString("OrderNumber", "", order);
-  figures.GetString("SalesPerson", "", salesPerson);
-  figures.GetString("Date", "", date);
-  if (strcasestr(customer.c_str(), keyword)) return true;
-  for (const char* text : {figures.Key(), salesPerson.c_str(), order.c_str(), date.c_str()})
-    if (strstr(text, keyword)) return true;
-  LInvoiceRecord stored;
-  if (!LReadKeptRecord(folder, figures.Key(), &stored)) return false;
-  LShortString code;
-  LLongString description;
-  for (int line = 0; line < stored.GetStoredItemCount(); ++line) {
-    stored.GetItemCode(line, code);
-    if (strstr(code.c_str(), keyword)) return true;
-    stored.GetItemDescription(line, description);
-    if (strstr(description.c_str(), keyword)) return true;
-  }
-  return false;
-}
+// What the keyword is looked for in beside the customer, the number and the lines.
+const char* const kInvoiceKeywordFields[] = {"SalesPerson", "OrderNumber", "Date", nullptr};
 
 }  // namespace
 
@@ -321,9 +299,7 @@ void LInvoiceListWindow::TakeFigures(const LFigureList& figures, const char* fol
     if (!TakesFigures(filters, entry, drafts, value)) continue;
     if (!keyword.empty()) {
       invoice.Reset();
-      if (!LParseRecordText(entry.text, &invoice)) continue;
-      invoice.SetKeys(entry.key.c_str(), entry.key.c_str());
-      if (!TakesKeyword(keyword.c_str(), folder, invoice)) continue;
+      if (!TakesKeyword(keyword, folder, entry, kInvoiceKeywordFields, invoice)) continue;
     }
     m_total += rows.Add(entry);
     ++m_rows;

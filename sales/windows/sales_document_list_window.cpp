@@ -167,25 +167,6 @@ const LShortcutRow kQuoteSelectKeys[] = {
     {kLKeyReturn, 0, 0, SalesListIds::kCmdSelect}, {kLKeyCommand | 'F', 0, 0, 1008}, {kLKeyCommand | 'G', 0, 0, 1009}};
 
 
-// True when the quote passes the keyword: its customer holds it in any case, its number or one
-// of its lines' codes or descriptions as typed (the lines read from the record).
-bool QuoteTakesKeyword(const char* keyword, const char* folder, const LDataRecord& figures) {
-  LShortString customer;
-  figures.GetString("Customer", "", customer);
-  if (strcasestr(customer.c_str(), keyword) || strstr(figures.Key(), keyword)) return true;
-  LQuoteRecord stored;
-  if (!LReadKeptRecord(folder, figures.Key(), &stored)) return false;
-  LShortString code;
-  LLongString description;
-  for (int line = 0; line < stored.GetStoredItemCount(); ++line) {
-    stored.GetItemCode(line, code);
-    if (strstr(code.c_str(), keyword)) return true;
-    stored.GetItemDescription(line, description);
-    if (strstr(description.c_str(), keyword)) return true;
-  }
-  return false;
-}
-
 const char* StatusText(bool orders, int status) {
   if (orders) return status == 1 ? "Invoiced" : "Open";
   return status == 1 ? "Ordered" : status == 2 ? "Invoiced" : "Open";
@@ -323,17 +304,17 @@ void LSalesDocumentListWindow::FillFromTable(const char* folder, bool drafts, LS
   const auto figures = ReadFigures(folder);
   rows.Hold(figures);
   LLongString value;
-  LDataRecord record;
+  LQuoteRecord stored;
+  static const char* const kNoMoreFields[] = {nullptr};
   for (const LDocumentFigures& entry : *figures) {
     if (!TakesFigures(filters, entry, drafts, value)) continue;
     const int status = LRecordTextField(entry.text, "Status", value) ? static_cast<int>(LParseInt64(value.c_str())) : 0;
     if (orders && m_mode.hideInvoiced && status == 1) continue;
     if (!orders && ((m_mode.hideOrdered && status == 1) || (m_mode.hideInvoiced && status == 2))) continue;
+    // The quotes' keyword: the customer, the number and the lines.
     if (!keyword.empty()) {
-      record.Reset();
-      if (!LParseRecordText(entry.text, &record)) continue;
-      record.SetKeys(entry.key.c_str(), entry.key.c_str());
-      if (!QuoteTakesKeyword(keyword.c_str(), folder, record)) continue;
+      stored.Reset();
+      if (!TakesKeyword(keyword, folder, entry, kNoMoreFields, stored)) continue;
     }
     m_total += rows.Add(entry);
     ++m_rows;

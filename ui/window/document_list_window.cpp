@@ -2,6 +2,8 @@
 // its footer, find, select mode and the commands every list shares.
 #include "ui/window/document_list_window.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -10,8 +12,10 @@
 #include "business/context/settings_records.h"
 #include "business/documents/customer_balance.h"
 #include "foundation/store/record_file.h"
+#include "business/records/document_record.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/kept_records.h"
 #include "foundation/text/scanning.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -211,6 +215,28 @@ bool LDocumentListWindow::TakesFigures(const Filters& filters, const LDocumentFi
     if (filters.party != value.c_str()) return false;
   }
   return true;
+}
+
+bool LDocumentListWindow::TakesKeyword(const std::string& keyword, const char* folder, const LDocumentFigures& entry,
+                                       const char* const* fields, LDocumentRecord& stored) const {
+  LDataRecord figures;
+  if (!LParseRecordText(entry.text, &figures)) return false;
+  LShortString text;
+  figures.GetString("Customer", "", text);
+  if (strcasestr(text.c_str(), keyword.c_str()) || strstr(entry.key.c_str(), keyword.c_str())) return true;
+  for (const char* const* field = fields; *field; ++field) {
+    figures.GetString(*field, "", text);
+    if (strstr(text.c_str(), keyword.c_str())) return true;
+  }
+  if (!LReadKeptRecord(folder, entry.key.c_str(), &stored)) return false;
+  LLongString description;
+  for (int line = 0; line < stored.GetStoredItemCount(); ++line) {
+    stored.GetItemCode(line, text);
+    if (strstr(text.c_str(), keyword.c_str())) return true;
+    stored.GetItemDescription(line, description);
+    if (strstr(description.c_str(), keyword.c_str())) return true;
+  }
+  return false;
 }
 
 void LDocumentListWindow::SortRows() { LListViewSorterResort(this, m_kind.ids.list); }

@@ -22,6 +22,7 @@
 #include "ui/controls/list_refresh.h"
 #include "ui/window/tool_window.h"
 
+class LDocumentRecord;
 class LListViewSorter;
 class LMenu;
 class LProfile;
@@ -151,6 +152,12 @@ class LDocumentListWindow : public LToolbarWindow {
   // (Supplier) the one chosen, compared exactly; in a drafts table a form's working draft never
   // passes. value is the caller's buffer for the fields read.
   bool TakesFigures(const Filters& filters, const LDocumentFigures& entry, bool drafts, LLongString& value) const;
+  // True when the document of a figures row passes the keyword: its Customer holds it in any case,
+  // its number or one of fields (ended by null) as typed, or one of its lines' codes or
+  // descriptions as typed; the lines are read into stored, a blank record of the kind, from the
+  // record in folder only when the figures did not match.
+  bool TakesKeyword(const std::string& keyword, const char* folder, const LDocumentFigures& entry,
+                    const char* const* fields, LDocumentRecord& stored) const;
   // The figures of a table over the period shown (a period reads only its months of the look-up
   // table).
   std::shared_ptr<const LFigureList> ReadFigures(const char* folder);
