@@ -348,14 +348,8 @@ void LBillListWindow::UpdateCommandStates() {
 }
 
 void LBillListWindow::PopUpMenu() {
-  LMenu menu;
-  LMenu::Create(&menu, this, "");
-  struct Row {
-    int command;
-    const char* title;
-  };
   const int find = m_kind.commands.find, findNext = m_kind.commands.findNext;
-  std::vector<Row> rows;
+  std::vector<MenuRow> rows;
   if (Payments()) {
     rows = {{BillListIds::kCmdNew, "&New Payment"},    {BillListIds::kCmdDelete, "Delete Payment"}, {BillListIds::kCmdEdit, "Edit Payment"},
             {0, nullptr},                    {find, "Find Payment"},            {findNext, "Find Next Payment"}};
@@ -368,15 +362,7 @@ void LBillListWindow::PopUpMenu() {
                                {BillListIds::kCmdPay, "Enter a payment of the Accounts Payable"}});
     rows.insert(rows.end(), {{0, nullptr}, {find, "Find Accounts Payable"}, {findNext, "Find Next Accounts Payable"}});
   }
-  for (const Row& row : rows) {
-    if (!row.command) {
-      menu.AddSeparator();
-      continue;
-    }
-    menu.AddItem(row.command, row.title);
-    menu.EnableItem(row.command, IsCommandEnabled(row.command));
-  }
-  LMenu::PopUpAtMouse(this, &menu, false);
+  PopUpMenuRows(rows);
 }
 
 void LBillListWindow::OnDoubleClick(bool) { Edit(); }

@@ -283,13 +283,7 @@ void LPurchaseOrderListWindow::UpdateCommandStates() {
 }
 
 void LPurchaseOrderListWindow::PopUpMenu() {
-  LMenu menu;
-  LMenu::Create(&menu, this, "");
-  struct Row {
-    int command;
-    const char* title;
-  };
-  std::vector<Row> rows;
+  std::vector<MenuRow> rows;
   if (!m_checkBoxMode) rows.push_back({PurchaseOrderListIds::kCmdNew, "New Order"});
   if (LListViewGetSelectedCount(this, PurchaseOrderListIds::kList) == 0) {
     rows.insert(rows.end(),
@@ -308,16 +302,7 @@ void LPurchaseOrderListWindow::PopUpMenu() {
                              {PurchaseOrderListIds::kCmdFax, "Fax Order"},
                              {PurchaseOrderListIds::kCmdPdf, "Save as PDF"}});
   }
-  while (!rows.empty() && rows.front().command == 0) rows.erase(rows.begin());
-  for (const Row& row : rows) {
-    if (!row.command) {
-      menu.AddSeparator();
-      continue;
-    }
-    menu.AddItem(row.command, row.title);
-    menu.EnableItem(row.command, IsCommandEnabled(row.command));
-  }
-  LMenu::PopUpAtMouse(this, &menu, false);
+  PopUpMenuRows(rows);
 }
 
 void LPurchaseOrderListWindow::OnDoubleClick(bool returnKey) {

@@ -380,6 +380,22 @@ void LDocumentListWindow::AddMenuItem(LMenu& menu, int command, const char* titl
   menu.EnableItem(command, IsCommandEnabled(command));
 }
 
+void LDocumentListWindow::PopUpMenuRows(const std::vector<MenuRow>& rows) {
+  LMenu menu;
+  LMenu::Create(&menu, this, "");
+  bool any = false;
+  for (const MenuRow& row : rows) {
+    if (!row.command) {
+      if (any) menu.AddSeparator();
+      continue;
+    }
+    any = true;
+    menu.AddItem(row.command, row.title);
+    menu.EnableItem(row.command, IsCommandEnabled(row.command));
+  }
+  LMenu::PopUpAtMouse(this, &menu, false);
+}
+
 bool LDocumentListWindow::TakeSelection() {
   if (!Selecting() || LListViewGetSelectedCount(this, m_kind.ids.list) != 1) return false;
   const std::vector<std::string> numbers = SelectedNumbers();

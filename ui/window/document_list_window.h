@@ -173,6 +173,13 @@ class LDocumentListWindow : public LToolbarWindow {
   int64_t LastDay();
   // Adds one menu item with its shortcut from keys, enabled as the command is.
   void AddMenuItem(LMenu& menu, int command, const char* title, const LShortcutRow* keys, int keyCount);
+  // A context menu item; command 0: a separator.
+  struct MenuRow {
+    int command;
+    const char* title;
+  };
+  // Pops the items up at the mouse, each enabled as its command is (separators at the top left out).
+  void PopUpMenuRows(const std::vector<MenuRow>& rows);
   // Enables the commands of rows on the tool bar.
   void EnableTools(const LToolBarItemRow* rows, int count);
   // Selects the row whose number column holds number; false when there is none.
