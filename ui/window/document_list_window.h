@@ -133,7 +133,7 @@ class LDocumentListWindow : public LToolbarWindow {
   // The context menu (command menu).
   virtual void PopUpMenu() = 0;
   // The double click (returnKey false) or Return (the select command) outside select mode.
-  virtual void OnDoubleClick(bool returnKey) { (void)returnKey; }
+  virtual void OnDoubleClick(bool /*returnKey*/) {}
   // Keeps the filters in Options; withType: the type too, when the user chose it.
   virtual void StoreFilter(bool withType);
   // The footer's text for the current rows and selection.
