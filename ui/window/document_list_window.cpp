@@ -333,14 +333,11 @@ std::string LDocumentListWindow::SelectedCell(int column) {
 
 bool LDocumentListWindow::SelectNumber(const char* number) {
   const int list = m_kind.ids.list;
-  char cell[260];
-  for (int row = 0; row < LListViewGetRowCount(this, list); ++row)
-    if (strcmp(LListViewGetItemText(this, list, row, m_kind.numberColumn, cell), number) == 0) {
-      LListViewSelectRow(this, list, row);
-      LListViewScrollToRow(this, list, row);
-      return true;
-    }
-  return false;
+  const int row = LListViewFindRow(this, list, m_kind.numberColumn, number, 0);
+  if (row < 0) return false;
+  LListViewSelectRow(this, list, row);
+  LListViewScrollToRow(this, list, row);
+  return true;
 }
 
 void LDocumentListWindow::WatchTables(const std::vector<const char*>& folders) {
