@@ -138,31 +138,3 @@ void LFindInList(LWindow* w, int listId, const int* columns, bool next, LListSea
   search.continueRow = 0;
   LShowInfoMessage(w, message.c_str(), "Search Complete");
 }
-
-void LCreateListFilterBar(LWindow* w, const LProfile& profile, const LListFilterBarIds& ids, int keptPeriod,
-                          const char* wantedCustomer) {
-  const LPixelRect none;
-  LCreateStaticText(w, ids.periodLabel, "Period:", none);
-  LCreatePullDown(w, ids.period, none);
-  LPullDownAddItems(w, ids.period, kLListFilterPeriods);
-  LCreateStaticText(w, ids.startLabel, "Start:", none);
-  LCreateDatePicker(w, ids.start, 0, 0, 10, 0);
-  LCreateStaticText(w, ids.endLabel, "End:", none);
-  LCreateDatePicker(w, ids.end, 0, 0, 10, 0);
-  LCreateStaticText(w, ids.customerLabel, "Customer:", none);
-  LCreatePullDown(w, ids.customer, none);
-  (void)LPullDownAddItem(w, ids.customer, "All");
-  LStringListTemplate<char> names;
-  ListCustomerNames(profile, names, false);
-  std::vector<const char*> texts;
-  texts.reserve(names.Count());
-  for (uint64_t i = 0; i < names.Count(); ++i) texts.push_back(names[i]);
-  LPullDownAddItems(w, ids.customer, texts.data(), texts.size());
-  const int found = wantedCustomer && *wantedCustomer ? LPullDownFindItem(w, ids.customer, wantedCustomer) : -1;
-  LPullDownSelect(w, ids.customer, found > 0 ? found : 0);
-  LPullDownSelect(w, ids.period, keptPeriod >= 0 && keptPeriod <= 7 ? keptPeriod : 0);
-  LPullDownSetChangeCommand(w, ids.period, ids.periodCommand);
-  LPullDownSetChangeCommand(w, ids.customer, ids.customerCommand);
-  LDatePickerSetChangeCommand(w, ids.start, ids.startCommand);
-  LDatePickerSetChangeCommand(w, ids.end, ids.endCommand);
-}

@@ -71,15 +71,3 @@ struct LListSearchTexts {
 // again at the top. Nothing happens in a list without rows, or for Find Next without a text.
 void LFindInList(LWindow* w, int listId, const int* columns, bool next, LListSearch& search,
                  const LListSearchTexts& texts);
-
-// The controls of a list's filter bar and the commands they post.
-struct LListFilterBarIds {
-  int periodLabel, period, startLabel, start, endLabel, end, customerLabel, customer;
-  int periodCommand, startCommand, endCommand, customerCommand;
-};
-// Makes the bar's labels and controls ("Period:", "Start:", "End:", "Customer:"), fills the period
-// pull-down and selects keptPeriod (0 outside 0 to 7), fills the customer pull-down with "All" and
-// every customer's name and selects wantedCustomer when it names one, else "All"; then the controls
-// get their commands.
-void LCreateListFilterBar(LWindow* w, const LProfile& profile, const LListFilterBarIds& ids, int keptPeriod,
-                          const char* wantedCustomer);

@@ -119,6 +119,23 @@ constexpr int kMenuRows = static_cast<int>(sizeof kCheckMenu / sizeof kCheckMenu
 
 const int kFindColumns[] = {CheckListIds::kColNumber, CheckListIds::kColDate, CheckListIds::kColTransaction, CheckListIds::kColReference, CheckListIds::kColSupplier, -1};
 
+// The list in the words of the country: checks, or cheques. The rows are told apart by the hidden
+// last column; the model keeps the filters and counts the footer.
+const LDocumentListKind kCheckList = {
+    "Check List", "CheckList", 134, 133, "checklist", nullptr, nullptr, nullptr, "Supplier", "Supplier:", nullptr,
+    nullptr,
+    {CheckListIds::kList, 0, 0, 0, 0, 0, 0, CheckListIds::kSupplierLabel, CheckListIds::kSupplier, 0, 0, 0, 0},
+    {CheckListIds::kCmdReturn, CheckListIds::kCmdDoubleClick, CheckListIds::kCmdFind, CheckListIds::kCmdFindNext,
+     CheckListIds::kCmdMenu, CheckListIds::kCmdSelection, 0, 0, 0, 0, CheckListIds::kCmdSupplierFilter, 0, 0},
+    CheckListIds::kColKey, CheckListIds::kColAmount, kFindColumns,
+    {"Find Check", "No Check Found", "No more checks matching '%s' could be found."},
+    "", nullptr, nullptr, false, false, true};
+const LDocumentListKind kChequeList = {
+    "Cheque List", "CheckList", 134, 133, "checklist", nullptr, nullptr, nullptr, "Supplier", "Supplier:", nullptr,
+    nullptr, kCheckList.ids, kCheckList.commands, CheckListIds::kColKey, CheckListIds::kColAmount, kFindColumns,
+    {"Find Cheque", "No Cheque Found", "No more cheques matching '%s' could be found."},
+    "", nullptr, nullptr, false, false, true};
+
 std::string Today() {
   LShortString today;
   LFormatDate(time(nullptr), today);
@@ -136,8 +153,9 @@ bool PayeeSupplier(const LProfile& profile, const char* checkNumber, LDataRecord
 
 }  // namespace
 
-LCheckListWindow::LCheckListWindow(LWindow*, LProfile& profile, bool, bool)
-    : m_business(profile), m_cheque(LUsesChequeWord()),
+LCheckListWindow::LCheckListWindow(LWindow*, LProfile& profile, bool flag1, bool flag2)
+    : LDocumentListWindow(profile, LUsesChequeWord() ? kChequeList : kCheckList, false, 0, false),
+      m_flag1(flag1), m_flag2(flag2), m_cheque(LUsesChequeWord()),
       m_sorter(&profile.m_regional, profile.m_dateOrder, CheckListIds::kColNumber) {
   for (int column : {CheckListIds::kColNumber, CheckListIds::kColTransaction, CheckListIds::kColReference, CheckListIds::kColAmount})
     m_sorter.AddAmountColumn(column);
@@ -146,84 +164,57 @@ LCheckListWindow::LCheckListWindow(LWindow*, LProfile& profile, bool, bool)
 
 LCheckListWindow::~LCheckListWindow() = default;
 
-void LCheckListWindow::Run(LWindow* owner) { (void)DoModal(owner ? owner->m_view : nullptr, "CheckList", 134, 30, 133, 15); }
-
 LCheckOutput& LCheckListWindow::Output() {
   if (m_output) return *m_output;
   if (!m_ownOutput) m_ownOutput = std::make_unique<LCheckPdfOutput>();
   return *m_ownOutput;
 }
 
-void LCheckListWindow::OnCreate() {
-  m_infoBar.Create();
-  m_statusBar.Create(this);
+const LVColDynamicGlobal* LCheckListWindow::Columns() const { return m_cheque ? kChequeColumns : kCheckColumns; }
+
+void LCheckListWindow::CreateTools() {
   m_statusBar.SetText("Quillmere", 0);
-  if (m_platformWindow) m_platformWindow->SetTitle(m_cheque ? "Cheque List" : "Check List");
   SetShortcutTable(kKeys, kKeyCount);
   CreateToolBar(m_cheque ? kChequeTools : kCheckTools, kToolCount, kKeys, kKeyCount);
   SetWindowMenu(m_cheque ? kChequeMenu : kCheckMenu, kMenuRows, kKeys, kKeyCount);
-  const LPixelRect none;
+  // The model, whose filters the controls show, reads the rows as it is made.
   m_model = std::make_unique<LCheckListModel>(m_business);
-  LCreateStaticText(this, CheckListIds::kSupplierLabel, "Supplier:", none);
-  (void)LCreatePullDown(this, CheckListIds::kSupplier, none);
-  for (const std::string& name : m_model->SupplierItems()) (void)LPullDownAddItem(this, CheckListIds::kSupplier, name.c_str());
-  LPullDownSelect(this, CheckListIds::kSupplier, m_model->SupplierFilter());
-  LCreateStaticText(this, CheckListIds::kDisplayLabel, m_cheque ? "Display Cheques:" : "Display Checks:", none);
-  (void)LCreatePullDown(this, CheckListIds::kDisplay, none);
+  m_modelFresh = true;
+}
+
+std::vector<std::string> LCheckListWindow::PartyNames() {
+  const std::vector<std::string>& items = m_model->SupplierItems();
+  return std::vector<std::string>(items.empty() ? items.end() : items.begin() + 1, items.end());
+}
+
+std::string LCheckListWindow::OpeningParty() {
+  const std::vector<std::string>& items = m_model->SupplierItems();
+  const int at = m_model->SupplierFilter();
+  return at > 0 && at < static_cast<int>(items.size()) ? items[at] : std::string();
+}
+
+void LCheckListWindow::CreateMoreControls() {
+  LCreateStaticText(this, CheckListIds::kDisplayLabel, m_cheque ? "Display Cheques:" : "Display Checks:", LPixelRect());
+  (void)LCreatePullDown(this, CheckListIds::kDisplay, LPixelRect());
   for (const char* item : LCheckListModel::kDisplayItems) (void)LPullDownAddItem(this, CheckListIds::kDisplay, item);
   LPullDownSelect(this, CheckListIds::kDisplay, m_model->DisplayFilter());
-  LPullDownSetChangeCommand(this, CheckListIds::kSupplier, CheckListIds::kCmdSupplierFilter);
   LPullDownSetChangeCommand(this, CheckListIds::kDisplay, CheckListIds::kCmdDisplayFilter);
-  LCreateListView(this, CheckListIds::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, CheckListIds::kList, m_cheque ? kChequeColumns : kCheckColumns, nullptr);
-  LListViewShowColumn(this, CheckListIds::kList, CheckListIds::kColKey, false);
-  LListViewSorterAttach(&m_sorter, this, CheckListIds::kList);
-  LListViewSetSelectionCommand(this, CheckListIds::kList, CheckListIds::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, CheckListIds::kList, CheckListIds::kCmdDoubleClick);
-  if (LCocoaListViewManager* manager = LFindListManager(this, CheckListIds::kList)) manager->SetRightClickCommand(CheckListIds::kCmdMenu);
-  // The model read the rows as it was made.
-  m_refresh.Filled();
-  ShowRows();
-  if (m_business.m_checks) m_refresh.Watch(this, CheckListIds::kList, CheckListIds::kColKey, {m_business.m_checks->Folder()}, [this] { Refresh(); });
+}
+
+std::vector<LListFilterItem> LCheckListWindow::FilterItems() const {
+  return {{CheckListIds::kSupplierLabel, CheckListIds::kSupplier}, {CheckListIds::kDisplayLabel, CheckListIds::kDisplay}};
+}
+
+void LCheckListWindow::ListCreated() { LListViewShowColumn(this, CheckListIds::kList, CheckListIds::kColKey, false); }
+
+void LCheckListWindow::Opened() {
+  if (m_business.m_checks) WatchTables({m_business.m_checks->Folder()});
   UpdateCommandStates();
 }
 
-void LCheckListWindow::OnDestroy() {
-  m_refresh.Stop();
-  LListViewSaveAndDetach(this, CheckListIds::kList, nullptr);
-  LToolbarWindow::OnDestroy();
-}
-
-void LCheckListWindow::OnHelp() { LOpenHelpTopic("checklist"); }
-
-void LCheckListWindow::OnResize(int width, int height) {
-  LToolbarWindow::OnResize(width, height);
-  if (!LFindListView(this, CheckListIds::kList)) return;
-  int x = 0, y = 0, w = 0, h = 0;
-  GetClientRect(&x, &y, &w, &h);
-  const int gap = LLayoutCharWidths(this, 1.25f), row = LLayoutCharHeights(this, 1.23f);
-  struct Item {
-    int label, control, width;
-  } items[] = {{CheckListIds::kSupplierLabel, CheckListIds::kSupplier, LLayoutCharWidths(this, 19)},
-               {CheckListIds::kDisplayLabel, CheckListIds::kDisplay, LLayoutCharWidths(this, 16)}};
-  int cx = x + gap, cy = y + gap / 2;
-  for (const Item& item : items) {
-    char text[260] = {};
-    LGetStaticText(this, item.label, text);
-    const int label = LMeasureLabelText(this, text) + gap / 2;
-    LSetControlRect(this, item.label, {cx, cy + 2, label, row});
-    cx += label;
-    LSetControlRect(this, item.control, {cx, cy, item.width, row});
-    cx += item.width + gap;
-  }
-  const int top = cy + row + gap / 2;
-  LListViewSetRect(this, CheckListIds::kList, m_cheque ? kChequeColumns : kCheckColumns, {x, top, w, y + h - top});
-}
-
-void LCheckListWindow::Refresh() {
-  m_refresh.Filled();
-  m_model->Refresh();
-  ShowRows();
+void LCheckListWindow::StoreFilter(bool) {
+  if (!m_model->SetSupplierFilter(LPullDownGetSelection(this, CheckListIds::kSupplier)))
+    LShowErrorMessage(this, "The filter could not be saved.");
 }
 
 namespace {
@@ -264,24 +255,12 @@ class CheckListRowTexts : public LListRowSource {
 
 }  // namespace
 
-void LCheckListWindow::ShowRows() {
-  std::vector<std::string> selected = LListViewSelectedColumnTexts(this, CheckListIds::kList, CheckListIds::kColKey);
+void LCheckListWindow::FillRows() {
+  // The first fill shows the rows the model read as it was made.
+  if (!std::exchange(m_modelFresh, false)) m_model->Refresh();
   m_shown = m_model->SharedRows();
-  LListViewDeleteAllRows(this, CheckListIds::kList);
-  LListViewBeginUpdates(this, CheckListIds::kList);
   auto rows = std::make_shared<CheckListRowTexts>(m_business, m_shown);
   LListViewAddSourceRows(this, CheckListIds::kList, rows, m_shown->rows.size());
-  LListViewEndUpdates(this, CheckListIds::kList);
-  LListViewSorterResort(this, CheckListIds::kList);
-  for (const std::string& key : selected) {
-    const int found = LListViewFindRow(this, CheckListIds::kList, CheckListIds::kColKey, key.c_str(), 0);
-    if (found < 0) continue;
-    LListViewSelectRow(this, CheckListIds::kList, found);
-    LListViewScrollToRow(this, CheckListIds::kList, found);
-    break;
-  }
-  ShowStatus();
-  UpdateCommandStates();
 }
 
 std::vector<size_t> LCheckListWindow::SelectedRows() {
@@ -313,16 +292,14 @@ std::vector<std::string> LCheckListWindow::SelectedTransactions() {
   return out;
 }
 
-void LCheckListWindow::ShowStatus() {
+std::string LCheckListWindow::FooterText() {
   LShortString text;
   const std::vector<size_t> selected = SelectedRows();
   m_model->StatusText(selected.size() > 1 ? selected : std::vector<size_t>{}, text);
-  m_status = text.c_str();
-  m_statusBar.SetText(text.c_str(), 0);
+  return text.c_str();
 }
 
 bool LCheckListWindow::IsCommandEnabled(int command) {
-  const int rows = LListViewGetRowCount(this, CheckListIds::kList);
   const int selected = LListViewGetSelectedCount(this, CheckListIds::kList);
   switch (command) {
     case CheckListIds::kCmdVoid: return m_model && m_model->CanVoid(SelectedRows());
@@ -332,17 +309,14 @@ bool LCheckListWindow::IsCommandEnabled(int command) {
     case CheckListIds::kCmdEmail:
     case CheckListIds::kCmdFax:
     case CheckListIds::kCmdSavePdf: return selected > 0;
-    case CheckListIds::kCmdFind: return rows > 0;
-    case CheckListIds::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
-    default: return true;
+    default: return LDocumentListWindow::IsCommandEnabled(command);
   }
 }
 
 void LCheckListWindow::UpdateCommandStates() {
   if (!m_view || !LFindListView(this, CheckListIds::kList) || !m_model) return;
-  ShowStatus();
-  for (const LToolBarItemRow& row : kCheckTools)
-    if (row.commandId) m_toolBar.EnableCommand(row.commandId, IsCommandEnabled(row.commandId));
+  ShowFooter();
+  EnableTools(kCheckTools, kToolCount);
   for (const LMenuTableRow& row : kCheckMenu)
     if (row.command > 0) EnableWindowMenuItem(row.command, IsCommandEnabled(row.command));
 }
@@ -354,7 +328,7 @@ void LCheckListWindow::VoidSelected() {
   if (!AskWithTwoButtons(m_view, question.message.c_str(), question.title.c_str(), "Void", "Cancel")) return;
   const LOperationOutcome outcome = m_model->VoidSelected(selected, Today().c_str(), LOsLoginName());
   if (!outcome.IsSaved()) LShowErrorMessage(this, outcome.message.c_str());
-  Refresh();
+  Refill();
 }
 
 void LCheckListWindow::EditSelected() {
@@ -362,12 +336,12 @@ void LCheckListWindow::EditSelected() {
   const std::vector<std::string> transactions = SelectedTransactions();
   if (transactions.empty()) return;
   (void)EditChequeInCashDialog(this, m_business, transactions.front().c_str());
-  Refresh();
+  Refill();
 }
 
 void LCheckListWindow::PrintSelected() {
   for (const std::string& transaction : SelectedTransactions()) (void)PrintCheck(m_business, transaction.c_str(), Output());
-  Refresh();
+  Refill();
 }
 
 void LCheckListWindow::EmailSelected() {
@@ -389,7 +363,7 @@ void LCheckListWindow::EmailSelected() {
           AskWithTwoButtons(m_view, "Open email settings now?", "Email Sending Failed", "Open", "Cancel"))
         (void)LRunEmailSettingsDlg(this);
     }
-    Refresh();
+    Refill();
     return;
   }
   LEmailToManyDialog many;
@@ -416,7 +390,7 @@ void LCheckListWindow::EmailSelected() {
       if (!sent && many.oneAddressForAll) break;
     }
   }
-  Refresh();
+  Refill();
 }
 
 void LCheckListWindow::FaxSelected() {
@@ -426,7 +400,7 @@ void LCheckListWindow::FaxSelected() {
   bool remember = true;
   if (LAskFaxNumber(this, &number, &remember, "Save as customer fax number"))
     (void)FaxCheck(m_business, transactions.front().c_str(), number.c_str(), Output());
-  Refresh();
+  Refill();
 }
 
 void LCheckListWindow::SaveSelectedAsPdf() {
@@ -449,7 +423,7 @@ void LCheckListWindow::SaveSelectedAsPdf() {
     LShortString kept;
     LGetFolderPath(kept, path);
     (void)LSetCurrentUserSetting("Check", "SaveFolder", kept.c_str());
-    Refresh();
+    Refill();
     return;
   }
   if (!LChooseFolder(m_view, folder, "Locate Save Folder", true, "Choose", "")) return;
@@ -475,17 +449,14 @@ void LCheckListWindow::SaveSelectedAsPdf() {
       (void)MarkCheckPrinted(m_business, transaction.c_str());
   }
   (void)LSetCurrentUserSetting("Check", "SaveFolder", folder);
-  Refresh();
+  Refill();
 }
 
-void LCheckListWindow::ShowContextMenu() {
+void LCheckListWindow::PopUpMenu() {
   LMenu menu;
   LMenu::Create(&menu, this, "");
   const std::string word = Word();
-  auto add = [&](int command, const std::string& title) {
-    menu.AddItemWithShortcut(command, title.c_str(), FindMenuShortcut(command, kKeys, kKeyCount).value);
-    menu.EnableItem(command, IsCommandEnabled(command));
-  };
+  auto add = [&](int command, const std::string& title) { AddMenuItem(menu, command, title.c_str(), kKeys, kKeyCount); };
   add(CheckListIds::kCmdNew, "New " + word);
   const bool any = LListViewGetSelectedCount(this, CheckListIds::kList) > 0;
   if (any) {
@@ -506,20 +477,22 @@ void LCheckListWindow::ShowContextMenu() {
   LMenu::PopUpAtMouse(this, &menu, false);
 }
 
-void LCheckListWindow::OnCommand(int command, int extraDetail) {
+void LCheckListWindow::OnDoubleClick(bool returnKey) {
+  if (!returnKey) EditSelected();
+}
+
+bool LCheckListWindow::RunCommand(int command) {
   const bool enabled = IsCommandEnabled(command);
   switch (command) {
     case CheckListIds::kCmdNew: {
       LCashEntryOpening opening;
       opening.preselectCheque = true;
       (void)OpenCashTransactionDialog(this, m_business, opening);
-      Refresh();
+      Refill();
       break;
     }
     case CheckListIds::kCmdVoid: VoidSelected(); break;
-    case CheckListIds::kCmdEdit:
-    case CheckListIds::kCmdDoubleClick: EditSelected(); break;
-    case CheckListIds::kCmdReturn: break;
+    case CheckListIds::kCmdEdit: EditSelected(); break;
     case CheckListIds::kCmdPrint:
       if (enabled) PrintSelected();
       break;
@@ -534,37 +507,20 @@ void LCheckListWindow::OnCommand(int command, int extraDetail) {
         const std::vector<std::string> transactions = SelectedTransactions();
         if (!transactions.empty() && ShowCheckPrintPreview(m_business, transactions.front().c_str(), this, false))
           (void)MarkCheckPrinted(m_business, transactions.front().c_str());
-        Refresh();
+        Refill();
       }
       break;
     case CheckListIds::kCmdSavePdf:
       if (enabled) SaveSelectedAsPdf();
       break;
-    case CheckListIds::kCmdFind:
-    case CheckListIds::kCmdFindNext: {
-      const std::string word = Word();
-      const std::string prompt = "Find " + word, none = "No " + word + " Found";
-      static const char* const kNoMore[] = {"No more checks matching '%s' could be found.",
-                                            "No more cheques matching '%s' could be found."};
-      const LListSearchTexts texts = {prompt.c_str(), none.c_str(), kNoMore[m_cheque ? 1 : 0]};
-      LFindInList(this, CheckListIds::kList, kFindColumns, command == CheckListIds::kCmdFindNext, m_search, texts);
-      break;
-    }
-    case CheckListIds::kCmdMenu: ShowContextMenu(); break;
-    case CheckListIds::kCmdSelection: break;
-    case CheckListIds::kCmdSupplierFilter:
-      if (!m_model->SetSupplierFilter(LPullDownGetSelection(this, CheckListIds::kSupplier)))
-        LShowErrorMessage(this, "The filter could not be saved.");
-      Refresh();
-      break;
     case CheckListIds::kCmdDisplayFilter:
       if (!m_model->SetDisplayFilter(LPullDownGetSelection(this, CheckListIds::kDisplay)))
         LShowErrorMessage(this, "The filter could not be saved.");
-      Refresh();
+      Refill();
       break;
-    default: LToolbarWindow::OnCommand(command, extraDetail); return;
+    default: return false;
   }
-  UpdateCommandStates();
+  return true;
 }
 
 void ShowChequeList(LWindow* owner, LProfile& profile) {

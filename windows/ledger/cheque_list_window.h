@@ -17,9 +17,7 @@
 
 #include "foundation/formats/amount_sorter.h"
 #include "foundation/text/string.h"
-#include "ui/controls/list_filter_bar.h"
-#include "ui/controls/list_refresh.h"
-#include "ui/window/tool_window.h"
+#include "ui/window/document_list_window.h"
 
 class LCheckListModel;
 class LCheckOutput;
@@ -40,31 +38,37 @@ enum : int { kColNumber = 0, kColDate, kColTransaction, kColReference, kColSuppl
              kColKey };
 }  // namespace LCheckListIds
 
-class LCheckListWindow : public LToolbarWindow {
+class LCheckListWindow : public LDocumentListWindow {
  public:
   // The two flags of the opener are kept for the window's modes; neither changes what it shows.
   LCheckListWindow(LWindow* owner, LProfile& profile, bool flag1 = false, bool flag2 = false);
   ~LCheckListWindow() override;
 
-  void Run(LWindow* owner);
-  void OnCreate() override;
-  void OnDestroy() override;
   void UpdateCommandStates() override;
-  void OnCommand(int command, int extraDetail) override;
-  void OnResize(int width, int height) override;
-  void OnHelp() override;
-
-  // Fills the rows the filters take, sorted as the list sorts, the selected row kept.
-  void Refresh();
-  bool IsCommandEnabled(int command);
-  const std::string& StatusText() const { return m_status; }
+  bool IsCommandEnabled(int command) override;
   // Where print, PDF, e-mail and fax go (the printer and the document sends by default); the
   // caller keeps it.
   void SetCheckOutput(LCheckOutput* output) { m_output = output; }
 
  private:
-  // Shows the model's rows as they are, the selected row kept.
-  void ShowRows();
+  std::string Title() const override { return m_cheque ? "Cheque List" : "Check List"; }
+  void CreateTools() override;
+  void CreateMoreControls() override;
+  void ListCreated() override;
+  void Opened() override;
+  void FillRows() override;
+  const LVColDynamicGlobal* Columns() const override;
+  LListViewSorter& ListSorter() override { return m_sorter; }
+  std::vector<LListFilterItem> FilterItems() const override;
+  std::vector<std::string> PartyNames() override;
+  std::string OpeningParty() override;
+  // The filters are the model's, kept by it.
+  void StoreFilter(bool withType) override;
+  std::string FooterText() override;
+  bool RunCommand(int command) override;
+  void PopUpMenu() override;
+  void OnDoubleClick(bool returnKey) override;
+
   std::vector<size_t> SelectedRows();
   std::vector<std::string> SelectedTransactions();
   void VoidSelected();
@@ -73,19 +77,15 @@ class LCheckListWindow : public LToolbarWindow {
   void EmailSelected();
   void FaxSelected();
   void SaveSelectedAsPdf();
-  void ShowContextMenu();
-  void ShowStatus();
   LCheckOutput& Output();
   const char* Word() const { return m_cheque ? "Cheque" : "Check"; }
 
-  LProfile& m_business;
+  bool m_flag1, m_flag2;
   bool m_cheque;
   std::unique_ptr<LCheckListModel> m_model;
+  bool m_modelFresh = false;  // the model's rows are as it read them at the opening
   LAmountListViewSorter m_sorter;
-  LListSearch m_search;
-  LListRefresh m_refresh;
   std::shared_ptr<const LCheckListShownRows> m_shown;  // the rows the list shows, as the model took them
-  std::string m_status;
   LCheckOutput* m_output = nullptr;
   std::unique_ptr<LCheckOutput> m_ownOutput;
 };

@@ -76,6 +76,36 @@ const LShortcutRow kPaymentKeys[] = {
 
 const char* const kBillStatus[] = {"Not Paid", "Paid", "Partially Paid", "Past Due"};
 
+const int kBillSearch[] = {BillListIds::kColDate, BillListIds::kColDueDate, BillListIds::kColSupplier, BillListIds::kColReference, BillListIds::kColNumber, -1};
+const int kPaymentSearch[] = {BillListIds::kColPaymentDate, BillListIds::kColPaymentReference, BillListIds::kColPaymentMethod,
+                              BillListIds::kColPaymentAmount, -1};
+
+const LDocumentListKind kBillList = {
+    "Accounts Payable", "BillList", 134, 133, "billslist", nullptr, nullptr, "BillList", "Supplier", "Supplier:",
+    nullptr, nullptr,
+    {BillListIds::kBillList, BillListIds::kPeriodLabel, BillListIds::kPeriod, BillListIds::kStartLabel,
+     BillListIds::kStart, BillListIds::kEndLabel, BillListIds::kEnd, BillListIds::kSupplierLabel, BillListIds::kSupplier,
+     0, 0, 0, 0},
+    {0, BillListIds::kCmdDoubleClick, BillListIds::kCmdFind, BillListIds::kCmdFindNext, BillListIds::kCmdMenu,
+     BillListIds::kCmdSelection, BillListIds::kCmdRefill, BillListIds::kCmdPeriod, BillListIds::kCmdStartDate,
+     BillListIds::kCmdEndDate, BillListIds::kCmdSupplierFilter, 0, 0},
+    BillListIds::kColNumber, BillListIds::kColAmount, kBillSearch,
+    {"Find Accounts Payable", "No Accounts Payable Found", "No more accounts payable matching '%s' could be found."},
+    "%d Bills. Total %s", "Selected %d Bills. Total %s", nullptr, false, false, true};
+// The payment list shows no totals; its double click is Edit.
+const LDocumentListKind kBillPaymentList = {
+    "Payments", "BillPaymentList", 134, 133, "billpaymentslist", nullptr, nullptr, "BillPaymentList", "Supplier",
+    "Supplier:", nullptr, nullptr,
+    {BillListIds::kPaymentList, BillListIds::kPeriodLabel, BillListIds::kPeriod, BillListIds::kStartLabel,
+     BillListIds::kStart, BillListIds::kEndLabel, BillListIds::kEnd, BillListIds::kSupplierLabel, BillListIds::kSupplier,
+     0, 0, 0, 0},
+    {0, BillListIds::kCmdEdit, BillListIds::kCmdPaymentFind, BillListIds::kCmdPaymentFindNext, BillListIds::kCmdMenu,
+     BillListIds::kCmdPaymentSelection, BillListIds::kCmdRefill, BillListIds::kCmdPeriod, BillListIds::kCmdStartDate,
+     BillListIds::kCmdEndDate, BillListIds::kCmdSupplierFilter, 0, 0},
+    BillListIds::kColPaymentId, BillListIds::kColPaymentAmount, kPaymentSearch,
+    {"Find Payment", "No Payment Found", "No more payment matching '%s' could be found."},
+    nullptr, nullptr, nullptr, false, false, true};
+
 // Digits read in order, with the sign of a '-' or '(' before them.
 int64_t DigitsOf(const char* text) {
   int64_t value = 0;
@@ -173,128 +203,47 @@ bool LBillListWindow::Sorter::SortKey(int column, const char* text, int64_t* key
 }
 
 LBillListWindow::LBillListWindow(LProfile& profile, LBillListKind kind)
-    : m_business(profile), m_kind(kind), m_sorter(profile, kind == LBillListKind::kBillPayments) {}
+    : LDocumentListWindow(profile, kind == LBillListKind::kBillPayments ? kBillPaymentList : kBillList, false, 0, false),
+      m_listKind(kind),
+      m_sorter(profile, kind == LBillListKind::kBillPayments) {}
 
-int LBillListWindow::ListId() const { return Payments() ? BillListIds::kPaymentList : BillListIds::kBillList; }
-int LBillListWindow::KeyColumn() const { return Payments() ? int(BillListIds::kColPaymentId) : int(BillListIds::kColNumber); }
+int LBillListWindow::ListId() const { return m_kind.ids.list; }
 
-void LBillListWindow::Run(LWindow* owner) {
-  if (Payments())
-    (void)DoModal(owner ? owner->m_view : nullptr, "BillPaymentList", 134, 30, 133, 15);
-  else
-    (void)DoModal(owner ? owner->m_view : nullptr, "BillList", 134, 30, 133, 15);
-}
+const LVColDynamicGlobal* LBillListWindow::Columns() const { return Payments() ? kPaymentColumns : kBillColumns; }
 
-void LBillListWindow::OnCreate() {
-  m_infoBar.Create();
-  m_statusBar.Create(this);
-  if (m_platformWindow) m_platformWindow->SetTitle(Payments() ? "Payments" : "Accounts Payable");
+void LBillListWindow::CreateTools() {
   if (Payments()) {
-    SetShortcutTable(kPaymentKeys, static_cast<int>(std::size(kPaymentKeys)));
-    CreateToolBar(kPaymentTools, static_cast<int>(std::size(kPaymentTools)), kPaymentKeys,
-                  static_cast<int>(std::size(kPaymentKeys)));
+    SetShortcutTable(kPaymentKeys, LCountOf(kPaymentKeys));
+    CreateToolBar(kPaymentTools, LCountOf(kPaymentTools), kPaymentKeys, LCountOf(kPaymentKeys));
   } else {
     m_toolBar.SetIdentifier("BillListWithoutSelect", "");
-    SetShortcutTable(kBillKeys, static_cast<int>(std::size(kBillKeys)));
-    CreateToolBar(kBillTools, static_cast<int>(std::size(kBillTools)), kBillKeys, static_cast<int>(std::size(kBillKeys)));
+    SetShortcutTable(kBillKeys, LCountOf(kBillKeys));
+    CreateToolBar(kBillTools, LCountOf(kBillTools), kBillKeys, LCountOf(kBillKeys));
   }
-  const LPixelRect none;
-  LCreateStaticText(this, BillListIds::kPeriodLabel, "Period:", none);
-  LCreatePullDown(this, BillListIds::kPeriod, none);
-  LPullDownAddItems(this, BillListIds::kPeriod, kLListFilterPeriods);
-  LCreateStaticText(this, BillListIds::kStartLabel, "Start:", none);
-  LCreateDatePicker(this, BillListIds::kStart, 0, 0, 10, 0);
-  LCreateStaticText(this, BillListIds::kEndLabel, "End:", none);
-  LCreateDatePicker(this, BillListIds::kEnd, 0, 0, 10, 0);
-  LCreateStaticText(this, BillListIds::kSupplierLabel, "Supplier:", none);
-  LCreatePullDown(this, BillListIds::kSupplier, none);
-  const int list = ListId();
-  LCreateListView(this, list, LListFlags{{true}}, {0, 0, 1, 1});
-  // Column widths and the sort are not kept between runs.
-  LListViewSetColumns(this, list, Payments() ? kPaymentColumns : kBillColumns, nullptr);
-  LListViewSorterAttach(&m_sorter, this, list);
-  LListViewSetSelectionCommand(this, list, Payments() ? int(BillListIds::kCmdPaymentSelection) : int(BillListIds::kCmdSelection));
-  LListViewSetDoubleClickCommand(this, list, Payments() ? int(BillListIds::kCmdEdit) : int(BillListIds::kCmdDoubleClick));
-  if (LCocoaListViewManager* manager = LFindListManager(this, list)) manager->SetRightClickCommand(BillListIds::kCmdMenu);
+}
 
+std::vector<std::string> LBillListWindow::PartyNames() {
   std::vector<std::string> names;
   for (const auto kept = ListSupplierSummaries(m_business); const LSupplierSummary& s : *kept) names.push_back(s.name);
   std::stable_sort(names.begin(), names.end(),
                    [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-  LPullDownAddItems(this, BillListIds::kSupplier, "All", names);
-  LStoredListFilter stored;
-  LReadStoredListFilter(m_business, Prefix(), stored);
-  const int found = stored.supplier.IsEmpty() ? -1 : LPullDownFindItem(this, BillListIds::kSupplier, stored.supplier.c_str());
-  LPullDownSelect(this, BillListIds::kSupplier, found > 0 ? found : 0);
-  LPullDownSelect(this, BillListIds::kPeriod, stored.period >= 0 && stored.period <= 7 ? stored.period : 0);
-  LPullDownSetChangeCommand(this, BillListIds::kPeriod, BillListIds::kCmdPeriod);
-  LPullDownSetChangeCommand(this, BillListIds::kSupplier, BillListIds::kCmdSupplierFilter);
-  LDatePickerSetChangeCommand(this, BillListIds::kStart, BillListIds::kCmdStartDate);
-  LDatePickerSetChangeCommand(this, BillListIds::kEnd, BillListIds::kCmdEndDate);
-  LShowListFilterPeriod(this, m_business, Prefix(), BillListIds::kPeriod, BillListIds::kStart, BillListIds::kEnd);
-  FillList();
+  return names;
+}
+
+void LBillListWindow::Opened() {
   LShortString watched;
   if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(watched, Payments() ? "BillPayments" : "Bills"))
-    m_refresh.Watch(this, ListId(), KeyColumn(), {watched.c_str()}, [this] { FillList(); });
+    WatchTables({watched.c_str()});
   UpdateCommandStates();
 }
 
-void LBillListWindow::OnDestroy() {
-  m_refresh.Stop();
-  LListViewSaveAndDetach(this, ListId(), nullptr);
-  LToolbarWindow::OnDestroy();
-}
-
-void LBillListWindow::OnResize(int width, int height) {
-  LToolbarWindow::OnResize(width, height);
-  if (!LFindListView(this, ListId())) return;
-  int x = 0, y = 0, w = 0, h = 0;
-  GetClientRect(&x, &y, &w, &h);
-  // One row of filters above the list: each label as wide as its text, 4 pixels between items.
-  const int gap = 4, row = LLayoutCharHeights(this, 1.23f);
-  struct Item {
-    int label, control, width;
-  } items[] = {{BillListIds::kPeriodLabel, BillListIds::kPeriod, LLayoutCharWidths(this, 16)},
-               {BillListIds::kStartLabel, BillListIds::kStart, LLayoutCharWidths(this, 19)},
-               {BillListIds::kEndLabel, BillListIds::kEnd, LLayoutCharWidths(this, 19)},
-               {BillListIds::kSupplierLabel, BillListIds::kSupplier, LLayoutCharWidths(this, 19)}};
-  int cx = x + 2 * gap, cy = y + 2 * gap;
-  for (const Item& item : items) {
-    char text[260] = {};
-    LGetStaticText(this, item.label, text);
-    const int label = LMeasureLabelText(this, text) + gap;
-    if (item.label == BillListIds::kSupplierLabel && cx + label + item.width + gap > x + w) {
-      cx = x + 2 * gap;
-      cy += row + 2 * gap;
-    }
-    LSetControlRect(this, item.label, {cx, cy + 2, label, row});
-    cx += label;
-    LSetControlRect(this, item.control, {cx, cy, item.width, row});
-    cx += item.width + 2 * gap;
-  }
-  const int top = cy + row + 2 * gap;
-  LListViewSetRect(this, ListId(), Payments() ? kPaymentColumns : kBillColumns, {x, top, w, y + h - top});
-}
-
-void LBillListWindow::OnHelp() { LOpenHelpTopic(Payments() ? "billpaymentslist" : "billslist"); }
-
-void LBillListWindow::FillList(const char* select) {
+void LBillListWindow::FillRows() {
   const int list = ListId();
-  std::string selected = select ? select : "";
-  if (selected.empty()) {
-    const std::vector<std::string> keys = LListViewSelectedColumnTexts(this, list, KeyColumn());
-    if (!keys.empty()) selected = keys[0];
-  }
-  m_refresh.Filled();
-  LListViewDeleteAllRows(this, list);
-  m_rows = 0;
-  m_total = 0;
   LShortString folder;
   if (!m_business.m_dataStore || !m_business.m_dataStore->OpenTable(folder, Payments() ? "BillPayments" : "Bills"))
     return;
-  char supplier[260] = {};
-  if (LPullDownGetSelection(this, BillListIds::kSupplier) > 0) LPullDownGetSelectedText(this, BillListIds::kSupplier, supplier);
-  const bool all = LPullDownGetSelection(this, BillListIds::kPeriod) <= 0;
+  const std::string supplier = SelectedParty();
+  const bool all = !Dated();
   LTime first = 0, last = 0;
   LShortString day;
   LFormatDate(LDatePickerGetTime(this, BillListIds::kStart), day);
@@ -302,7 +251,6 @@ void LBillListWindow::FillList(const char* select) {
   LFormatDate(LDatePickerGetTime(this, BillListIds::kEnd), day);
   LParseDateTime(&last, day.c_str(), "00:00:00");
   const LTime now = time(nullptr);
-  LListViewBeginUpdates(this, list);
   auto texts = LReadBillListTexts(folder.c_str());
   auto shown = std::make_shared<BillListRowTexts>(m_business, Payments(), texts);
   shown->rows.reserve(texts->entries.size());
@@ -317,12 +265,12 @@ void LBillListWindow::FillList(const char* select) {
   // Bills of a day fall due together: each due date is read once.
   std::unordered_map<std::string, LTime> dueTimes;
   // The filters' fields are kept with the texts, read at the first list filtered.
-  const std::vector<LBillListFilterFields>* filters = supplier[0] || !all ? &texts->Filters() : nullptr;
+  const std::vector<LBillListFilterFields>* filters = !supplier.empty() || !all ? &texts->Filters() : nullptr;
   for (size_t i = 0; i < texts->entries.size(); ++i) {
     const LDocumentFigures* entry = texts->entries[i];
     if (filters) {
       const LBillListFilterFields& filter = (*filters)[i];
-      if (!filter.readable || (supplier[0] && strcmp(filter.supplier.c_str(), supplier) != 0)) continue;
+      if (!filter.readable || (!supplier.empty() && supplier != filter.supplier.c_str())) continue;
       if (!all && (filter.day < first || filter.day > last)) continue;
     }
     if (!LRecordTextWrittenFields(entry->text, names, count, written, found)) continue;
@@ -347,7 +295,7 @@ void LBillListWindow::FillList(const char* select) {
     auto due = dueTimes.find(dueDate.c_str());
     if (due == dueTimes.end()) due = dueTimes.emplace(dueDate.c_str(), LBillDueTime(dueDate.c_str())).first;
     row.status = LBillPaymentStatusOf(total, paid, due->second, now);
-    if (m_kind == LBillListKind::kUnpaidBills && row.status == 1) continue;
+    if (m_listKind == LBillListKind::kUnpaidBills && row.status == 1) continue;
     // A draft owes nothing yet; IsDraft is read as a flag: its number not 0.
     const bool draft = LRecordValueInt(LRecordTextValue(written[kFillIsDraft], found[kFillIsDraft], decoded), 0) != 0;
     row.owed = draft ? 0 : LBillAmountDueOf(total, paid);
@@ -356,54 +304,21 @@ void LBillListWindow::FillList(const char* select) {
     m_total += total;
   }
   LListViewAddSourceRows(this, list, shown, shown->rows.size());
-  LListViewEndUpdates(this, list);
-  LListViewSorterResort(this, list);
-  if (!selected.empty()) {
-    const int row = LListViewFindRow(this, list, KeyColumn(), selected.c_str(), 0);
-    if (row >= 0) {
-      LListViewSelectRow(this, list, row);
-      LListViewScrollToRow(this, list, row);
-    }
-  }
-  ShowStatus();
-  UpdateCommandStates();
 }
 
-void LBillListWindow::ShowStatus() {
-  if (Payments()) return;
-  LShortString total;
-  char text[300];
+std::string LBillListWindow::FooterText() {
   const std::vector<std::string> amounts = LListViewSelectedColumnTexts(this, ListId(), BillListIds::kColAmount);
-  if (amounts.size() > 1) {
-    int64_t sum = 0;
-    for (const std::string& a : amounts) {
-      int64_t value = 0;
-      if (m_business.ParseMoneyChecked(a.c_str(), &value)) sum += value;
-    }
-    m_business.FormatMoney(sum, total);
-    snprintf(text, sizeof text, "Selected %d Bills. Total %s", static_cast<int>(amounts.size()), total.c_str());
-  } else {
-    m_business.FormatMoney(m_total, total);
-    snprintf(text, sizeof text, "%d Bills. Total %s", m_rows, total.c_str());
+  if (amounts.size() <= 1) return LDocumentListWindow::FooterText();
+  int64_t sum = 0;
+  for (const std::string& a : amounts) {
+    int64_t value = 0;
+    if (m_business.ParseMoneyChecked(a.c_str(), &value)) sum += value;
   }
-  m_status = text;
-  m_statusBar.SetText(text, 0);
-}
-
-void LBillListWindow::StoreFilter() {
-  LStoreListFilter(this, m_business, Prefix(), BillListIds::kPeriod, BillListIds::kStart, BillListIds::kEnd, BillListIds::kSupplier, {}, "Supplier");
-}
-
-void LBillListWindow::OnPeriodChanged() {
-  LShowListFilterPeriod(this, m_business, Prefix(), BillListIds::kPeriod, BillListIds::kStart, BillListIds::kEnd);
-  StoreFilter();
-  FillList();
-}
-
-void LBillListWindow::OnDateChanged(bool start) {
-  LFollowListFilterDate(this, BillListIds::kPeriod, BillListIds::kStart, BillListIds::kEnd, start);
-  StoreFilter();
-  FillList();
+  LShortString total;
+  m_business.FormatMoney(sum, total);
+  char text[300];
+  snprintf(text, sizeof text, m_kind.selectedFooter, static_cast<int>(amounts.size()), total.c_str());
+  return text;
 }
 
 bool LBillListWindow::CanPay() {
@@ -417,38 +332,24 @@ bool LBillListWindow::CanPay() {
 
 bool LBillListWindow::IsCommandEnabled(int command) {
   const int selected = LListViewGetSelectedCount(this, ListId());
-  const int rows = LListViewGetRowCount(this, ListId());
   if (command == BillListIds::kCmdNew) return true;
   if (command == BillListIds::kCmdDelete) return selected > 0;
   if (command == BillListIds::kCmdEdit) return selected == 1;
   if (!Payments() && command == BillListIds::kCmdPay) return CanPay();
-  const int find = Payments() ? BillListIds::kCmdPaymentFind : BillListIds::kCmdFind;
-  const int findNext = Payments() ? BillListIds::kCmdPaymentFindNext : BillListIds::kCmdFindNext;
-  if (command == find) return rows > 0;
-  if (command == findNext) return rows > 0 && m_search[0] != 0;
-  return true;
+  return LDocumentListWindow::IsCommandEnabled(command);
 }
 
 void LBillListWindow::UpdateCommandStates() {
   if (!m_view || !LFindListView(this, ListId())) return;
   for (int command : {int(BillListIds::kCmdDelete), int(BillListIds::kCmdEdit)}) m_toolBar.EnableCommand(command, IsCommandEnabled(command));
   if (!Payments()) m_toolBar.EnableCommand(BillListIds::kCmdPay, IsCommandEnabled(BillListIds::kCmdPay));
-  const bool dates = LPullDownGetSelection(this, BillListIds::kPeriod) > 0;
-  LEnableControl(this, BillListIds::kStart, dates);
-  LEnableControl(this, BillListIds::kEnd, dates);
-  ShowStatus();
+  LDocumentListWindow::UpdateCommandStates();
+  ShowFooter();
 }
 
 void LBillListWindow::PopUpMenu() {
-  LMenu menu;
-  LMenu::Create(&menu, this, "");
-  struct Row {
-    int command;
-    const char* title;
-  };
-  const int find = Payments() ? BillListIds::kCmdPaymentFind : BillListIds::kCmdFind;
-  const int findNext = Payments() ? BillListIds::kCmdPaymentFindNext : BillListIds::kCmdFindNext;
-  std::vector<Row> rows;
+  const int find = m_kind.commands.find, findNext = m_kind.commands.findNext;
+  std::vector<MenuRow> rows;
   if (Payments()) {
     rows = {{BillListIds::kCmdNew, "&New Payment"},    {BillListIds::kCmdDelete, "Delete Payment"}, {BillListIds::kCmdEdit, "Edit Payment"},
             {0, nullptr},                    {find, "Find Payment"},            {findNext, "Find Next Payment"}};
@@ -461,47 +362,21 @@ void LBillListWindow::PopUpMenu() {
                                {BillListIds::kCmdPay, "Enter a payment of the Accounts Payable"}});
     rows.insert(rows.end(), {{0, nullptr}, {find, "Find Accounts Payable"}, {findNext, "Find Next Accounts Payable"}});
   }
-  for (const Row& row : rows) {
-    if (!row.command) {
-      menu.AddSeparator();
-      continue;
-    }
-    menu.AddItem(row.command, row.title);
-    menu.EnableItem(row.command, IsCommandEnabled(row.command));
-  }
-  LMenu::PopUpAtMouse(this, &menu, false);
+  PopUpMenuRows(rows);
 }
 
-void LBillListWindow::OnCommand(int command, int extraDetail) {
-  if (Payments() && command == BillListIds::kCmdPaymentFind) command = -BillListIds::kCmdFind;
-  else if (Payments() && command == BillListIds::kCmdPaymentFindNext) command = -BillListIds::kCmdFindNext;
+void LBillListWindow::OnDoubleClick(bool) { Edit(); }
+
+bool LBillListWindow::RunCommand(int command) {
   switch (command) {
-    case BillListIds::kCmdNew: New(); break;
-    case BillListIds::kCmdDelete: DeleteSelected(); break;
-    case BillListIds::kCmdEdit: Edit(); break;
-    case BillListIds::kCmdDoubleClick:  // the payment list's selection change has this number
-      if (!Payments()) Edit();
-      break;
-    case BillListIds::kCmdFind:
-    case -BillListIds::kCmdFind: Find(false); break;
-    case BillListIds::kCmdFindNext:
-    case -BillListIds::kCmdFindNext: Find(true); break;
-    case BillListIds::kCmdMenu: PopUpMenu(); break;
-    case BillListIds::kCmdSelection: break;
-    case BillListIds::kCmdRefill: FillList(); break;
-    case BillListIds::kCmdSupplierFilter:
-      StoreFilter();
-      FillList();
-      break;
-    case BillListIds::kCmdPeriod: OnPeriodChanged(); break;
-    case BillListIds::kCmdStartDate: OnDateChanged(true); break;
-    case BillListIds::kCmdEndDate: OnDateChanged(false); break;
+    case BillListIds::kCmdNew: New(); return true;
+    case BillListIds::kCmdDelete: DeleteSelected(); return true;
+    case BillListIds::kCmdEdit: Edit(); return true;
     case BillListIds::kCmdPay:
       if (!Payments()) Pay();
-      break;
-    default: LToolbarWindow::OnCommand(command, extraDetail); return;
+      return true;
+    default: return false;
   }
-  UpdateCommandStates();
 }
 
 void LBillListWindow::New() {
@@ -511,23 +386,23 @@ void LBillListWindow::New() {
   } else {
     ShowNewBillWindow(this, m_business);
   }
-  FillList();
+  Refill();
 }
 
 void LBillListWindow::Edit() {
-  const std::vector<std::string> keys = LListViewSelectedColumnTexts(this, ListId(), KeyColumn());
+  const std::vector<std::string> keys = SelectedNumbers();
   if (keys.size() != 1 || keys[0].empty()) return;
   if (Payments()) {
     LShortString key(keys[0].c_str());
     (void)RunBillPaymentDlg(this, m_business, key, "", "");
-    FillList(keys[0].c_str());
+    RefillSelecting(keys[0].c_str());
   } else if (ShowBillWindow(this, m_business, keys[0].c_str())) {
-    FillList(keys[0].c_str());
+    RefillSelecting(keys[0].c_str());
   }
 }
 
 void LBillListWindow::DeleteSelected() {
-  const std::vector<std::string> keys = LListViewSelectedColumnTexts(this, ListId(), KeyColumn());
+  const std::vector<std::string> keys = SelectedNumbers();
   if (keys.empty()) return;
   if (Payments()) {
     if (!ConfirmWithTwoButtons(m_view, "Are you sure you want to reverse and delete the selected payment(s)",
@@ -540,7 +415,7 @@ void LBillListWindow::DeleteSelected() {
         break;
       }
     }
-    FillList();
+    Refill();
     return;
   }
   LLongString question;
@@ -560,7 +435,7 @@ void LBillListWindow::DeleteSelected() {
     LBlockingWaitHandler waiter;
     (void)DeleteSelectedBills(waiter, &m_business, numbers);
   }
-  FillList();
+  Refill();
 }
 
 void LBillListWindow::Pay() {
@@ -572,37 +447,7 @@ void LBillListWindow::Pay() {
   const std::vector<std::string> suppliers = LListViewSelectedColumnTexts(this, ListId(), BillListIds::kColSupplier);
   LShortString key;
   (void)RunBillPaymentDlg(this, m_business, key, suppliers.empty() ? "" : suppliers.back().c_str(), bills.c_str());
-  FillList();
-}
-
-void LBillListWindow::Find(bool next) {
-  if (LListViewGetRowCount(this, ListId()) == 0) return;
-  static const int kBillSearch[] = {BillListIds::kColDate, BillListIds::kColDueDate, BillListIds::kColSupplier, BillListIds::kColReference, BillListIds::kColNumber, -1};
-  static const int kPaymentSearch[] = {BillListIds::kColPaymentDate, BillListIds::kColPaymentReference, BillListIds::kColPaymentMethod,
-                                       BillListIds::kColPaymentAmount, -1};
-  const int* columns = Payments() ? kPaymentSearch : kBillSearch;
-  LLongString message;
-  if (!next) {
-    char typed[260];
-    snprintf(typed, sizeof typed, "%s", m_search);
-    if (!LPromptForText(typed, Payments() ? "Find Payment" : "Find Accounts Payable", m_view,
-                        "Enter the search term here:", "findstring", nullptr, "OK"))
-      return;
-    LShortString trimmed;
-    LTrimmedCopy(typed, trimmed);
-    snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
-    if (FindListRowByText(this, ListId(), columns, m_search, 0, &m_continueRow)) return;
-    message.AppendFormat("No matching '%s' could be found.", m_search);
-    LShowInfoMessage(this, message.c_str(), Payments() ? "No Payment Found" : "No Accounts Payable Found");
-    return;
-  }
-  if (!m_search[0]) return;
-  if (FindListRowByText(this, ListId(), columns, m_search, m_continueRow, &m_continueRow)) return;
-  message.AppendFormat(Payments() ? "No more payment matching '%s' could be found."
-                                  : "No more accounts payable matching '%s' could be found.",
-                       m_search);
-  m_continueRow = 0;
-  LShowInfoMessage(this, message.c_str(), "Search Complete");
+  Refill();
 }
 
 void ShowBillList(LWindow* owner, LProfile& profile, LBillListKind kind) {

@@ -16,8 +16,7 @@
 
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
-#include "ui/controls/list_refresh.h"
-#include "ui/window/tool_window.h"
+#include "ui/window/document_list_window.h"
 
 class LProfile;
 class LWindow;
@@ -42,23 +41,13 @@ enum : int { kColPaymentId = 0, kColPaymentDate, kColPaymentReference, kColPayme
              kColPaymentMethod, kColPaymentAmount };
 }  // namespace LBillListIds
 
-class LBillListWindow : public LToolbarWindow {
+class LBillListWindow : public LDocumentListWindow {
  public:
   LBillListWindow(LProfile& profile, LBillListKind kind);
 
-  void Run(LWindow* owner);
-  void OnCreate() override;
-  void OnDestroy() override;
   void UpdateCommandStates() override;
-  void OnCommand(int command, int extraDetail) override;
-  void OnResize(int width, int height) override;
-  void OnHelp() override;
-  // Lists the records the filters take, sorted as the list sorts, the selected row kept.
-  void FillList(const char* select = nullptr);
-  bool IsCommandEnabled(int command);
+  bool IsCommandEnabled(int command) override;
   int ListId() const;
-  // The status bar's text.
-  const std::string& StatusText() const { return m_status; }
 
  private:
   // Amounts as amounts, numbers as numbers, dates (stored YYYY-MM-DD) as text.
@@ -72,31 +61,26 @@ class LBillListWindow : public LToolbarWindow {
     bool m_payments;
   };
 
-  bool Payments() const { return m_kind == LBillListKind::kBillPayments; }
-  const char* Prefix() const { return Payments() ? "BillPaymentList" : "BillList"; }
-  int KeyColumn() const;
-  void OnPeriodChanged();
-  void OnDateChanged(bool start);
-  void StoreFilter();
-  void PopUpMenu();
+  bool Payments() const { return m_listKind == LBillListKind::kBillPayments; }
+  void CreateTools() override;
+  void Opened() override;
+  void FillRows() override;
+  const LVColDynamicGlobal* Columns() const override;
+  LListViewSorter& ListSorter() override { return m_sorter; }
+  std::vector<std::string> PartyNames() override;
+  bool RunCommand(int command) override;
+  void PopUpMenu() override;
+  void OnDoubleClick(bool returnKey) override;
+  std::string FooterText() override;
   void New();
   void Edit();
   void DeleteSelected();
   void Pay();
-  void Find(bool next);
-  void ShowStatus();
   // Paying the selection: one supplier, none paid.
   bool CanPay();
 
-  LProfile& m_business;
-  LBillListKind m_kind;
+  LBillListKind m_listKind;
   Sorter m_sorter;
-  LListRefresh m_refresh;  // another process's changes of the bills or payments
-  int m_rows = 0;
-  int64_t m_total = 0;
-  std::string m_status;
-  char m_search[260] = {};
-  int m_continueRow = 0;
 };
 
 // The main window's View Accounts Payable (all bills), the unpaid bills, and View Accounts Payable

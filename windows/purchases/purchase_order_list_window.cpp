@@ -34,6 +34,7 @@
 #include "ui/window/window_services.h"
 #include "windows/output/document_sending.h"
 #include "windows/output/email_to_many_dialog.h"
+#include "windows/output/list_outputs.h"
 #include "windows/output/list_pdfs.h"
 #include "windows/preview/preview_launchers.h"
 #include "windows/purchases/bill_entry_window.h"
@@ -42,8 +43,6 @@
 namespace {
 
 namespace PurchaseOrderListIds = LPurchaseOrderListIds;
-
-constexpr const char* kPrefix = "POrderList";
 
 const LVColDynamicGlobal kPurchaseOrderListColumns[] = {{"Date", 11, 0, false},   {"Order", 8, 0, false},    {"Supplier", 17, 0, true},
                                        {"Status", 14, 0, false}, {"Amount ", 12, 1, false}, {nullptr, 0, 0, false}};
@@ -88,12 +87,24 @@ const LShortcutRow kPurchaseOrderListKeys[] = {
     {kLKeyCommand | 'G', 0, 0, PurchaseOrderListIds::kCmdFindNext},
 };
 
-const char* const kKinds[] = {"Recorded", "Draft", "All", nullptr};
 const char* const kStatuses[] = {"All", "Open", "Received", nullptr};
 
 const int kSearchColumns[] = {PurchaseOrderListIds::kColDate, PurchaseOrderListIds::kColOrder, PurchaseOrderListIds::kColSupplier, -1};
-const LListSearchTexts kSearchTexts = {"Find Purchase Order", "No Purchase Order Found",
-                                       "No more purchase order matching '%s' could be found."};
+
+const LDocumentListKind kPurchaseOrderList = {
+    "Purchase Orders", "OrderList", 165, 161, "porderslist", nullptr, nullptr, "POrderList", "Supplier", "Supplier:",
+    nullptr, "Display Orders:",
+    {PurchaseOrderListIds::kList, PurchaseOrderListIds::kPeriodLabel, PurchaseOrderListIds::kPeriod,
+     PurchaseOrderListIds::kStartLabel, PurchaseOrderListIds::kStart, PurchaseOrderListIds::kEndLabel,
+     PurchaseOrderListIds::kEnd, PurchaseOrderListIds::kSupplierLabel, PurchaseOrderListIds::kSupplier, 0, 0,
+     PurchaseOrderListIds::kKindLabel, PurchaseOrderListIds::kKind},
+    {PurchaseOrderListIds::kCmdSelect, PurchaseOrderListIds::kCmdDoubleClick, PurchaseOrderListIds::kCmdFind,
+     PurchaseOrderListIds::kCmdFindNext, PurchaseOrderListIds::kCmdMenu, PurchaseOrderListIds::kCmdSelection, 0,
+     PurchaseOrderListIds::kCmdPeriod, PurchaseOrderListIds::kCmdStartDate, PurchaseOrderListIds::kCmdEndDate,
+     PurchaseOrderListIds::kCmdSupplierFilter, 0, PurchaseOrderListIds::kCmdKind},
+    PurchaseOrderListIds::kColOrder, PurchaseOrderListIds::kColAmount, kSearchColumns,
+    {"Find Purchase Order", "No Purchase Order Found", "No more purchase order matching '%s' could be found."},
+    "%d Orders. Total %s", nullptr, nullptr, true, false, false};
 
 }  // namespace
 
@@ -110,154 +121,91 @@ bool LPurchaseOrderListWindow::Sorter::SortKey(int column, const char* text, int
   return true;
 }
 
-LPurchaseOrderListWindow::LPurchaseOrderListWindow(LProfile& profile) : m_business(profile), m_sorter(profile) {}
+LPurchaseOrderListWindow::LPurchaseOrderListWindow(LProfile& profile)
+    : LDocumentListWindow(profile, kPurchaseOrderList, false, 0, false), m_sorter(profile) {}
 
 LPurchaseOrderListWindow::LPurchaseOrderListWindow(LProfile& profile, const char* supplier)
-    : m_business(profile), m_checkBoxMode(true), m_presetSupplier(supplier ? supplier : ""), m_sorter(profile) {}
+    : LDocumentListWindow(profile, kPurchaseOrderList, false, 0, true),
+      m_checkBoxMode(true),
+      m_presetSupplier(supplier ? supplier : ""),
+      m_sorter(profile) {}
 
-void LPurchaseOrderListWindow::Run(LWindow* owner) {
-  (void)DoModal(owner ? owner->m_view : nullptr, "OrderList", 165, 30, 161, 15);
+const LVColDynamicGlobal* LPurchaseOrderListWindow::Columns() const {
+  return m_checkBoxMode ? kCheckColumns : kPurchaseOrderListColumns;
 }
 
-void LPurchaseOrderListWindow::OnCreate() {
-  m_infoBar.Create();
-  m_statusBar.Create(this);
-  if (m_platformWindow) m_platformWindow->SetTitle("Purchase Orders");
+void LPurchaseOrderListWindow::CreateTools() {
   m_toolBar.SetIdentifier("PurchaseOrderListWithoutSelect", "");
-  SetShortcutTable(kPurchaseOrderListKeys, static_cast<int>(std::size(kPurchaseOrderListKeys)));
+  SetShortcutTable(kPurchaseOrderListKeys, LCountOf(kPurchaseOrderListKeys));
   if (m_checkBoxMode)
-    CreateToolBar(kCheckTools, static_cast<int>(std::size(kCheckTools)), kPurchaseOrderListKeys, static_cast<int>(std::size(kPurchaseOrderListKeys)));
+    CreateToolBar(kCheckTools, LCountOf(kCheckTools), kPurchaseOrderListKeys, LCountOf(kPurchaseOrderListKeys));
   else
-    CreateToolBar(kPurchaseOrderListTools + 1, static_cast<int>(std::size(kPurchaseOrderListTools)) - 1, kPurchaseOrderListKeys, static_cast<int>(std::size(kPurchaseOrderListKeys)));
-  const LPixelRect none;
-  LCreateStaticText(this, PurchaseOrderListIds::kPeriodLabel, "Period:", none);
-  LCreatePullDown(this, PurchaseOrderListIds::kPeriod, none);
-  LPullDownAddItems(this, PurchaseOrderListIds::kPeriod, kLListFilterPeriods);
-  LCreateStaticText(this, PurchaseOrderListIds::kStartLabel, "Start:", none);
-  LCreateDatePicker(this, PurchaseOrderListIds::kStart, 0, 0, 10, 0);
-  LCreateStaticText(this, PurchaseOrderListIds::kEndLabel, "End:", none);
-  LCreateDatePicker(this, PurchaseOrderListIds::kEnd, 0, 0, 10, 0);
-  LCreateStaticText(this, PurchaseOrderListIds::kSupplierLabel, "Supplier:", none);
-  LCreatePullDown(this, PurchaseOrderListIds::kSupplier, none);
-  LCreateStaticText(this, PurchaseOrderListIds::kKindLabel, "Display Orders:", none);
-  LCreatePullDown(this, PurchaseOrderListIds::kKind, none);
-  LPullDownAddItems(this, PurchaseOrderListIds::kKind, kKinds);
-  LCreateStaticText(this, PurchaseOrderListIds::kStatusLabel, "Status:", none);
-  LCreatePullDown(this, PurchaseOrderListIds::kStatus, none);
+    CreateToolBar(kPurchaseOrderListTools + 1, LCountOf(kPurchaseOrderListTools) - 1, kPurchaseOrderListKeys, LCountOf(kPurchaseOrderListKeys));
+}
+
+std::vector<std::string> LPurchaseOrderListWindow::PartyNames() {
+  std::vector<std::string> names;
+  for (const auto kept = ListSupplierSummaries(m_business); const LSupplierSummary& s : *kept) names.push_back(s.name);
+  return names;
+}
+
+void LPurchaseOrderListWindow::CreateMoreControls() {
+  LCreateStaticText(this, PurchaseOrderListIds::kStatusLabel, "Status:", LPixelRect());
+  LCreatePullDown(this, PurchaseOrderListIds::kStatus, LPixelRect());
   LPullDownAddItems(this, PurchaseOrderListIds::kStatus, kStatuses);
-
-  LCreateListView(this, PurchaseOrderListIds::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  // Column widths and the sort are not kept between runs.
-  LListViewSetColumns(this, PurchaseOrderListIds::kList, m_checkBoxMode ? kCheckColumns : kPurchaseOrderListColumns, nullptr);
-  if (m_checkBoxMode) {
-    LListViewAddCheckboxColumn(this, PurchaseOrderListIds::kList);
-    LListViewSetCheckChangeCommand(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kCmdChecked);
-  }
-  LListViewSorterAttach(&m_sorter, this, PurchaseOrderListIds::kList);
-  LListViewSetSelectionCommand(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kCmdDoubleClick);
-  if (LCocoaListViewManager* manager = LFindListManager(this, PurchaseOrderListIds::kList)) manager->SetRightClickCommand(PurchaseOrderListIds::kCmdMenu);
-
-  LStoredListFilter stored;
-  LReadStoredListFilter(m_business, kPrefix, stored);
-  LPullDownSelect(this, PurchaseOrderListIds::kPeriod, stored.period >= 0 && stored.period <= 7 ? stored.period : 0);
-  LShowListFilterPeriod(this, m_business, kPrefix, PurchaseOrderListIds::kPeriod, PurchaseOrderListIds::kStart, PurchaseOrderListIds::kEnd);
   LPullDownSelect(this, PurchaseOrderListIds::kStatus, 0);
   if (m_checkBoxMode) {
+    // The bill's supplier alone, its open recorded orders.
+    LPullDownDeleteAll(this, PurchaseOrderListIds::kSupplier);
     (void)LPullDownAddItem(this, PurchaseOrderListIds::kSupplier, m_presetSupplier.c_str());
     LPullDownSelect(this, PurchaseOrderListIds::kSupplier, 0);
     LEnableControl(this, PurchaseOrderListIds::kSupplier, false);
     LPullDownSelect(this, PurchaseOrderListIds::kStatus, 1);
     LEnableControl(this, PurchaseOrderListIds::kStatus, false);
-    LPullDownSelect(this, PurchaseOrderListIds::kKind, 0);
-    LEnableControl(this, PurchaseOrderListIds::kKind, false);
-  } else {
-    std::vector<std::string> names;
-    for (const auto kept = ListSupplierSummaries(m_business); const LSupplierSummary& s : *kept) names.push_back(s.name);
-    LPullDownAddItems(this, PurchaseOrderListIds::kSupplier, "All", names);
-    const int found = stored.supplier.IsEmpty() ? -1 : LPullDownFindItem(this, PurchaseOrderListIds::kSupplier, stored.supplier.c_str());
-    LPullDownSelect(this, PurchaseOrderListIds::kSupplier, found > 0 ? found : 0);
-    LDataRecord options;
-    (void)LReadMiscRecord(m_business, kMiscOptions, options);
-    LShortString kind;
-    options.GetString("POrderListFilterType", "", kind);
-    const int kindFound = kind.IsEmpty() ? -1 : LPullDownFindItem(this, PurchaseOrderListIds::kKind, kind.c_str());
-    LPullDownSelect(this, PurchaseOrderListIds::kKind, kindFound >= 0 ? kindFound : 0);
   }
-  LPullDownSetChangeCommand(this, PurchaseOrderListIds::kPeriod, PurchaseOrderListIds::kCmdPeriod);
-  LDatePickerSetChangeCommand(this, PurchaseOrderListIds::kStart, PurchaseOrderListIds::kCmdStartDate);
-  LDatePickerSetChangeCommand(this, PurchaseOrderListIds::kEnd, PurchaseOrderListIds::kCmdEndDate);
-  LPullDownSetChangeCommand(this, PurchaseOrderListIds::kSupplier, PurchaseOrderListIds::kCmdSupplierFilter);
-  LPullDownSetChangeCommand(this, PurchaseOrderListIds::kKind, PurchaseOrderListIds::kCmdKind);
   LPullDownSetChangeCommand(this, PurchaseOrderListIds::kStatus, PurchaseOrderListIds::kCmdStatusFilter);
-  FillList();
-  std::vector<std::string> watched;
-  for (const LTableHandle* table : {static_cast<const LTableHandle*>(m_business.m_pOrders.get()),
-                                    static_cast<const LTableHandle*>(m_business.m_draftPOrders.get())})
-    if (table) watched.push_back(table->Folder());
-  m_refresh.Watch(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColOrder, watched, [this] { FillList(); });
+}
+
+void LPurchaseOrderListWindow::ListCreated() {
+  if (!m_checkBoxMode) return;
+  LListViewAddCheckboxColumn(this, PurchaseOrderListIds::kList);
+  LListViewSetCheckChangeCommand(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kCmdChecked);
+}
+
+void LPurchaseOrderListWindow::Opened() {
+  WatchTables({m_business.m_pOrders ? m_business.m_pOrders->Folder() : nullptr,
+               m_business.m_draftPOrders ? m_business.m_draftPOrders->Folder() : nullptr});
   UpdateCommandStates();
 }
 
-void LPurchaseOrderListWindow::OnDestroy() {
-  m_refresh.Stop();
-  LListViewSaveAndDetach(this, PurchaseOrderListIds::kList, nullptr);
-  LToolbarWindow::OnDestroy();
+std::vector<LListFilterItem> LPurchaseOrderListWindow::FilterItems() const {
+  std::vector<LListFilterItem> items = LDocumentListWindow::FilterItems();
+  items.push_back({PurchaseOrderListIds::kStatusLabel, PurchaseOrderListIds::kStatus});
+  return items;
 }
 
-void LPurchaseOrderListWindow::OnResize(int width, int height) {
-  LToolbarWindow::OnResize(width, height);
-  if (!LFindListView(this, PurchaseOrderListIds::kList)) return;
-  int x = 0, y = 0, w = 0, h = 0;
-  GetClientRect(&x, &y, &w, &h);
-  LLayOutListFilterRow(this, x, y, w, h,
-                       {{PurchaseOrderListIds::kPeriodLabel, PurchaseOrderListIds::kPeriod},
-                        {PurchaseOrderListIds::kStartLabel, PurchaseOrderListIds::kStart},
-                        {PurchaseOrderListIds::kEndLabel, PurchaseOrderListIds::kEnd},
-                        {PurchaseOrderListIds::kSupplierLabel, PurchaseOrderListIds::kSupplier, true},
-                        {PurchaseOrderListIds::kKindLabel, PurchaseOrderListIds::kKind},
-                        {PurchaseOrderListIds::kStatusLabel, PurchaseOrderListIds::kStatus}},
-                       PurchaseOrderListIds::kList, m_checkBoxMode ? kCheckColumns : kPurchaseOrderListColumns);
-}
-
-void LPurchaseOrderListWindow::OnHelp() { LOpenHelpTopic("porderslist"); }
-
-void LPurchaseOrderListWindow::FillList() {
-  const int selectedRow = LListViewGetSelectedRow(this, PurchaseOrderListIds::kList);
-  m_refresh.Filled();
-  LListViewDeleteAllRows(this, PurchaseOrderListIds::kList);
-  m_rows = 0;
-  m_total = 0;
-  const int kind = LPullDownGetSelection(this, PurchaseOrderListIds::kKind);
+void LPurchaseOrderListWindow::FillRows() {
+  const int kind = TypeShown();
   const int status = LPullDownGetSelection(this, PurchaseOrderListIds::kStatus);
-  char supplier[260] = {};
-  if (!m_checkBoxMode && LPullDownGetSelection(this, PurchaseOrderListIds::kSupplier) > 0)
-    LPullDownGetSelectedText(this, PurchaseOrderListIds::kSupplier, supplier);
-  const bool allDates = LPullDownGetSelection(this, PurchaseOrderListIds::kPeriod) <= 0;
-  const int64_t first = LListFilterPickerDay(this, PurchaseOrderListIds::kStart), last = LListFilterPickerDay(this, PurchaseOrderListIds::kEnd);
+  Filters filters = CurrentFilters();
+  // The check-box mode's one supplier is its pull-down's one item.
+  if (m_checkBoxMode) filters.party = m_presetSupplier.c_str();
   std::vector<const char*> folders;
   if (kind != 1 && m_business.m_pOrders) folders.push_back(m_business.m_pOrders->Folder());
   if (kind != 0 && m_business.m_draftPOrders) folders.push_back(m_business.m_draftPOrders->Folder());
   LLongString date, name, value;
   LShortString amount;
-  LListViewBeginUpdates(this, PurchaseOrderListIds::kList);
   for (const char* folder : folders) {
     // The orders' figures from the table's look-up table (the records themselves without one).
     const auto figures = LReadListFigures(folder, nullptr, nullptr);
     for (const LDocumentFigures& order : *figures) {
       // A web form's working draft is its own until it is saved as a draft.
-      if (LRecordTextField(order.text, kLWorkingDraftField, value) && !value.IsEmpty()) continue;
-      (void)LRecordTextField(order.text, "Date", date);
-      (void)LRecordTextField(order.text, "Supplier", name);
+      if (!TakesFigures(filters, order, true, value)) continue;
       const int orderStatus =
           LRecordTextField(order.text, "Status", value) ? static_cast<int>(LParseInt64(value.c_str())) : 0;
-      if (!allDates) {
-        const int64_t day = LListFilterDayOf(date.c_str());
-        if (day < first || day > last) continue;
-      }
       if (status > 0 && status != orderStatus + 1) continue;
-      if (supplier[0] && strcmp(name.c_str(), supplier) != 0) continue;
-      if (m_checkBoxMode && strcmp(name.c_str(), m_presetSupplier.c_str()) != 0) continue;
+      (void)LRecordTextField(order.text, "Date", date);
+      (void)LRecordTextField(order.text, "Supplier", name);
       amount.Clear();
       const int64_t total = LRecordTextField(order.text, "Total", value) ? LParseInt64(value.c_str()) : 0;
       m_business.FormatMoney(total, amount, " ");
@@ -267,66 +215,51 @@ void LPurchaseOrderListWindow::FillList() {
       m_total += total;
     }
   }
-  LListViewEndUpdates(this, PurchaseOrderListIds::kList);
-  LListViewSorterResort(this, PurchaseOrderListIds::kList);
-  if (selectedRow >= 0 && selectedRow < m_rows) {
-    LListViewSelectRow(this, PurchaseOrderListIds::kList, selectedRow);
-    LListViewScrollToRow(this, PurchaseOrderListIds::kList, selectedRow);
-  }
-  LFocusControl(this, PurchaseOrderListIds::kList);
-  ShowStatus();
 }
 
-void LPurchaseOrderListWindow::ShowStatus() {
-  LShortString total;
-  char text[300];
+std::string LPurchaseOrderListWindow::FooterText() {
   const std::vector<std::string> amounts = LListViewSelectedColumnTexts(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColAmount);
-  if (amounts.size() > 1) {
-    int64_t sum = 0;
-    for (const std::string& a : amounts) {
-      int64_t value = 0;
-      if (m_business.ParseMoneyChecked(a.c_str(), &value)) sum += value;
-    }
-    // What is still open of the selection: the amounts of the rows not yet received.
-    int64_t open = 0;
-    const int rows = LListViewGetRowCount(this, PurchaseOrderListIds::kList);
-    char cell[260];
-    for (int row = 0; row < rows; ++row) {
-      if (!LListViewIsRowSelected(this, PurchaseOrderListIds::kList, row)) continue;
-      if (strcmp(LListViewGetItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColStatus, cell), "Received") == 0) continue;
-      int64_t value = 0;
-      if (m_business.ParseMoneyChecked(LListViewGetItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColAmount, cell), &value))
-        open += value;
-    }
-    LShortString unpaid;
-    m_business.FormatMoney(sum, total);
-    m_business.FormatMoney(open, unpaid);
-    snprintf(text, sizeof text, "Selected %d Orders. Total %s (%s unpaid)", static_cast<int>(amounts.size()),
-             total.c_str(), unpaid.c_str());
-  } else {
-    m_business.FormatMoney(m_total, total);
-    snprintf(text, sizeof text, "%d Orders. Total %s", m_rows, total.c_str());
+  if (amounts.size() <= 1) return LDocumentListWindow::FooterText();
+  int64_t sum = 0;
+  for (const std::string& a : amounts) {
+    int64_t value = 0;
+    if (m_business.ParseMoneyChecked(a.c_str(), &value)) sum += value;
   }
-  m_status = text;
-  m_statusBar.SetText(text, 0);
+  // What is still open of the selection: the amounts of the rows not yet received.
+  int64_t open = 0;
+  const int rows = LListViewGetRowCount(this, PurchaseOrderListIds::kList);
+  char cell[260];
+  for (int row = 0; row < rows; ++row) {
+    if (!LListViewIsRowSelected(this, PurchaseOrderListIds::kList, row)) continue;
+    if (strcmp(LListViewGetItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColStatus, cell), "Received") == 0) continue;
+    int64_t value = 0;
+    if (m_business.ParseMoneyChecked(LListViewGetItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColAmount, cell), &value))
+      open += value;
+  }
+  LShortString total, unpaid;
+  m_business.FormatMoney(sum, total);
+  m_business.FormatMoney(open, unpaid);
+  char text[300];
+  snprintf(text, sizeof text, "Selected %d Orders. Total %s (%s unpaid)", static_cast<int>(amounts.size()),
+           total.c_str(), unpaid.c_str());
+  return text;
 }
 
-void LPurchaseOrderListWindow::StoreFilter() {
+void LPurchaseOrderListWindow::StoreFilter(bool withType) {
   if (m_checkBoxMode) {
     // The one supplier shown is the bill's: the browse list's supplier filter stays as kept.
     LStoredListFilter stored;
-    LReadStoredListFilter(m_business, kPrefix, stored);
-    LStoreListFilter(this, m_business, kPrefix, PurchaseOrderListIds::kPeriod, PurchaseOrderListIds::kStart, PurchaseOrderListIds::kEnd, 0,
+    LReadStoredListFilter(m_business, m_kind.filterPrefix, stored);
+    LStoreListFilter(this, m_business, m_kind.filterPrefix, PurchaseOrderListIds::kPeriod, PurchaseOrderListIds::kStart, PurchaseOrderListIds::kEnd, 0,
                      [&](LDataRecord& options) { options.SetString("POrderListFilterSupplier", stored.supplier.c_str()); },
                      "Supplier");
     return;
   }
-  LStoreListFilter(this, m_business, kPrefix, PurchaseOrderListIds::kPeriod, PurchaseOrderListIds::kStart, PurchaseOrderListIds::kEnd, PurchaseOrderListIds::kSupplier, {}, "Supplier");
+  LDocumentListWindow::StoreFilter(withType);
 }
 
 bool LPurchaseOrderListWindow::IsCommandEnabled(int command) {
   const int selected = LListViewGetSelectedCount(this, PurchaseOrderListIds::kList);
-  const int rows = LListViewGetRowCount(this, PurchaseOrderListIds::kList);
   switch (command) {
     case PurchaseOrderListIds::kCmdNew: return !m_checkBoxMode;
     case PurchaseOrderListIds::kCmdDelete: return !m_checkBoxMode && selected > 0;
@@ -338,31 +271,19 @@ bool LPurchaseOrderListWindow::IsCommandEnabled(int command) {
     case PurchaseOrderListIds::kCmdEmail:
     case PurchaseOrderListIds::kCmdFax:
     case PurchaseOrderListIds::kCmdPdf: return selected > 0;
-    case PurchaseOrderListIds::kCmdFind: return rows > 0;
-    case PurchaseOrderListIds::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
-    default: return true;
+    default: return LDocumentListWindow::IsCommandEnabled(command);
   }
 }
 
 void LPurchaseOrderListWindow::UpdateCommandStates() {
   if (!m_view || !LFindListView(this, PurchaseOrderListIds::kList)) return;
-  for (int command : {PurchaseOrderListIds::kCmdSelect, PurchaseOrderListIds::kCmdNew, PurchaseOrderListIds::kCmdDelete, PurchaseOrderListIds::kCmdEdit, PurchaseOrderListIds::kCmdPreview, PurchaseOrderListIds::kCmdPrint,
-                      PurchaseOrderListIds::kCmdEmail, PurchaseOrderListIds::kCmdFax, PurchaseOrderListIds::kCmdPdf, PurchaseOrderListIds::kCmdConvert})
-    m_toolBar.EnableCommand(command, IsCommandEnabled(command));
-  const bool dates = LPullDownGetSelection(this, PurchaseOrderListIds::kPeriod) > 0;
-  LEnableControl(this, PurchaseOrderListIds::kStart, dates);
-  LEnableControl(this, PurchaseOrderListIds::kEnd, dates);
-  ShowStatus();
+  EnableTools(kPurchaseOrderListTools, LCountOf(kPurchaseOrderListTools));
+  LDocumentListWindow::UpdateCommandStates();
+  ShowFooter();
 }
 
 void LPurchaseOrderListWindow::PopUpMenu() {
-  LMenu menu;
-  LMenu::Create(&menu, this, "");
-  struct Row {
-    int command;
-    const char* title;
-  };
-  std::vector<Row> rows;
+  std::vector<MenuRow> rows;
   if (!m_checkBoxMode) rows.push_back({PurchaseOrderListIds::kCmdNew, "New Order"});
   if (LListViewGetSelectedCount(this, PurchaseOrderListIds::kList) == 0) {
     rows.insert(rows.end(),
@@ -381,71 +302,37 @@ void LPurchaseOrderListWindow::PopUpMenu() {
                              {PurchaseOrderListIds::kCmdFax, "Fax Order"},
                              {PurchaseOrderListIds::kCmdPdf, "Save as PDF"}});
   }
-  while (!rows.empty() && rows.front().command == 0) rows.erase(rows.begin());
-  for (const Row& row : rows) {
-    if (!row.command) {
-      menu.AddSeparator();
-      continue;
-    }
-    menu.AddItem(row.command, row.title);
-    menu.EnableItem(row.command, IsCommandEnabled(row.command));
-  }
-  LMenu::PopUpAtMouse(this, &menu, false);
+  PopUpMenuRows(rows);
 }
 
-void LPurchaseOrderListWindow::OnCommand(int command, int extraDetail) {
+void LPurchaseOrderListWindow::OnDoubleClick(bool returnKey) {
+  if (returnKey)
+    Select();
+  else
+    Edit();
+}
+
+bool LPurchaseOrderListWindow::RunCommand(int command) {
   switch (command) {
     case PurchaseOrderListIds::kCmdNew:
       if (IsCommandEnabled(command)) New();
-      break;
+      return true;
     case PurchaseOrderListIds::kCmdDelete:
       if (IsCommandEnabled(command)) DeleteSelected();
-      break;
-    case PurchaseOrderListIds::kCmdEdit:
-    case PurchaseOrderListIds::kCmdDoubleClick: Edit(); break;
-    case PurchaseOrderListIds::kCmdSelect: Select(); return;
+      return true;
+    case PurchaseOrderListIds::kCmdEdit: Edit(); return true;
     case PurchaseOrderListIds::kCmdPrint:
       if (IsCommandEnabled(command)) Print();
-      break;
-    case PurchaseOrderListIds::kCmdEmail: Email(); break;
-    case PurchaseOrderListIds::kCmdFax: Fax(); break;
-    case PurchaseOrderListIds::kCmdPreview: Preview(); break;
-    case PurchaseOrderListIds::kCmdPdf: SavePdf(); break;
-    case PurchaseOrderListIds::kCmdFind:
-    case PurchaseOrderListIds::kCmdFindNext:
-      LFindInList(this, PurchaseOrderListIds::kList, kSearchColumns, command == PurchaseOrderListIds::kCmdFindNext, m_search, kSearchTexts);
-      break;
-    case PurchaseOrderListIds::kCmdMenu: PopUpMenu(); break;
-    case PurchaseOrderListIds::kCmdSelection: break;
-    case PurchaseOrderListIds::kCmdChecked: CheckedToSelection(); break;
-    case PurchaseOrderListIds::kCmdKind: {
-      char kind[260] = {};
-      LPullDownGetSelectedText(this, PurchaseOrderListIds::kKind, kind);
-      (void)LChangeMiscRecord(m_business, kMiscOptions,
-                              [&](LDataRecord& options) { options.SetString("POrderListFilterType", kind); });
-      FillList();
-      break;
-    }
-    case PurchaseOrderListIds::kCmdConvert: ConvertToBill(); break;
-    case PurchaseOrderListIds::kCmdPeriod:
-      LShowListFilterPeriod(this, m_business, kPrefix, PurchaseOrderListIds::kPeriod, PurchaseOrderListIds::kStart, PurchaseOrderListIds::kEnd);
-      StoreFilter();
-      FillList();
-      break;
-    case PurchaseOrderListIds::kCmdStartDate:
-    case PurchaseOrderListIds::kCmdEndDate:
-      LFollowListFilterDate(this, PurchaseOrderListIds::kPeriod, PurchaseOrderListIds::kStart, PurchaseOrderListIds::kEnd, command == PurchaseOrderListIds::kCmdStartDate);
-      StoreFilter();
-      FillList();
-      break;
-    case PurchaseOrderListIds::kCmdSupplierFilter:
-      StoreFilter();
-      FillList();
-      break;
-    case PurchaseOrderListIds::kCmdStatusFilter: FillList(); break;
-    default: LToolbarWindow::OnCommand(command, extraDetail); return;
+      return true;
+    case PurchaseOrderListIds::kCmdEmail: Email(); return true;
+    case PurchaseOrderListIds::kCmdFax: Fax(); return true;
+    case PurchaseOrderListIds::kCmdPreview: Preview(); return true;
+    case PurchaseOrderListIds::kCmdPdf: SavePdf(); return true;
+    case PurchaseOrderListIds::kCmdChecked: CheckedToSelection(); return true;
+    case PurchaseOrderListIds::kCmdConvert: ConvertToBill(); return true;
+    case PurchaseOrderListIds::kCmdStatusFilter: Refill(); return true;
+    default: return false;
   }
-  UpdateCommandStates();
 }
 
 void LPurchaseOrderListWindow::CheckedToSelection() {
@@ -456,18 +343,18 @@ void LPurchaseOrderListWindow::CheckedToSelection() {
 
 void LPurchaseOrderListWindow::New() {
   (void)OpenPurchaseOrderWindow(this, m_business, "", "");
-  FillList();
+  Refill();
 }
 
 void LPurchaseOrderListWindow::Edit() {
-  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColOrder);
+  const std::vector<std::string> numbers = SelectedNumbers();
   if (LListViewGetSelectedCount(this, PurchaseOrderListIds::kList) != 1 || numbers.size() != 1) return;
-  if (OpenPurchaseOrderWindow(this, m_business, numbers[0].c_str(), "")) FillList();
+  if (OpenPurchaseOrderWindow(this, m_business, numbers[0].c_str(), "")) Refill();
 }
 
 void LPurchaseOrderListWindow::Select() {
   if (!m_checkBoxMode) return;
-  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColOrder);
+  const std::vector<std::string> numbers = SelectedNumbers();
   if (numbers.empty()) return;
   m_chosenNumber = numbers[0];
   m_chosenNumbers.clear();
@@ -476,7 +363,7 @@ void LPurchaseOrderListWindow::Select() {
 }
 
 void LPurchaseOrderListWindow::DeleteSelected() {
-  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColOrder);
+  const std::vector<std::string> numbers = SelectedNumbers();
   if (numbers.empty()) return;
   LLongString question;
   if (numbers.size() == 1)
@@ -493,20 +380,15 @@ void LPurchaseOrderListWindow::DeleteSelected() {
       break;
     }
   }
-  FillList();
+  Refill();
 }
 
 void LPurchaseOrderListWindow::Print() {
-  LDocumentJob job;
-  job.business = &m_business;
-  for (const std::string& number : LListViewSelectedColumnTexts(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColOrder)) {
-    job.number = number.c_str();
-    if (!PrintDocument(LDocumentOutputKind::kPurchaseOrder, m_business, this, job)) break;
-  }
+  LPrintListed(LDocumentOutputKind::kPurchaseOrder, m_business, this, SelectedNumbers());
 }
 
 void LPurchaseOrderListWindow::Preview() {
-  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColOrder);
+  const std::vector<std::string> numbers = SelectedNumbers();
   if (LListViewGetSelectedCount(this, PurchaseOrderListIds::kList) != 1 || numbers.size() != 1) return;
   LDocumentJob job;
   job.business = &m_business;
@@ -515,48 +397,27 @@ void LPurchaseOrderListWindow::Preview() {
 }
 
 void LPurchaseOrderListWindow::Email() {
-  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColOrder);
-  if (numbers.empty()) return;
-  LShortString error;
-  if (numbers.size() < 2) {
-    LEmailRecipient to;
-    to.alwaysAsk = true;
-    to.askWhenInvalid = true;
-    (void)EmailPurchaseOrder(m_business, numbers[0].c_str(), to, this, error);
-    return;
-  }
-  LEmailToManyDialog dialog;
-  dialog.documents = "purchase orders";
-  dialog.party = "supplier";
-  if (!dialog.Run(m_view)) return;
-  for (const std::string& number : numbers) {
-    LEmailRecipient to;
-    to.givenAddress = dialog.oneAddressForAll ? dialog.address.c_str() : "";
-    to.useGiven = dialog.oneAddressForAll;
-    to.alwaysAsk = false;
-    to.askWhenInvalid = dialog.promptWhenMissing;
-    error.Clear();
-    if (EmailPurchaseOrder(m_business, number.c_str(), to, this, error)) continue;
-    if (dialog.oneAddressForAll) {
-      if (!error.IsEmpty()) {
-        LMessageBox box(m_view, error.c_str(), "Failed to Send Email.");
-        box.m_style = kLAlertCritical;
-        (void)box.Show();
-      }
-      return;
-    }
-  }
+  LListEmail email;
+  email.send = [&](const char* number, const LEmailRecipient& to, LShortString& error) {
+    return EmailPurchaseOrder(m_business, number, to, this, error);
+  };
+  email.documents = "purchase orders";
+  email.party = "supplier";
+  email.showsSingleFailure = false;
+  email.showsStopFailure = true;
+  email.asksWhenOneForAll = true;
+  LEmailListed(this, SelectedNumbers(), email);
 }
 
 void LPurchaseOrderListWindow::Fax() {
-  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColOrder);
+  const std::vector<std::string> numbers = SelectedNumbers();
   if (numbers.empty()) return;
   LShortString error;
   (void)FaxPurchaseOrder(m_business, numbers[0].c_str(), this, error);
 }
 
 void LPurchaseOrderListWindow::SavePdf() {
-  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColOrder);
+  const std::vector<std::string> numbers = SelectedNumbers();
   if (numbers.empty()) return;
   static const LListPdfKind kKind = {
       LDocumentOutputKind::kPurchaseOrder, "%s Purchase Order", "Order", "Purchase Order",
@@ -593,7 +454,7 @@ void LPurchaseOrderListWindow::ConvertToBill() {
   (void)LSetCurrentUserSetting("Settings", "CalledFromPurchaseOrder", "1");
   (void)OpenBillFromPurchaseOrder(this, m_business, supplier, number, total);
   (void)LSetCurrentUserSetting("Settings", "CalledFromPurchaseOrder", "0");
-  FillList();
+  Refill();
 }
 
 void ShowPurchaseOrderList(LWindow* owner, LProfile& profile) {

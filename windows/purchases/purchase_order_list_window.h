@@ -16,12 +16,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
-#include "ui/controls/list_filter_bar.h"
-#include "ui/controls/list_refresh.h"
-#include "ui/window/tool_window.h"
+#include "ui/window/document_list_window.h"
 
 class LProfile;
 class LWindow;
@@ -40,27 +39,19 @@ enum : int {
 enum : int { kColDate = 0, kColOrder, kColSupplier, kColStatus, kColAmount };
 }  // namespace LPurchaseOrderListIds
 
-class LPurchaseOrderListWindow : public LToolbarWindow {
+class LPurchaseOrderListWindow : public LDocumentListWindow {
  public:
   // Browse mode: every order the filters take.
   explicit LPurchaseOrderListWindow(LProfile& profile);
   // Check-box mode: the open recorded orders of supplier, chosen with their check boxes.
   LPurchaseOrderListWindow(LProfile& profile, const char* supplier);
 
-  void Run(LWindow* owner);
-  void OnCreate() override;
-  void OnDestroy() override;
   void UpdateCommandStates() override;
-  void OnCommand(int command, int extraDetail) override;
-  void OnResize(int width, int height) override;
-  void OnHelp() override;
-  void FillList();
-  bool IsCommandEnabled(int command);
+  bool IsCommandEnabled(int command) override;
   bool IsCheckBoxMode() const { return m_checkBoxMode; }
   // After Select: the numbers of the rows chosen in list order joined with ",", empty when the
   // window was closed without Select.
   const std::string& ChosenNumbers() const { return m_chosenNumbers; }
-  const std::string& StatusText() const { return m_status; }
 
  private:
   // The order number and the amount sort as numbers.
@@ -73,8 +64,22 @@ class LPurchaseOrderListWindow : public LToolbarWindow {
     LProfile& m_profile;
   };
 
-  void StoreFilter();
-  void PopUpMenu();
+  void CreateTools() override;
+  void CreateMoreControls() override;
+  void ListCreated() override;
+  void Opened() override;
+  void FillRows() override;
+  const LVColDynamicGlobal* Columns() const override;
+  LListViewSorter& ListSorter() override { return m_sorter; }
+  std::vector<LListFilterItem> FilterItems() const override;
+  std::vector<std::string> PartyNames() override;
+  bool RunCommand(int command) override;
+  void PopUpMenu() override;
+  // The double click edits; Return chooses the checked orders.
+  void OnDoubleClick(bool returnKey) override;
+  void StoreFilter(bool withType) override;
+  std::string FooterText() override;
+
   void New();
   void Edit();
   void Select();
@@ -85,20 +90,13 @@ class LPurchaseOrderListWindow : public LToolbarWindow {
   void Email();
   void Fax();
   void SavePdf();
-  void ShowStatus();
   void CheckedToSelection();
 
-  LProfile& m_business;
   bool m_checkBoxMode = false;
   LShortString m_presetSupplier;
   Sorter m_sorter;
-  LListRefresh m_refresh;  // another process's changes of the orders
-  int m_rows = 0;
-  int64_t m_total = 0;
-  std::string m_status;
   std::string m_chosenNumber;
   std::string m_chosenNumbers;
-  LListSearch m_search;
 };
 
 // The main window's Purchase Orders list.

@@ -37,6 +37,7 @@
 #include "ui/window/window_services.h"
 #include "windows/output/document_output.h"
 #include "windows/output/document_sending.h"
+#include "windows/output/list_outputs.h"
 #include "windows/output/list_pdfs.h"
 #include "windows/preview/preview_launchers.h"
 #include "windows/sales/apply_credit_note_window.h"
@@ -45,9 +46,6 @@
 namespace {
 
 namespace CreditNoteListIds = LCreditNoteListIds;
-
-const char kCreditNoteListColumnSettings[] = "CreditNoteListColumnWidths";
-const char kCreditNoteListFilterPrefix[] = "CreditNoteList";
 
 const LVColDynamicGlobal kCreditNoteListColumns[] = {
     {"Date", 13, 0, false},       {"Credit Note", 10, 0, false}, {"Invoice", 8, 0, false},
@@ -104,7 +102,6 @@ const LMenuTableRow kCreditNoteListWindowMenu[] = {
     {CreditNoteListIds::kCmdSavePdf, "Save as PDF", -1},
     {-1, nullptr, -1},
 };
-constexpr int kCreditNoteListWindowMenuRows = static_cast<int>(sizeof kCreditNoteListWindowMenu / sizeof kCreditNoteListWindowMenu[0]);
 const LMenuTableRow kPickMenu[] = {
     {-1, "&Credit Note", -1},
     {CreditNoteListIds::kCmdSelect, "&Select Credit Note", -1},
@@ -113,133 +110,74 @@ const LMenuTableRow kPickMenu[] = {
     {CreditNoteListIds::kCmdFindNext, "Find Next Credit Note", -1},
     {-1, nullptr, -1},
 };
-constexpr int kPickMenuRows = static_cast<int>(sizeof kPickMenu / sizeof kPickMenu[0]);
 
-const char* const kCreditNoteListTypes[] = {"Recorded", "Draft", "All", nullptr};
 const int kCreditNoteListFindColumns[] = {CreditNoteListIds::kColDate, CreditNoteListIds::kColNumber, CreditNoteListIds::kColInvoice, CreditNoteListIds::kColCustomer, CreditNoteListIds::kColSalesPerson, -1};
+
+const LDocumentListKind kCreditNoteList = {
+    "Credit Notes", "CreditNoteList", 148, 148, "creditnoteslist", nullptr, "CreditNoteListColumnWidths",
+    "CreditNoteList", "Customer", "Customer:", nullptr, "Display Credit Notes:",
+    {CreditNoteListIds::kList, CreditNoteListIds::kPeriodLabel, CreditNoteListIds::kPeriod,
+     CreditNoteListIds::kStartLabel, CreditNoteListIds::kStart, CreditNoteListIds::kEndLabel, CreditNoteListIds::kEnd,
+     CreditNoteListIds::kCustomerLabel, CreditNoteListIds::kCustomer, 0, 0, CreditNoteListIds::kTypeLabel,
+     CreditNoteListIds::kType},
+    {CreditNoteListIds::kCmdSelect, CreditNoteListIds::kCmdDoubleClick, CreditNoteListIds::kCmdFind,
+     CreditNoteListIds::kCmdFindNext, CreditNoteListIds::kCmdMenu, CreditNoteListIds::kCmdSelection,
+     CreditNoteListIds::kCmdRefill, CreditNoteListIds::kCmdPeriod, CreditNoteListIds::kCmdStartDate,
+     CreditNoteListIds::kCmdEndDate, CreditNoteListIds::kCmdCustomer, 0, CreditNoteListIds::kCmdType},
+    CreditNoteListIds::kColNumber, CreditNoteListIds::kColAmount, kCreditNoteListFindColumns,
+    {"Find Credit Note", "No Credit Note Found", "No more credit notes matching '%s' could be found."},
+    "%d Credit Notes. Total %s", "Selected %d Credit Notes. Total %s", "Please select a credit note", true, false, false};
 
 }  // namespace
 
 LCreditNoteListWindow::LCreditNoteListWindow(LProfile& profile, LCreditNoteListMode mode)
-    : m_business(profile), m_mode(std::move(mode)), m_sorter(&profile.m_regional, profile.m_dateOrder, CreditNoteListIds::kColDate) {
+    : LDocumentListWindow(profile, kCreditNoteList, mode.select || mode.pickOnly, mode.initialType, mode.typeFixed),
+      m_mode(std::move(mode)),
+      m_sorter(&profile.m_regional, profile.m_dateOrder, CreditNoteListIds::kColDate) {
   for (int column : {CreditNoteListIds::kColNumber, CreditNoteListIds::kColInvoice, CreditNoteListIds::kColAmount, CreditNoteListIds::kColUnapplied}) m_sorter.AddAmountColumn(column);
   m_sorter.AddDateColumn(CreditNoteListIds::kColDate);
 }
 
 LCreditNoteListWindow::~LCreditNoteListWindow() = default;
 
-void LCreditNoteListWindow::Run(LWindow* owner) {
-  (void)DoModal(owner ? owner->m_view : nullptr, "CreditNoteList", 148, 30, 148, 15);
-}
+const LVColDynamicGlobal* LCreditNoteListWindow::Columns() const { return kCreditNoteListColumns; }
 
-void LCreditNoteListWindow::OnCreate() {
-  m_infoBar.Create();
-  m_statusBar.Create(this);
-  if (m_platformWindow) m_platformWindow->SetTitle("Credit Notes");
-  m_toolBar.SetIdentifier(IsSelecting() ? "CreditNoteListWithSelect" : "CreditNoteListWithoutSelect", "");
+void LCreditNoteListWindow::CreateTools() {
+  m_toolBar.SetIdentifier(Selecting() ? "CreditNoteListWithSelect" : "CreditNoteListWithoutSelect", "");
   if (IsPickOnly()) {
     SetShortcutTable(kPickKeys, kPickKeyCount);
     CreateToolBar(kPickTools, 1, kPickKeys, kPickKeyCount);
-    SetWindowMenu(kPickMenu, kPickMenuRows, kPickKeys, kPickKeyCount);
+    SetWindowMenu(kPickMenu, LCountOf(kPickMenu), kPickKeys, kPickKeyCount);
   } else {
     SetShortcutTable(kCreditNoteListKeys, kCreditNoteListKeyCount);
     // Outside select mode the Select button is left out.
     const int skip = m_mode.select ? 0 : 1;
-    CreateToolBar(kCreditNoteListTools + skip, static_cast<int>(sizeof kCreditNoteListTools / sizeof kCreditNoteListTools[0]) - skip, kCreditNoteListKeys, kCreditNoteListKeyCount);
-    SetWindowMenu(kCreditNoteListWindowMenu, kCreditNoteListWindowMenuRows, kCreditNoteListKeys, kCreditNoteListKeyCount);
+    CreateToolBar(kCreditNoteListTools + skip, LCountOf(kCreditNoteListTools) - skip, kCreditNoteListKeys, kCreditNoteListKeyCount);
+    SetWindowMenu(kCreditNoteListWindowMenu, LCountOf(kCreditNoteListWindowMenu), kCreditNoteListKeys, kCreditNoteListKeyCount);
   }
-  LStoredListFilter stored;
-  LReadStoredListFilter(m_business, kCreditNoteListFilterPrefix, stored);
-  const std::string wanted = !m_mode.fixedCustomer.empty() ? m_mode.fixedCustomer : stored.customer.c_str();
-  LCreateListFilterBar(this, m_business,
-                       {CreditNoteListIds::kPeriodLabel, CreditNoteListIds::kPeriod, CreditNoteListIds::kStartLabel, CreditNoteListIds::kStart, CreditNoteListIds::kEndLabel, CreditNoteListIds::kEnd,
-                        CreditNoteListIds::kCustomerLabel, CreditNoteListIds::kCustomer, CreditNoteListIds::kCmdPeriod, CreditNoteListIds::kCmdStartDate, CreditNoteListIds::kCmdEndDate,
-                        CreditNoteListIds::kCmdCustomer},
-                       stored.period, wanted.c_str());
-  const LPixelRect none;
-  LCreateStaticText(this, CreditNoteListIds::kTypeLabel, "Display Credit Notes:", none);
-  LCreatePullDown(this, CreditNoteListIds::kType, none);
-  LPullDownAddItems(this, CreditNoteListIds::kType, kCreditNoteListTypes);
-
-  LCreateListView(this, CreditNoteListIds::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, CreditNoteListIds::kList, kCreditNoteListColumns, kCreditNoteListColumnSettings);
-  LListViewSorterAttach(&m_sorter, this, CreditNoteListIds::kList);
-  LListViewSetSelectionCommand(this, CreditNoteListIds::kList, CreditNoteListIds::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, CreditNoteListIds::kList, CreditNoteListIds::kCmdDoubleClick);
-  if (LCocoaListViewManager* manager = LFindListManager(this, CreditNoteListIds::kList)) manager->SetRightClickCommand(CreditNoteListIds::kCmdMenu);
-  if (IsSelecting()) LSetButtonText(this, kLCmdOK, "Select");
-
-  int type = m_mode.initialType;
-  if (!m_mode.typeFixed) {
-    LDataRecord options;
-    LShortString kept;
-    if (LReadMiscRecord(m_business, kMiscOptions, options)) options.GetString("CreditNoteListFilterType", "", kept);
-    for (int i = 0; kCreditNoteListTypes[i]; ++i)
-      if (kept == kCreditNoteListTypes[i]) type = i;
-  }
-  LPullDownSelect(this, CreditNoteListIds::kType, std::clamp(type, 0, 2));
-  LPullDownSetChangeCommand(this, CreditNoteListIds::kType, CreditNoteListIds::kCmdType);
-  LShowListFilterPeriod(this, m_business, kCreditNoteListFilterPrefix, CreditNoteListIds::kPeriod, CreditNoteListIds::kStart, CreditNoteListIds::kEnd);
-  Refill();
 }
 
-void LCreditNoteListWindow::OnDestroy() {
-  LListViewSaveAndDetach(this, CreditNoteListIds::kList, kCreditNoteListColumnSettings);
-  LToolbarWindow::OnDestroy();
+std::string LCreditNoteListWindow::OpeningParty() {
+  return !m_mode.fixedCustomer.empty() ? m_mode.fixedCustomer : LDocumentListWindow::OpeningParty();
 }
 
-void LCreditNoteListWindow::OnHelp() { LOpenHelpTopic("creditnoteslist"); }
-
-void LCreditNoteListWindow::OnResize(int width, int height) {
-  LToolbarWindow::OnResize(width, height);
-  // The customer and kind filters take a second row when the window is too narrow for one.
-  int x = 0, y = 0, w = 0, h = 0;
-  GetClientRect(&x, &y, &w, &h);
-  LLayOutListFilterRow(this, x, y, w, h,
-                       {{CreditNoteListIds::kPeriodLabel, CreditNoteListIds::kPeriod}, {CreditNoteListIds::kStartLabel, CreditNoteListIds::kStart}, {CreditNoteListIds::kEndLabel, CreditNoteListIds::kEnd},
-                        {CreditNoteListIds::kCustomerLabel, CreditNoteListIds::kCustomer, true}, {CreditNoteListIds::kTypeLabel, CreditNoteListIds::kType}},
-                       CreditNoteListIds::kList, kCreditNoteListColumns);
-}
-
-int LCreditNoteListWindow::TypeShown() {
-  if (m_mode.typeFixed) return m_mode.initialType;
-  return std::clamp(LPullDownGetSelection(this, CreditNoteListIds::kType), 0, 2);
-}
-
-void LCreditNoteListWindow::Refill() {
-  const int kept = LListViewGetSelectedRow(this, CreditNoteListIds::kList);
-  LListViewDeleteAllRows(this, CreditNoteListIds::kList);
-  m_rows = 0;
-  m_total = 0;
+void LCreditNoteListWindow::FillRows() {
   const int type = TypeShown();
-  LListViewBeginUpdates(this, CreditNoteListIds::kList);
   if (type != 1 && m_business.m_creditNotes) FillFromTable(m_business.m_creditNotes->Folder());
   if (type != 0 && m_business.m_draftCreditNotes) FillFromTable(m_business.m_draftCreditNotes->Folder());
-  LListViewEndUpdates(this, CreditNoteListIds::kList);
-  if (kept >= 0 && kept < LListViewGetRowCount(this, CreditNoteListIds::kList)) {
-    LListViewSelectRow(this, CreditNoteListIds::kList, kept);
-    LListViewScrollToRow(this, CreditNoteListIds::kList, kept);
-  }
-  LFocusControl(this, CreditNoteListIds::kList);
-  ShowStatus();
-  UpdateCommandStates();
 }
 
 void LCreditNoteListWindow::FillFromTable(const char* folder) {
-  const bool dated = LPullDownGetSelection(this, CreditNoteListIds::kPeriod) > 0;
-  const LTime first = dated ? LListFilterPickerDay(this, CreditNoteListIds::kStart) : 0, last = dated ? LListFilterPickerDay(this, CreditNoteListIds::kEnd) : 0;
-  char customer[260] = {};
-  if (!m_mode.fixedCustomer.empty())
-    snprintf(customer, sizeof customer, "%s", m_mode.fixedCustomer.c_str());
-  else if (LPullDownGetSelection(this, CreditNoteListIds::kCustomer) > 0)
-    LPullDownGetSelectedText(this, CreditNoteListIds::kCustomer, customer);
+  const bool dated = Dated();
+  const LTime first = FirstDay(), last = LastDay();
+  const std::string customer = !m_mode.fixedCustomer.empty() ? m_mode.fixedCustomer : SelectedParty();
   LShortString amount, left;
   const auto show = [&](const std::string& key, LCreditNoteRecord& note) {
     // A form's working draft is no draft a user sees.
     if (LIsWorkingDraft(note)) return;
     LDocumentListRow shown;
     LReadDocumentListRow(note, shown);
-    if (customer[0] && strcmp(shown.customer.c_str(), customer) != 0) return;
+    if (!customer.empty() && customer != shown.customer.c_str()) return;
     if (dated) {
       const LTime day = LListFilterDayOf(shown.date.c_str());
       if (day < first || day > last) return;
@@ -255,10 +193,10 @@ void LCreditNoteListWindow::FillFromTable(const char* folder) {
     ++m_rows;
     m_total += shown.total;
   };
-  if (customer[0]) {
+  if (!customer.empty()) {
     // One customer's notes, found by the look-up table, are read alone.
     std::vector<std::string> keys;
-    ListCustomerDocumentKeys(folder, customer, keys);
+    ListCustomerDocumentKeys(folder, customer.c_str(), keys);
     std::sort(keys.begin(), keys.end());
     for (const std::string& key : keys) {
       if (!m_mode.excluded.empty() && key == m_mode.excluded) continue;
@@ -290,66 +228,12 @@ void LCreditNoteListWindow::FillFromTable(const char* folder) {
   }
 }
 
-void LCreditNoteListWindow::ShowStatus() {
-  LShortString sum;
-  char text[300];
-  const int selected = LListViewGetSelectedCount(this, CreditNoteListIds::kList);
-  if (selected > 1) {
-    int64_t total = 0;
-    char cell[260];
-    for (int row = 0; row < LListViewGetRowCount(this, CreditNoteListIds::kList); ++row)
-      if (LListViewIsRowSelected(this, CreditNoteListIds::kList, row))
-        total += m_business.ParseMoney(LListViewGetItemText(this, CreditNoteListIds::kList, row, CreditNoteListIds::kColAmount, cell));
-    m_business.FormatMoney(total, sum, "");
-    snprintf(text, sizeof text, "Selected %d Credit Notes. Total %s", selected, sum.c_str());
-  } else {
-    m_business.FormatMoney(m_total, sum, "");
-    snprintf(text, sizeof text, "%d Credit Notes. Total %s", m_rows, sum.c_str());
-  }
-  m_status = text;
-  m_statusBar.SetText(text, 0);
-}
-
-void LCreditNoteListWindow::StoreFilter(int command) {
-  const bool typeKept = command == CreditNoteListIds::kCmdType && !m_mode.typeFixed;
-  const char* type = kCreditNoteListTypes[TypeShown()];
-  LStoreListFilter(this, m_business, kCreditNoteListFilterPrefix, CreditNoteListIds::kPeriod, CreditNoteListIds::kStart, CreditNoteListIds::kEnd, CreditNoteListIds::kCustomer,
-                   [&](LDataRecord& options) {
-                     if (typeKept) options.SetString("CreditNoteListFilterType", type);
-                   });
-}
-
-void LCreditNoteListWindow::OnPeriodChanged() {
-  LShowListFilterPeriod(this, m_business, kCreditNoteListFilterPrefix, CreditNoteListIds::kPeriod, CreditNoteListIds::kStart, CreditNoteListIds::kEnd);
-  StoreFilter(CreditNoteListIds::kCmdPeriod);
-  Refill();
-}
-
-void LCreditNoteListWindow::OnDateChanged(bool start) {
-  LFollowListFilterDate(this, CreditNoteListIds::kPeriod, CreditNoteListIds::kStart, CreditNoteListIds::kEnd, start);
-  StoreFilter(CreditNoteListIds::kCmdStartDate);
-  Refill();
-}
-
-std::vector<std::string> LCreditNoteListWindow::SelectedNumbers() {
-  return LListViewSelectedColumnTexts(this, CreditNoteListIds::kList, CreditNoteListIds::kColNumber);
-}
-
 bool LCreditNoteListWindow::IsCommandEnabled(int command) {
   const int selected = LListViewGetSelectedCount(this, CreditNoteListIds::kList);
-  const int rows = LListViewGetRowCount(this, CreditNoteListIds::kList);
-  auto cell = [&](int column) {
-    char text[260] = {};
-    const int row = LListViewGetSelectedRow(this, CreditNoteListIds::kList);
-    if (row >= 0) LListViewGetItemText(this, CreditNoteListIds::kList, row, column, text);
-    return m_business.ParseMoney(text);
-  };
-  switch (command) {
-    case CreditNoteListIds::kCmdSelect: return IsSelecting() && selected == 1;
-    case CreditNoteListIds::kCmdFind: return rows > 0;
-    case CreditNoteListIds::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
-    default: break;
-  }
+  auto cell = [&](int column) { return m_business.ParseMoney(SelectedCell(column).c_str()); };
+  if (command == CreditNoteListIds::kCmdSelect || command == CreditNoteListIds::kCmdFind ||
+      command == CreditNoteListIds::kCmdFindNext)
+    return LDocumentListWindow::IsCommandEnabled(command);
   if (IsPickOnly()) return false;
   switch (command) {
     case CreditNoteListIds::kCmdNew: return true;
@@ -368,15 +252,11 @@ bool LCreditNoteListWindow::IsCommandEnabled(int command) {
 
 void LCreditNoteListWindow::UpdateCommandStates() {
   if (!m_view || !LFindListView(this, CreditNoteListIds::kList)) return;
-  for (const LToolBarItemRow& row : kCreditNoteListTools)
-    if (row.commandId) m_toolBar.EnableCommand(row.commandId, IsCommandEnabled(row.commandId));
+  EnableTools(kCreditNoteListTools, LCountOf(kCreditNoteListTools));
   for (const LMenuTableRow& row : IsPickOnly() ? std::vector<LMenuTableRow>(std::begin(kPickMenu), std::end(kPickMenu))
                                                : std::vector<LMenuTableRow>(std::begin(kCreditNoteListWindowMenu), std::end(kCreditNoteListWindowMenu)))
     if (row.command > 0) EnableWindowMenuItem(row.command, IsCommandEnabled(row.command));
-  const bool dated = LPullDownGetSelection(this, CreditNoteListIds::kPeriod) > 0;
-  LEnableControl(this, CreditNoteListIds::kStart, dated);
-  LEnableControl(this, CreditNoteListIds::kEnd, dated);
-  LEnableControl(this, CreditNoteListIds::kType, !m_mode.typeFixed);
+  LDocumentListWindow::UpdateCommandStates();
   LEnableControl(this, CreditNoteListIds::kCustomer, m_mode.fixedCustomer.empty());
 }
 
@@ -384,11 +264,10 @@ void LCreditNoteListWindow::PopUpMenu() {
   LMenu menu;
   LMenu::Create(&menu, this, "");
   auto add = [&](int command, const char* title) {
-    menu.AddItemWithShortcut(command, title, FindMenuShortcut(command, kCreditNoteListKeys, kCreditNoteListKeyCount).value);
-    menu.EnableItem(command, IsCommandEnabled(command));
+    AddMenuItem(menu, command, title, kCreditNoteListKeys, kCreditNoteListKeyCount);
   };
   const bool any = LListViewGetSelectedCount(this, CreditNoteListIds::kList) > 0;
-  if (IsSelecting()) {
+  if (Selecting()) {
     add(CreditNoteListIds::kCmdSelect, "Select Credit Note");
   } else {
     add(CreditNoteListIds::kCmdNew, "New Credit Note");
@@ -400,7 +279,7 @@ void LCreditNoteListWindow::PopUpMenu() {
   menu.AddSeparator();
   add(CreditNoteListIds::kCmdFind, "Find Credit Note");
   add(CreditNoteListIds::kCmdFindNext, "Find Next Credit Note");
-  if (!IsSelecting() && any) {
+  if (!Selecting() && any) {
     menu.AddSeparator();
     add(CreditNoteListIds::kCmdPrint, "Print Credit Note");
     add(CreditNoteListIds::kCmdPreview, "Print Preview");
@@ -411,21 +290,6 @@ void LCreditNoteListWindow::PopUpMenu() {
   LMenu::PopUpAtMouse(this, &menu, false);
 }
 
-bool LCreditNoteListWindow::TakeSelection() {
-  if (!IsSelecting() || LListViewGetSelectedCount(this, CreditNoteListIds::kList) != 1) return false;
-  const std::vector<std::string> numbers = SelectedNumbers();
-  if (numbers.empty()) return false;
-  m_result = numbers.front();
-  return true;
-}
-
-bool LCreditNoteListWindow::OnOK() {
-  if (!IsSelecting()) return true;
-  if (TakeSelection()) return true;
-  LShowBubbleTip(this, CreditNoteListIds::kList, "Please select a credit note", 2, nullptr);
-  return false;
-}
-
 void LCreditNoteListWindow::NewCreditNote() {
   LCreditNoteWindowOpening opening;
   opening.suppressApplyQuestion = m_mode.select;
@@ -433,14 +297,8 @@ void LCreditNoteListWindow::NewCreditNote() {
   const bool saved = ShowCreditNoteWindow(this, m_business, opening, &number);
   Refill();
   if (!saved || number.IsEmpty()) return;
-  char cell[260];
-  for (int row = 0; row < LListViewGetRowCount(this, CreditNoteListIds::kList); ++row)
-    if (strcmp(LListViewGetItemText(this, CreditNoteListIds::kList, row, CreditNoteListIds::kColNumber, cell), number.c_str()) == 0) {
-      LListViewSelectRow(this, CreditNoteListIds::kList, row);
-      LListViewScrollToRow(this, CreditNoteListIds::kList, row);
-      break;
-    }
-  ShowStatus();
+  (void)SelectNumber(number.c_str());
+  ShowFooter();
 }
 
 void LCreditNoteListWindow::EditCreditNote() {
@@ -509,12 +367,6 @@ void LCreditNoteListWindow::UndoCredit() {
   Refill();
 }
 
-void LCreditNoteListWindow::Find(bool next) {
-  static const LListSearchTexts kTexts = {"Find Credit Note", "No Credit Note Found",
-                                          "No more credit notes matching '%s' could be found."};
-  LFindInList(this, CreditNoteListIds::kList, kCreditNoteListFindColumns, next, m_search, kTexts);
-}
-
 void LCreditNoteListWindow::SavePdfs() {
   static const LListPdfKind kKind = {
       LDocumentOutputKind::kCreditNote, "%s Credit Note", "CreditNote", " Credit Note",
@@ -523,7 +375,11 @@ void LCreditNoteListWindow::SavePdfs() {
   LSaveListedPdfs(this, m_business, kKind, SelectedNumbers());
 }
 
-void LCreditNoteListWindow::OnCommand(int command, int extraDetail) {
+void LCreditNoteListWindow::OnDoubleClick(bool returnKey) {
+  if (!returnKey) EditCreditNote();
+}
+
+bool LCreditNoteListWindow::RunCommand(int command) {
   const std::vector<std::string> numbers = SelectedNumbers();
   LDocumentJob job;
   job.business = &m_business;
@@ -539,27 +395,12 @@ void LCreditNoteListWindow::OnCommand(int command, int extraDetail) {
     case CreditNoteListIds::kCmdDelete:
       if (enabled) DeleteCreditNotes();
       break;
-    case CreditNoteListIds::kCmdDoubleClick:
-    case CreditNoteListIds::kCmdSelect:
-      if (!IsSelecting()) {
-        if (command == CreditNoteListIds::kCmdDoubleClick) EditCreditNote();
-      } else if (TakeSelection()) {
-        SendCommandNow(kLCmdCancel, 0);
-        return;
-      }
-      break;
-    case CreditNoteListIds::kCmdFind: Find(false); break;
-    case CreditNoteListIds::kCmdFindNext: Find(true); break;
     case CreditNoteListIds::kCmdApply:
       if (enabled) Apply();
       break;
     case CreditNoteListIds::kCmdUndo: UndoCredit(); break;
     case CreditNoteListIds::kCmdPrint:
-      if (!enabled) break;
-      for (const std::string& number : numbers) {
-        job.number = number.c_str();
-        if (!PrintDocument(LDocumentOutputKind::kCreditNote, m_business, this, job)) break;
-      }
+      if (enabled) LPrintListed(LDocumentOutputKind::kCreditNote, m_business, this, numbers);
       break;
     case CreditNoteListIds::kCmdEmail:
       if (enabled) {
@@ -582,20 +423,9 @@ void LCreditNoteListWindow::OnCommand(int command, int extraDetail) {
         (void)ShowDocumentPrintPreview(LDocumentOutputKind::kCreditNote, this, job, false, "Credit Note", false, false);
       }
       break;
-    case CreditNoteListIds::kCmdMenu: PopUpMenu(); break;
-    case CreditNoteListIds::kCmdSelection: ShowStatus(); break;
-    case CreditNoteListIds::kCmdRefill: Refill(); break;
-    case CreditNoteListIds::kCmdCustomer:
-    case CreditNoteListIds::kCmdType:
-      StoreFilter(command);
-      Refill();
-      break;
-    case CreditNoteListIds::kCmdPeriod: OnPeriodChanged(); break;
-    case CreditNoteListIds::kCmdStartDate: OnDateChanged(true); break;
-    case CreditNoteListIds::kCmdEndDate: OnDateChanged(false); break;
-    default: LToolbarWindow::OnCommand(command, extraDetail); return;
+    default: return false;
   }
-  UpdateCommandStates();
+  return true;
 }
 
 void ShowCreditNoteList(LWindow* owner, LProfile& profile) {

@@ -17,8 +17,7 @@
 
 #include "foundation/formats/amount_sorter.h"
 #include "foundation/text/string.h"
-#include "ui/controls/list_filter_bar.h"
-#include "ui/window/tool_window.h"
+#include "ui/window/document_list_window.h"
 
 class LProfile;
 class LWindow;
@@ -46,54 +45,38 @@ struct LCreditNoteListMode {
   std::string excluded;         // a number never listed
 };
 
-class LCreditNoteListWindow : public LToolbarWindow {
+class LCreditNoteListWindow : public LDocumentListWindow {
  public:
   LCreditNoteListWindow(LProfile& profile, LCreditNoteListMode mode);
   ~LCreditNoteListWindow() override;
 
-  void Run(LWindow* owner);
-  void OnCreate() override;
-  void OnDestroy() override;
-  bool OnOK() override;
   void UpdateCommandStates() override;
-  void OnCommand(int command, int extraDetail) override;
-  void OnResize(int width, int height) override;
-  void OnHelp() override;
-
-  // Lists what the filters take, the row at the first selected index kept selected.
-  void Refill();
-  bool IsCommandEnabled(int command);
-  std::vector<std::string> SelectedNumbers();
-  const std::string& Status() const { return m_status; }
-  const std::string& SelectedNumber() const { return m_result; }
+  bool IsCommandEnabled(int command) override;
 
  private:
+  void CreateTools() override;
+  void FillRows() override;
+  // The notes stay in the order they were read: the keys' byte order.
+  void SortRows() override {}
+  const LVColDynamicGlobal* Columns() const override;
+  LListViewSorter& ListSorter() override { return m_sorter; }
+  std::string OpeningParty() override;
+  bool RunCommand(int command) override;
+  void PopUpMenu() override;
+  void OnDoubleClick(bool returnKey) override;
+  bool Selecting() const override { return m_mode.select || m_mode.pickOnly; }
+
   void FillFromTable(const char* folder);
-  void ShowStatus();
-  void OnPeriodChanged();
-  void OnDateChanged(bool start);
-  void StoreFilter(int command);
-  void PopUpMenu();
-  bool TakeSelection();
   void NewCreditNote();
   void EditCreditNote();
   void DeleteCreditNotes();
   void Apply();
   void UndoCredit();
-  void Find(bool next);
   void SavePdfs();
-  int TypeShown();
   bool IsPickOnly() const { return m_mode.pickOnly; }
-  bool IsSelecting() const { return m_mode.select || m_mode.pickOnly; }
 
-  LProfile& m_business;
   LCreditNoteListMode m_mode;
   LAmountListViewSorter m_sorter;
-  std::string m_result;
-  std::string m_status;
-  int m_rows = 0;
-  int64_t m_total = 0;
-  LListSearch m_search;
 };
 
 // The main window's Credit Notes command.

@@ -50,6 +50,7 @@
 #include "windows/output/document_output.h"
 #include "windows/output/document_sending.h"
 #include "windows/output/edi_export.h"
+#include "windows/output/list_outputs.h"
 #include "windows/output/list_pdfs.h"
 #include "windows/preview/invoice_records_log.h"
 #include "windows/preview/preview_launchers.h"
@@ -63,9 +64,6 @@
 namespace {
 
 namespace InvoiceListIds = LInvoiceListIds;
-
-const char kInvoiceListColumnSettings[] = "InvoiceListColumnWidths";
-const char kInvoiceListFilterPrefix[] = "InvoiceList";
 
 const LVColDynamicGlobal kInvoiceListColumns[] = {
     {"Date", 13, 0, false},       {"Invoice", 10, 0, false}, {"Order", 8, 0, false},   {"Customer", 14, 0, true},
@@ -173,57 +171,45 @@ const OutputKind kOutputKinds[] = {
      "A shipping label for one of the selected invoices already exists in that folder. Do you wish to overwrite it?",
      "Overwrite Shipping Label", true},
 };
-constexpr int kInvoiceListWindowMenuRows = static_cast<int>(sizeof kInvoiceListWindowMenu / sizeof kInvoiceListWindowMenu[0]);
 
-const char* const kInvoiceListTypes[] = {"Recorded", "Draft", "All", nullptr};
 const char* const kStatusTexts[] = {"Not Paid", "Paid", "Partially Paid", "Closed"};
 
 // The searched columns of Find and Find Next: date, number, order, customer and salesperson.
 const int kInvoiceListFindColumns[] = {InvoiceListIds::kColDate, InvoiceListIds::kColNumber, InvoiceListIds::kColOrder, InvoiceListIds::kColCustomer, InvoiceListIds::kColSalesPerson, -1};
 
-// True when the invoice passes the keyword: its customer holds it in any case; its number,
-// salesperson, order number, date or one of its lines' codes or descriptions hold it as typed.
-// The lines are read from the stored record only when the figures did not match.
-bool TakesKeyword(const char* keyword, const char* folder, LInvoiceRecord& figures) {
-  LShortString customer, order, salesPerson, date;
-  figures.GetString("Customer", "", customer);
-  figures.GetString("OrderNumber", "", order);
-  figures.GetString("SalesPerson", "", salesPerson);
-  figures.GetString("Date", "", date);
-  if (strcasestr(customer.c_str(), keyword)) return true;
-  for (const char* text : {figures.Key(), salesPerson.c_str(), order.c_str(), date.c_str()})
-    if (strstr(text, keyword)) return true;
-  LInvoiceRecord stored;
-  if (!LReadKeptRecord(folder, figures.Key(), &stored)) return false;
-  LShortString code;
-  LLongString description;
-  for (int line = 0; line < stored.GetStoredItemCount(); ++line) {
-    stored.GetItemCode(line, code);
-    if (strstr(code.c_str(), keyword)) return true;
-    stored.GetItemDescription(line, description);
-    if (strstr(description.c_str(), keyword)) return true;
-  }
-  return false;
-}
+const LDocumentListKind kInvoiceList = {
+    "Invoices", "InvoiceList", 140, 135, "invoiceslist", "invoicesselectlist", "InvoiceListColumnWidths", "InvoiceList",
+    "Customer", "Customer:", "Keyword:", "Display Invoices:",
+    {InvoiceListIds::kList, InvoiceListIds::kPeriodLabel, InvoiceListIds::kPeriod, InvoiceListIds::kStartLabel,
+     InvoiceListIds::kStart, InvoiceListIds::kEndLabel, InvoiceListIds::kEnd, InvoiceListIds::kCustomerLabel,
+     InvoiceListIds::kCustomer, InvoiceListIds::kKeywordLabel, InvoiceListIds::kKeyword, InvoiceListIds::kTypeLabel,
+     InvoiceListIds::kType},
+    {InvoiceListIds::kCmdSelect, InvoiceListIds::kCmdDoubleClick, InvoiceListIds::kCmdFind, InvoiceListIds::kCmdFindNext,
+     InvoiceListIds::kCmdMenu, InvoiceListIds::kCmdSelection, InvoiceListIds::kCmdRefill, InvoiceListIds::kCmdPeriod,
+     InvoiceListIds::kCmdStartDate, InvoiceListIds::kCmdEndDate, InvoiceListIds::kCmdCustomer, InvoiceListIds::kCmdKeyword,
+     InvoiceListIds::kCmdType},
+    InvoiceListIds::kColNumber, InvoiceListIds::kColAmount, kInvoiceListFindColumns,
+    {"Find Invoice", "No Invoice Found", "No more invoices matching '%s' could be found."},
+    "%d Invoices. Total %s", "Selected %d Invoices. Total %s", "Please select an invoice", false, true, false};
+
+// What the keyword is looked for in beside the customer, the number and the lines.
+const char* const kInvoiceKeywordFields[] = {"SalesPerson", "OrderNumber", "Date", nullptr};
 
 }  // namespace
 
 LInvoiceListWindow::LInvoiceListWindow(LProfile& profile, LInvoiceListMode mode)
-    : m_business(profile), m_mode(std::move(mode)), m_sorter(&profile.m_regional, profile.m_dateOrder, InvoiceListIds::kColDate) {
+    : LDocumentListWindow(profile, kInvoiceList, mode.select, mode.displayType, mode.typeFixed),
+      m_mode(std::move(mode)),
+      m_sorter(&profile.m_regional, profile.m_dateOrder, InvoiceListIds::kColDate) {
   for (int column : {InvoiceListIds::kColNumber, InvoiceListIds::kColOrder, InvoiceListIds::kColAmount, InvoiceListIds::kColDue}) m_sorter.AddAmountColumn(column);
   m_sorter.AddDateColumn(InvoiceListIds::kColDate);
 }
 
 LInvoiceListWindow::~LInvoiceListWindow() = default;
 
-void LInvoiceListWindow::Run(LWindow* owner) {
-  (void)DoModal(owner ? owner->m_view : nullptr, "InvoiceList", 140, 30, 135, 15);
-}
+const LVColDynamicGlobal* LInvoiceListWindow::Columns() const { return kInvoiceListColumns; }
 
-void LInvoiceListWindow::OnCreate() {
-  m_infoBar.Create();
-  m_statusBar.Create(this);
-  if (m_platformWindow) m_platformWindow->SetTitle("Invoices");
+void LInvoiceListWindow::CreateTools() {
   if (m_mode.select) {
     m_toolBar.SetIdentifier("InvoiceListWithSelect", "");
     SetShortcutTable(kInvoiceListSelectKeys, kInvoiceListSelectKeyCount);
@@ -235,71 +221,13 @@ void LInvoiceListWindow::OnCreate() {
     tools.insert(tools.end(), std::begin(kOutputTools), std::end(kOutputTools));
     CreateToolBar(tools.data(), static_cast<int>(tools.size()), kInvoiceListKeys, kInvoiceListKeyCount);
     m_toolBar.SetDropDownCommand(InvoiceListIds::kCmdSlipMenu, InvoiceListIds::kCmdSlipMenu);
-    SetWindowMenu(kInvoiceListWindowMenu, kInvoiceListWindowMenuRows, kInvoiceListKeys, kInvoiceListKeyCount);
+    SetWindowMenu(kInvoiceListWindowMenu, LCountOf(kInvoiceListWindowMenu), kInvoiceListKeys, kInvoiceListKeyCount);
   }
-  LStoredListFilter stored;
-  LReadStoredListFilter(m_business, kInvoiceListFilterPrefix, stored);
-  LCreateListFilterBar(this, m_business,
-                       {InvoiceListIds::kPeriodLabel, InvoiceListIds::kPeriod, InvoiceListIds::kStartLabel, InvoiceListIds::kStart, InvoiceListIds::kEndLabel, InvoiceListIds::kEnd,
-                        InvoiceListIds::kCustomerLabel, InvoiceListIds::kCustomer, InvoiceListIds::kCmdPeriod, InvoiceListIds::kCmdStartDate, InvoiceListIds::kCmdEndDate,
-                        InvoiceListIds::kCmdCustomer},
-                       stored.period, stored.customer.c_str());
-  const LPixelRect none;
-  LCreateStaticText(this, InvoiceListIds::kKeywordLabel, "Keyword:", none);
-  LCreateTextInput(this, InvoiceListIds::kKeyword, "", none);
-  LCreateStaticText(this, InvoiceListIds::kTypeLabel, "Display Invoices:", none);
-  LCreatePullDown(this, InvoiceListIds::kType, none);
-  LPullDownAddItems(this, InvoiceListIds::kType, kInvoiceListTypes);
-
-  LCreateListView(this, InvoiceListIds::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, InvoiceListIds::kList, kInvoiceListColumns, kInvoiceListColumnSettings);
-  LListViewSorterAttach(&m_sorter, this, InvoiceListIds::kList);
-  LListViewSetSelectionCommand(this, InvoiceListIds::kList, InvoiceListIds::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, InvoiceListIds::kList, InvoiceListIds::kCmdDoubleClick);
-  if (LCocoaListViewManager* manager = LFindListManager(this, InvoiceListIds::kList)) manager->SetRightClickCommand(InvoiceListIds::kCmdMenu);
-  if (m_mode.select) LSetButtonText(this, kLCmdOK, "Select");
-
-  int type = m_mode.displayType;
-  if (!m_mode.typeFixed) {
-    LDataRecord options;
-    LShortString kept;
-    if (LReadMiscRecord(m_business, kMiscOptions, options)) options.GetString("InvoiceListFilterType", "", kept);
-    for (int i = 0; kInvoiceListTypes[i]; ++i)
-      if (kept == kInvoiceListTypes[i]) type = i;
-  }
-  LPullDownSelect(this, InvoiceListIds::kType, std::clamp(type, 0, 2));
-  LPullDownSetChangeCommand(this, InvoiceListIds::kType, InvoiceListIds::kCmdType);
-  LSetTextChangeCommand(this, InvoiceListIds::kKeyword, InvoiceListIds::kCmdKeyword);
-  OnPeriodChanged();
-  std::vector<std::string> tables;
-  if (m_business.m_invoices) tables.emplace_back(m_business.m_invoices->Folder());
-  if (m_business.m_draftInvoices) tables.emplace_back(m_business.m_draftInvoices->Folder());
-  m_refresh.Watch(this, InvoiceListIds::kList, InvoiceListIds::kColNumber, tables, [this] { Refill(); });
 }
 
-void LInvoiceListWindow::OnDestroy() {
-  m_refresh.Stop();
-  LListViewSaveAndDetach(this, InvoiceListIds::kList, kInvoiceListColumnSettings);
-  LToolbarWindow::OnDestroy();
-}
-
-void LInvoiceListWindow::OnHelp() { LOpenHelpTopic(m_mode.select ? "invoicesselectlist" : "invoiceslist"); }
-
-void LInvoiceListWindow::OnResize(int width, int height) {
-  LToolbarWindow::OnResize(width, height);
-  // The customer, keyword and type filters go to a second row when the window is too narrow.
-  int x = 0, y = 0, w = 0, h = 0;
-  GetClientRect(&x, &y, &w, &h);
-  LLayOutListFilterRow(this, x, y, w, h,
-                       {{InvoiceListIds::kPeriodLabel, InvoiceListIds::kPeriod}, {InvoiceListIds::kStartLabel, InvoiceListIds::kStart}, {InvoiceListIds::kEndLabel, InvoiceListIds::kEnd},
-                        {InvoiceListIds::kCustomerLabel, InvoiceListIds::kCustomer, true}, {InvoiceListIds::kKeywordLabel, InvoiceListIds::kKeyword},
-                        {InvoiceListIds::kTypeLabel, InvoiceListIds::kType}},
-                       InvoiceListIds::kList, kInvoiceListColumns);
-}
-
-int LInvoiceListWindow::TypeShown() {
-  if (m_mode.typeFixed) return m_mode.displayType;
-  return std::clamp(LPullDownGetSelection(this, InvoiceListIds::kType), 0, 2);
+void LInvoiceListWindow::Opened() {
+  WatchTables({m_business.m_invoices ? m_business.m_invoices->Folder() : nullptr,
+               m_business.m_draftInvoices ? m_business.m_draftInvoices->Folder() : nullptr});
 }
 
 // The columns read alone.
@@ -341,14 +269,8 @@ class LInvoiceListRowTexts : public LFigureRows {
   }
 };
 
-void LInvoiceListWindow::Refill() {
-  const int kept = LListViewGetSelectedRow(this, InvoiceListIds::kList);
-  m_refresh.Filled();
-  LListViewDeleteAllRows(this, InvoiceListIds::kList);
-  m_rows = 0;
-  m_total = 0;
+void LInvoiceListWindow::FillRows() {
   const int type = TypeShown();
-  LListViewBeginUpdates(this, InvoiceListIds::kList);
   auto rows = std::make_shared<LInvoiceListRowTexts>(m_business);
   // The rows are sorted by date below: each row's key is worked out as it is taken.
   rows->KeepSortKeys(InvoiceListIds::kColDate, &m_sorter);
@@ -363,115 +285,34 @@ void LInvoiceListWindow::Refill() {
     if (draftFigures) TakeFigures(*draftFigures, drafts, true, *rows);
   });
   LListViewAddSourceRows(this, InvoiceListIds::kList, rows, rows->Count());
-  LListViewEndUpdates(this, InvoiceListIds::kList);
-  // Newest first, whatever column the user sorted by before.
-  LListViewSortByColumn(this, InvoiceListIds::kList, InvoiceListIds::kColDate, false);
-  if (kept >= 0 && kept < LListViewGetRowCount(this, InvoiceListIds::kList)) {
-    LListViewSelectRow(this, InvoiceListIds::kList, kept);
-    LListViewScrollToRow(this, InvoiceListIds::kList, kept);
-  }
-  ShowTotals();
-  UpdateCommandStates();
 }
 
-std::shared_ptr<const LFigureList> LInvoiceListWindow::ReadFigures(const char* folder) {
-  if (LPullDownGetSelection(this, InvoiceListIds::kPeriod) <= 0) return LReadListFigures(folder, nullptr, nullptr);
-  // A period reads only its months of the look-up table.
-  LShortString start, end;
-  LFormatDate(LListFilterPickerDay(this, InvoiceListIds::kStart), start);
-  LFormatDate(LListFilterPickerDay(this, InvoiceListIds::kEnd), end);
-  return LReadListFigures(folder, start.c_str(), end.c_str());
-}
+void LInvoiceListWindow::SortRows() { LListViewSortByColumn(this, InvoiceListIds::kList, InvoiceListIds::kColDate, false); }
 
 void LInvoiceListWindow::TakeFigures(const LFigureList& figures, const char* folder, bool drafts, LInvoiceListRowTexts& rows) {
-  const bool dated = LPullDownGetSelection(this, InvoiceListIds::kPeriod) > 0;
-  const LTime first = dated ? LListFilterPickerDay(this, InvoiceListIds::kStart) : 0, last = dated ? LListFilterPickerDay(this, InvoiceListIds::kEnd) : 0;
-  char customer[260] = {};
-  if (LPullDownGetSelection(this, InvoiceListIds::kCustomer) > 0) LPullDownGetSelectedText(this, InvoiceListIds::kCustomer, customer);
-  char typed[260] = {};
-  LGetControlText(this, InvoiceListIds::kKeyword, typed, sizeof typed);
-  LShortString keyword;
-  LTrimmedCopy(typed, keyword);
-  LLongString date, who, value;
+  const Filters filters = CurrentFilters();
+  const std::string keyword = Keyword();
+  LLongString value;
   LInvoiceRecord invoice;
   for (const LDocumentFigures& entry : figures) {
     if (!m_mode.excluded.empty() && entry.key == m_mode.excluded) continue;
-    // A form's working draft is no draft a user sees.
-    if (drafts && LRecordTextField(entry.text, kLWorkingDraftField, value) && !value.IsEmpty()) continue;
-    if (dated) {
-      (void)LRecordTextField(entry.text, "Date", date);
-      const LTime day = LListFilterDayOf(date.c_str());
-      if (day < first || day > last) continue;
-    }
-    if (customer[0]) {
-      (void)LRecordTextField(entry.text, "Customer", who);
-      if (strcasecmp(who.c_str(), customer) != 0) continue;
-    }
-    if (!keyword.IsEmpty()) {
+    if (!TakesFigures(filters, entry, drafts, value)) continue;
+    if (!keyword.empty()) {
       invoice.Reset();
-      if (!LParseRecordText(entry.text, &invoice)) continue;
-      invoice.SetKeys(entry.key.c_str(), entry.key.c_str());
-      if (!TakesKeyword(keyword.c_str(), folder, invoice)) continue;
+      if (!TakesKeyword(keyword, folder, entry, kInvoiceKeywordFields, invoice)) continue;
     }
     m_total += rows.Add(entry);
     ++m_rows;
   }
 }
 
-void LInvoiceListWindow::ShowTotals() {
-  LShortString sum;
-  char text[300];
-  const int selected = LListViewGetSelectedCount(this, InvoiceListIds::kList);
-  if (selected > 1) {
-    int64_t total = 0;
-    char cell[260];
-    for (int row : LListViewSelectedRows(this, InvoiceListIds::kList))
-      total += m_business.ParseMoney(LListViewGetItemText(this, InvoiceListIds::kList, row, InvoiceListIds::kColAmount, cell));
-    m_business.FormatMoney(total, sum, "");
-    snprintf(text, sizeof text, "%d Invoices selected. Total %s", selected, sum.c_str());
-  } else {
-    m_business.FormatMoney(m_total, sum, "");
-    snprintf(text, sizeof text, "%d Invoices. Total %s", m_rows, sum.c_str());
-  }
-  m_footer = text;
-  m_statusBar.SetText(text, 0);
-}
-
-void LInvoiceListWindow::StoreFilter(bool withType) {
-  // The type is kept when the user chose one, never a caller's fixed one.
-  const bool typeKept = withType && !m_mode.typeFixed;
-  const char* type = kInvoiceListTypes[TypeShown()];
-  LStoreListFilter(this, m_business, kInvoiceListFilterPrefix, InvoiceListIds::kPeriod, InvoiceListIds::kStart, InvoiceListIds::kEnd, InvoiceListIds::kCustomer,
-                   [&](LDataRecord& options) {
-                     if (typeKept) options.SetString("InvoiceListFilterType", type);
-                   });
-}
-
-void LInvoiceListWindow::OnPeriodChanged() {
-  LShowListFilterPeriod(this, m_business, kInvoiceListFilterPrefix, InvoiceListIds::kPeriod, InvoiceListIds::kStart, InvoiceListIds::kEnd);
-  StoreFilter();
-  Refill();
-}
-
-void LInvoiceListWindow::OnDateChanged(bool start) {
-  LFollowListFilterDate(this, InvoiceListIds::kPeriod, InvoiceListIds::kStart, InvoiceListIds::kEnd, start);
-  StoreFilter();
-  Refill();
-}
-
-std::vector<std::string> LInvoiceListWindow::SelectedNumbers() {
-  return LListViewSelectedColumnTexts(this, InvoiceListIds::kList, InvoiceListIds::kColNumber);
-}
-
 bool LInvoiceListWindow::IsCommandEnabled(int command) {
   const int selected = LListViewGetSelectedCount(this, InvoiceListIds::kList);
-  const int rows = LListViewGetRowCount(this, InvoiceListIds::kList);
   switch (command) {
     case InvoiceListIds::kCmdNew: return !m_mode.select;
     case InvoiceListIds::kCmdEdit:
     case InvoiceListIds::kCmdCopy: return !m_mode.select && selected == 1;
     case InvoiceListIds::kCmdDelete: return !m_mode.select && selected > 0;
-    case InvoiceListIds::kCmdSelect: return selected == 1;
     case InvoiceListIds::kCmdPreview:
     case InvoiceListIds::kCmdSlipPreview:
     case InvoiceListIds::kCmdSlipFax:
@@ -479,8 +320,8 @@ bool LInvoiceListWindow::IsCommandEnabled(int command) {
     case InvoiceListIds::kCmdLabelFax:
     case InvoiceListIds::kCmdShowLog: return !m_mode.select && selected == 1;
     case InvoiceListIds::kCmdApplyPayment:
-    case InvoiceListIds::kCmdApplyCredit: return !m_mode.select && selected == 1 && SelectedStatus() != "Paid";
-    case InvoiceListIds::kCmdCreateCredit: return !m_mode.select && selected == 1 && SelectedStatus() == "Paid";
+    case InvoiceListIds::kCmdApplyCredit: return !m_mode.select && selected == 1 && SelectedCell(InvoiceListIds::kColStatus) != "Paid";
+    case InvoiceListIds::kCmdCreateCredit: return !m_mode.select && selected == 1 && SelectedCell(InvoiceListIds::kColStatus) == "Paid";
     case InvoiceListIds::kCmdImportCsv: return !m_mode.select;
     case InvoiceListIds::kCmdPrint:
     case InvoiceListIds::kCmdEmail:
@@ -494,37 +335,25 @@ bool LInvoiceListWindow::IsCommandEnabled(int command) {
     case InvoiceListIds::kCmdLabelPrint:
     case InvoiceListIds::kCmdLabelEmail:
     case InvoiceListIds::kCmdLabelSavePdf: return !m_mode.select && selected > 0;
-    case InvoiceListIds::kCmdFind: return rows > 0;
-    case InvoiceListIds::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
-    default: return true;
+    default: return LDocumentListWindow::IsCommandEnabled(command);
   }
 }
 
 void LInvoiceListWindow::UpdateCommandStates() {
   if (!m_view || !LFindListView(this, InvoiceListIds::kList)) return;
-  auto enable = [&](const auto& rows) {
-    for (const LToolBarItemRow& row : rows)
-      if (row.commandId) m_toolBar.EnableCommand(row.commandId, IsCommandEnabled(row.commandId));
-  };
-  enable(kInvoiceListTools);
-  enable(kOutputTools);
-  enable(kInvoiceListSelectTools);
+  EnableTools(kInvoiceListTools, LCountOf(kInvoiceListTools));
+  EnableTools(kOutputTools, LCountOf(kOutputTools));
+  EnableTools(kInvoiceListSelectTools, LCountOf(kInvoiceListSelectTools));
   if (!m_mode.select)
     for (const LMenuTableRow& row : kInvoiceListWindowMenu)
       if (row.command > 0) EnableWindowMenuItem(row.command, IsCommandEnabled(row.command));
-  const bool dated = LPullDownGetSelection(this, InvoiceListIds::kPeriod) > 0;
-  LEnableControl(this, InvoiceListIds::kStart, dated);
-  LEnableControl(this, InvoiceListIds::kEnd, dated);
-  LEnableControl(this, InvoiceListIds::kType, !m_mode.typeFixed);
+  LDocumentListWindow::UpdateCommandStates();
 }
 
 void LInvoiceListWindow::PopUpMenu() {
   LMenu menu;
   LMenu::Create(&menu, this, "");
-  auto add = [&](int command, const char* title) {
-    menu.AddItemWithShortcut(command, title, FindMenuShortcut(command, kInvoiceListKeys, kInvoiceListKeyCount).value);
-    menu.EnableItem(command, IsCommandEnabled(command));
-  };
+  auto add = [&](int command, const char* title) { AddMenuItem(menu, command, title, kInvoiceListKeys, kInvoiceListKeyCount); };
   if (m_mode.select) {
     add(InvoiceListIds::kCmdSelect, "&Select Invoice");
   } else {
@@ -542,21 +371,6 @@ void LInvoiceListWindow::PopUpMenu() {
     add(InvoiceListIds::kCmdImportCsv, "Import Invoices from CSV");
   }
   LMenu::PopUpAtMouse(this, &menu, false);
-}
-
-bool LInvoiceListWindow::TakeSelection() {
-  if (!m_mode.select || LListViewGetSelectedCount(this, InvoiceListIds::kList) != 1) return false;
-  const std::vector<std::string> numbers = SelectedNumbers();
-  if (numbers.empty()) return false;
-  m_result = numbers.front();
-  return true;
-}
-
-bool LInvoiceListWindow::OnOK() {
-  if (!m_mode.select) return true;
-  if (TakeSelection()) return true;
-  LShowBubbleTip(this, InvoiceListIds::kList, "Please select an invoice", 2, nullptr);
-  return false;
 }
 
 void LInvoiceListWindow::NewInvoice() {
@@ -632,12 +446,6 @@ void LInvoiceListWindow::DeleteInvoices() {
   Refill();
 }
 
-void LInvoiceListWindow::Find(bool next) {
-  static const LListSearchTexts kTexts = {"Find Invoice", "No Invoice Found",
-                                          "No more invoices matching '%s' could be found."};
-  LFindInList(this, InvoiceListIds::kList, kInvoiceListFindColumns, next, m_search, kTexts);
-}
-
 bool LInvoiceListWindow::RunOutputCommand(int command) {
   for (int kind = 0; kind < 3; ++kind) {
     const OutputKind& k = kOutputKinds[kind];
@@ -681,16 +489,12 @@ void LInvoiceListWindow::Preview(int kind, const char* instructions) {
 
 void LInvoiceListWindow::Print(int kind, const char* instructions) {
   const OutputKind& k = kOutputKinds[kind];
-  for (const std::string& number : SelectedNumbers()) {
-    if (k.output == LDocumentOutputKind::kInvoice) {
+  if (k.output == LDocumentOutputKind::kInvoice) {
+    // An invoice printed is written in its log.
+    for (const std::string& number : SelectedNumbers())
       if (!PrintInvoiceWithLog(m_business, number.c_str(), this)) break;
-      continue;
-    }
-    LDocumentJob job;
-    job.business = &m_business;
-    job.number = number.c_str();
-    job.labelInstructions = instructions;
-    if (!PrintDocument(k.output, m_business, this, job)) break;
+  } else {
+    LPrintListed(k.output, m_business, this, SelectedNumbers(), instructions);
   }
   Refill();
 }
@@ -709,33 +513,13 @@ bool EmailOne(int kind, LProfile& profile, const char* number, const char* instr
 }  // namespace
 
 void LInvoiceListWindow::Email(int kind, const char* instructions) {
-  const std::vector<std::string> numbers = SelectedNumbers();
-  if (numbers.empty()) return;
-  LShortString error;
-  if (numbers.size() < 2) {
-    LEmailRecipient to;
-    to.alwaysAsk = true;
-    to.askWhenInvalid = true;
-    if (!EmailOne(kind, m_business, numbers.front().c_str(), instructions, to, this, error) && !error.IsEmpty() &&
-        kind != 2) {
-      LMessageBox box(m_view, error.c_str(), "Failed to Send Email.");
-      box.m_style = kLAlertCritical;
-      (void)box.Show();
-    }
-    Refill();
-    return;
-  }
-  LEmailToManyDialog many;
-  if (!many.Run(m_view)) return;
-  for (const std::string& number : numbers) {
-    LEmailRecipient to;
-    to.givenAddress = many.oneAddressForAll ? many.address.c_str() : "";
-    to.useGiven = many.oneAddressForAll;
-    to.alwaysAsk = false;
-    to.askWhenInvalid = !many.oneAddressForAll && many.promptWhenMissing;
-    // One address for all stops at its first failure; each customer's own address goes on.
-    if (!EmailOne(kind, m_business, number.c_str(), instructions, to, this, error) && many.oneAddressForAll) break;
-  }
+  LListEmail email;
+  email.send = [&](const char* number, const LEmailRecipient& to, LShortString& error) {
+    return EmailOne(kind, m_business, number, instructions, to, this, error);
+  };
+  // A shipping label's failure is said by its own sending.
+  email.showsSingleFailure = kind != 2;
+  LEmailListed(this, SelectedNumbers(), email);
   Refill();
 }
 
@@ -795,13 +579,6 @@ void LInvoiceListWindow::ApplyPayment() {
   if (RunCustomerPaymentDlg(this, m_business, key, customer.c_str(), numbers.front().c_str(), false)) Refill();
 }
 
-std::string LInvoiceListWindow::SelectedStatus() {
-  const int row = LListViewGetSelectedRow(this, InvoiceListIds::kList);
-  char status[260] = {};
-  if (row >= 0) (void)LListViewGetItemText(this, InvoiceListIds::kList, row, InvoiceListIds::kColStatus, status);
-  return status;
-}
-
 void LInvoiceListWindow::ApplyCreditNote() {
   const std::vector<std::string> numbers = SelectedNumbers();
   if (numbers.size() != 1) return;
@@ -845,64 +622,38 @@ void LInvoiceListWindow::ShowLog() {
   if (table) (void)ShowInvoiceRecordsLog(this, m_business, table->Folder(), numbers.front().c_str());
 }
 
-void LInvoiceListWindow::OnCommand(int command, int extraDetail) {
+bool LInvoiceListWindow::RunCommand(int command) {
+  const bool enabled = IsCommandEnabled(command);
   switch (command) {
     case InvoiceListIds::kCmdNew:
-      if (IsCommandEnabled(command)) NewInvoice();
-      break;
-    case InvoiceListIds::kCmdEdit: EditInvoice(); break;
-    case InvoiceListIds::kCmdCopy: CopyInvoice(); break;
+      if (enabled) NewInvoice();
+      return true;
+    case InvoiceListIds::kCmdEdit: EditInvoice(); return true;
+    case InvoiceListIds::kCmdCopy: CopyInvoice(); return true;
     case InvoiceListIds::kCmdDelete:
-      if (IsCommandEnabled(command)) DeleteInvoices();
-      break;
-    case InvoiceListIds::kCmdDoubleClick:
-    case InvoiceListIds::kCmdSelect:
-      if (!m_mode.select) {
-        EditInvoice();
-      } else if (TakeSelection()) {
-        SendCommandNow(kLCmdCancel, 0);
-        return;
-      }
-      break;
-    case InvoiceListIds::kCmdFind: Find(false); break;
-    case InvoiceListIds::kCmdFindNext: Find(true); break;
-    case InvoiceListIds::kCmdMenu: PopUpMenu(); break;
-    case InvoiceListIds::kCmdSelection: ShowTotals(); break;
-    case InvoiceListIds::kCmdRefill:
-    case InvoiceListIds::kCmdKeyword: Refill(); break;
-    case InvoiceListIds::kCmdCustomer:
-    case InvoiceListIds::kCmdType:
-      StoreFilter(command == InvoiceListIds::kCmdType);
-      Refill();
-      break;
-    case InvoiceListIds::kCmdPeriod: OnPeriodChanged(); break;
-    case InvoiceListIds::kCmdStartDate: OnDateChanged(true); break;
-    case InvoiceListIds::kCmdEndDate: OnDateChanged(false); break;
-    case InvoiceListIds::kCmdSlipMenu: PopUpPackingSlipMenu(); break;
+      if (enabled) DeleteInvoices();
+      return true;
+    case InvoiceListIds::kCmdSlipMenu: PopUpPackingSlipMenu(); return true;
     case InvoiceListIds::kCmdApplyPayment:
-      if (IsCommandEnabled(command)) ApplyPayment();
-      break;
+      if (enabled) ApplyPayment();
+      return true;
     case InvoiceListIds::kCmdShowLog:
-      if (IsCommandEnabled(command)) ShowLog();
-      break;
+      if (enabled) ShowLog();
+      return true;
     case InvoiceListIds::kCmdApplyCredit:
-      if (IsCommandEnabled(command)) ApplyCreditNote();
-      break;
+      if (enabled) ApplyCreditNote();
+      return true;
     case InvoiceListIds::kCmdCreateCredit:
-      if (IsCommandEnabled(command)) CreateCreditNote();
-      break;
+      if (enabled) CreateCreditNote();
+      return true;
     case InvoiceListIds::kCmdImportCsv:
-      if (IsCommandEnabled(command) && RunDocumentCsvImport(m_business, this, LDocumentKind::kInvoice)) Refill();
-      break;
+      if (enabled && RunDocumentCsvImport(m_business, this, LDocumentKind::kInvoice)) Refill();
+      return true;
     case InvoiceListIds::kCmdExportEdi:
-      if (IsCommandEnabled(command)) LExportInvoicesToEdi(m_view, m_business, SelectedNumbers());
-      break;
-    default:
-      if (RunOutputCommand(command)) break;
-      LToolbarWindow::OnCommand(command, extraDetail);
-      return;
+      if (enabled) LExportInvoicesToEdi(m_view, m_business, SelectedNumbers());
+      return true;
+    default: return RunOutputCommand(command);
   }
-  UpdateCommandStates();
 }
 
 void ShowInvoiceList(LWindow* owner, LProfile& profile) {

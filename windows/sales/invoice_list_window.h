@@ -17,9 +17,7 @@
 #include "business/context/document_index.h"
 #include "foundation/formats/amount_sorter.h"
 #include "foundation/text/string.h"
-#include "ui/controls/list_filter_bar.h"
-#include "ui/controls/list_refresh.h"
-#include "ui/window/tool_window.h"
+#include "ui/window/document_list_window.h"
 
 class LProfile;
 class LWindow;
@@ -55,49 +53,33 @@ struct LInvoiceListMode {
 
 class LInvoiceListRowTexts;
 
-class LInvoiceListWindow : public LToolbarWindow {
+class LInvoiceListWindow : public LDocumentListWindow {
  public:
   LInvoiceListWindow(LProfile& profile, LInvoiceListMode mode);
   ~LInvoiceListWindow() override;
 
-  // Runs the list modally over owner (may be null) until it is closed.
-  void Run(LWindow* owner);
-  void OnCreate() override;
-  void OnDestroy() override;
-  bool OnOK() override;
   void UpdateCommandStates() override;
-  void OnCommand(int command, int extraDetail) override;
-  void OnResize(int width, int height) override;
-  void OnHelp() override;
-
-  // Lists the invoices the filters take, newest first, the row at the first selected index kept
-  // selected; the footer then counts and sums them.
-  void Refill();
-  bool IsCommandEnabled(int command);
-  // The invoice numbers of the selected rows, in row order.
-  std::vector<std::string> SelectedNumbers();
-  // The footer's text: "%d Invoices. Total %s", or the selection's count and sum.
-  const std::string& Footer() const { return m_footer; }
-  // In select mode, the invoice chosen; empty when none.
-  const std::string& SelectedNumber() const { return m_result; }
+  bool IsCommandEnabled(int command) override;
 
  private:
-  // The figures of a table over the period shown.
-  std::shared_ptr<const LFigureList> ReadFigures(const char* folder);
+  void CreateTools() override;
+  void Opened() override;
+  void FillRows() override;
+  // Newest first, whatever column the user sorted by before.
+  void SortRows() override;
+  const LVColDynamicGlobal* Columns() const override;
+  LListViewSorter& ListSorter() override { return m_sorter; }
+  bool RunCommand(int command) override;
+  void PopUpMenu() override;
+  // Return and the double click edit the invoice.
+  void OnDoubleClick(bool) override { EditInvoice(); }
+
   // The rows of the figures the filters take.
   void TakeFigures(const LFigureList& figures, const char* folder, bool drafts, LInvoiceListRowTexts& rows);
-  void ShowTotals();
-  void OnPeriodChanged();
-  void OnDateChanged(bool start);
-  void StoreFilter(bool withType = false);
-  void PopUpMenu();
-  bool TakeSelection();
   void NewInvoice();
   void EditInvoice();
   void CopyInvoice();
   void DeleteInvoices();
-  void Find(bool next);
-  int TypeShown();
   // The output commands of the three document kinds of an invoice (invoice, packing slip and
   // shipping label); false for any other command.
   bool RunOutputCommand(int command);
@@ -112,18 +94,9 @@ class LInvoiceListWindow : public LToolbarWindow {
   // The selected invoice's credit notes: one applied to it, one made from it.
   void ApplyCreditNote();
   void CreateCreditNote();
-  // The selected row's status text.
-  std::string SelectedStatus();
 
-  LProfile& m_business;
   LInvoiceListMode m_mode;
   LAmountListViewSorter m_sorter;
-  std::string m_result;
-  std::string m_footer;
-  int m_rows = 0;
-  int64_t m_total = 0;
-  LListSearch m_search;
-  LListRefresh m_refresh;  // the rows when another process changes the invoices
 };
 
 // The main window's Invoices command.

@@ -48,9 +48,7 @@ namespace {
 
 namespace PaymentListIds = LPaymentListIds;
 
-const char kPaymentListColumnSettings[] = "PaymentListColumnWidths";
 const char kPaymentListSortSettings[] = "PaymentListSortSettings";
-const char kPaymentListFilterPrefix[] = "PaymentList";
 
 const LVColDynamicGlobal kPaymentListPaymentColumns[] = {
     {"Date", 13, 0, false},  {"Receipt", 10, 0, false}, {"Customer", 20, 0, true},      {"Method", 12, 2, false},
@@ -117,6 +115,27 @@ const LMenuTableRow kRefundMenu[] = {
     {PaymentListIds::kCmdSavePdf, "&Save as PDF", -1},
     {-1, nullptr, -1},
 };
+
+const int kPaymentListFindColumns[] = {0, 1, 2, 5, 6, -1};
+
+// The payment and the refund list: the same rows and filters, their own words. Neither shows totals.
+const LDocumentListKind kPaymentList = {
+    "Payments", "PaymentList", 120, 119, "paymentslist", nullptr, "PaymentListColumnWidths", "PaymentList", "Customer",
+    "Customer:", nullptr, nullptr,
+    {PaymentListIds::kList, PaymentListIds::kPeriodLabel, PaymentListIds::kPeriod, PaymentListIds::kStartLabel,
+     PaymentListIds::kStart, PaymentListIds::kEndLabel, PaymentListIds::kEnd, PaymentListIds::kCustomerLabel,
+     PaymentListIds::kCustomer, 0, 0, 0, 0},
+    {0, PaymentListIds::kCmdEdit, PaymentListIds::kCmdFind, PaymentListIds::kCmdFindNext, PaymentListIds::kCmdMenu,
+     PaymentListIds::kCmdSelection, PaymentListIds::kCmdRefill, PaymentListIds::kCmdPeriod, PaymentListIds::kCmdStartDate,
+     PaymentListIds::kCmdEndDate, PaymentListIds::kCmdCustomerFilter, 0, 0},
+    1, 4, kPaymentListFindColumns,
+    {"Find Payment", "No Payment Found", "No more payments matching '%s' could be found."},
+    nullptr, nullptr, nullptr, false, true, false};
+const LDocumentListKind kRefundList = {
+    "Refunds", "PaymentList", 120, 119, "refundslist", nullptr, "PaymentListColumnWidths", "PaymentList", "Customer",
+    "Customer:", nullptr, nullptr, kPaymentList.ids, kPaymentList.commands, 1, 4, kPaymentListFindColumns,
+    {"Find Refund", "No Refund Found", "No more refunds matching '%s' could be found."},
+    nullptr, nullptr, nullptr, false, true, false};
 
 // The invoices a payment names, as its row shows them.
 std::string InvoicesOf(LProfile& profile, const LPaymentSummary& p, const char* folder) {
@@ -188,28 +207,28 @@ bool LPaymentListSorter::SortKey(int column, const char* text, int64_t* key) con
 }
 
 LPaymentListWindow::LPaymentListWindow(LProfile& profile, const char* customer, bool refund)
-    : m_business(profile), m_customer(customer ? customer : ""), m_refund(refund) {}
+    : LDocumentListWindow(profile, refund ? kRefundList : kPaymentList, false, 0, false),
+      m_customer(customer ? customer : ""),
+      m_refund(refund) {}
 
-void LPaymentListWindow::Run(LWindow* owner) {
-  (void)DoModal(owner ? owner->m_view : nullptr, "PaymentList", 120, 30, 119, 15);
+std::string LPaymentListWindow::Title() const {
+  if (!m_refund && !m_customer.IsEmpty()) return std::string(m_customer.c_str()) + " Payments";
+  return m_kind.title;
 }
 
-void LPaymentListWindow::OnCreate() {
-  m_infoBar.Create();
-  m_statusBar.Create(this);
-  if (m_platformWindow) {
-    std::string title = m_refund ? "Refunds" : "Payments";
-    if (!m_refund && !m_customer.IsEmpty()) title = std::string(m_customer.c_str()) + " Payments";
-    m_platformWindow->SetTitle(title.c_str());
-  }
+const LVColDynamicGlobal* LPaymentListWindow::Columns() const {
+  return m_refund ? kPaymentListRefundColumns : kPaymentListPaymentColumns;
+}
+
+void LPaymentListWindow::CreateTools() {
   SetShortcutTable(kPaymentListKeys, kPaymentListKeyCount);
   CreateToolBar(m_refund ? kRefundTools : kPaymentTools, kToolCount, kPaymentListKeys, kPaymentListKeyCount);
   if (m_refund)
-    SetWindowMenu(kRefundMenu, static_cast<int>(sizeof kRefundMenu / sizeof kRefundMenu[0]), kPaymentListKeys, kPaymentListKeyCount);
+    SetWindowMenu(kRefundMenu, LCountOf(kRefundMenu), kPaymentListKeys, kPaymentListKeyCount);
   else
-    SetWindowMenu(kPaymentMenu, static_cast<int>(sizeof kPaymentMenu / sizeof kPaymentMenu[0]), kPaymentListKeys, kPaymentListKeyCount);
+    SetWindowMenu(kPaymentMenu, LCountOf(kPaymentMenu), kPaymentListKeys, kPaymentListKeyCount);
   LStoredListFilter stored;
-  LReadStoredListFilter(m_business, kPaymentListFilterPrefix, stored);
+  LReadStoredListFilter(m_business, m_kind.filterPrefix, stored);
   LShortString folder;
   // The summaries of every payment, which a list over every date reads, begun while the filter
   // bar lists the customers.
@@ -218,79 +237,30 @@ void LPaymentListWindow::OnCreate() {
     m_openingSummaries = std::async(std::launch::async, [read = std::string(folder.c_str())] {
       return LPaymentSummariesOf(read.c_str());
     });
-  LCreateListFilterBar(this, m_business,
-                       {PaymentListIds::kPeriodLabel, PaymentListIds::kPeriod, PaymentListIds::kStartLabel, PaymentListIds::kStart, PaymentListIds::kEndLabel, PaymentListIds::kEnd,
-                        PaymentListIds::kCustomerLabel, PaymentListIds::kCustomer, PaymentListIds::kCmdPeriod, PaymentListIds::kCmdStartDate, PaymentListIds::kCmdEndDate,
-                        PaymentListIds::kCmdCustomerFilter},
-                       stored.period, m_customer.IsEmpty() ? stored.customer.c_str() : m_customer.c_str());
-  LCreateListView(this, PaymentListIds::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, PaymentListIds::kList, m_refund ? kPaymentListRefundColumns : kPaymentListPaymentColumns, kPaymentListColumnSettings);
-  LListViewSorterAttach(&m_sorter, this, PaymentListIds::kList);
-  LListViewRestoreSort(this, PaymentListIds::kList, kPaymentListSortSettings);
-  LListViewSetSelectionCommand(this, PaymentListIds::kList, PaymentListIds::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, PaymentListIds::kList, PaymentListIds::kCmdEdit);
-  if (LCocoaListViewManager* manager = LFindListManager(this, PaymentListIds::kList)) manager->SetRightClickCommand(PaymentListIds::kCmdMenu);
+}
 
-  OnPeriodChanged();
+std::string LPaymentListWindow::OpeningParty() {
+  return m_customer.IsEmpty() ? LDocumentListWindow::OpeningParty() : m_customer.c_str();
+}
+
+void LPaymentListWindow::ListCreated() { LListViewRestoreSort(this, PaymentListIds::kList, kPaymentListSortSettings); }
+
+void LPaymentListWindow::Opened() {
   LShortString payments;
-  if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(payments, "Payments"))
-    m_refresh.Watch(this, PaymentListIds::kList, 1, {payments.c_str()}, [this] { FillList(); });
+  if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(payments, "Payments")) WatchTables({payments.c_str()});
   UpdateCommandStates();
 }
 
 void LPaymentListWindow::OnDestroy() {
-  m_refresh.Stop();
   LListViewSaveSort(this, PaymentListIds::kList, m_sorter, kPaymentListSortSettings);
-  LListViewSaveAndDetach(this, PaymentListIds::kList, kPaymentListColumnSettings);
-  LToolbarWindow::OnDestroy();
+  LDocumentListWindow::OnDestroy();
 }
 
-void LPaymentListWindow::OnResize(int width, int height) {
-  LToolbarWindow::OnResize(width, height);
-  if (!LFindListView(this, PaymentListIds::kList)) return;
-  int x = 0, y = 0, w = 0, h = 0;
-  GetClientRect(&x, &y, &w, &h);
-  // One row of filters above the list; the customer filter takes a second row when the window is
-  // too narrow for all of them.
-  const int gap = 8, row = LLayoutCharHeights(this, 1.23f), pull = LLayoutCharWidths(this, 17);
-  struct Item {
-    int label, control, width;
-  } items[] = {{PaymentListIds::kPeriodLabel, PaymentListIds::kPeriod, pull},
-               {PaymentListIds::kStartLabel, PaymentListIds::kStart, pull},
-               {PaymentListIds::kEndLabel, PaymentListIds::kEnd, pull},
-               {PaymentListIds::kCustomerLabel, PaymentListIds::kCustomer, pull}};
-  int cx = x + gap, cy = y + gap;
-  for (const Item& item : items) {
-    char text[260] = {};
-    LGetStaticText(this, item.label, text);
-    const int label = LMeasureLabelText(this, text) + 4;
-    if (item.label == PaymentListIds::kCustomerLabel && cx + label + item.width + gap > x + w) {
-      cx = x + gap;
-      cy += row + gap;
-    }
-    LSetControlRect(this, item.label, {cx, cy + 2, label, row});
-    cx += label + 2;
-    LSetControlRect(this, item.control, {cx, cy, item.width, row});
-    cx += item.width + gap;
-  }
-  const int top = cy + row + gap;
-  LListViewSetRect(this, PaymentListIds::kList, m_refund ? kPaymentListRefundColumns : kPaymentListPaymentColumns, {x, top, w, y + h - top});
-}
-
-void LPaymentListWindow::OnHelp() { LOpenHelpTopic(m_refund ? "refundslist" : "paymentslist"); }
-
-void LPaymentListWindow::FillList(const char* select) {
-  const int kept = LListViewGetSelectedRow(this, PaymentListIds::kList);
-  char selected[260] = {};
-  if (select) snprintf(selected, sizeof selected, "%s", select);
-  m_refresh.Filled();
-  LListViewDeleteAllRows(this, PaymentListIds::kList);
+void LPaymentListWindow::FillRows() {
   LShortString folder;
   if (!m_business.m_dataStore || !m_business.m_dataStore->OpenTable(folder, "Payments")) return;
-  char customer[260] = {};
-  if (!m_customer.IsEmpty()) snprintf(customer, sizeof customer, "%s", m_customer.c_str());
-  else if (LPullDownGetSelection(this, PaymentListIds::kCustomer) > 0) LPullDownGetSelectedText(this, PaymentListIds::kCustomer, customer);
-  const bool all = LPullDownGetSelection(this, PaymentListIds::kPeriod) <= 0;
+  const std::string customer = m_customer.IsEmpty() ? SelectedParty() : m_customer.c_str();
+  const bool all = !Dated();
   const LTime start = LDatePickerGetTime(this, PaymentListIds::kStart), end = LDatePickerGetTime(this, PaymentListIds::kEnd);
   LTime first = 0, last = 0;
   LShortString firstDay, lastDay;
@@ -312,46 +282,15 @@ void LPaymentListWindow::FillList(const char* select) {
   auto rows = std::make_shared<PaymentListRowTexts>(m_business, std::move(summaries), folder.c_str());
   for (const LPaymentSummary& p : rows->Summaries()) {
     if (p.refund != m_refund) continue;
-    if (customer[0] && p.customer != customer) continue;
+    if (!customer.empty() && p.customer != customer) continue;
     if (!all && (p.day < first || p.day > last)) continue;
     rows->Add(p);
   }
-  LListViewBeginUpdates(this, PaymentListIds::kList);
   LListViewAddSourceRows(this, PaymentListIds::kList, rows, rows->Count());
-  LListViewEndUpdates(this, PaymentListIds::kList);
-  LListViewSorterResort(this, PaymentListIds::kList);
-  if (selected[0]) {
-    const int row = LListViewFindRow(this, PaymentListIds::kList, 1, selected, 0);
-    if (row >= 0) LListViewSelectRow(this, PaymentListIds::kList, row);
-  } else if (kept >= 0 && kept < LListViewGetRowCount(this, PaymentListIds::kList)) {
-    LListViewSelectRow(this, PaymentListIds::kList, kept);
-  }
-  UpdateCommandStates();
-}
-
-void LPaymentListWindow::StoreFilter() {
-  LStoreListFilter(this, m_business, kPaymentListFilterPrefix, PaymentListIds::kPeriod, PaymentListIds::kStart, PaymentListIds::kEnd, PaymentListIds::kCustomer);
-}
-
-void LPaymentListWindow::OnPeriodChanged() {
-  LShowListFilterPeriod(this, m_business, kPaymentListFilterPrefix, PaymentListIds::kPeriod, PaymentListIds::kStart, PaymentListIds::kEnd);
-  StoreFilter();
-  FillList();
-}
-
-void LPaymentListWindow::OnDateChanged(bool start) {
-  LFollowListFilterDate(this, PaymentListIds::kPeriod, PaymentListIds::kStart, PaymentListIds::kEnd, start);
-  StoreFilter();
-  FillList();
-}
-
-std::vector<std::string> LPaymentListWindow::SelectedReceipts() {
-  return LListViewSelectedColumnTexts(this, PaymentListIds::kList, 1);
 }
 
 bool LPaymentListWindow::IsCommandEnabled(int command) {
   const int selected = LListViewGetSelectedCount(this, PaymentListIds::kList);
-  const int rows = LListViewGetRowCount(this, PaymentListIds::kList);
   switch (command) {
     case PaymentListIds::kCmdNew: return true;
     case PaymentListIds::kCmdEdit:
@@ -363,9 +302,7 @@ bool LPaymentListWindow::IsCommandEnabled(int command) {
     // The receipts have no e-mail or fax road yet.
     case PaymentListIds::kCmdEmail:
     case PaymentListIds::kCmdFax: return false;
-    case PaymentListIds::kCmdFind: return rows > 0;
-    case PaymentListIds::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
-    default: return true;
+    default: return LDocumentListWindow::IsCommandEnabled(command);
   }
 }
 
@@ -376,9 +313,7 @@ void LPaymentListWindow::UpdateCommandStates() {
   for (int command : {PaymentListIds::kCmdNew, PaymentListIds::kCmdDelete, PaymentListIds::kCmdEdit, PaymentListIds::kCmdRefund, PaymentListIds::kCmdFind, PaymentListIds::kCmdFindNext,
                       PaymentListIds::kCmdPrint, PaymentListIds::kCmdPreview, PaymentListIds::kCmdSavePdf})
     EnableWindowMenuItem(command, IsCommandEnabled(command));
-  const bool dated = LPullDownGetSelection(this, PaymentListIds::kPeriod) > 0;
-  LEnableControl(this, PaymentListIds::kStart, dated);
-  LEnableControl(this, PaymentListIds::kEnd, dated);
+  LDocumentListWindow::UpdateCommandStates();
   LEnableControl(this, PaymentListIds::kCustomer, m_customer.IsEmpty());
 }
 
@@ -407,11 +342,11 @@ void LPaymentListWindow::PopUpMenu() {
 
 void LPaymentListWindow::OpenPayment(const char* key, bool refund) {
   LShortString number(key ? key : "");
-  if (RunCustomerPaymentDlg(this, m_business, number, m_customer.c_str(), "", refund)) FillList(number.c_str());
+  if (RunCustomerPaymentDlg(this, m_business, number, m_customer.c_str(), "", refund)) RefillSelecting(number.c_str());
 }
 
 void LPaymentListWindow::DeleteSelected() {
-  const std::vector<std::string> keys = SelectedReceipts();
+  const std::vector<std::string> keys = SelectedNumbers();
   if (keys.empty()) return;
   const bool yes = m_refund ? ConfirmWithTwoButtons(m_view,
                                                     "Are you sure you want to reverse and delete the selected "
@@ -429,20 +364,11 @@ void LPaymentListWindow::DeleteSelected() {
       break;
     }
   }
-  FillList();
-}
-
-void LPaymentListWindow::Find(bool next) {
-  static const int kColumnsSearched[] = {0, 1, 2, 5, 6, -1};
-  static const LListSearchTexts kPayments = {"Find Payment", "No Payment Found",
-                                             "No more payments matching '%s' could be found."};
-  static const LListSearchTexts kRefunds = {"Find Refund", "No Refund Found",
-                                            "No more refunds matching '%s' could be found."};
-  LFindInList(this, PaymentListIds::kList, kColumnsSearched, next, m_search, m_refund ? kRefunds : kPayments);
+  Refill();
 }
 
 void LPaymentListWindow::SaveAsPdf() {
-  const std::vector<std::string> keys = SelectedReceipts();
+  const std::vector<std::string> keys = SelectedNumbers();
   if (keys.empty()) return;
   LShortString folder;
   LGetSetting("Payment", "SaveFolder", "", &folder);
@@ -482,58 +408,47 @@ void LPaymentListWindow::SaveAsPdf() {
   (void)LSetCurrentUserSetting("Payment", "SaveFolder", chosen);
 }
 
-void LPaymentListWindow::OnCommand(int command, int extraDetail) {
+void LPaymentListWindow::Edit() {
+  if (IsCommandEnabled(PaymentListIds::kCmdEdit)) OpenPayment(SelectedNumbers().front().c_str(), m_refund);
+}
+
+void LPaymentListWindow::Preview() {
+  LShortString folder;
+  LDataRecord record, receipt;
+  const std::string key = SelectedNumbers().front();
+  if (!m_business.m_dataStore->OpenTable(folder, "Payments") || !record.Load(folder.c_str(), key.c_str())) return;
+  (void)LReadMiscRecord(m_business, "Receipt", receipt);
+  LDocumentJob job;
+  job.business = &m_business;
+  job.envelope = receipt.GetBool("SmallReceipt", false);
+  job.number = key.c_str();
+  (void)ShowReceiptPrintPreview(this, job, false, record.GetBool("IsRefund", false) ? "Refund" : "Payment", false, false);
+}
+
+bool LPaymentListWindow::RunCommand(int command) {
   switch (command) {
-    case PaymentListIds::kCmdNew: OpenPayment("", m_refund); break;
-    case PaymentListIds::kCmdEdit:
-      if (IsCommandEnabled(command)) OpenPayment(SelectedReceipts().front().c_str(), m_refund);
-      break;
+    case PaymentListIds::kCmdNew: OpenPayment("", m_refund); return true;
     case PaymentListIds::kCmdRefund:
-      if (IsCommandEnabled(command)) OpenPayment(SelectedReceipts().front().c_str(), true);
-      break;
-    case PaymentListIds::kCmdDelete: DeleteSelected(); break;
+      if (IsCommandEnabled(command)) OpenPayment(SelectedNumbers().front().c_str(), true);
+      return true;
+    case PaymentListIds::kCmdDelete: DeleteSelected(); return true;
     case PaymentListIds::kCmdPrint:
-      for (const std::string& key : SelectedReceipts()) {
+      for (const std::string& key : SelectedNumbers()) {
         if (key.empty()) break;
         LDocumentJob job;
         job.business = &m_business;
         job.number = key.c_str();
         if (!PrintDocument(LDocumentOutputKind::kReceipt, m_business, this, job)) break;
       }
-      break;
-    case PaymentListIds::kCmdPreview: {
-      if (!IsCommandEnabled(command)) break;
-      LShortString folder;
-      LDataRecord record, receipt;
-      const std::string key = SelectedReceipts().front();
-      if (!m_business.m_dataStore->OpenTable(folder, "Payments") || !record.Load(folder.c_str(), key.c_str())) break;
-      (void)LReadMiscRecord(m_business, "Receipt", receipt);
-      LDocumentJob job;
-      job.business = &m_business;
-      job.envelope = receipt.GetBool("SmallReceipt", false);
-      job.number = key.c_str();
-      (void)ShowDocumentPrintPreview(LDocumentOutputKind::kReceipt, this, job, false, record.GetBool("IsRefund", false) ? "Refund" : "Payment", false,
-                                    false);
-      break;
-    }
-    case PaymentListIds::kCmdSavePdf: SaveAsPdf(); break;
-    case PaymentListIds::kCmdFind: Find(false); break;
-    case PaymentListIds::kCmdFindNext: Find(true); break;
-    case PaymentListIds::kCmdMenu: PopUpMenu(); break;
-    case PaymentListIds::kCmdRefill:
-    case PaymentListIds::kCmdCustomerFilter:
-      if (command == PaymentListIds::kCmdCustomerFilter) StoreFilter();
-      FillList();
-      break;
-    case PaymentListIds::kCmdPeriod: OnPeriodChanged(); break;
-    case PaymentListIds::kCmdStartDate: OnDateChanged(true); break;
-    case PaymentListIds::kCmdEndDate: OnDateChanged(false); break;
-    case PaymentListIds::kCmdSelection:
+      return true;
+    case PaymentListIds::kCmdPreview:
+      if (IsCommandEnabled(command)) Preview();
+      return true;
+    case PaymentListIds::kCmdSavePdf: SaveAsPdf(); return true;
     case PaymentListIds::kCmdEmail:
-    case PaymentListIds::kCmdFax: break;
-    default: LToolbarWindow::OnCommand(command, extraDetail); return;
+    case PaymentListIds::kCmdFax: return true;
+    default: return false;
   }
-  UpdateCommandStates();
 }
 
 void ShowPaymentList(LWindow* owner, LProfile& profile, bool refund) {

@@ -16,9 +16,7 @@
 #include "business/records/record_rows.h"
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
-#include "ui/controls/list_filter_bar.h"
-#include "ui/controls/list_refresh.h"
-#include "ui/window/tool_window.h"
+#include "ui/window/document_list_window.h"
 
 class LProfile;
 class LWindow;
@@ -42,40 +40,36 @@ class LPaymentListSorter : public LListViewSorter {
   bool SortKey(int column, const char* text, int64_t* key) const override;
 };
 
-class LPaymentListWindow : public LToolbarWindow {
+class LPaymentListWindow : public LDocumentListWindow {
  public:
   // customer: empty for every customer, else the only customer listed.
   LPaymentListWindow(LProfile& profile, const char* customer, bool refund);
 
-  void Run(LWindow* owner);
-  void OnCreate() override;
   void OnDestroy() override;
   void UpdateCommandStates() override;
-  void OnCommand(int command, int extraDetail) override;
-  void OnResize(int width, int height) override;
-  void OnHelp() override;
-  // Lists the records the filters take, sorted as the list sorts, the selected row kept.
-  void FillList(const char* select = nullptr);
-  bool IsCommandEnabled(int command);
-  // The receipt numbers of the selected rows, in row order.
-  std::vector<std::string> SelectedReceipts();
+  bool IsCommandEnabled(int command) override;
 
  private:
-  void OnPeriodChanged();
-  void OnDateChanged(bool start);
-  void StoreFilter();
-  void PopUpMenu();
+  std::string Title() const override;
+  void CreateTools() override;
+  void ListCreated() override;
+  void Opened() override;
+  void FillRows() override;
+  const LVColDynamicGlobal* Columns() const override;
+  LListViewSorter& ListSorter() override { return m_sorter; }
+  std::string OpeningParty() override;
+  bool RunCommand(int command) override;
+  void PopUpMenu() override;
+  void OnDoubleClick(bool) override { Edit(); }
+  void Edit();
   void OpenPayment(const char* key, bool refund);
   void DeleteSelected();
-  void Find(bool next);
+  void Preview();
   void SaveAsPdf();
 
-  LProfile& m_business;
   LShortString m_customer;
   bool m_refund;
   LPaymentListSorter m_sorter;
-  LListSearch m_search;
-  LListRefresh m_refresh;  // the rows when another process changes the payments
   // The reading of every payment's summaries begun at the opening (LPaymentSummariesOf keeps what
   // it read), waited for by the first filling.
   std::future<std::shared_ptr<const LPaymentSummaries>> m_openingSummaries;

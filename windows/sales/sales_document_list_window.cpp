@@ -50,6 +50,8 @@
 #include "windows/imports/csv_import_wizard_window.h"
 #include "windows/output/document_output.h"
 #include "windows/output/document_sending.h"
+#include "windows/output/list_outputs.h"
+#include "windows/output/list_pdfs.h"
 #include "windows/preview/preview_launchers.h"
 #include "windows/sales/customer_choice_dialogs.h"
 #include "windows/sales/invoice_window.h"
@@ -60,40 +62,50 @@ namespace {
 namespace SalesListIds = LSalesListIds;
 
 
-// What the order and the quote list differ in.
+// What the order and the quote list differ in beyond the list's own row.
 struct ListKind {
-  const char* title;
-  const char* placement;
-  int width, minWidth;
-  const char* columnSettings;
-  const char* filterPrefix;  // Options fields prefix + "FilterPeriod" ...
-  const char* typeLabel;
-  const char* noun;          // "order"
-  const char* plural;        // "Orders"
-  int findCommand, findNextCommand;
-  const char* helpTopic;
-  const char* selectHelpTopic;
+  const LDocumentListKind& list;
   const char* draftsTable;
-  LDocumentOutputKind output;
   const char* previewKind;
-  const char* pdfTitle;      // "%s Order"
-  const char* folderSection;
-  const char* existsKind;
-  const char* overwrite;
-  const char* overwriteTitle;
+  LListPdfKind pdf;
 };
 
-const ListKind kOrderList = {"Sales Orders", "OrderList", 134, 133, "OrderListColumnWidths", "OrderList",
-                             "Display Orders:", "order", "Orders", 1007, 1008, "orderslist", "ordersselectlist",
-                             "OrdersDrafts", LDocumentOutputKind::kSalesOrder, "Order", "%s Order", "Order",
-                             " Order",
-                             "One of the selected orders already exists in that folder. Do you wish to overwrite it?",
-                             "Overwrite Order"};
-const ListKind kQuoteList = {"Quotes", "QuoteList", 140, 140, "QuoteListColumnWidths", "QuoteList",
-                             "Display Quotes:", "quote", "Quotes", 1008, 1009, "quoteslist", "quotesselectlist",
-                             "QuotesDrafts", LDocumentOutputKind::kQuote, "Quote", "%s Quote", "Quote", " Quote",
-                             "One of the selected quotes already exists in that folder. Do you wish to overwrite it?",
-                             "Overwrite Quote"};
+const int kOrderFindColumns[] = {0, 1, 2, 3, 4, -1};
+const int kQuoteFindColumns[] = {0, 1, 2, 3, -1};
+
+const LDocumentListKind kOrderListRow = {
+    "Sales Orders", "OrderList", 134, 133, "orderslist", "ordersselectlist", "OrderListColumnWidths", "OrderList",
+    "Customer", "Customer:", nullptr, "Display Orders:",
+    {SalesListIds::kList, SalesListIds::kPeriodLabel, SalesListIds::kPeriod, SalesListIds::kStartLabel,
+     SalesListIds::kStart, SalesListIds::kEndLabel, SalesListIds::kEnd, SalesListIds::kFilterLabel, SalesListIds::kFilter,
+     0, 0, SalesListIds::kTypeLabel, SalesListIds::kType},
+    {SalesListIds::kCmdSelect, SalesListIds::kCmdDoubleClick, 1007, 1008, SalesListIds::kCmdMenu,
+     SalesListIds::kCmdSelection, SalesListIds::kCmdRefill, SalesListIds::kCmdPeriod, SalesListIds::kCmdStartDate,
+     SalesListIds::kCmdEndDate, SalesListIds::kCmdFilter, 0, SalesListIds::kCmdType},
+    1, 6, kOrderFindColumns,
+    {"Find Order", "No Order Found", "No more orders matching '%s' could be found."},
+    "%d Orders. Total %s", "Selected %d Orders. Total %s", "Please select an order", false, true, false};
+const LDocumentListKind kQuoteListRow = {
+    "Quotes", "QuoteList", 140, 140, "quoteslist", "quotesselectlist", "QuoteListColumnWidths", "QuoteList",
+    "Customer", nullptr, "Keyword:", "Display Quotes:",
+    {SalesListIds::kList, SalesListIds::kPeriodLabel, SalesListIds::kPeriod, SalesListIds::kStartLabel,
+     SalesListIds::kStart, SalesListIds::kEndLabel, SalesListIds::kEnd, 0, 0, SalesListIds::kFilterLabel,
+     SalesListIds::kFilter, SalesListIds::kTypeLabel, SalesListIds::kType},
+    {SalesListIds::kCmdSelect, SalesListIds::kCmdDoubleClick, 1008, 1009, SalesListIds::kCmdMenu,
+     SalesListIds::kCmdSelection, SalesListIds::kCmdRefill, SalesListIds::kCmdPeriod, SalesListIds::kCmdStartDate,
+     SalesListIds::kCmdEndDate, 0, SalesListIds::kCmdFilter, SalesListIds::kCmdType},
+    1, 5, kQuoteFindColumns,
+    {"Find Quotes", "No Quote Found", "No more quotes matching '%s' could be found."},
+    "%d Quotes. Total %s", "Selected %d Quotes. Total %s", "Please select a quote", false, true, false};
+
+const ListKind kOrderList = {kOrderListRow, "OrdersDrafts", "Order",
+                             {LDocumentOutputKind::kSalesOrder, "%s Order", "Order", " Order",
+                              "One of the selected orders already exists in that folder. Do you wish to overwrite it?",
+                              "Overwrite Order"}};
+const ListKind kQuoteList = {kQuoteListRow, "QuotesDrafts", "Quote",
+                             {LDocumentOutputKind::kQuote, "%s Quote", "Quote", " Quote",
+                              "One of the selected quotes already exists in that folder. Do you wish to overwrite it?",
+                              "Overwrite Quote"}};
 
 const LVColDynamicGlobal kOrderColumns[] = {
     {"Date", 11, 0, false},        {"Order", 8, 0, false},   {"Quote", 8, 0, false}, {"Customer", 17, 0, true},
@@ -154,44 +166,6 @@ const LShortcutRow kOrderSelectKeys[] = {
 const LShortcutRow kQuoteSelectKeys[] = {
     {kLKeyReturn, 0, 0, SalesListIds::kCmdSelect}, {kLKeyCommand | 'F', 0, 0, 1008}, {kLKeyCommand | 'G', 0, 0, 1009}};
 
-template <class T, size_t N>
-constexpr int CountOf(const T (&)[N]) {
-  return static_cast<int>(N);
-}
-
-const char* const kSalesDocumentListTypes[] = {"Recorded", "Draft", "All", nullptr};
-
-// The day of a stored date text at midnight; 0 when it names none.
-LTime DayOf(const char* date) {
-  LTime day = 0;
-  if (date[0]) LParseDateTime(&day, date, "00:00:00");
-  return day;
-}
-
-LTime PickerDay(LWindow* w, int id) {
-  LShortString day;
-  LFormatDate(LDatePickerGetTime(w, id), day);
-  return DayOf(day.c_str());
-}
-
-// True when the quote passes the keyword: its customer holds it in any case, its number or one
-// of its lines' codes or descriptions as typed (the lines read from the record).
-bool QuoteTakesKeyword(const char* keyword, const char* folder, const LDataRecord& figures) {
-  LShortString customer;
-  figures.GetString("Customer", "", customer);
-  if (strcasestr(customer.c_str(), keyword) || strstr(figures.Key(), keyword)) return true;
-  LQuoteRecord stored;
-  if (!LReadKeptRecord(folder, figures.Key(), &stored)) return false;
-  LShortString code;
-  LLongString description;
-  for (int line = 0; line < stored.GetStoredItemCount(); ++line) {
-    stored.GetItemCode(line, code);
-    if (strstr(code.c_str(), keyword)) return true;
-    stored.GetItemDescription(line, description);
-    if (strstr(description.c_str(), keyword)) return true;
-  }
-  return false;
-}
 
 const char* StatusText(bool orders, int status) {
   if (orders) return status == 1 ? "Invoiced" : "Open";
@@ -207,7 +181,9 @@ const ListKind& KindOf(LDocumentKind kind) {
 }  // namespace
 
 LSalesDocumentListWindow::LSalesDocumentListWindow(LProfile& profile, LDocumentKind kind, LSalesListMode mode)
-    : m_business(profile), m_kind(kind), m_mode(mode), m_sorter(&profile.m_regional, profile.m_dateOrder, 0) {
+    : LDocumentListWindow(profile, KindOf(kind).list, mode.select, mode.select ? 0 : mode.displayType,
+                          mode.typeFixed || mode.select),
+      m_documentKind(kind), m_mode(mode), m_sorter(&profile.m_regional, profile.m_dateOrder, 0) {
   if (IsOrders()) {
     for (int column : {1, 2, 6}) m_sorter.AddAmountColumn(column);
   } else {
@@ -219,19 +195,14 @@ LSalesDocumentListWindow::LSalesDocumentListWindow(LProfile& profile, LDocumentK
 
 LSalesDocumentListWindow::~LSalesDocumentListWindow() = default;
 
-int LSalesDocumentListWindow::FindCommand() const { return KindOf(m_kind).findCommand; }
-int LSalesDocumentListWindow::FindNextCommand() const { return KindOf(m_kind).findNextCommand; }
+int LSalesDocumentListWindow::FindCommand() const { return KindOf(m_documentKind).list.commands.find; }
+int LSalesDocumentListWindow::FindNextCommand() const { return KindOf(m_documentKind).list.commands.findNext; }
 
-void LSalesDocumentListWindow::Run(LWindow* owner) {
-  const ListKind& k = KindOf(m_kind);
-  (void)DoModal(owner ? owner->m_view : nullptr, k.placement, k.width, 30, k.minWidth, 15);
+const LVColDynamicGlobal* LSalesDocumentListWindow::Columns() const {
+  return IsOrders() ? kOrderColumns : m_tracking ? kTrackedQuoteColumns : kQuoteColumns;
 }
 
-void LSalesDocumentListWindow::OnCreate() {
-  const ListKind& k = KindOf(m_kind);
-  m_infoBar.Create();
-  m_statusBar.Create(this);
-  if (m_platformWindow) m_platformWindow->SetTitle(k.title);
+void LSalesDocumentListWindow::CreateTools() {
   const bool orders = IsOrders();
   std::string toolbarName = std::string(orders ? "OrderList" : "QuoteList") + (m_mode.select ? "WithSelect" : "WithoutSelect");
   m_toolBar.SetIdentifier(toolbarName.c_str(), "");
@@ -243,131 +214,19 @@ void LSalesDocumentListWindow::OnCreate() {
     const LShortcutRow* keys = orders ? kOrderKeys : kQuoteKeys;
     SetShortcutTable(keys, 9);
     if (orders)
-      CreateToolBar(kOrderTools, CountOf(kOrderTools), keys, 9);
+      CreateToolBar(kOrderTools, LCountOf(kOrderTools), keys, 9);
     else
-      CreateToolBar(kQuoteTools, CountOf(kQuoteTools), keys, 9);
+      CreateToolBar(kQuoteTools, LCountOf(kQuoteTools), keys, 9);
   }
-  const LPixelRect none;
-  LCreateStaticText(this, SalesListIds::kPeriodLabel, "Period:", none);
-  LCreatePullDown(this, SalesListIds::kPeriod, none);
-  LPullDownAddItems(this, SalesListIds::kPeriod, kLListFilterPeriods);
-  LCreateStaticText(this, SalesListIds::kStartLabel, "Start:", none);
-  LCreateDatePicker(this, SalesListIds::kStart, 0, 0, 10, 0);
-  LCreateStaticText(this, SalesListIds::kEndLabel, "End:", none);
-  LCreateDatePicker(this, SalesListIds::kEnd, 0, 0, 10, 0);
-  if (orders) {
-    LCreateStaticText(this, SalesListIds::kFilterLabel, "Customer:", none);
-    LCreatePullDown(this, SalesListIds::kFilter, none);
-  } else {
-    LCreateStaticText(this, SalesListIds::kFilterLabel, "Keyword:", none);
-    LCreateTextInput(this, SalesListIds::kFilter, "", none);
-  }
-  LCreateStaticText(this, SalesListIds::kTypeLabel, k.typeLabel, none);
-  LCreatePullDown(this, SalesListIds::kType, none);
-  LPullDownAddItems(this, SalesListIds::kType, kSalesDocumentListTypes);
-
-  const LVColDynamicGlobal* columns = orders ? kOrderColumns : m_tracking ? kTrackedQuoteColumns : kQuoteColumns;
-  LCreateListView(this, SalesListIds::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, SalesListIds::kList, columns, k.columnSettings);
-  LListViewSorterAttach(&m_sorter, this, SalesListIds::kList);
-  LListViewSetSelectionCommand(this, SalesListIds::kList, SalesListIds::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, SalesListIds::kList, SalesListIds::kCmdDoubleClick);
-  if (LCocoaListViewManager* manager = LFindListManager(this, SalesListIds::kList)) manager->SetRightClickCommand(SalesListIds::kCmdMenu);
-  if (m_mode.select) LSetButtonText(this, kLCmdOK, "Select");
-
-  LStoredListFilter stored;
-  LReadStoredListFilter(m_business, k.filterPrefix, stored);
-  if (orders) FillCustomerFilter();
-  int type = m_mode.displayType;
-  if (!m_mode.typeFixed) {
-    LDataRecord options;
-    LShortString kept;
-    std::string field = std::string(k.filterPrefix) + "FilterType";
-    if (LReadMiscRecord(m_business, kMiscOptions, options)) options.GetString(field.c_str(), "", kept);
-    for (int i = 0; kSalesDocumentListTypes[i]; ++i)
-      if (kept == kSalesDocumentListTypes[i]) type = i;
-  }
-  LPullDownSelect(this, SalesListIds::kType, std::clamp(type, 0, 2));
-  LPullDownSelect(this, SalesListIds::kPeriod, stored.period >= 0 && stored.period <= 7 ? stored.period : 0);
-  LPullDownSetChangeCommand(this, SalesListIds::kPeriod, SalesListIds::kCmdPeriod);
-  LPullDownSetChangeCommand(this, SalesListIds::kType, SalesListIds::kCmdType);
-  if (orders)
-    LPullDownSetChangeCommand(this, SalesListIds::kFilter, SalesListIds::kCmdFilter);
-  else
-    LSetTextChangeCommand(this, SalesListIds::kFilter, SalesListIds::kCmdFilter);
-  LDatePickerSetChangeCommand(this, SalesListIds::kStart, SalesListIds::kCmdStartDate);
-  LDatePickerSetChangeCommand(this, SalesListIds::kEnd, SalesListIds::kCmdEndDate);
-  OnPeriodChanged();
 }
 
 void LSalesDocumentListWindow::FillCustomerFilter() {
-  const ListKind& k = KindOf(m_kind);
-  LStoredListFilter stored;
-  LReadStoredListFilter(m_business, k.filterPrefix, stored);
   LPullDownDeleteAll(this, SalesListIds::kFilter);
-  // Every customer's name as the invoice list's filter takes them: the keys alone, without
-  // opening a file each.
-  std::vector<std::string> names;
-  if (m_business.m_customers) LListRecordKeys(m_business.m_customers->Folder(), names);
   // Handed to the pull-down at once: one by one, each addition hands it every name again.
-  LPullDownAddItems(this, SalesListIds::kFilter, "All", names);
-  const int customer = stored.customer.IsEmpty() ? -1 : LPullDownFindItem(this, SalesListIds::kFilter, stored.customer.c_str());
-  LPullDownSelect(this, SalesListIds::kFilter, customer > 0 ? customer : 0);
-}
-
-void LSalesDocumentListWindow::OnDestroy() {
-  LListViewSaveAndDetach(this, SalesListIds::kList, KindOf(m_kind).columnSettings);
-  LToolbarWindow::OnDestroy();
-}
-
-void LSalesDocumentListWindow::OnHelp() {
-  const ListKind& k = KindOf(m_kind);
-  LOpenHelpTopic(m_mode.select ? k.selectHelpTopic : k.helpTopic);
-}
-
-void LSalesDocumentListWindow::OnResize(int width, int height) {
-  LToolbarWindow::OnResize(width, height);
-  if (!LFindListView(this, SalesListIds::kList)) return;
-  int x = 0, y = 0, w = 0, h = 0;
-  GetClientRect(&x, &y, &w, &h);
-  // One row of filters when the window is wide enough, else the customer (keyword) and type
-  // filters go to a second row.
-  const int gap = 8, row = LLayoutCharHeights(this, 1.23f), pull = LLayoutCharWidths(this, 17);
-  const int picker = LLayoutCharWidths(this, 24);
-  struct Item {
-    int label, control, width;
-    bool wraps;
-  } items[] = {{SalesListIds::kPeriodLabel, SalesListIds::kPeriod, pull, false}, {SalesListIds::kStartLabel, SalesListIds::kStart, picker, false},
-               {SalesListIds::kEndLabel, SalesListIds::kEnd, picker, false},     {SalesListIds::kFilterLabel, SalesListIds::kFilter, pull, true},
-               {SalesListIds::kTypeLabel, SalesListIds::kType, pull, false}};
-  int needed = gap;
-  int labels[5] = {};
-  for (int i = 0; i < 5; ++i) {
-    char text[260] = {};
-    LGetStaticText(this, items[i].label, text);
-    labels[i] = LMeasureLabelText(this, text) + 4;
-    needed += labels[i] + gap + items[i].width + gap;
-  }
-  const bool oneRow = needed <= w;
-  int cx = x + gap, cy = y + gap;
-  for (int i = 0; i < 5; ++i) {
-    if (items[i].wraps && !oneRow) {
-      cx = x + gap;
-      cy += row + gap;
-    }
-    LSetControlRect(this, items[i].label, {cx, cy + 2, labels[i], row});
-    cx += labels[i] + gap;
-    LSetControlRect(this, items[i].control, {cx, cy, items[i].width, row});
-    cx += items[i].width + gap;
-  }
-  const int top = cy + row + gap;
-  const LVColDynamicGlobal* columns = IsOrders() ? kOrderColumns : m_tracking ? kTrackedQuoteColumns : kQuoteColumns;
-  LListViewSetRect(this, SalesListIds::kList, columns, {x, top, w, y + h - top});
-}
-
-int LSalesDocumentListWindow::TypeShown() {
-  if (m_mode.select || m_mode.typeFixed) return m_mode.select ? 0 : m_mode.displayType;
-  return std::clamp(LPullDownGetSelection(this, SalesListIds::kType), 0, 2);
+  LPullDownAddItems(this, SalesListIds::kFilter, "All", PartyNames());
+  const std::string customer = OpeningParty();
+  const int found = customer.empty() ? -1 : LPullDownFindItem(this, SalesListIds::kFilter, customer.c_str());
+  LPullDownSelect(this, SalesListIds::kFilter, found > 0 ? found : 0);
 }
 
 // The columns read alone: the date, number and amount (the amount's column follows the order
@@ -400,7 +259,7 @@ class LSalesDocumentListRowTexts : public LFigureRows {
       texts = {date.c_str(), key, quote.c_str(), who.c_str(), salesPerson.c_str(), StatusText(true, status),
                amount.c_str()};
     } else if (m_tracking) {
-      const long long days = date.IsEmpty() ? 0 : static_cast<long long>((m_now - DayOf(date.c_str())) / 86400);
+      const long long days = date.IsEmpty() ? 0 : static_cast<long long>((m_now - LListFilterDayOf(date.c_str())) / 86400);
       const double p = m_probability - (m_span != 0 ? static_cast<double>(days) / m_span * m_probability : 0);
       LShortString percent;
       FormatTaxPercentage(m_business, percent, p);
@@ -417,17 +276,13 @@ class LSalesDocumentListRowTexts : public LFigureRows {
   LTime m_now;
 };
 
-void LSalesDocumentListWindow::Refill() {
-  const int kept = LListViewGetSelectedRow(this, SalesListIds::kList);
-  LListViewDeleteAllRows(this, SalesListIds::kList);
-  m_rows = 0;
-  m_total = 0;
+void LSalesDocumentListWindow::FillRows() {
   const int type = TypeShown();
   const LTableHandle* recorded = IsOrders() ? static_cast<const LTableHandle*>(m_business.m_orders.get())
                                             : m_business.m_quotes.get();
   LShortString drafts;
   const bool haveDrafts =
-      m_business.m_dataStore && m_business.m_dataStore->OpenTable(drafts, KindOf(m_kind).draftsTable);
+      m_business.m_dataStore && m_business.m_dataStore->OpenTable(drafts, KindOf(m_documentKind).draftsTable);
   int probability = 10, span = 80;
   if (m_tracking) {
     LDataRecord settings;
@@ -437,123 +292,38 @@ void LSalesDocumentListWindow::Refill() {
     }
   }
   auto rows = std::make_shared<LSalesDocumentListRowTexts>(m_business, IsOrders(), m_tracking, probability, span);
-  LListViewBeginUpdates(this, SalesListIds::kList);
   if (type != 1 && recorded) FillFromTable(recorded->Folder(), false, *rows);
   if (type != 0 && haveDrafts) FillFromTable(drafts.c_str(), true, *rows);
   LListViewAddSourceRows(this, SalesListIds::kList, rows, rows->Count());
-  LListViewEndUpdates(this, SalesListIds::kList);
-  LListViewSorterResort(this, SalesListIds::kList);
-  if (kept >= 0 && kept < LListViewGetRowCount(this, SalesListIds::kList)) {
-    LListViewSelectRow(this, SalesListIds::kList, kept);
-    LListViewScrollToRow(this, SalesListIds::kList, kept);
-  }
-  ShowTotals();
-  UpdateCommandStates();
 }
 
 void LSalesDocumentListWindow::FillFromTable(const char* folder, bool drafts, LSalesDocumentListRowTexts& rows) {
   const bool orders = IsOrders();
-  const bool dated = LPullDownGetSelection(this, SalesListIds::kPeriod) > 0;
-  const LTime first = dated ? PickerDay(this, SalesListIds::kStart) : 0, last = dated ? PickerDay(this, SalesListIds::kEnd) : 0;
-  char customer[260] = {};
-  LShortString keyword;
-  if (orders) {
-    if (LPullDownGetSelection(this, SalesListIds::kFilter) > 0) LPullDownGetSelectedText(this, SalesListIds::kFilter, customer);
-  } else {
-    char typed[260] = {};
-    LGetControlText(this, SalesListIds::kFilter, typed, sizeof typed);
-    LTrimmedCopy(typed, keyword);
-  }
-  LShortString start, end;
-  if (dated) {
-    LFormatDate(first, start);
-    LFormatDate(last, end);
-  }
-  // A period reads only its months of the look-up table.
-  const auto figures = LReadListFigures(folder, dated ? start.c_str() : nullptr, dated ? end.c_str() : nullptr);
+  const Filters filters = CurrentFilters();
+  const std::string keyword = Keyword();
+  const auto figures = ReadFigures(folder);
   rows.Hold(figures);
   LLongString value;
-  LDataRecord record;
+  LQuoteRecord stored;
+  static const char* const kNoMoreFields[] = {nullptr};
   for (const LDocumentFigures& entry : *figures) {
-    // A form's working draft is no draft a user sees.
-    if (drafts && LRecordTextField(entry.text, "WorkingDraftOf", value) && !value.IsEmpty()) continue;
+    if (!TakesFigures(filters, entry, drafts, value)) continue;
     const int status = LRecordTextField(entry.text, "Status", value) ? static_cast<int>(LParseInt64(value.c_str())) : 0;
     if (orders && m_mode.hideInvoiced && status == 1) continue;
     if (!orders && ((m_mode.hideOrdered && status == 1) || (m_mode.hideInvoiced && status == 2))) continue;
-    if (dated) {
-      (void)LRecordTextField(entry.text, "Date", value);
-      const LTime day = DayOf(value.c_str());
-      if (day == 0 || day < first || day > last) continue;
-    }
-    if (customer[0]) {
-      (void)LRecordTextField(entry.text, "Customer", value);
-      if (strcmp(value.c_str(), customer) != 0) continue;
-    }
-    if (!keyword.IsEmpty()) {
-      record.Reset();
-      if (!LParseRecordText(entry.text, &record)) continue;
-      record.SetKeys(entry.key.c_str(), entry.key.c_str());
-      if (!QuoteTakesKeyword(keyword.c_str(), folder, record)) continue;
+    // The quotes' keyword: the customer, the number and the lines.
+    if (!keyword.empty()) {
+      stored.Reset();
+      if (!TakesKeyword(keyword, folder, entry, kNoMoreFields, stored)) continue;
     }
     m_total += rows.Add(entry);
     ++m_rows;
   }
 }
 
-void LSalesDocumentListWindow::ShowTotals() {
-  const ListKind& k = KindOf(m_kind);
-  LShortString sum;
-  char text[300];
-  const int selected = LListViewGetSelectedCount(this, SalesListIds::kList);
-  if (selected > 1) {
-    int64_t total = 0;
-    char cell[260];
-    const int amountColumn = IsOrders() ? 6 : 5;
-    for (int row : LListViewSelectedRows(this, SalesListIds::kList))
-      total += m_business.ParseMoney(LListViewGetItemText(this, SalesListIds::kList, row, amountColumn, cell));
-    m_business.FormatMoney(total, sum, "");
-    snprintf(text, sizeof text, "Selected %d %s. Total %s", selected, k.plural, sum.c_str());
-  } else {
-    m_business.FormatMoney(m_total, sum, "");
-    snprintf(text, sizeof text, "%d %s. Total %s", m_rows, k.plural, sum.c_str());
-  }
-  m_footer = text;
-  m_statusBar.SetText(text, 0);
-}
-
-void LSalesDocumentListWindow::StoreFilter(bool withType) {
-  const ListKind& k = KindOf(m_kind);
-  const bool typeKept = withType && !m_mode.typeFixed && !m_mode.select;
-  const char* type = kSalesDocumentListTypes[TypeShown()];
-  const std::string field = std::string(k.filterPrefix) + "FilterType";
-  // The quote list keeps no customer: its keyword is not kept.
-  LStoreListFilter(this, m_business, k.filterPrefix, SalesListIds::kPeriod, SalesListIds::kStart, SalesListIds::kEnd, IsOrders() ? SalesListIds::kFilter : -1,
-                   [&](LDataRecord& options) {
-                     if (typeKept) options.SetString(field.c_str(), type);
-                   });
-}
-
-void LSalesDocumentListWindow::OnPeriodChanged() {
-  LShowListFilterPeriod(this, m_business, KindOf(m_kind).filterPrefix, SalesListIds::kPeriod, SalesListIds::kStart, SalesListIds::kEnd);
-  StoreFilter(false);
-  Refill();
-}
-
-void LSalesDocumentListWindow::OnDateChanged(bool start) {
-  LFollowListFilterDate(this, SalesListIds::kPeriod, SalesListIds::kStart, SalesListIds::kEnd, start);
-  StoreFilter(false);
-  Refill();
-}
-
-std::vector<std::string> LSalesDocumentListWindow::SelectedNumbers() {
-  return LListViewSelectedColumnTexts(this, SalesListIds::kList, 1);
-}
-
 bool LSalesDocumentListWindow::IsCommandEnabled(int command) {
   const int selected = LListViewGetSelectedCount(this, SalesListIds::kList);
-  const int rows = LListViewGetRowCount(this, SalesListIds::kList);
-  if (command == FindCommand()) return rows > 0;
-  if (command == FindNextCommand()) return rows > 0 && m_search[0] != 0;
+  if (command == FindCommand() || command == FindNextCommand()) return LDocumentListWindow::IsCommandEnabled(command);
   switch (command) {
     case SalesListIds::kCmdNew: return !m_mode.select;
     case SalesListIds::kCmdEdit:
@@ -588,20 +358,13 @@ bool LSalesDocumentListWindow::IsCommandEnabled(int command) {
 
 void LSalesDocumentListWindow::UpdateCommandStates() {
   if (!m_view || !LFindListView(this, SalesListIds::kList)) return;
-  auto enable = [&](const LToolBarItemRow* rows, int count) {
-    for (int i = 0; i < count; ++i)
-      if (rows[i].commandId) m_toolBar.EnableCommand(rows[i].commandId, IsCommandEnabled(rows[i].commandId));
-  };
   if (m_mode.select)
-    enable(IsOrders() ? kOrderSelectTools : kQuoteSelectTools, 1);
+    EnableTools(IsOrders() ? kOrderSelectTools : kQuoteSelectTools, 1);
   else if (IsOrders())
-    enable(kOrderTools, CountOf(kOrderTools));
+    EnableTools(kOrderTools, LCountOf(kOrderTools));
   else
-    enable(kQuoteTools, CountOf(kQuoteTools));
-  const bool dated = LPullDownGetSelection(this, SalesListIds::kPeriod) > 0;
-  LEnableControl(this, SalesListIds::kStart, dated);
-  LEnableControl(this, SalesListIds::kEnd, dated);
-  LEnableControl(this, SalesListIds::kType, !m_mode.typeFixed && !m_mode.select);
+    EnableTools(kQuoteTools, LCountOf(kQuoteTools));
+  LDocumentListWindow::UpdateCommandStates();
 }
 
 void LSalesDocumentListWindow::PopUpMenu() {
@@ -611,10 +374,7 @@ void LSalesDocumentListWindow::PopUpMenu() {
   const int keyCount = m_mode.select ? 3 : 9;
   LMenu menu;
   LMenu::Create(&menu, this, "");
-  auto add = [&](int command, const char* title) {
-    menu.AddItemWithShortcut(command, title, FindMenuShortcut(command, keys, keyCount).value);
-    menu.EnableItem(command, IsCommandEnabled(command));
-  };
+  auto add = [&](int command, const char* title) { AddMenuItem(menu, command, title, keys, keyCount); };
   auto find = [&] {
     add(FindCommand(), orders ? "Find Order" : "Find Quote");
     add(FindNextCommand(), orders ? "Find Next Order" : "Find Next Quote");
@@ -653,21 +413,6 @@ void LSalesDocumentListWindow::PopUpMenu() {
     }
   }
   LMenu::PopUpAtMouse(this, &menu, false);
-}
-
-bool LSalesDocumentListWindow::TakeSelection() {
-  if (!m_mode.select || LListViewGetSelectedCount(this, SalesListIds::kList) != 1) return false;
-  const std::vector<std::string> numbers = SelectedNumbers();
-  if (numbers.empty() || numbers.front().empty()) return false;
-  m_result = numbers.front();
-  return true;
-}
-
-bool LSalesDocumentListWindow::OnOK() {
-  if (!m_mode.select) return true;
-  if (TakeSelection()) return true;
-  LShowBubbleTip(this, SalesListIds::kList, IsOrders() ? "Please select an order" : "Please select a quote", 2, nullptr);
-  return false;
 }
 
 void LSalesDocumentListWindow::NewDocument() {
@@ -734,38 +479,6 @@ void LSalesDocumentListWindow::DeleteDocuments() {
   Refill();
 }
 
-void LSalesDocumentListWindow::Find(bool next) {
-  if (LListViewGetRowCount(this, SalesListIds::kList) == 0) return;
-  const bool orders = IsOrders();
-  static const int kOrderFind[] = {0, 1, 2, 3, 4, -1};
-  static const int kQuoteFind[] = {0, 1, 2, 3, -1};
-  const int* columns = orders ? kOrderFind : kQuoteFind;
-  LLongString message;
-  if (!next) {
-    char typed[260];
-    snprintf(typed, sizeof typed, "%s", m_search);
-    if (!LPromptForText(typed, orders ? "Find Order" : "Find Quotes", m_view, "Enter the search term here:",
-                        "findstring", nullptr, "OK"))
-      return;
-    LShortString trimmed;
-    LTrimmedCopy(typed, trimmed);
-    snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
-    if (FindListRowByText(this, SalesListIds::kList, columns, m_search, 0, &m_continueRow)) return;
-    m_continueRow = 0;
-    for (int row = 0; row < LListViewGetRowCount(this, SalesListIds::kList); ++row) LListViewSetRowSelected(this, SalesListIds::kList, row, false);
-    message.AppendFormat("No matching '%s' could be found.", m_search);
-    LShowInfoMessage(this, message.c_str(), orders ? "No Order Found" : "No Quote Found");
-    return;
-  }
-  if (!m_search[0]) return;
-  if (FindListRowByText(this, SalesListIds::kList, columns, m_search, m_continueRow, &m_continueRow)) return;
-  message.AppendFormat(orders ? "No more orders matching '%s' could be found."
-                              : "No more quotes matching '%s' could be found.",
-                       m_search);
-  m_continueRow = 0;
-  LShowInfoMessage(this, message.c_str(), "Search Complete");
-}
-
 void LSalesDocumentListWindow::Convert(bool toInvoice) {
   const int command = toInvoice && !IsOrders() ? SalesListIds::kCmdQuoteInvoice : SalesListIds::kCmdConvert;
   if (!IsCommandEnabled(command)) return;
@@ -820,56 +533,29 @@ void LSalesDocumentListWindow::Convert(bool toInvoice) {
 void LSalesDocumentListWindow::Preview() {
   const std::vector<std::string> numbers = SelectedNumbers();
   if (numbers.size() != 1 || numbers.front().empty()) return;
-  const ListKind& k = KindOf(m_kind);
+  const ListKind& k = KindOf(m_documentKind);
   LDocumentJob job;
   job.business = &m_business;
   job.number = numbers.front().c_str();
-  (void)ShowDocumentPrintPreview(k.output, this, job, false, k.previewKind, false, false);
+  (void)ShowDocumentPrintPreview(k.pdf.output, this, job, false, k.previewKind, false, false);
   Refill();
 }
 
 void LSalesDocumentListWindow::Print() {
-  const ListKind& k = KindOf(m_kind);
-  for (const std::string& number : SelectedNumbers()) {
-    if (number.empty()) break;
-    LDocumentJob job;
-    job.business = &m_business;
-    job.number = number.c_str();
-    if (!PrintDocument(k.output, m_business, this, job)) break;
-  }
+  LPrintListed(KindOf(m_documentKind).pdf.output, m_business, this, SelectedNumbers());
 }
 
 void LSalesDocumentListWindow::Email() {
-  const std::vector<std::string> numbers = SelectedNumbers();
-  if (numbers.empty()) return;
   const bool orders = IsOrders();
-  auto send = [&](const char* number, const LEmailRecipient& to, LShortString& error) {
+  LListEmail email;
+  email.send = [&](const char* number, const LEmailRecipient& to, LShortString& error) {
     return orders ? EmailSalesOrderToCustomer(m_business, number, to, this, error)
                   : EmailQuote(m_business, number, to, this, error);
   };
-  LShortString error;
-  if (numbers.size() < 2) {
-    LEmailRecipient to;
-    to.alwaysAsk = true;
-    to.askWhenInvalid = true;
-    if (!send(numbers.front().c_str(), to, error) && !error.IsEmpty() && !orders) {
-      LMessageBox box(m_view, error.c_str(), "Failed to Send Email.");
-      box.m_style = kLAlertCritical;
-      (void)box.Show();
-    }
-    return;
-  }
-  LEmailToManyDialog many;
-  if (!many.Run(m_view)) return;
-  for (const std::string& number : numbers) {
-    LEmailRecipient to;
-    to.givenAddress = many.oneAddressForAll ? many.address.c_str() : "";
-    to.useGiven = many.oneAddressForAll;
-    to.alwaysAsk = false;
-    to.askWhenInvalid = !many.oneAddressForAll && many.promptWhenMissing;
-    // Quotes to one address for all stop at the first failure; every order is tried.
-    if (!send(number.c_str(), to, error) && !orders && many.oneAddressForAll) break;
-  }
+  // Quotes to one address for all stop at the first failure; every order is tried.
+  email.showsSingleFailure = !orders;
+  email.stopsAtFailure = !orders;
+  LEmailListed(this, SelectedNumbers(), email);
 }
 
 void LSalesDocumentListWindow::Fax() {
@@ -882,112 +568,50 @@ void LSalesDocumentListWindow::Fax() {
     (void)FaxQuoteToCustomer(m_business, numbers.front().c_str(), this, error);
 }
 
-void LSalesDocumentListWindow::SavePdfs() {
-  const std::vector<std::string> numbers = SelectedNumbers();
-  if (numbers.empty()) return;
-  const ListKind& k = KindOf(m_kind);
-  LShortString folder;
-  LGetSetting(k.folderSection, "SaveFolder", "", &folder);
-  if (folder.IsEmpty()) (void)LGetUserFolder(folder, kLDocumentDirectory, "Documents");
-  LCompanyDetails company;
-  LReadCompanyDetails(m_business, company);
-  LShortString title;
-  LFormatShortText(title, k.pdfTitle, company.name.c_str());
-  LDocumentJob job;
-  job.business = &m_business;
-  if (numbers.size() == 1) {
-    if (numbers.front().empty()) return;
-    job.number = numbers.front().c_str();
-    if (SaveDocumentAsPdf(k.output, this, job, title.c_str(), folder))
-      (void)LSetCurrentUserSetting(k.folderSection, "SaveFolder", folder.c_str());
-    return;
-  }
-  char chosen[260];
-  snprintf(chosen, sizeof chosen, "%s", folder.c_str());
-  if (!LChooseFolder(m_view, chosen, "Locate Save Folder", true, nullptr, folder.c_str())) return;
-  bool asked = false, overwriteAll = false;
-  for (const std::string& number : numbers) {
-    if (number.empty()) continue;
-    if (!overwriteAll && DocumentPdfExists(m_business, number.c_str(), chosen, k.existsKind)) {
-      if (asked) continue;
-      asked = true;
-      overwriteAll = AskWithTwoButtons(m_view, k.overwrite, k.overwriteTitle, "Overwrite", "Cancel");
-      if (!overwriteAll) continue;
-    }
-    job.number = number.c_str();
-    if (!SaveDocumentPdfToFolder(k.output, this, job, title.c_str(), chosen)) break;
-  }
-  (void)LSetCurrentUserSetting(k.folderSection, "SaveFolder", chosen);
-}
+void LSalesDocumentListWindow::SavePdfs() { LSaveListedPdfs(this, m_business, KindOf(m_documentKind).pdf, SelectedNumbers()); }
 
 void LSalesDocumentListWindow::Import() {
-  ImportSalesDocumentsFromCsv(this, m_business, m_kind);
+  ImportSalesDocumentsFromCsv(this, m_business, m_documentKind);
   Refill();
 }
 
-void LSalesDocumentListWindow::OnCommand(int command, int extraDetail) {
-  if (command == FindCommand() || command == FindNextCommand()) {
-    if (IsCommandEnabled(command)) Find(command == FindNextCommand());
-    UpdateCommandStates();
-    return;
-  }
+void LSalesDocumentListWindow::OnDoubleClick(bool returnKey) {
+  if (!returnKey) EditDocument();
+}
+
+bool LSalesDocumentListWindow::RunCommand(int command) {
+  const bool enabled = IsCommandEnabled(command);
   switch (command) {
     case SalesListIds::kCmdNew:
-      if (IsCommandEnabled(command)) NewDocument();
-      break;
-    case SalesListIds::kCmdEdit: EditDocument(); break;
-    case SalesListIds::kCmdCopy: CopyQuote(); break;
+      if (enabled) NewDocument();
+      return true;
+    case SalesListIds::kCmdEdit: EditDocument(); return true;
+    case SalesListIds::kCmdCopy: CopyQuote(); return true;
     case SalesListIds::kCmdDelete:
-      if (IsCommandEnabled(command)) DeleteDocuments();
-      break;
-    case SalesListIds::kCmdDoubleClick:
-    case SalesListIds::kCmdSelect:
-      if (!m_mode.select) {
-        if (command == SalesListIds::kCmdDoubleClick) EditDocument();
-      } else if (TakeSelection()) {
-        SendCommandNow(kLCmdCancel, 0);
-        return;
-      }
-      break;
-    case SalesListIds::kCmdConvert: Convert(false); break;
-    case SalesListIds::kCmdQuoteInvoice: Convert(true); break;
+      if (enabled) DeleteDocuments();
+      return true;
+    case SalesListIds::kCmdConvert: Convert(false); return true;
+    case SalesListIds::kCmdQuoteInvoice: Convert(true); return true;
     case SalesListIds::kCmdPreview:
-      if (IsCommandEnabled(command)) Preview();
-      break;
+      if (enabled) Preview();
+      return true;
     case SalesListIds::kCmdPrint:
-      if (IsCommandEnabled(command)) Print();
-      break;
+      if (enabled) Print();
+      return true;
     case SalesListIds::kCmdEmail:
-      if (IsCommandEnabled(command)) Email();
-      break;
+      if (enabled) Email();
+      return true;
     case SalesListIds::kCmdFax:
-      if (IsCommandEnabled(command)) Fax();
-      break;
+      if (enabled) Fax();
+      return true;
     case SalesListIds::kCmdSavePdf:
-      if (IsCommandEnabled(command)) SavePdfs();
-      break;
+      if (enabled) SavePdfs();
+      return true;
     case SalesListIds::kCmdImport:
-      if (IsCommandEnabled(command)) Import();
-      break;
-    case SalesListIds::kCmdMenu: PopUpMenu(); break;
-    case SalesListIds::kCmdSelection: ShowTotals(); break;
-    case SalesListIds::kCmdRefill: Refill(); break;
-    case SalesListIds::kCmdFilter:
-      if (IsOrders()) StoreFilter(false);
-      Refill();
-      break;
-    case SalesListIds::kCmdType:
-      StoreFilter(true);
-      Refill();
-      break;
-    case SalesListIds::kCmdPeriod: OnPeriodChanged(); break;
-    case SalesListIds::kCmdStartDate: OnDateChanged(true); break;
-    case SalesListIds::kCmdEndDate: OnDateChanged(false); break;
-    default:
-      LToolbarWindow::OnCommand(command, extraDetail);
-      return;
+      if (enabled) Import();
+      return true;
+    default: return false;
   }
-  UpdateCommandStates();
 }
 
 void ShowSalesOrderList(LWindow* owner, LProfile& profile) {

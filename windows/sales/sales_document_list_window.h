@@ -19,7 +19,7 @@
 
 #include "business/documents/order_recording.h"
 #include "foundation/formats/amount_sorter.h"
-#include "ui/window/tool_window.h"
+#include "ui/window/document_list_window.h"
 
 class LProfile;
 class LWindow;
@@ -47,44 +47,33 @@ struct LSalesListMode {
 
 class LSalesDocumentListRowTexts;
 
-class LSalesDocumentListWindow : public LToolbarWindow {
+class LSalesDocumentListWindow : public LDocumentListWindow {
  public:
   LSalesDocumentListWindow(LProfile& profile, LDocumentKind kind, LSalesListMode mode);
   ~LSalesDocumentListWindow() override;
 
-  void Run(LWindow* owner);
-  void OnCreate() override;
-  void OnDestroy() override;
-  bool OnOK() override;
   void UpdateCommandStates() override;
-  void OnCommand(int command, int extraDetail) override;
-  void OnResize(int width, int height) override;
-  void OnHelp() override;
-
-  void Refill();
-  bool IsCommandEnabled(int command);
-  std::vector<std::string> SelectedNumbers();
-  const std::string& Footer() const { return m_footer; }
-  const std::string& SelectedNumber() const { return m_result; }
+  bool IsCommandEnabled(int command) override;
   // The find commands of the kind (orders 1007 and 1008, quotes 1008 and 1009).
   int FindCommand() const;
   int FindNextCommand() const;
 
  private:
-  bool IsOrders() const { return m_kind == LDocumentKind::kOrder; }
+  bool IsOrders() const { return m_documentKind == LDocumentKind::kOrder; }
+  void CreateTools() override;
+  void FillRows() override;
+  const LVColDynamicGlobal* Columns() const override;
+  LListViewSorter& ListSorter() override { return m_sorter; }
+  bool RunCommand(int command) override;
+  void PopUpMenu() override;
+  void OnDoubleClick(bool returnKey) override;
+
   void FillFromTable(const char* folder, bool drafts, LSalesDocumentListRowTexts& rows);
-  void ShowTotals();
-  void StoreFilter(bool withType);
-  void OnPeriodChanged();
-  void OnDateChanged(bool start);
   void FillCustomerFilter();
-  void PopUpMenu();
-  bool TakeSelection();
   void NewDocument();
   void EditDocument();
   void CopyQuote();
   void DeleteDocuments();
-  void Find(bool next);
   void Convert(bool toInvoice);
   void Preview();
   void Print();
@@ -92,19 +81,11 @@ class LSalesDocumentListWindow : public LToolbarWindow {
   void Fax();
   void SavePdfs();
   void Import();
-  int TypeShown();
 
-  LProfile& m_business;
-  LDocumentKind m_kind;
+  LDocumentKind m_documentKind;
   LSalesListMode m_mode;
   LAmountListViewSorter m_sorter;
   bool m_tracking = false;  // quotes: conversion tracking columns
-  std::string m_result;
-  std::string m_footer;
-  int m_rows = 0;
-  int64_t m_total = 0;
-  char m_search[260] = {};
-  int m_continueRow = 0;
 };
 
 // The main window's lists.

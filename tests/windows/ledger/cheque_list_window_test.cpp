@@ -100,7 +100,7 @@ TEST_F(ChequeListWindowTest, VoidingPostsTheExactNegationOfTheChequeAndLeavesAVo
     EXPECT_EQ(LTestListColumn(w, CheckListIds::kList, CheckListIds::kColNumber), (std::vector<std::string>{"500", "501"}));
     EXPECT_EQ(LTestListColumn(w, CheckListIds::kList, CheckListIds::kColTransaction), (std::vector<std::string>{first, second}));
     EXPECT_EQ(LTestListColumn(w, CheckListIds::kList, CheckListIds::kColStatus), (std::vector<std::string>{"Unprinted", "Unprinted"}));
-    EXPECT_EQ(w->StatusText(), "2 Checks. Total $165.00");
+    EXPECT_EQ(w->Footer(), "2 Checks. Total $165.00");
     EXPECT_FALSE(w->IsCommandEnabled(CheckListIds::kCmdVoid));
     SelectRows(w, {0});
     EXPECT_TRUE(w->IsCommandEnabled(CheckListIds::kCmdVoid));
@@ -110,13 +110,13 @@ TEST_F(ChequeListWindowTest, VoidingPostsTheExactNegationOfTheChequeAndLeavesAVo
     EXPECT_EQ(LTestListColumn(w, CheckListIds::kList, CheckListIds::kColStatus), (std::vector<std::string>{"Void", "Unprinted"}));
     // Both selected, one void: the question counts both, only the other is voided.
     SelectRows(w, {0, 1});
-    EXPECT_EQ(w->StatusText(), "Selected 2 Checks. Total $55.00");
+    EXPECT_EQ(w->Footer(), "Selected 2 Checks. Total $55.00");
     m_backend->ScriptAlertAnswer(0);
     Press(w, CheckListIds::kCmdVoid);
     EXPECT_EQ(m_backend->ShownAlerts().back().informativeText,
               "Are you sure you want to Void the selected 2 Checks?");
     EXPECT_EQ(LTestListColumn(w, CheckListIds::kList, CheckListIds::kColStatus), (std::vector<std::string>{"Void", "Void"}));
-    EXPECT_EQ(w->StatusText(), "2 Checks. Total $0.00");
+    EXPECT_EQ(w->Footer(), "2 Checks. Total $0.00");
   });
   const std::string today = Today();
   const std::map<std::string, int64_t> original = Posting(today.c_str(), first.c_str());
@@ -263,7 +263,7 @@ TEST_F(ChequeListWindowTest, AChequeAnotherProcessRecordsJoinsTheOpenListKeeping
     EXPECT_EQ(LTestListColumn(w, CheckListIds::kList, CheckListIds::kColSupplier),
               (std::vector<std::string>{"Lumber Yard", "Paint Shop", "Lumber Yard"}));
     EXPECT_EQ(LListViewSelectedColumnTexts(w, CheckListIds::kList, CheckListIds::kColSupplier), (std::vector<std::string>{"Paint Shop"}));
-    EXPECT_EQ(w->StatusText(), "3 Checks. Total $177.00");
+    EXPECT_EQ(w->Footer(), "3 Checks. Total $177.00");
   });
 }
 
@@ -296,7 +296,7 @@ TEST_F(ChequeListWindowTest, AChequeCountrySaysChequeAndNewStartsOnTheChequeMeth
   (void)RecordCheque("Lumber Yard", "110", 10000);
   List([this](LCheckListWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Cheque List");
-    EXPECT_EQ(w->StatusText(), "1 Cheques. Total $110.00");
+    EXPECT_EQ(w->Footer(), "1 Cheques. Total $110.00");
     ScriptModal<LCashEntryDlg>([](LCashEntryDlg* d) {
       char text[260] = {};
       EXPECT_STREQ(LPullDownGetSelectedText(d, LCashEntryIds::kMethod, text), "Cheque");

@@ -505,7 +505,7 @@ TEST_F(BillPaymentWindowTest, TheListsShowEachBillsStatusAndThePaymentsFilteredB
         EXPECT_EQ(LTestListColumn(w, BillListIds::kBillList, BillListIds::kColStatus),
                   (std::vector<std::string>{"Paid", "Past Due", "Past Due"}));
         EXPECT_EQ(LTestListColumn(w, BillListIds::kBillList, BillListIds::kColDue), (std::vector<std::string>{"", "$350.00 ", "$50.00 "}));
-        EXPECT_EQ(w->StatusText(), "3 Bills. Total $650.00");
+        EXPECT_EQ(w->Footer(), "3 Bills. Total $650.00");
         // Two bills of two suppliers cannot be paid at once; two of one supplier can.
         for (int row = 0; row < 3; ++row) LListViewSetRowSelected(w, BillListIds::kBillList, row, row > 0);
         LHeadlessDriver::Settle();
@@ -588,7 +588,7 @@ TEST_F(BillListRowsTest, EachRowShowsWhatTheBillsAndPaymentsRecordsGive) {
         // The purchase orders a bill was made from, as the look-up table's figures carry them.
         EXPECT_EQ(LTestListColumn(w, list, BillListIds::kColOrders),
                   (std::vector<std::string>{"PO7,PO9", "", "", "", ""}));
-        EXPECT_EQ(w->StatusText(), "5 Bills. Total $280.00");
+        EXPECT_EQ(w->Footer(), "5 Bills. Total $280.00");
         const std::vector<std::string> statuses = LTestListColumn(w, list, BillListIds::kColStatus);
         const std::vector<std::string> due = LTestListColumn(w, list, BillListIds::kColDue);
         const char* const kStatus[] = {"Not Paid", "Paid", "Partially Paid", "Past Due"};

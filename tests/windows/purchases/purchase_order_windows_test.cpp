@@ -343,7 +343,7 @@ TEST_F(PurchaseOrderListTest, TheFiltersTotalsAndFindAnswerAsTheyShould) {
   }
   ScriptModal<LPurchaseOrderListWindow>([&](LPurchaseOrderListWindow* w) {
     EXPECT_EQ(LTestListColumn(w, O::kList, O::kColOrder).size(), 3u);
-    EXPECT_EQ(w->StatusText(), "3 Orders. Total $60.00");
+    EXPECT_EQ(w->Footer(), "3 Orders. Total $60.00");
     Choose(w, O::kStatus, 1, O::kCmdStatusFilter);
     EXPECT_EQ(LTestListColumn(w, O::kList, O::kColStatus), (std::vector<std::string>{"Open", "Open"}));
     Choose(w, O::kStatus, 2, O::kCmdStatusFilter);
@@ -361,7 +361,7 @@ TEST_F(PurchaseOrderListTest, TheFiltersTotalsAndFindAnswerAsTheyShould) {
     // Several rows selected: their total and what of it is not received.
     for (int row = 0; row < 3; ++row) LListViewSetRowSelected(w, O::kList, row, true);
     LHeadlessDriver::ChooseCommand(w, O::kCmdSelection);
-    EXPECT_EQ(w->StatusText(), "Selected 3 Orders. Total $60.00 ($30.00 unpaid)");
+    EXPECT_EQ(w->Footer(), "Selected 3 Orders. Total $60.00 ($30.00 unpaid)");
     // Find by supplier, then Find Next finds no second one.
     ScriptModal<LWindow>([&](LWindow* prompt) {
       LSetControlText(prompt, LTextPromptDialog::kInputId, " exempt ");

@@ -181,7 +181,7 @@ TEST_F(CreditNoteWindowsTest, ACreditNoteFromAPaidInvoiceSavedAsADraftAndDeleted
     LPullDownSelect(list, CreditNoteListIds::kType, 1);
     LHeadlessDriver::ChooseCommand(list, CreditNoteListIds::kCmdType);
     ASSERT_EQ(LTestListColumn(list, CreditNoteListIds::kList, CreditNoteListIds::kColNumber), std::vector<std::string>{"DFT1"});
-    EXPECT_EQ(list->Status(), "1 Credit Notes. Total $30.00");
+    EXPECT_EQ(list->Footer(), "1 Credit Notes. Total $30.00");
     LListViewSelectRow(list, CreditNoteListIds::kList, 0);
     LHeadlessDriver::ChooseCommand(list, CreditNoteListIds::kCmdSelection);
     EXPECT_FALSE(list->IsCommandEnabled(CreditNoteListIds::kCmdUndo));

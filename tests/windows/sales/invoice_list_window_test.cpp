@@ -133,7 +133,7 @@ TEST_F(InvoiceListWindowTest, AmountsSortAsAmountsDatesAsDatesAndFindWalksTheRow
     LListViewSelectRow(w, InvoiceListIds::kList, 0);
     LListViewSetRowSelected(w, InvoiceListIds::kList, 2, true);
     w->SendCommandNow(InvoiceListIds::kCmdSelection, 0);
-    EXPECT_EQ(w->Footer(), "2 Invoices selected. Total $109.00");
+    EXPECT_EQ(w->Footer(), "Selected 2 Invoices. Total $109.00");
 
     ScriptModal<LWindow>([&](LWindow* prompt) {
       LSetControlText(prompt, LTextPromptDialog::kInputId, " acme ");

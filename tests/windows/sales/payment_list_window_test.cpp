@@ -114,7 +114,7 @@ TEST_F(PaymentListWindowTest, FindSelectsAMatchAndTheSortIsKept) {
       LHeadlessDriver::Settle();
     });
     w->SendCommandNow(PaymentListIds::kCmdFind, 0);
-    EXPECT_EQ(w->SelectedReceipts(), std::vector<std::string>{b});
+    EXPECT_EQ(w->SelectedNumbers(), std::vector<std::string>{b});
     m_backend->ScriptAlertAnswer(0);
     w->SendCommandNow(PaymentListIds::kCmdFindNext, 0);
     EXPECT_EQ(m_backend->ShownAlerts().back().title, "Search Complete");
@@ -181,13 +181,13 @@ TEST_F(PaymentListWindowTest, PaymentsRecordedByAnotherProcessAppearWithTheSelec
     EXPECT_EQ(Column(w, 1).size(), 40u);  // not yet looked
     m_backend->AdvanceMs(1);
     EXPECT_EQ(Column(w, 1).size(), 43u);
-    EXPECT_EQ(w->SelectedReceipts(), std::vector<std::string>{keys[30]});
+    EXPECT_EQ(w->SelectedNumbers(), std::vector<std::string>{keys[30]});
     EXPECT_EQ(LListViewScrollTop(w, PaymentListIds::kList), top);
     // A payment taken away by another process leaves the list, the selection with it.
     ASSERT_TRUE(ReverseAndDeletePayment(m_profile, keys[30].c_str(), false).IsSaved());
     m_backend->AdvanceMs(LListRefresh::kIntervalMs);
     EXPECT_EQ(Column(w, 1).size(), 42u);
-    EXPECT_TRUE(w->SelectedReceipts().empty());
+    EXPECT_TRUE(w->SelectedNumbers().empty());
   });
 }
 
