@@ -422,7 +422,8 @@ void LPaymentListWindow::Preview() {
   job.business = &m_business;
   job.envelope = receipt.GetBool("SmallReceipt", false);
   job.number = key.c_str();
-  (void)ShowReceiptPrintPreview(this, job, false, record.GetBool("IsRefund", false) ? "Refund" : "Payment", false, false);
+  (void)ShowDocumentPrintPreview(LDocumentOutputKind::kReceipt, this, job, false,
+                                 record.GetBool("IsRefund", false) ? "Refund" : "Payment", false, false);
 }
 
 bool LPaymentListWindow::RunCommand(int command) {
