@@ -311,7 +311,8 @@ TEST_F(OrderQuotePeersBrowserTest, AQuoteConvertedOnTheDesktopWhileChromiumConve
   Keys(main, {"ctrl+u"});
   const std::string quotes = LTestWaitForWindow("Quotes", kSalesDocumentsPatienceMs);
   ASSERT_FALSE(quotes.empty()) << m_desktop.text;
-  ASSERT_TRUE(Click(quotes, 113, 163));
+  // The first row, under the one line of filters.
+  ASSERT_TRUE(Click(quotes, 113, 135));
   ASSERT_TRUE(Click(quotes, 246, 30));
   const std::string order = LTestWaitForWindow("New Sales Order", kSalesDocumentsPatienceMs);
   ASSERT_FALSE(order.empty()) << m_desktop.text;
