@@ -78,7 +78,6 @@ class LGtkViewPeer : public LControlPeer {
     gtk_style_context_add_provider(gtk_widget_get_style_context(m_widget), CompactStyle(),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     m_kind = kind;
-    FitLabelLines();
     m_client = client;
     if (kind == kLControlRadioButton) {
       // A radio button cannot be switched off alone: switching on a partner nobody sees does it.
@@ -156,23 +155,7 @@ class LGtkViewPeer : public LControlPeer {
       gtk_orientable_set_orientation(GTK_ORIENTABLE(m_widget), frame.width > frame.height ? GTK_ORIENTATION_HORIZONTAL
                                                                                            : GTK_ORIENTATION_VERTICAL);
     LGtkFitDocument(m_widget, frame);
-    FitLabelLines();
     if (GtkWidget* parent = gtk_widget_get_parent(m_widget)) gtk_widget_queue_resize(parent);
-  }
-  // A static text whose frame holds more than one line wraps at the frame's width into as many
-  // lines as the frame holds, the last one cut with an ellipsis; a text one line high is cut with
-  // an ellipsis at its end.
-  void FitLabelLines() {
-    if (m_kind != kLControlStaticText || !GTK_IS_LABEL(m_widget)) return;
-    PangoLayout* layout = gtk_widget_create_pango_layout(m_widget, "Ag");
-    pango_layout_set_attributes(layout, gtk_label_get_attributes(GTK_LABEL(m_widget)));
-    int width = 0, height = 0;
-    pango_layout_get_pixel_size(layout, &width, &height);
-    g_object_unref(layout);
-    const int lines = height > 0 ? static_cast<int>(m_frame.height / height) : 1;
-    gtk_label_set_line_wrap_mode(GTK_LABEL(m_widget), PANGO_WRAP_WORD_CHAR);
-    gtk_label_set_line_wrap(GTK_LABEL(m_widget), lines > 1);
-    gtk_label_set_lines(GTK_LABEL(m_widget), lines > 1 ? lines : -1);
   }
   void SetHidden(bool hidden) override { gtk_widget_set_visible(m_widget, !hidden); }
   void SetButtonLook(int look) override {
@@ -523,7 +506,6 @@ class LGtkViewPeer : public LControlPeer {
     m_font.family = m_fontFamily.c_str();
     m_hasFont = true;
     ShowTextAttributes();
-    FitLabelLines();
   }
   void SetTextColor(const double* rgb) override {
     m_hasTextColor = rgb != nullptr;
