@@ -78,7 +78,6 @@ class LGtkViewPeer : public LControlPeer {
     gtk_style_context_add_provider(gtk_widget_get_style_context(m_widget), CompactStyle(),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     m_kind = kind;
-    FitLabelLines();
     m_client = client;
     if (kind == kLControlRadioButton) {
       // A radio button cannot be switched off alone: switching on a partner nobody sees does it.
@@ -156,23 +155,7 @@ class LGtkViewPeer : public LControlPeer {
       gtk_orientable_set_orientation(GTK_ORIENTABLE(m_widget), frame.width > frame.height ? GTK_ORIENTATION_HORIZONTAL
                                                                                            : GTK_ORIENTATION_VERTICAL);
     LGtkFitDocument(m_widget, frame);
-    FitLabelLines();
     if (GtkWidget* parent = gtk_widget_get_parent(m_widget)) gtk_widget_queue_resize(parent);
-  }
-  // A static text whose frame holds more than one line wraps at the frame's width into as many
-  // lines as the frame holds, the last one cut with an ellipsis; a text one line high is cut with
-  // an ellipsis at its end.
-  void FitLabelLines() {
-    if (m_kind != kLControlStaticText || !GTK_IS_LABEL(m_widget)) return;
-    PangoLayout* layout = gtk_widget_create_pango_layout(m_widget, "Ag");
-    pango_layout_set_attributes(layout, gtk_label_get_attributes(GTK_LABEL(m_widget)));
-    int width = 0, height = 0;
-    pango_layout_get_pixel_size(layout, &width, &height);
-    g_object_unref(layout);
-    const int lines = height > 0 ? static_cast<int>(m_frame.height / height) : 1;
-    gtk_label_set_line_wrap_mode(GTK_LABEL(m_widget), PANGO_WRAP_WORD_CHAR);
-    gtk_label_set_line_wrap(GTK_LABEL(m_widget), lines > 1);
-    gtk_label_set_lines(GTK_LABEL(m_widget), lines > 1 ? lines : -1);
   }
   void SetHidden(bool hidden) override { gtk_widget_set_visible(m_widget, !hidden); }
   void SetButtonLook(int look) override {
@@ -523,7 +506,6 @@ class LGtkViewPeer : public LControlPeer {
     m_font.family = m_fontFamily.c_str();
     m_hasFont = true;
     ShowTextAttributes();
-    FitLabelLines();
   }
   void SetTextColor(const double* rgb) override {
     m_hasTextColor = rgb != nullptr;
@@ -759,47 +741,45 @@ static gboolean qm_view_box_focus(GtkWidget* widget, GtkDirectionType direction)
   return moved;
 }
 
-// The first text a user can type into, in the order Tab goes (a view box's children as the model
-// made them, a tab view's shown page only), before the window is on the screen.
-static GtkWidget* FirstTextInFocusOrder(GtkWidget* widget) {
+// The first widget in the order Tab goes (a view box's children as the model made them, a tab
+// view's shown page only), shown and sensitive, that `found` takes; `found` answers 1 for the
+// widget sought, -1 for one to pass over without looking inside, 0 to look inside.
+static GtkWidget* FirstInFocusOrder(GtkWidget* widget, int (*found)(GtkWidget*)) {
   if (!widget || !gtk_widget_get_visible(widget) || !gtk_widget_get_sensitive(widget)) return nullptr;
-  if ((GTK_IS_ENTRY(widget) && gtk_editable_get_editable(GTK_EDITABLE(widget))) ||
-      (GTK_IS_TEXT_VIEW(widget) && gtk_text_view_get_editable(GTK_TEXT_VIEW(widget))))
-    return gtk_widget_get_can_focus(widget) ? widget : nullptr;
+  if (const int verdict = found(widget); verdict != 0) return verdict > 0 ? widget : nullptr;
   if (GTK_IS_NOTEBOOK(widget)) {
     GtkNotebook* tabs = GTK_NOTEBOOK(widget);
     GtkWidget* page = gtk_notebook_get_nth_page(tabs, gtk_notebook_get_current_page(tabs));
-    return page ? FirstTextInFocusOrder(page) : nullptr;
+    return page ? FirstInFocusOrder(page, found) : nullptr;
   }
   if (!GTK_IS_CONTAINER(widget)) return nullptr;
   GList* children = G_TYPE_CHECK_INSTANCE_TYPE(widget, qm_view_box_get_type())
                         ? g_list_copy(reinterpret_cast<QmViewBox*>(widget)->children)
                         : gtk_container_get_children(GTK_CONTAINER(widget));
-  GtkWidget* found = nullptr;
-  for (GList* l = children; l && !found; l = l->next) found = FirstTextInFocusOrder(GTK_WIDGET(l->data));
+  GtkWidget* first = nullptr;
+  for (GList* l = children; l && !first; l = l->next) first = FirstInFocusOrder(GTK_WIDGET(l->data), found);
   g_list_free(children);
-  return found;
+  return first;
 }
 
-// The first control that takes the focus, in the order Tab goes (as above): a leaf widget that
-// can focus, or a tab strip.
+// The first text a user can type into, in the order Tab goes, before the window is on the screen.
+static GtkWidget* FirstTextInFocusOrder(GtkWidget* widget) {
+  return FirstInFocusOrder(widget, [](GtkWidget* w) {
+    if ((GTK_IS_ENTRY(w) && gtk_editable_get_editable(GTK_EDITABLE(w))) ||
+        (GTK_IS_TEXT_VIEW(w) && gtk_text_view_get_editable(GTK_TEXT_VIEW(w))))
+      return gtk_widget_get_can_focus(w) ? 1 : -1;
+    return 0;
+  });
+}
+
+// The first control that takes the focus, in the order Tab goes: a widget that can focus and
+// holds no other control (a button, a list, a text), or a tab strip.
 static GtkWidget* FirstFocusInOrder(GtkWidget* widget) {
-  if (!widget || !gtk_widget_get_visible(widget) || !gtk_widget_get_sensitive(widget)) return nullptr;
-  if (gtk_widget_get_can_focus(widget) && (GTK_IS_NOTEBOOK(widget) || !GTK_IS_CONTAINER(widget) || GTK_IS_BUTTON(widget) ||
-                                           GTK_IS_TREE_VIEW(widget) || GTK_IS_TEXT_VIEW(widget)))
-    return widget;
-  if (GTK_IS_NOTEBOOK(widget)) {
-    GtkNotebook* tabs = GTK_NOTEBOOK(widget);
-    return FirstFocusInOrder(gtk_notebook_get_nth_page(tabs, gtk_notebook_get_current_page(tabs)));
-  }
-  if (!GTK_IS_CONTAINER(widget)) return nullptr;
-  GList* children = G_TYPE_CHECK_INSTANCE_TYPE(widget, qm_view_box_get_type())
-                        ? g_list_copy(reinterpret_cast<QmViewBox*>(widget)->children)
-                        : gtk_container_get_children(GTK_CONTAINER(widget));
-  GtkWidget* found = nullptr;
-  for (GList* l = children; l && !found; l = l->next) found = FirstFocusInOrder(GTK_WIDGET(l->data));
-  g_list_free(children);
-  return found;
+  return FirstInFocusOrder(widget, [](GtkWidget* w) {
+    const bool control = GTK_IS_NOTEBOOK(w) || !GTK_IS_CONTAINER(w) || GTK_IS_BUTTON(w) || GTK_IS_TREE_VIEW(w) ||
+                         GTK_IS_TEXT_VIEW(w);
+    return gtk_widget_get_can_focus(w) && control ? 1 : 0;
+  });
 }
 
 // Where a window's focus starts: its first text; else, where GTK would focus a push button or a

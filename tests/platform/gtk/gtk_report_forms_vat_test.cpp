@@ -108,6 +108,8 @@ TEST_F(GtkReportFormsVatTest, CustomReportsCreatesAFormAndAddsAFieldWithKeys) {
       }));
       EXPECT_TRUE(account == "1110" || account == "4110") << account;
       Shot(d, "gtk-custom-reports-field");
+      // Return from the name presses OK; on the focused Edit Value it would press that button.
+      FocusForTyping(d, LFieldDialogIds::kName);
       KeyTo(d, "Return");
       EXPECT_TRUE(WaitFor([&] { return !d->IsOpen(); }));
       if (d->IsOpen()) d->EndDialog(kLCmdCancel);

@@ -3,7 +3,6 @@
 // manager's close action reach the model's commands, and work from other threads arrives through
 // the GLib main loop. A screenshot of each window is kept in QM_SCREENSHOT_DIR.
 #include <gtest/gtest.h>
-#include <gtk/gtk.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -17,7 +16,6 @@
 #include "platform/views/event_performer.h"
 #include "platform/views/notify_dispatcher.h"
 #include "platform/gtk/gtk_backend.h"
-#include "platform/gtk/gtk_text_views.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "platform/views/controls.h"
 #include "tests/support/recording_window.h"
@@ -110,30 +108,6 @@ TEST_F(GtkWindowTest, ControlsAreRealWidgetsAtTheirModelFramesAndTakeRealClicksA
   click(kLCmdOK);
   EXPECT_TRUE(WaitFor([&] { return window.Log().find("cmd:1869291552") != std::string::npos; }))
       << window.Log();
-}
-
-// A static text wraps where its frame is taller than one line, and only there is it shown whole;
-// one line high, it is cut with an ellipsis.
-TEST_F(GtkWindowTest, AStaticTextWrapsWhereItsFrameIsTallerThanOneLine) {
-  OpenAndWaitForFocus();
-  double s = window.GetBackingScaleFactor();
-  auto px = [&](int points) { return static_cast<int>(points * s); };
-  const char* text = "Compounding so rate 2 is applied after rate 1 has been added to the amount.";
-  struct Case {
-    int id, height;
-    bool wraps;
-  } cases[] = {{21, 20, false}, {22, 60, true}};
-  for (const Case& c : cases) LCreateStaticText(&window, c.id, text, {px(10), px(10 + 80 * (c.id - 21)), px(220), px(c.height)});
-  for (const Case& c : cases) {
-    LCocoaView* v = LFindControl(window.m_view, c.id);
-    ASSERT_TRUE(WaitFor([&] { return v->Peer()->ShownFrame() == v->Frame(); })) << c.id;
-    GtkLabel* label = GTK_LABEL(LGtkWidgetOfPeer(v->Peer()));
-    EXPECT_EQ(gtk_label_get_line_wrap(label), c.wraps) << c.height;
-    PangoLayout* layout = gtk_label_get_layout(label);
-    EXPECT_EQ(pango_layout_get_line_count(layout) > 1, c.wraps) << c.height;
-    EXPECT_EQ(pango_layout_is_ellipsized(layout), !c.wraps) << c.height;
-  }
-  Screenshot("gtk-static-text-wrap");
 }
 
 TEST_F(GtkWindowTest, ARealClickInAnEntryReachesItsFieldEditorAndTabMovesOn) {
