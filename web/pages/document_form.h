@@ -48,12 +48,12 @@ void LOfferNewItems(LWebFormPage& page, const char* action, const char* type, co
 bool LIsCurrentDraftSubmit(LWebSessionFormPage& page, int kind, const char* outOfDate);
 // Notes in the session that the form of workingDraft on this page was recorded as the document
 // named by text ("invoice 1042") with link (its page). A later submission of that same form (Back
-// to it), or a blank one of the same page (Back, which opens the page afresh), is then answered
-// with LShowAlreadyRecorded instead of a refusal that does not say what happened.
+// to it, a second click) is then answered with LShowAlreadyRecorded instead of a refusal that does
+// not say what happened. A form opened after the recording is another form, however blank.
 void LNoteRecordedForm(LWebRequest& request, const char* workingDraft, const char* text, const char* link);
-// When the submission is such a form (blank: its rows hold nothing), shows "This form was already
-// recorded as ..." with the link, and returns true.
-bool LShowAlreadyRecorded(LWebFormPage& page, bool blank);
+// When the submission is such a form (its working draft, on its page), shows "This form was
+// already recorded as ..." with the link, and returns true.
+bool LShowAlreadyRecorded(LWebFormPage& page);
 // Shows, on a form whose working draft could not be saved when it opened, that it cannot be saved
 // and why (a full disk, a folder that cannot be written), instead of a form that looks normal.
 void LShowWorkingDraftFailure(LWebSessionFormPage& page);

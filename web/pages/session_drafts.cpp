@@ -90,6 +90,7 @@ void LSetSessionDraft(LWebRequest& request, int kind, const char* draftId, const
   request.Session().SetValue("draftprofile", business.c_str());
   request.Session().SetValue("draftkind", std::to_string(kind).c_str());
   request.Session().SetValue("draftid", draftId);
+  if (draftId && *draftId) request.Session().RemoveValue(kLDraftFailureValue);
   if (oldId && *oldId) request.Session().SetValue("oldid", oldId);
 }
 
