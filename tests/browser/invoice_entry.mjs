@@ -63,8 +63,14 @@ try {
   await save('invoice-entry-list');
   // The print view shows the totals the printed invoice shows: what was paid and what is left.
   await page.goto(`${base}/invoiceprintview?type=recorded&key=${encodeURIComponent(number)}`);
-  seen.printTotals = (await page.locator('.printedinvoice').innerText()).split('\n')
-    .map((line) => line.replace(/\s+/g, ' ').trim()).filter((line) => /^(Total|Paid|Balance Due)\b/.test(line));
+  // The totals stand as a cell of labels, a line each, beside a cell of amounts.
+  seen.printTotals = await page.evaluate(() => {
+    const cells = Array.from(document.querySelectorAll('.printedinvoice td')).filter((td) => !td.querySelector('td'));
+    const at = cells.findIndex((td) => /^Total$/m.test(td.innerText) && /^Balance Due$/m.test(td.innerText));
+    if (at < 0 || at + 1 >= cells.length) return [];
+    const amounts = cells[at + 1].innerText.split('\n');
+    return cells[at].innerText.split('\n').map((label, i) => `${label.trim()} ${(amounts[i] || '').trim()}`);
+  });
   await save('invoice-entry-print-view');
   seen.dialogs = dialogs;
 } catch (error) {

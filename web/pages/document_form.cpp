@@ -117,17 +117,20 @@ void LOfferNewItems(LWebFormPage& page, const char* action, const char* type, co
 
 void LNoteRecordedForm(LWebRequest& request, const char* workingDraft, const char* text, const char* link) {
   request.Session().SetValue("recordedform", workingDraft);
+  request.Session().SetValue("recordedopened", request.Param(kLFormOpenedAsField));
   request.Session().SetValue("recordedpage", request.PageName());
   request.Session().SetValue("recordedtext", text);
   request.Session().SetValue("recordedlink", link);
 }
 
-bool LShowAlreadyRecorded(LWebFormPage& page) {
+bool LShowAlreadyRecorded(LWebFormPage& page, bool currentDraft) {
   LWebRequest& request = page.Request();
   const std::string form = request.Session().GetValue("recordedform");
-  if (form.empty() || form != request.Param("id") ||
-      strcmp(request.Session().GetValue("recordedpage"), request.PageName()) != 0)
-    return false;
+  const std::string opened = request.Session().GetValue("recordedopened");
+  // A working draft number can come again for a later form; the mark of an opening never does.
+  const bool same = !currentDraft && !form.empty() && form == request.Param("id");
+  const bool restored = !opened.empty() && opened == request.Param(kLFormOpenedAsField);
+  if (!(same || restored) || strcmp(request.Session().GetValue("recordedpage"), request.PageName()) != 0) return false;
   const std::string text = request.Session().GetValue("recordedtext");
   if (text.empty()) return false;
   page.ShowFormError(("This form was already recorded as " + text + ". Nothing was recorded again.").c_str(),
@@ -138,7 +141,7 @@ bool LShowAlreadyRecorded(LWebFormPage& page) {
 bool LIsCurrentDraftSubmit(LWebSessionFormPage& page, int kind, const char* outOfDate) {
   LWebRequest& request = page.Request();
   const std::string id = request.Param("id");
-  if (page.IsBusinessOpen() && !id.empty() && id != LSessionDraftOf(request, kind) && LShowAlreadyRecorded(page))
+  if (page.IsBusinessOpen() && LShowAlreadyRecorded(page, !id.empty() && id == LSessionDraftOf(request, kind)))
     return false;
   if (!page.IsBusinessOpen() || id.empty() || id != LSessionDraftOf(request, kind)) {
     // A form whose working draft could not be saved is not out of date: say why it failed, as
@@ -190,6 +193,14 @@ void LDocumentFormPage::WriteFormStart(bool oldRates) {
   WriteHiddenField("oldrate", oldRates ? "true" : "");
   WriteHiddenField("answers", "");
   WriteHiddenField("formbase", m_formBase.c_str());
+  // The mark of this opening of the form (the page's random script nonce), kept by the browser: a
+  // form that Back or a reload opens again comes with a new working draft, and its fields as the
+  // browser restores them, this one among them. A hidden field is never restored; a text field
+  // that the script fills is.
+  m_request.Printf("<tr hidden><td><input type=text name=%s id=%s hidden tabindex=-1 aria-hidden=true></td></tr>",
+                   kLFormOpenedAsField, kLFormOpenedAsField);
+  AddScriptFormat("(function() {var opened = document.getElementById('%s'); if (opened && !opened.value) opened.value = '%J';})();\n",
+                  kLFormOpenedAsField, m_request.ScriptNonce());
 }
 
 void LDocumentFormPage::RememberForm(const char* key, const LInvoiceValues& stored, const LInvoiceValues& shown) {

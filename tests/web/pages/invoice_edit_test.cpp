@@ -161,7 +161,7 @@ TEST_F(InvoiceEditTest, OpeningMakesAWorkingDraftThatRecordingUsesOnce) {
   EXPECT_NE(page.find("Add New Invoice"), std::string::npos);
   EXPECT_NE(page.find("name='origid' id='origid' value=''"), std::string::npos);
   EXPECT_EQ(Field("InvoicesDrafts", draft.c_str(), "Date"), Today());
-  const std::string submission = Header(draft) + "&" + WidgetRows();
+  const std::string submission = Header(draft) + "&" + WidgetRows() + "&openedas=first-opening";
   const std::string reply = Press(submission);
   EXPECT_NE(reply.find("[\"go\", \"invoicelist?type=recorded\"]"), std::string::npos) << reply;
   EXPECT_EQ(Count("Invoices"), 1);
@@ -184,6 +184,11 @@ TEST_F(InvoiceEditTest, OpeningMakesAWorkingDraftThatRecordingUsesOnce) {
   const std::string blank = Press(Header(fresh));
   EXPECT_NE(blank.find("A blank document cannot be saved."), std::string::npos) << blank;
   EXPECT_EQ(blank.find("already recorded"), std::string::npos) << blank;
+  // Back to the recorded form opens it afresh, and the browser restores the mark of its first
+  // opening: that is the recorded form. Another mark is another form.
+  EXPECT_NE(Press(Header(fresh) + "&openedas=first-opening").find("already recorded as invoice " + number),
+            std::string::npos);
+  EXPECT_EQ(Press(Header(fresh) + "&openedas=another").find("already recorded"), std::string::npos);
   EXPECT_NE(Press(Header(fresh) + "&" + WidgetRows()).find("[\"go\", \"invoicelist"), std::string::npos);
   EXPECT_EQ(Count("Invoices"), 2);
 }

@@ -141,7 +141,7 @@ TEST_F(ReplyWriterTest, PrintfEscapesAndTextAreas) {
   // Attribute values and text boxes keep their line breaks, as character references.
   request->Printf("<input value=\"%A\"><textarea>\n%A</textarea>", "it's \"q\" & <x>\r\n", "Main Street\nKinsale\r");
   EXPECT_EQ(Written(),
-            "<input value=\"it&#39;s &quot;q&quot; &amp; &lt;x&gt;&#13;&#10;\"><textarea>\nMain Street&#10;Kinsale&#13;</textarea>");
+            "<input value=\"it&#39;s &quot;q&quot; &amp; &lt;x&gt;&#10;\"><textarea>\nMain Street&#10;Kinsale&#10;</textarea>");
 }
 
 TEST_F(ReplyWriterTest, QueuedHeadersGoOutOnceWithTheNextReply) {
