@@ -101,13 +101,12 @@ if (mode === 'expired') {
   await page.screenshot({ path: `${outDir}/session-ended.png`, fullPage: true });
   const tab = await context.newPage();
   await tab.goto(base + '/logon');
-  const form = await (await context.request.get(base + '/logon')).text();
-  const token = (form.match(/name=csrftoken value='([a-z]+)'/) || [])[1] || '';
-  const again = await context.request.post(base + '/logon', {
-    form: { '101': email, '102': password, submit: '  Login  ', csrftoken: token },
-    headers: { Origin: base },
-  });
-  check(again.ok(), 'logged on again in another tab', String(again.status()));
+  await tab.fill('[id="101"]', email);
+  await tab.fill('[id="102"]', password);
+  await Promise.all([tab.waitForURL((url) => !url.pathname.endsWith('/logon'), { waitUntil: 'commit' }),
+                     tab.click('[id="54546"]')])
+      .then(() => check(true, 'logged on again in another tab'),
+            async () => check(false, 'logged on again in another tab', await tab.locator('body').innerText()));
   await tab.close();
   await recordedAfter('in another tab');
 

@@ -65,7 +65,7 @@ const keyColumns = {
   vehiclelist: ['Vehicle', 'Description'],
   vehiclemileagelist: ['Vehicle', 'Customer', 'Odometer Total'],
   userlist: ['Display Name', 'Email Address'],
-  viewjournal: ['Date', 'Account', 'Debit Amount', 'Credit Amount', 'Edit', 'Delete'],
+  viewjournal: ['Date', 'Account', 'Debit Amount', 'Credit Amount', 'Edit'],
 };
 // The answers of the pages' own scripts (drop-down changes of the item rows), not pages.
 const scriptAnswers = new Set(['cbcustselchange', 'cbsupselchange']);
