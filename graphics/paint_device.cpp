@@ -182,12 +182,15 @@ void LPdfPaintDevice::Open(const char* path, float width, float height) {
     Discard();
     return;
   }
-  cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_TITLE, "Varnholt PDF File");
   cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_CREATOR, "Varnholt Software");
   SetCreationTime(time(nullptr));
   m_cr = cairo_create(m_surface);
   m_context.m_clipWidth = width;
   m_context.m_clipHeight = height;
+}
+
+void LPdfPaintDevice::SetTitle(const char* title) {
+  if (m_surface && title && *title) cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_TITLE, title);
 }
 
 void LPdfPaintDevice::SetCreationTime(time_t when) {

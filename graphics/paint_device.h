@@ -92,6 +92,9 @@ class LPdfPaintDevice : public LPaintDevice {
 
   // The creation and modification dates of the document information (now unless set).
   void SetCreationTime(time_t when);
+  // The title of the document information, which viewers and mail programs show for the file
+  // ("Invoice 10051"); none unless set.
+  void SetTitle(const char* title);
 
   // Page protocol: StartPage begins a page and readies the paint context (origin at the top left,
   // one unit a dot); EndPage ends it. Nothing happens on a closed device.

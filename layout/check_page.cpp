@@ -330,7 +330,7 @@ LCheckResult WriteCheckPdfFile(const LCheckJob& job, const char* path) {
   pageJob.business = job.business;
   LPdfPaintDevice device(path, GetDocumentPageType(pageJob));
   LCheckResult result = LCheckResult::kNotWritten;
-  const bool written = FinishPdfFile(device, [&](LPdfPaintDevice* pdf) {
+  const bool written = FinishPdfFile(device, DocumentPdfTitle("Check", job.number.c_str()), [&](LPdfPaintDevice* pdf) {
     result = DrawCheckPages(pdf, job);
     return result == LCheckResult::kDrawn;
   });

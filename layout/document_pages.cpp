@@ -221,10 +221,11 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
   return found;
 }
 
-bool WritePdf(const DocumentJob& job, const char* path, bool (*draw)(LPdfPaintDevice*, const DocumentJob&)) {
+bool WritePdf(const DocumentJob& job, const char* path, const char* kind,
+              bool (*draw)(LPdfPaintDevice*, const DocumentJob&)) {
   if (!job.business || !job.business->IsOpen()) return false;
   LPdfPaintDevice device(path, GetDocumentPageType(job));
-  return FinishPdfFile(device, [&](LPdfPaintDevice* pdf) { return draw(pdf, job); });
+  return FinishPdfFile(device, DocumentPdfTitle(kind, job.number.c_str()), [&](LPdfPaintDevice* pdf) { return draw(pdf, job); });
 }
 
 }  // namespace
@@ -264,11 +265,11 @@ bool DrawPurchaseOrderPages(LPdfPaintDevice* device, const DocumentJob& job) {
 
 bool WriteDocumentPdfFile(LDocumentOutputKind kind, const DocumentJob& job, const char* path) {
   switch (kind) {
-    case LDocumentOutputKind::kCreditNote: return WritePdf(job, path, DrawCreditNotePages);
-    case LDocumentOutputKind::kSalesOrder: return WritePdf(job, path, DrawSalesOrderPages);
-    case LDocumentOutputKind::kPackingSlip: return WritePdf(job, path, DrawPackingSlipPages);
-    case LDocumentOutputKind::kQuote: return WritePdf(job, path, DrawQuotePages);
-    case LDocumentOutputKind::kPurchaseOrder: return WritePdf(job, path, DrawPurchaseOrderPages);
+    case LDocumentOutputKind::kCreditNote: return WritePdf(job, path, "Credit Note", DrawCreditNotePages);
+    case LDocumentOutputKind::kSalesOrder: return WritePdf(job, path, "Order", DrawSalesOrderPages);
+    case LDocumentOutputKind::kPackingSlip: return WritePdf(job, path, "Packing Slip", DrawPackingSlipPages);
+    case LDocumentOutputKind::kQuote: return WritePdf(job, path, "Quote", DrawQuotePages);
+    case LDocumentOutputKind::kPurchaseOrder: return WritePdf(job, path, "Purchase Order", DrawPurchaseOrderPages);
     default: return false;
   }
 }

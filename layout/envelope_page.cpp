@@ -89,7 +89,7 @@ void DrawEnvelopePages(LPdfPaintDevice* device, const LEnvelopeJob& job) { Compo
 bool WriteEnvelopePdfFile(const LEnvelopeJob& job, int pageType, const char* path) {
   if (!job.business || !job.business->IsOpen()) return false;
   LPdfPaintDevice device(path, pageType);
-  return FinishPdfFile(device, [&](LPdfPaintDevice* pdf) {
+  return FinishPdfFile(device, "Envelope", [&](LPdfPaintDevice* pdf) {
     DrawEnvelopePages(pdf, job);
     return true;
   });

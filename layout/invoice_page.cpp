@@ -204,5 +204,5 @@ bool DrawInvoiceSamplePage(LCanvasPageDevice* device, const DocumentJob& job) { 
 bool WriteInvoicePdfFile(const DocumentJob& job, const char* path) {
   if (!job.business || !job.business->IsOpen()) return false;
   LPdfPaintDevice device(path, GetDocumentPageType(job));
-  return FinishPdfFile(device, [&](LPdfPaintDevice* pdf) { return DrawInvoicePages(pdf, job); });
+  return FinishPdfFile(device, DocumentPdfTitle("Invoice", job.number.c_str()), [&](LPdfPaintDevice* pdf) { return DrawInvoicePages(pdf, job); });
 }

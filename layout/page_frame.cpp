@@ -510,8 +510,16 @@ void TakeFirstCharacter(LLongString* text, LLongString* head) {
   text->AssignText(rest);
 }
 
-bool FinishPdfFile(LPdfPaintDevice& device, const std::function<bool(LPdfPaintDevice*)>& draw) {
+std::string DocumentPdfTitle(const char* kind, const char* number) {
+  std::string title = kind;
+  if (number && *number) title.append(" ").append(number);
+  return title;
+}
+
+bool FinishPdfFile(LPdfPaintDevice& device, const std::string& title,
+                   const std::function<bool(LPdfPaintDevice*)>& draw) {
   if (!device.IsOpen()) return false;
+  device.SetTitle(title.c_str());
   if (!draw(&device)) return false;
   if (device.m_endedPages + device.m_openPages < 1) return false;
   return device.Close();

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "foundation/store/data_record.h"
@@ -183,5 +184,9 @@ int MeasureWrappedHeightAtMost(LLayoutPage page, const char* text, int width, in
 
 // Draws into an open PDF device with draw and closes it. True only when draw answered true and a
 // whole PDF of at least one page reached the device's path; otherwise the device is left unclosed,
-// which removes its file, so the path keeps what it held.
-[[nodiscard]] bool FinishPdfFile(LPdfPaintDevice& device, const std::function<bool(LPdfPaintDevice*)>& draw);
+// which removes its file, so the path keeps what it held. title is the file's own title (the
+// document information's, which viewers and mail programs show): "Invoice 10051", a report's title.
+[[nodiscard]] bool FinishPdfFile(LPdfPaintDevice& device, const std::string& title,
+                                 const std::function<bool(LPdfPaintDevice*)>& draw);
+// The title of a numbered document's PDF: "<kind> <number>", or the kind alone without a number.
+std::string DocumentPdfTitle(const char* kind, const char* number);

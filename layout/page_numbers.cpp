@@ -27,24 +27,39 @@ int CaptionTop(LLayoutPage page, const LGuiFont& bodyFont, const DocumentPageMar
   return page.PageHeight() - page.Inches(0.25) - MeasureWrappedHeight(page, "0", margins.contentWidth);
 }
 
+// Keeps the page's current and saved fonts for its life and puts them back at its end, so that what
+// the caller draws next is drawn in its own font (a report's next row is not drawn in the caption's).
+class PageFontsKept {
+ public:
+  explicit PageFontsKept(LLayoutPage page) : m_context(page.Context()) {
+    m_current.Assign(m_context.m_font);
+    m_saved.Assign(m_context.m_savedFont);
+  }
+  ~PageFontsKept() {
+    m_context.m_font.Assign(m_current);
+    m_context.m_savedFont.Assign(m_saved);
+  }
+  PageFontsKept(const PageFontsKept&) = delete;
+  PageFontsKept& operator=(const PageFontsKept&) = delete;
+
+ private:
+  LPaintContext& m_context;
+  LGuiFont m_current, m_saved;
+};
+
 }  // namespace
 
 int PageCaptionTop(LLayoutPage page, const DocumentPageMargins& margins, const LTemplateRecord* style) {
-  // The caller's current and saved fonts stay as they were.
-  LPaintContext& context = page.Context();
-  LGuiFont current, saved, bodyFont, captionFont;
-  current.Assign(context.m_font);
-  saved.Assign(context.m_savedFont);
+  const PageFontsKept kept(page);
+  LGuiFont bodyFont, captionFont;
   LDocumentTextStyle body;
   MakePageFonts(page, style, &body, &bodyFont, &captionFont);
-  const int top = CaptionTop(page, bodyFont, margins);
-  context.m_font.Assign(current);
-  context.m_savedFont.Assign(saved);
-  return top;
+  return CaptionTop(page, bodyFont, margins);
 }
 
 void DrawPageNumber(LLayoutPage page, const LReportTable& table, uint64_t* pageCounter,
                     const DocumentPageMargins& margins, const LTemplateRecord* style) {
+  const PageFontsKept kept(page);
   LDocumentTextStyle body;
   LGuiFont fontA, fontB;
   MakePageFonts(page, style, &body, &fontA, &fontB);
@@ -66,7 +81,6 @@ void DrawPageNumber(LLayoutPage page, const LReportTable& table, uint64_t* pageC
   // reach; the text that flows down the page ends above its line (PageCaptionTop).
   page.Context().DrawText(caption.c_str(), margins.side, captionTop, margins.contentWidth, lineHeight, 2, 0, 1, 0);
   ++*pageCounter;
-  RestoreFont(page);
   SetTextColor(page, LRGBColor());
 }
 

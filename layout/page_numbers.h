@@ -9,8 +9,8 @@
 
 // Draws the page border (with a style), the table's HeaderText right-aligned above the content and
 // the caption "<PageLabel> Page <n>" right-aligned, ending 0.25 inch above the bottom edge, in the body
-// style one point smaller; a counter of 0 gives no caption. Raises the counter. Leaves the body
-// font current and the text colour black.
+// style one point smaller; a counter of 0 gives no caption. Raises the counter. Leaves the caller's
+// current and saved fonts as they were and the text colour black.
 void DrawPageNumber(LLayoutPage page, const LReportTable& table, uint64_t* pageCounter,
                     const DocumentPageMargins& margins, const LTemplateRecord* style);
 // The top of the page caption's line that DrawPageNumber draws with style: text that flows down

@@ -366,5 +366,5 @@ DocumentJob MakeReceiptJob(LProfile& profile, const char* number) {
 bool WriteReceiptPdfFile(const DocumentJob& job, const char* path) {
   if (!job.business || !job.business->IsOpen()) return false;
   LPdfPaintDevice device(path, GetDocumentPageType(job));
-  return FinishPdfFile(device, [&](LPdfPaintDevice* pdf) { return DrawReceiptPages(pdf, job); });
+  return FinishPdfFile(device, DocumentPdfTitle("Receipt", job.number.c_str()), [&](LPdfPaintDevice* pdf) { return DrawReceiptPages(pdf, job); });
 }

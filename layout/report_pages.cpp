@@ -194,7 +194,7 @@ bool ComposeCustomReport(LLayoutPage page, const LCustomReportJob& job) {
 // reached the path.
 bool FinishPdf(LPdfPaintDevice& device, const LReportPrintJob& job) {
   if (!job.report) return false;
-  return FinishPdfFile(device, [&](LPdfPaintDevice* pdf) {
+  return FinishPdfFile(device, job.report->Title.c_str(), [&](LPdfPaintDevice* pdf) {
     DrawReportPages(pdf, job);
     return true;
   });
@@ -221,7 +221,7 @@ bool WriteCustomReportPdfFile(const LCustomReportJob& job, const char* path) {
   LDocumentJob pageJob;
   pageJob.business = job.business;
   LPdfPaintDevice device(path, GetDocumentPageType(pageJob));
-  return FinishPdfFile(device, [&](LPdfPaintDevice* pdf) { return ComposeCustomReport(pdf, job); });
+  return FinishPdfFile(device, "Custom Report", [&](LPdfPaintDevice* pdf) { return ComposeCustomReport(pdf, job); });
 }
 
 bool WriteBrowserReportPdfFile(const LReportPrintJob& job, const char* path) {

@@ -415,6 +415,9 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* yInOut, c
         take = std::clamp<size_t>(static_cast<size_t>(std::max(0.0f, room) / lineHeight), 1, remaining);
       }
       const bool last = from + take == lineCount;
+      // A page turned before these lines drew its caption and headings in fonts of their own.
+      if (&font != current) context.m_font.Assign(font);
+      current = &font;
       for (int k = 0; k < n; ++k) {
         const auto& lines = cells[static_cast<size_t>(k)];
         for (size_t i = from; i < from + take && i < lines.size(); ++i) {

@@ -149,10 +149,11 @@ void ComposeCustomerLabel(LLayoutPage page, const LShippingLabelJob& job) {
   page.EndPage(nullptr);
 }
 
-bool WriteLabel(const LShippingLabelJob& job, const char* path, void (*draw)(LPdfPaintDevice*, const LShippingLabelJob&)) {
+bool WriteLabel(const LShippingLabelJob& job, const char* path, const char* kind,
+                void (*draw)(LPdfPaintDevice*, const LShippingLabelJob&)) {
   if (!job.business || !job.business->IsOpen()) return false;
   LPdfPaintDevice device(path, GetDocumentPageType(job));
-  return FinishPdfFile(device, [&](LPdfPaintDevice* pdf) {
+  return FinishPdfFile(device, DocumentPdfTitle(kind, job.number.c_str()), [&](LPdfPaintDevice* pdf) {
     draw(pdf, job);
     return true;
   });
@@ -195,8 +196,8 @@ void DrawCustomerShippingLabelPages(LPdfPaintDevice* device, const LShippingLabe
 }
 
 bool WriteShippingLabelPdfFile(const LShippingLabelJob& job, const char* path) {
-  return WriteLabel(job, path, DrawShippingLabelPages);
+  return WriteLabel(job, path, "Shipping Label", DrawShippingLabelPages);
 }
 bool WriteCustomerShippingLabelPdfFile(const LShippingLabelJob& job, const char* path) {
-  return WriteLabel(job, path, DrawCustomerShippingLabelPages);
+  return WriteLabel(job, path, "Shipping Label", DrawCustomerShippingLabelPages);
 }

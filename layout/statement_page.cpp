@@ -382,7 +382,7 @@ void DrawStatementPages(LPdfPaintDevice* device, const LStatementJob& job) { Com
 bool WriteStatementPdfFile(const LStatementJob& job, const char* path) {
   if (!job.business || !job.business->IsOpen()) return false;
   LPdfPaintDevice device(path, GetDocumentPageType(job));
-  return FinishPdfFile(device, [&](LPdfPaintDevice* pdf) {
+  return FinishPdfFile(device, "Statement for " + std::string(job.customer.c_str()), [&](LPdfPaintDevice* pdf) {
     DrawStatementPages(pdf, job);
     return true;
   });

@@ -238,5 +238,5 @@ bool DrawSupplierStatementPages(LPdfPaintDevice* device, const LSupplierStatemen
 bool WriteSupplierStatementPdfFile(const LSupplierStatementJob& job, const char* path) {
   if (!job.business || !job.business->IsOpen()) return false;
   LPdfPaintDevice device(path, GetDocumentPageType(StatementJobOf(job)));
-  return FinishPdfFile(device, [&](LPdfPaintDevice* pdf) { return DrawSupplierStatementPages(pdf, job); });
+  return FinishPdfFile(device, "Statement for " + std::string(job.supplier.c_str()), [&](LPdfPaintDevice* pdf) { return DrawSupplierStatementPages(pdf, job); });
 }

@@ -654,12 +654,11 @@ bool BuildInvoiceHtml(LProfile& profile, const char* number, const char* closing
   });
   const int64_t total = invoice.GetInt64("Total", 0);
   totals.push_back({s.Invoice("TotalTitle", "Total"), Money(profile, total), true});
+  // What was paid, then what is left unless it was paid in full, as the printed invoice shows them.
   const int64_t paid = InvoiceAmountPaid(&profile, invoice);
-  if (paidInFull) {
-    totals.push_back({s.Invoice("PaidTitle", "Paid"), Money(profile, paid), true});
-  } else {
+  if (paidInFull || paid > 0) totals.push_back({s.Invoice("PaidTitle", "Paid"), Money(profile, paid), true});
+  if (!paidInFull)
     totals.push_back({s.Invoice("BalanceTitle", "Balance Due"), Money(profile, SubtractPrintedAmounts(total, paid)), true});
-  }
   WriteTotals(html, text, columns.size() - 1, totals, colors.text, true);
   text += totals.back().amount + "\r\n\r\n";
   html += "</table></td></tr>\r\n";

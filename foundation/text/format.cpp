@@ -96,8 +96,11 @@ void PutPlain(Sink& out, std::string_view text) {
   PutText(out, text);
 }
 
-// An attribute value or the text of a text box: the five entities, and CR and LF as character
-// references, so that the value keeps its line breaks byte for byte.
+// An attribute value or the text of a text box: the five entities, and each line end as the
+// character reference of LF, so that the value keeps its line breaks. HTML carries no carriage
+// return (a reference to one is an error of the page, and a text box gives CR LF back as LF
+// anyway): the CR of CR LF is left out and a lone CR is a line end; the readers of multi-line
+// fields make every line end CR LF again.
 template <class Sink>
 void PutAttribute(Sink& out, std::string_view text) {
   const size_t n = text.size();
@@ -114,7 +117,9 @@ void PutAttribute(Sink& out, std::string_view text) {
       case '\'': PutText(out, "&#39;"); break;
       case '<': PutText(out, "&lt;"); break;
       case '>': PutText(out, "&gt;"); break;
-      case '\r': PutText(out, "&#13;"); break;
+      case '\r':
+        if (i == n || text[i] != '\n') PutText(out, "&#10;");
+        break;
       case '\n': PutText(out, "&#10;"); break;
       default: break;
     }

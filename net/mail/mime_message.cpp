@@ -20,6 +20,7 @@
 #include "foundation/text/format.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/mail/email_list.h"
+#include "net/mail/send_email.h"
 #include "net/mail/smtp_client.h"
 #include "net/socket_ops.h"
 #include "net/socket_stream.h"
@@ -105,8 +106,7 @@ int LCheckMailAddresses(LWaitHandler* wait, const char* to, const char* from) {
     return 2;
   }
   if (!from || !*from) {
-    wait->ReportError(
-        "No sender address is set for this email. Enter your email address as the default reply email in Email Settings.");
+    wait->ReportError(kLNoSenderAddressText);
     return 2;
   }
   if (!LIsValidEmailAddress(from)) {

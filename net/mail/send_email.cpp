@@ -8,6 +8,14 @@
 #include "net/mail/sendmail.h"
 #include "net/mail/smtp_client.h"
 
+bool LEmailLacksSenderAddress() {
+  if (LGetEmailFlag("UseAppleMail", false)) return false;
+  LInitEmailDefaults();
+  LShortString from;
+  LGetSetting("Email", "ReplyToEmail", "", &from);
+  return from.IsEmpty();
+}
+
 int LSendEmailMessage(LWaitHandler* wait, const LEmailMessage& message) {
   LWaitHandler::FormatStatusText(wait, 0, "To: %s", message.to ? message.to : "");
   wait->SetStatusText("Preparing message", 1);

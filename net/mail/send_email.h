@@ -26,6 +26,13 @@ struct LEmailMessage {
   LStringShortTemplate<char> from;  // the sender; callers fill it from Email/ReplyToEmail
 };
 
+// The refusal of a message without a sender, which every transport that sends needs.
+inline constexpr const char kLNoSenderAddressText[] =
+    "No sender address is set for this email. Enter your email address as the default reply email in Email Settings.";
+// True when the chosen transport sends the message itself and Email/ReplyToEmail is empty (after
+// the first use's defaults): a send would only fail, so a window can say so before it starts one.
+[[nodiscard]] bool LEmailLacksSenderAddress();
+
 // Chooses the transport and sends. The mail application can only open an unsent message, so that
 // transport never reports success for a send.
 [[nodiscard]] int LSendEmailMessage(LWaitHandler* wait, const LEmailMessage& message);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -89,17 +90,23 @@ void LGetHeloHostName(LStringShortTemplate<char>* out) {
   static std::once_flag once;
   static char name[260];
   std::call_once(once, [] {
-    strcpy(name, "127.0.0.1");
+    // Servers refuse a bare host name ("vm"): only a fully qualified name (one with a dot) is
+    // given, and otherwise the machine's address as an address literal.
+    auto take = [](const char* host) {
+      if (!LIsHostNameText(host) || !strchr(host, '.') || strlen(host) >= sizeof name) return false;
+      strcpy(name, host);
+      return true;
+    };
+    strcpy(name, "[127.0.0.1]");
     uint32_t address = 0;
-    if (LGetLocalIPv4Address(&address)) {
+    const bool haveAddress = LGetLocalIPv4Address(&address);
+    if (haveAddress) {
       struct sockaddr_in sa;
       LSetIPv4SocketAddress(&sa, address, 0);
       char host[NI_MAXHOST];
       if (getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0, NI_NAMEREQD) == 0 &&
-          LIsHostNameText(host) && strlen(host) < sizeof name) {
-        strcpy(name, host);
+          take(host))
         return;
-      }
     }
     char own[256] = {};
     if (gethostname(own, sizeof own - 1) == 0 && own[0]) {
@@ -108,11 +115,15 @@ void LGetHeloHostName(LStringShortTemplate<char>* out) {
       hints.ai_flags = AI_CANONNAME;
       struct addrinfo* info = nullptr;
       if (getaddrinfo(own, nullptr, &hints, &info) == 0 && info) {
-        if (info->ai_canonname && LIsHostNameText(info->ai_canonname) && strlen(info->ai_canonname) < sizeof name) {
-          strcpy(name, info->ai_canonname);
-        }
+        const bool taken = info->ai_canonname && take(info->ai_canonname);
         freeaddrinfo(info);
+        if (taken) return;
       }
+    }
+    if (haveAddress) {
+      LShortString text;
+      LFormatIPv4Address(address, &text);
+      snprintf(name, sizeof name, "[%s]", text.c_str());
     }
   });
   *out = name;

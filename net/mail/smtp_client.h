@@ -87,7 +87,9 @@ LSmtpOAuthTokens* LGetSmtpOAuthTokens();
                                      LStringShortTemplate<char>* text, int timeoutMs = 40000,
                                      bool* eightBitMime = nullptr);
 // The name given in EHLO/HELO: the DNS name of the machine's private IPv4 address, else the
-// canonical name of its host name, else "127.0.0.1". Only host-name characters ever appear.
+// canonical name of its host name, each only when fully qualified (it holds a dot), else that
+// address as an address literal ("[192.168.1.20]"), else "[127.0.0.1]". Only host-name characters
+// and an address literal's brackets ever appear.
 void LGetHeloHostName(LStringShortTemplate<char>* out);
 // True for the SMTP hosts of the OAuth providers.
 bool LIsOAuthSmtpHost(const char* host);

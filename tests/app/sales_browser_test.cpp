@@ -270,6 +270,7 @@ TEST_F(SalesBrowserTest, ChromiumEntersAnInvoiceForANewCustomerRecordsAndPaysPar
            std::string("\"offered\":\"55.00\""),
            std::string("\"listRow\":\"") + Today(),
            std::string("Cedar Lane Cafe $55.00 $35.00 Partially Paid"),
+           std::string("\"printTotals\":[\"Total $55.00\",\"Paid $20.00\",\"Balance Due $35.00\"]"),
        })
     EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;
   StopService();

@@ -1,7 +1,7 @@
 // Plays a sales clerk in Debian's Chromium against a running service: logs on, enters an invoice
 // on the edit page for a customer the books do not have yet (two item rows typed by code), records
-// it with "Record and Pay", pays part of it on the pay page and finds it in the invoice list with
-// what is still due. Prints one JSON object of what it saw; screenshots of each page go to the
+// it with "Record and Pay", pays part of it on the pay page, finds it in the invoice list with
+// what is still due and opens its print view. Prints one JSON object of what it saw; screenshots of each page go to the
 // folder.
 //
 // Usage: node invoice_entry.mjs BASE_URL SCREENSHOT_FOLDER
@@ -51,6 +51,7 @@ try {
 
   await Promise.all([page.waitForURL('**/invoicepay**'), page.click('input[name=submit][value="Record and Pay"]')]);
   seen.payPage = new URL(page.url()).pathname;
+  const number = new URL(page.url()).searchParams.get('id');
   seen.offered = await value('1000');
   await page.fill('[id="1000"]', '20.00');
   await save('invoice-entry-pay');
@@ -60,6 +61,17 @@ try {
   const row = page.locator('tr', { has: page.locator('td:text-is("Cedar Lane Cafe")') });
   seen.listRow = (await row.count()) ? (await row.first().innerText()).replace(/\s+/g, ' ').trim() : null;
   await save('invoice-entry-list');
+  // The print view shows the totals the printed invoice shows: what was paid and what is left.
+  await page.goto(`${base}/invoiceprintview?type=recorded&key=${encodeURIComponent(number)}`);
+  // The totals stand as a cell of labels, a line each, beside a cell of amounts.
+  seen.printTotals = await page.evaluate(() => {
+    const cells = Array.from(document.querySelectorAll('.printedinvoice td')).filter((td) => !td.querySelector('td'));
+    const at = cells.findIndex((td) => /^Total$/m.test(td.innerText) && /^Balance Due$/m.test(td.innerText));
+    if (at < 0 || at + 1 >= cells.length) return [];
+    const amounts = cells[at + 1].innerText.split('\n');
+    return cells[at].innerText.split('\n').map((label, i) => `${label.trim()} ${(amounts[i] || '').trim()}`);
+  });
+  await save('invoice-entry-print-view');
   seen.dialogs = dialogs;
 } catch (error) {
   seen.error = String(error);

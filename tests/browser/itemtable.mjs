@@ -7,7 +7,7 @@
 // MODE "load" (for the benchmark) opens PATH five times and prints "DCL" and the median time to
 // DOMContentLoaded in milliseconds; EMAIL "-" skips the logon (a peer serving a plain file).
 // MODE "expired" ends the session (PATH: the session folder) while an invoice is typed and logs on
-// again in place. MODE "plain" (default) works in the business's "." decimals and records the invoice, printing
+// again, once in another tab and once in place. MODE "plain" (default) works in the business's "." decimals and records the invoice, printing
 // "SHOWN " and the total line it showed; MODE "comma" expects "," as decimal point and "." for
 // thousands. Prints "PASS ..." or "FAIL ..." lines and exits 0 only when nothing failed.
 import { chromium } from './browser.mjs';
@@ -60,30 +60,59 @@ if (mode === 'load') {
 if (mode === 'expired') {
   // The session ends while an invoice is typed (PATH is the service's session folder, whose files
   // are removed as the clean-up removes those of expired sessions). Record then says so, offers a
-  // logon in place, keeps what was typed, and after the logon records the invoice once.
-  await page.goto(base + '/invoiceprop');
-  await page.locator('[id="109"]').fill('Acme');
-  await page.locator('[id="109"]').dispatchEvent('change');
-  await page.click('[id="148"]');
-  await page.locator('[id="401"]').fill('WIDGET');
-  await page.locator('[id="401"]').press('Tab');
-  await page.locator('[id="400"]').fill('3');
-  await page.locator('[id="400"]').press('Tab');
-  await page.locator('[id="155"]').fill('Typed before the session ended');
+  // logon in place and keeps what was typed; after a logon, in another tab or in place, Record
+  // records the invoice once. Both roads are walked, one invoice each.
   const { readdirSync, unlinkSync } = await import('node:fs');
-  for (const name of readdirSync(path)) if (name.endsWith('.sess')) unlinkSync(`${path}/${name}`);
-  await page.click('input[name=submit][value=Record]');
-  const ended = page.locator('#sessionEnded');
-  await ended.waitFor({ timeout: 10000 }).catch(() => {});
-  check((await ended.innerText().catch(() => '')).startsWith('Your session has ended, so this form was not saved.'),
-        'Record says the session ended', await page.locator('body').innerText());
-  const kept = [await page.locator('[id="109"]').inputValue(), await page.locator('[id="401"]').inputValue(),
-                await page.locator('[id="400"]').inputValue(), await page.locator('[id="155"]').inputValue()];
-  check(kept.join('|') === 'Acme|WIDGET|3|Typed before the session ended', 'what was typed is kept', kept.join('|'));
+  const typeInvoice = async () => {
+    await page.goto(base + '/invoiceprop');
+    await page.locator('[id="109"]').fill('Acme');
+    await page.locator('[id="109"]').dispatchEvent('change');
+    await page.click('[id="148"]');
+    await page.locator('[id="401"]').fill('WIDGET');
+    await page.locator('[id="401"]').press('Tab');
+    await page.locator('[id="400"]').fill('3');
+    await page.locator('[id="400"]').press('Tab');
+    await page.locator('[id="155"]').fill('Typed before the session ended');
+  };
+  const endSessionAndRecord = async (road) => {
+    for (const name of readdirSync(path)) if (name.endsWith('.sess')) unlinkSync(`${path}/${name}`);
+    await page.click('input[name=submit][value=Record]');
+    const ended = page.locator('#sessionEnded');
+    await ended.waitFor({ timeout: 10000 }).catch(() => {});
+    check((await ended.innerText().catch(() => '')).startsWith('Your session has ended, so this form was not saved.'),
+          `Record says the session ended (${road})`, await page.locator('body').innerText());
+    const kept = [await page.locator('[id="109"]').inputValue(), await page.locator('[id="401"]').inputValue(),
+                  await page.locator('[id="400"]').inputValue(), await page.locator('[id="155"]').inputValue()];
+    check(kept.join('|') === 'Acme|WIDGET|3|Typed before the session ended', `what was typed is kept (${road})`, kept.join('|'));
+  };
+  const recordedAfter = async (road) => {
+    await Promise.all([page.waitForURL(/invoicelist/, { waitUntil: 'commit', timeout: 10000 }),
+                       page.click('input[name=submit][value=Record]')])
+        .catch(async () => {});
+    check(/invoicelist/.test(page.url()), `recorded after the logon ${road}`,
+          `${page.url()}: ${await page.locator('body').innerText().catch(() => '')}`);
+  };
+
+  // In another tab: the page says to log on again and press the button again, and that works.
+  await typeInvoice();
+  await endSessionAndRecord('another tab');
   check(await page.evaluate(() => document.activeElement && document.activeElement.id) === 'relogonemail',
         'the logon in place has the focus');
   await page.screenshot({ path: `${outDir}/session-ended.png`, fullPage: true });
-  // A wrong password says so and logs nobody on.
+  const tab = await context.newPage();
+  await tab.goto(base + '/logon');
+  await tab.fill('[id="101"]', email);
+  await tab.fill('[id="102"]', password);
+  await Promise.all([tab.waitForURL((url) => !url.pathname.endsWith('/logon'), { waitUntil: 'commit' }),
+                     tab.click('[id="54546"]')])
+      .then(() => check(true, 'logged on again in another tab'),
+            async () => check(false, 'logged on again in another tab', await tab.locator('body').innerText()));
+  await tab.close();
+  await recordedAfter('in another tab');
+
+  // In place: a wrong password says so and logs nobody on; the right one keeps the form as typed.
+  await typeInvoice();
+  await endSessionAndRecord('in place');
   await page.locator('#relogonemail').fill(email);
   await page.locator('#relogonpassword').fill('not the password');
   await page.click('#relogon');
@@ -98,8 +127,7 @@ if (mode === 'expired') {
   const still = [await page.locator('[id="401"]').inputValue(), await page.locator('[id="400"]').inputValue(),
                  await page.locator('[id="155"]').inputValue()];
   check(still.join('|') === 'WIDGET|3|Typed before the session ended', 'the form is as typed after the logon', still.join('|'));
-  await Promise.all([page.waitForURL(/invoicelist/, { waitUntil: 'commit' }), page.click('input[name=submit][value=Record]')]);
-  check(/invoicelist/.test(page.url()), 'recorded after the logon', page.url());
+  await recordedAfter('in place');
   await browser.close();
   process.exit(failures ? 1 : 0);
 }
@@ -175,6 +203,17 @@ if (mode === 'invoice') {
   const href = await again.locator('a').getAttribute('href').catch(() => null);
   check(href === `invoiceprop?type=recorded&id=${recordedNumber}`, 'with a link to the invoice', href);
   console.log(`AGAIN ${recordedNumber}`);
+  // A new invoice opened afresh is another form: left blank, it is refused as blank, with no word
+  // of the invoice recorded before.
+  await page.goto(base + '/invoiceprop');
+  await page.locator('[id="109"]').fill('Acme');
+  await page.locator('[id="109"]').dispatchEvent('change');
+  await page.click('input[name=submit][value=Record]');
+  const blank = page.locator('#errorTag');
+  await blank.waitFor({ timeout: 5000 }).catch(() => {});
+  const refused = await blank.innerText().catch(() => '');
+  check(refused.startsWith('A blank document cannot be saved.') && !/already recorded/.test(refused),
+        'a new blank invoice is refused as blank', refused);
   await browser.close();
   process.exit(failures ? 1 : 0);
 }

@@ -65,6 +65,7 @@ const keyColumns = {
   vehiclelist: ['Vehicle', 'Description'],
   vehiclemileagelist: ['Vehicle', 'Customer', 'Odometer Total'],
   userlist: ['Display Name', 'Email Address'],
+  viewjournal: ['Date', 'Account', 'Debit Amount', 'Credit Amount', 'Edit'],
 };
 // The answers of the pages' own scripts (drop-down changes of the item rows), not pages.
 const scriptAnswers = new Set(['cbcustselchange', 'cbsupselchange']);
@@ -144,7 +145,7 @@ async function visit(context, entry, size) {
     if (layout.sheets.length) problems.push(`style sheets not loaded: ${layout.sheets.join(', ')}`);
     if (errors.length) problems.push(`script errors: ${errors.join(' | ')}`);
     const listTable = await page.evaluate(() => !!document.querySelector('table.hltbl'));
-    if (size.phone && /list$/.test(entry.name) && listTable) {
+    if (size.phone && (/list$/.test(entry.name) || keyColumns[entry.name]) && listTable) {
       if (!keyColumns[entry.name]) problems.push('a list without key columns named in this walk');
       const headers = await page.evaluate((width) => Array.from(document.querySelectorAll('table.hltbl th')).map((th) => {
         const r = th.getBoundingClientRect();

@@ -46,7 +46,7 @@ try {
 
   await Promise.all([page.waitForURL('**/main'), page.click('a:has-text("here")')]);
   await Promise.all([page.waitForURL('**/logoff'), page.click('button.toptext:has-text("Log Off")')]);
-  seen.logoffText = await page.locator('center').first().innerText();
+  seen.logoffText = await page.locator('.centertext').first().innerText();
   await page.goto(base + '/main');
   seen.afterLogoffMain = new URL(page.url()).pathname;
 

@@ -54,6 +54,7 @@ bool WriteReport(const std::string& path, int pageType, int pages) {
   LPdfPaintDevice device(path.c_str(), pageType);
   if (!device.IsOpen()) return false;
   device.SetCreationTime(kFixedClock);
+  device.SetTitle("Statement for Café Ærø");
   for (int page = 1; page <= pages; ++page) {
     device.StartPage();
     LDrawReportPage(device.m_context, device.m_pageWidth, device.m_pageHeight, device.m_resolution / 72.0f, page);
@@ -116,7 +117,8 @@ TEST_F(PdfDeviceTest, DocumentInformationAndAFixedClockGiveIdenticalFiles) {
   EXPECT_EQ(bytes, LTestReadFile(second));
 
   std::string info = RunToolPaintDevice({"pdfinfo", "-isodates", first});
-  EXPECT_EQ(InfoField(info, "Title"), "Varnholt PDF File");
+  // The file's own title, which viewers and mail programs show, in its own letters.
+  EXPECT_EQ(InfoField(info, "Title"), "Statement for Café Ærø");
   EXPECT_EQ(InfoField(info, "Creator"), "Varnholt Software");
   EXPECT_EQ(InfoField(info, "CreationDate"), "2025-12-15T12:00:00Z");
   EXPECT_EQ(InfoField(info, "Pages"), "3");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,41 @@ class ReportPagesTest : public LLayoutTest {
     job.business = &m_profile;
     job.report = &report;
     return job;
+  }
+  // The font of the first run of text that begins with prefix on each page, as mutool reads the
+  // file (one entry a page; empty where the page has none).
+  static std::vector<std::string> FontsOfFirstRun(const std::string& pdf, const std::string& prefix) {
+    std::string xml;
+    EXPECT_EQ(LTestRun({"/usr/bin/mutool", "draw", "-q", "-F", "stext", "-o", "-", pdf}, &xml), 0);
+    std::vector<std::string> fonts;
+    std::string font, run;
+    auto endRun = [&] {
+      if (!fonts.empty() && fonts.back().empty() && run.rfind(prefix, 0) == 0) fonts.back() = font;
+      run.clear();
+    };
+    for (size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
+      auto attribute = [&](const char* name) {
+        const size_t end = xml.find('>', at);
+        const size_t from = xml.find(std::string(" ") + name + "=\"", at);
+        if (from == std::string::npos || from > end) return std::string();
+        const size_t value = from + strlen(name) + 3;
+        return xml.substr(value, xml.find('"', value) - value);
+      };
+      if (xml.compare(at, 6, "<page ") == 0) {
+        endRun();
+        fonts.emplace_back();
+      } else if (xml.compare(at, 6, "<font ") == 0) {
+        endRun();
+        font = attribute("name");
+      } else if (xml.compare(at, 7, "</font>") == 0 || xml.compare(at, 7, "</line>") == 0) {
+        endRun();
+      } else if (xml.compare(at, 6, "<char ") == 0) {
+        const std::string c = attribute("c");
+        run += c == "&amp;" ? "&" : c;
+      }
+    }
+    endRun();
+    return fonts;
   }
   static const LTestWord* Find(const std::vector<LTestWord>& words, const std::string& text, int page = 0) {
     for (const auto& w : words) {
@@ -108,6 +144,11 @@ TEST_F(ReportPagesTest, ATableOverSeveralPagesReadsBackInOrder) {
     // Amounts are right-aligned: they end where the heading ends.
     EXPECT_NEAR(heading->xMax, firstAmount->xMax, 1.0);
   }
+  // The first row of every page is drawn in the rows' font, not in the page caption's before it.
+  const std::vector<std::string> rowFonts = FontsOfFirstRun(pdf, "Customer ");
+  ASSERT_EQ(rowFonts.size(), size_t(pages));
+  for (int p = 1; p < pages; ++p) EXPECT_EQ(rowFonts[size_t(p)], rowFonts[0]) << "page " << p + 1;
+  EXPECT_EQ(rowFonts[0].find("Bold"), std::string::npos) << rowFonts[0];
   // The subtotal is indented two levels (six blanks) past the total below it.
   const LTestWord* subtotal = Find(words, "Subtotal");
   const LTestWord* total = Find(words, "Total");

@@ -170,19 +170,24 @@ TEST_F(DocumentSendTest, EveryKindGoesWithItsPdfUnderTheNameTheRecipientSees) {
     const char* number;
     const char* attachment;
     const char* subject;
-    const char* text;  // in the PDF
+    const char* text;   // in the PDF
+    const char* title;  // the PDF's own, which mail programs and viewers show
   } cases[] = {
       {K::kInvoice, "INV-1", "Harbour Lane Supplies-Invoice-INV-1.pdf", "Invoice #INV-1 from Harbour Lane Supplies",
-       "Oak board"},
-      {K::kCreditNote, "CN-1", "Harbour Lane Supplies-CreditNote-CN-1.pdf", "Credit Note #CN-1", "Returned board"},
-      {K::kSalesOrder, "SO-1", "Harbour Lane Supplies-Order-SO-1.pdf", "Order #SO-1", "Ordered board"},
-      {K::kPackingSlip, "INV-1", "Harbour Lane Supplies-PackingSlip-INV-1.pdf", "Packing Slip #INV-1", "Oak board"},
-      {K::kReceipt, "R7", "Harbour Lane Supplies Receipt R7.pdf", "Receipt #R7", "INV-1"},
-      {K::kPurchaseOrder, "PO-1", "Harbour Lane Supplies-Order-PO-1.pdf", "Order #PO-1", "Sawn logs"},
-      {K::kQuote, "Q-1", "Harbour Lane Supplies-Quote-Q-1.pdf", "Quote #Q-1", "Quoted board"},
-      {K::kShippingLabel, "INV-1", "Harbour Lane Supplies-ShipLabel-INV-1.pdf", "Shipping Label #INV-1", "Ann Baker"},
+       "Oak board", "Invoice INV-1"},
+      {K::kCreditNote, "CN-1", "Harbour Lane Supplies-CreditNote-CN-1.pdf", "Credit Note #CN-1", "Returned board",
+       "Credit Note CN-1"},
+      {K::kSalesOrder, "SO-1", "Harbour Lane Supplies-Order-SO-1.pdf", "Order #SO-1", "Ordered board", "Order SO-1"},
+      {K::kPackingSlip, "INV-1", "Harbour Lane Supplies-PackingSlip-INV-1.pdf", "Packing Slip #INV-1", "Oak board",
+       "Packing Slip INV-1"},
+      {K::kReceipt, "R7", "Harbour Lane Supplies Receipt R7.pdf", "Receipt #R7", "INV-1", "Receipt R7"},
+      {K::kPurchaseOrder, "PO-1", "Harbour Lane Supplies-Order-PO-1.pdf", "Order #PO-1", "Sawn logs",
+       "Purchase Order PO-1"},
+      {K::kQuote, "Q-1", "Harbour Lane Supplies-Quote-Q-1.pdf", "Quote #Q-1", "Quoted board", "Quote Q-1"},
+      {K::kShippingLabel, "INV-1", "Harbour Lane Supplies-ShipLabel-INV-1.pdf", "Shipping Label #INV-1", "Ann Baker",
+       "Shipping Label INV-1"},
       {K::kCustomerShippingLabel, "Ann Baker", "Harbour Lane Supplies-ShipLabel-Ann Baker.pdf",
-       "Customer Shipping Label from Harbour Lane Supplies", "Mill Road"},
+       "Customer Shipping Label from Harbour Lane Supplies", "Mill Road", "Shipping Label Ann Baker"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -210,6 +215,7 @@ TEST_F(DocumentSendTest, EveryKindGoesWithItsPdfUnderTheNameTheRecipientSees) {
     EXPECT_NE(std::string::npos, read.find(std::string("subject: ") + c.subject)) << read;
     EXPECT_NE(std::string::npos, read.find("text: Thanks for the order. This message contains")) << read;
     EXPECT_NE(std::string::npos, read.find(std::string("attachment: ") + c.attachment)) << read;
+    EXPECT_NE(std::string::npos, read.find(std::string("pdftitle: ") + c.title + "\n")) << read;
     const size_t pdf = read.find("pdftext:");
     ASSERT_NE(std::string::npos, pdf) << read;
     EXPECT_NE(std::string::npos, read.find(c.text, pdf)) << read;
@@ -1137,6 +1143,37 @@ TEST_F(DocumentSendWindowTest, EachSendAsksThenRunsOverTheWindow) {
   EXPECT_TRUE(Alerts().empty()) << Alerts()[0];
   EXPECT_EQ(LCurrentProgressWindow(), nullptr);
   EXPECT_TRUE(SendFolders().empty());
+}
+
+// Without a sender address nothing is sent: one message names the missing setting and offers the
+// settings, with no progress window before it and no box after it (the caller shows none for an
+// empty message).
+TEST_F(DocumentSendWindowTest, WithoutASenderAddressOneMessageOffersTheSettings) {
+  ASSERT_TRUE(LSetCurrentUserSetting("Email", "ReplyToEmail", ""));
+  bool progress = false;
+  m_backend->ScriptAlertAnswer(1, false, [&] { progress = LCurrentProgressWindow() != nullptr; });  // "Cancel"
+  LEmailRecipient to;
+  LShortString message("not cleared");
+  EXPECT_FALSE(EmailInvoice(m_profile, "INV-1", to, &m_window, message));
+  EXPECT_STREQ(message.c_str(), "");
+  EXPECT_FALSE(progress);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"Email Sending Failed|No sender address is set for this email. Enter your "
+                                               "email address as the default reply email in Email Settings. Open email "
+                                               "settings now?|Open,Cancel"});
+  EXPECT_TRUE(std::regex_match(InvLog("INV-1"), std::regex("[0-9-]+ [0-9:]+ Invoice INV-1 email sending failed to "
+                                                           "ann@example\\.com\\.\r\n")))
+      << InvLog("INV-1");
+  EXPECT_EQ(m_server.Commands().find("MAIL FROM"), std::string::npos) << m_server.Commands();
+  // "Open" opens the e-mail settings.
+  m_backend->ScriptAlertAnswer(0);
+  bool settings = false;
+  m_backend->ScriptModalStep([&] {
+    LWindow* w = ModalWindow();
+    settings = w != nullptr;
+    if (w) LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
+  });
+  EXPECT_FALSE(EmailInvoice(m_profile, "INV-1", to, &m_window, message));
+  EXPECT_TRUE(settings);
 }
 
 TEST_F(DocumentSendWindowTest, AFailureShowsTheTransportsErrorInTheProgressWindowThenOffersTheSettings) {

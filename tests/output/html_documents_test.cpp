@@ -97,7 +97,7 @@ TEST_F(HtmlDocumentsTest, AnInvoiceShowsItsBlocksAndItsPlainTextTwin) {
                        ">Invoice<", "Date:", "Invoice No.:", "Salesperson:", "03/02/2026", "1001", "Jo",
                        "Bill To:", "Ann Baker", "3 Mill Road<br>Leeds", "Ship To:", "Dock 4", "Qty", "Item",
                        "Description", "Unit Price", "Total", "OAK-2", "Oak board<br>planed", "$25.00", "$50.00",
-                       "Subtotal", "Shipping", "VAT", "Total", "Balance Due", "$50.00", "$10.00", "$5.00",
+                       "Subtotal", "Shipping", "VAT", "Total", "Paid", "Balance Due", "$50.00", "$10.00", "$5.00",
                        "$65.00", "$45.00", "Thanks, Ann Baker.", "<b>Pay soon<br>please</b>", "Ref", "R-9",
                        "REMITTANCE", "Amount Enclosed:", "$45.00", "</body></html>"});
   EXPECT_EQ(std::string::npos, html.find("PAID"));
@@ -106,7 +106,7 @@ TEST_F(HtmlDocumentsTest, AnInvoiceShowsItsBlocksAndItsPlainTextTwin) {
                          "Tel. 023 9200 0000\r\n\r\nInvoice\r\nDate: 03/02/2026\r\nInvoice No.: 1001\r\n"
                          "Salesperson: Jo\r\n\r\nBill To:\r\nAnn Baker\r\n3 Mill Road\r\nLeeds\r\n\r\n"
                          "2\tOAK-2\t$25.00 \t$50.00 \r\nOak board\r\nplaned\r\n\r\n"
-                         "Subtotal: $50.00\r\nShipping: $10.00\r\nVAT: $5.00\r\nTotal: $65.00\r\n"
+                         "Subtotal: $50.00\r\nShipping: $10.00\r\nVAT: $5.00\r\nTotal: $65.00\r\nPaid: $20.00\r\n"
                          "Balance Due: $45.00\r\n\r\nPay soon\rplease"});
   EXPECT_EQ(std::string::npos, m_text.find("<br>"));
   const ParsedPage page = Parse(Save(html, "invoice.html"));

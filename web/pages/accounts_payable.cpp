@@ -158,7 +158,7 @@ class AccountsPayablePage : public LWebFormPage {
     return LPassesFieldChecks(
         *this,
         {{CalculateBillAllocation(m_profile, values, allocation) && allocation.outOfBalance != 0, kAccountsPayableAmount,
-          "You can only record a balanced transaction.\\nPlease click Add to add the account\\nto apply an amount to."},
+          "You can only record a balanced transaction. Please click Add to add the account to apply an amount to."},
          {!LParseTypedAmount(m_profile, values.amount.c_str(), &amount) || amount == 0, kAccountsPayableAmount, "Enter the amount."},
          {values.payableAccount.IsEmpty(), kPayable, "Select account."},
          {values.memo.IsEmpty(), kAccountsPayableMemo, kLNoDescriptionText},

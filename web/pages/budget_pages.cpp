@@ -191,7 +191,7 @@ class BudgetPropPage : public LWebFormPage {
     if (!Exists()) return;
     const bool mobile = LIsMobileBrowser(m_request);
     const std::vector<std::string>& titles = m_editor.ColumnTitles();
-    m_request.Printf("<tr><td colspan=2><div class=\"tablebox inputgrid\"><table class=hltbl><tr class=hlhtr height=25>"
+    m_request.Printf("<tr><td><div class=\"tablebox inputgrid\"><table class=hltbl><tr class=hlhtr height=25>"
                      "<td class=hlhtd>Chart</td>");
     for (size_t i = 1; i < titles.size(); ++i) m_request.Printf("<td class=hlhtd>%H</td>", titles[i].c_str());
     m_request.Printf("</tr>");

@@ -245,7 +245,7 @@ class CashTransactionPage : public LWebFormPage {
     return LPassesFieldChecks(
         *this,
         {{read && ComputeCashTotals(m_profile, m_payment, amount, values.rows, totals) && totals.remaining != 0, kCashTransactionsAdd,
-          "You can only record a balanced transaction.\\nPlease add an account to apply the amount to."},
+          "You can only record a balanced transaction. Please add an account to apply the amount to."},
          {!read || amount == 0, kCashTransactionsAmount, "Enter the amount."},
          {values.reference.IsEmpty(), kCashTransactionsReference, kLNoReferenceText},
          {values.account.IsEmpty(), kCashTransactionsAccount, "Select account."},

@@ -67,7 +67,7 @@ void LWriteTotalLineTexts(LWebSessionFormPage& page, LInvoiceTotals totals, bool
   });
   LShortString money;
   auto line = [&](const char* id, const std::string& text) {
-    request.Printf("<tr><td colspan=\"6\"><div id=\"%s\" style=\"visibility:%s\" align=\"right\"><b>%H</b></div></td></tr>",
+    request.Printf("<tr><td colspan=2><div id=\"%s\" style=\"visibility:%s\" align=\"right\"><b>%H</b></div></td></tr>",
                    id, text.empty() ? "hidden" : "visible", text.c_str());
   };
   profile.FormatMoney(totals.subtotal, money);
@@ -117,16 +117,20 @@ void LOfferNewItems(LWebFormPage& page, const char* action, const char* type, co
 
 void LNoteRecordedForm(LWebRequest& request, const char* workingDraft, const char* text, const char* link) {
   request.Session().SetValue("recordedform", workingDraft);
+  request.Session().SetValue("recordedopened", request.Param(kLFormOpenedAsField));
   request.Session().SetValue("recordedpage", request.PageName());
   request.Session().SetValue("recordedtext", text);
   request.Session().SetValue("recordedlink", link);
 }
 
-bool LShowAlreadyRecorded(LWebFormPage& page, bool blank) {
+bool LShowAlreadyRecorded(LWebFormPage& page, bool currentDraft) {
   LWebRequest& request = page.Request();
   const std::string form = request.Session().GetValue("recordedform");
-  const bool same = !form.empty() && form == request.Param("id");
-  if (!same && !(blank && strcmp(request.Session().GetValue("recordedpage"), request.PageName()) == 0)) return false;
+  const std::string opened = request.Session().GetValue("recordedopened");
+  // A working draft number can come again for a later form; the mark of an opening never does.
+  const bool same = !currentDraft && !form.empty() && form == request.Param("id");
+  const bool restored = !opened.empty() && opened == request.Param(kLFormOpenedAsField);
+  if (!(same || restored) || strcmp(request.Session().GetValue("recordedpage"), request.PageName()) != 0) return false;
   const std::string text = request.Session().GetValue("recordedtext");
   if (text.empty()) return false;
   page.ShowFormError(("This form was already recorded as " + text + ". Nothing was recorded again.").c_str(),
@@ -137,12 +141,21 @@ bool LShowAlreadyRecorded(LWebFormPage& page, bool blank) {
 bool LIsCurrentDraftSubmit(LWebSessionFormPage& page, LDocumentKind kind, const char* outOfDate) {
   LWebRequest& request = page.Request();
   const std::string id = request.Param("id");
-  if (page.IsBusinessOpen() && !id.empty() && id != LSessionDraftOf(request, kind) && LShowAlreadyRecorded(page, false))
+  if (page.IsBusinessOpen() && LShowAlreadyRecorded(page, !id.empty() && id == LSessionDraftOf(request, kind)))
     return false;
   if (!page.IsBusinessOpen() || id.empty() || id != LSessionDraftOf(request, kind)) {
-    // A form whose working draft could not be saved is not out of date: say why it failed.
+    // A form whose working draft could not be saved is not out of date: say why it failed, as
+    // the business shows it now or, when it has room again, as it was when the form opened.
     const std::string cause = page.IsBusinessOpen() ? LBusinessWriteFailure(page.Business()) : "";
-    page.ShowFormError(cause.empty() ? outOfDate : LSaveFailureText(page.Business(), "Nothing was saved.").c_str());
+    const std::string then = id.empty() ? request.Session().GetValue(kLDraftFailureValue) : "";
+    if (!cause.empty())
+      page.ShowFormError(LSaveFailureText(page.Business(), "Nothing was saved.").c_str());
+    else if (!then.empty())
+      page.ShowFormError(("Nothing was saved. " + then +
+                          " This form's working copy could not be saved when it opened, so open the form again.")
+                             .c_str());
+    else
+      page.ShowFormError(outOfDate);
     return false;
   }
   return true;
@@ -150,6 +163,8 @@ bool LIsCurrentDraftSubmit(LWebSessionFormPage& page, LDocumentKind kind, const 
 
 void LShowWorkingDraftFailure(LWebSessionFormPage& page) {
   if (!page.IsBusinessOpen()) return;
+  const std::string cause = LBusinessWriteFailure(page.Business());
+  if (!cause.empty()) page.Request().Session().SetValue(kLDraftFailureValue, cause.c_str());
   page.ShowFormError(
       LSaveFailureText(page.Business(), "This form's working copy could not be saved, so the form cannot be saved either.")
           .c_str());
@@ -172,13 +187,20 @@ bool LDocumentFormPage::ReadRows(bool check, LPostedItemRows& rows) {
 
 void LDocumentFormPage::WriteFormStart(bool oldRates) {
   IncludeScriptFile("combobox.js");
-  m_request.Printf("<style> table.hidden { display: none } </style>");
   WriteHiddenField("type", m_request.Param("type"));
   WriteHiddenField("id", m_request.Param("id"));
   WriteHiddenField("origid", m_request.Param("origid"));
   WriteHiddenField("oldrate", oldRates ? "true" : "");
   WriteHiddenField("answers", "");
   WriteHiddenField("formbase", m_formBase.c_str());
+  // The mark of this opening of the form (the page's random script nonce), kept by the browser: a
+  // form that Back or a reload opens again comes with a new working draft, and its fields as the
+  // browser restores them, this one among them. A hidden field is never restored; a text field
+  // that the script fills is.
+  m_request.Printf("<tr hidden><td><input type=text name=%s id=%s hidden tabindex=-1 aria-hidden=true></td></tr>",
+                   kLFormOpenedAsField, kLFormOpenedAsField);
+  AddScriptFormat("(function() {var opened = document.getElementById('%s'); if (opened && !opened.value) opened.value = '%J';})();\n",
+                  kLFormOpenedAsField, m_request.ScriptNonce());
 }
 
 void LDocumentFormPage::RememberForm(const char* key, const LInvoiceValues& stored, const LInvoiceValues& shown) {

@@ -47,14 +47,19 @@ void LOfferNewItems(LWebFormPage& page, const char* action, const char* type, co
 // (the request's "id"); otherwise shows the form error (outOfDate for a form the session no
 // longer holds) and returns false.
 bool LIsCurrentDraftSubmit(LWebSessionFormPage& page, LDocumentKind kind, const char* outOfDate);
+// The field of a document form that carries the mark of its first opening, which the browser
+// restores when Back or a reload opens the form again (LDocumentFormPage::WriteFormStart).
+inline constexpr const char kLFormOpenedAsField[] = "openedas";
 // Notes in the session that the form of workingDraft on this page was recorded as the document
-// named by text ("invoice 1042") with link (its page). A later submission of that same form (Back
-// to it), or a blank one of the same page (Back, which opens the page afresh), is then answered
-// with LShowAlreadyRecorded instead of a refusal that does not say what happened.
+// named by text ("invoice 1042") with link (its page). A later submission of that same form (a
+// second click, Back to it, whose fields the browser restores with kLFormOpenedAsField) is then
+// answered with LShowAlreadyRecorded instead of a refusal that does not say what happened. A form
+// opened afresh after the recording is another form, however blank.
 void LNoteRecordedForm(LWebRequest& request, const char* workingDraft, const char* text, const char* link);
-// When the submission is such a form (blank: its rows hold nothing), shows "This form was already
-// recorded as ..." with the link, and returns true.
-bool LShowAlreadyRecorded(LWebFormPage& page, bool blank);
+// When the submission is such a form on its page (its working draft, unless that is the session's
+// current one, or the mark of its first opening), shows "This form was already recorded as ..."
+// with the link, and returns true.
+bool LShowAlreadyRecorded(LWebFormPage& page, bool currentDraft);
 // Shows, on a form whose working draft could not be saved when it opened, that it cannot be saved
 // and why (a full disk, a folder that cannot be written), instead of a form that looks normal.
 void LShowWorkingDraftFailure(LWebSessionFormPage& page);

@@ -405,7 +405,7 @@ class InvoiceLogPage : public LWebFormPage {
   void WriteBody() override {
     WriteHiddenField("type", m_type.c_str());
     WriteHiddenField("id", m_id.c_str());
-    m_request.Printf("<tr><td colspan=2><textarea name=8000 id=8000 readonly rows=20 aria-label='Invoice records log' "
+    m_request.Printf("<tr><td><textarea name=8000 id=8000 readonly rows=20 aria-label='Invoice records log' "
                      "style='width:100%%;background:#eee;overflow-y:scroll'>\n%A</textarea></td></tr>",
                      GetFieldText(8000));
   }

@@ -21,10 +21,11 @@
 
 LWebFormPage::LWebFormPage(LWebRequest& request, int width) : LWebPage(request, ""), formWidth(width) {
   AddScriptFormat(
-      "function CmSubmit() {window.onbeforeunload = null;DisableSubmits(true);SimpleAjaxCall('%V', "
-      "GetParams('dialogform') + 'submit=' + encodeURIComponent(document.pressed), LRunFormReply, function(status, "
+      "function CmSubmit() {window.onbeforeunload = null;DisableSubmits(true);var pressed = document.pressed;"
+      "LSendForm(function() {SimpleAjaxCall('%V', "
+      "GetParams('dialogform') + 'submit=' + encodeURIComponent(pressed), LRunFormReply, function(status, "
       "req) { DisableSubmits(false); LFormSubmitFailed(status, req); }, function() { DisableSubmits(false); "
-      "LFormSubmitFailed(0, null); }, 1200000);return false;}",
+      "LFormSubmitFailed(0, null); }, 1200000);});return false;}",
       request.PageName());
   AddScriptText(
       "function DisableSubmits(bDisable) {submits = document.getElementsByName('submit');for (i = 0; i < "
@@ -175,19 +176,28 @@ void LWebFormPage::WriteForm() {
     m_request.Printf("<table id=controltable class='boxed w%d'>", quarter);
     if (!dialogCaption.IsEmpty()) {
       captionRow = true;
-      m_request.Printf("<tr class=dc><td%s>%H</td>", topButtonRow ? "" : " colspan=2", dialogCaption.c_str());
+      m_request.Printf("<tr class=dc><td>%H</td>", dialogCaption.c_str());
     }
   }
+  // The table has two columns only where the caption and the top buttons share a row; the other
+  // rows span what there is.
+  m_formSpan = captionRow && topButtonRow ? " colspan=2" : "";
+  // A table holds no field of its own: the hidden ones the body writes go after the last row.
+  m_inFormBody = true;
   if (topButtonRow) {
+    if (!captionRow) m_request.Printf("<tr>");
     WriteButtonRow("top");
-    if (captionRow) m_request.Printf("</tr>");
+    m_request.Printf("</tr>");
   } else if (captionRow) {
     m_request.Printf("</tr>");
   }
-  m_request.Printf("<tr class=fieldsrow><td colspan=2><table class=fields>");
+  m_request.Printf("<tr class=fieldsrow><td%s><table class=fields>", m_formSpan);
   WriteBody();
   m_request.Printf("</table></td></tr>");
   WriteButtonRow("bottom");
+  m_inFormBody = false;
+  m_request.Printf("%s", m_hiddenFields.c_str());
+  m_hiddenFields.clear();
 
   std::string onok = m_request.Params().FindValue("onok") ? m_request.Param("onok") : LSameSiteReferer(m_request);
   onok = LSafeReturnTarget(m_request, onok.c_str());
@@ -234,10 +244,11 @@ void LWebFormPage::WriteButtonRow(const char* position) {
   } else {
     if (extras)
       m_request.Printf(
-          "<td colspan=2 class=buttoncell><table class=submittable><tr><td></td>"
-          "<td rowspan=2 class='buttonrow main'>");
+          "<td%s class=buttoncell><table class=submittable><tr><td></td>"
+          "<td rowspan=2 class='buttonrow main'>",
+          m_formSpan);
     else
-      m_request.Printf("<td %sclass='buttonrow main'>", top ? "" : "colspan=2 ");
+      m_request.Printf("<td%s class='buttonrow main'>", top ? "" : m_formSpan);
     if (okCaption) {
       std::string id = top ? "id=54545" : bottom ? "id=54546" : "";
       m_request.Printf("<input type=submit name=submit value='%A' %s class=default>", okCaption, id.c_str());
@@ -371,7 +382,12 @@ void LWebFormPage::WriteCheckBox(int id, const char* label, const char* attribut
 }
 
 void LWebFormPage::WriteHiddenField(const char* name, const char* value) {
-  m_request.Printf("<input type=hidden name='%A' id='%A' value='%A'>", name, name, value);
+  LLongString field;
+  field.AppendFormat("<input type=hidden name='%A' id='%A' value='%A'>", name, name, value);
+  if (m_inFormBody)
+    m_hiddenFields.append(field.c_str(), field.Length());
+  else
+    m_request.Printf("%s", field.c_str());
 }
 
 void LWebFormPage::WriteSelect(int id, const char* label, const char* const* options, int count, const char* attributes) {
@@ -379,8 +395,8 @@ void LWebFormPage::WriteSelect(int id, const char* label, const char* const* opt
                    GetFieldTitle(id), attributes ? " " : "", attributes ? attributes : "");
   const char* chosen = GetFieldSelectedText(id);
   for (int i = 0; i < count; ++i)
-    m_request.Printf("<option value='%d$%A'%s>%H</option>", i, options[i],
-                     strcmp(chosen, options[i]) == 0 ? " selected" : "", options[i]);
+    m_request.Printf("<option value='%d$%A'%s%s>%H</option>", i, options[i],
+                     strcmp(chosen, options[i]) == 0 ? " selected" : "", LBlankOptionLabel(options[i]), options[i]);
   m_request.Printf("</select></td></tr>");
 }
 
@@ -389,8 +405,8 @@ void LWebFormPage::WriteChoiceList(int id, const char* label, const std::vector<
   m_request.Printf("<tr><td><label for=%d>%H</label></td><td><select name=%d id=%d %s>", id, label, id, id, attributes);
   const std::string chosen = GetFieldSelectedText(id);
   for (size_t i = 0; i < choices.size(); ++i)
-    m_request.Printf("<option value=\"%d$%A\"%s>%H</option>", int(i), choices[i].c_str(),
-                     choices[i] == chosen ? " selected" : "", choices[i].c_str());
+    m_request.Printf("<option value=\"%d$%A\"%s%s>%H</option>", int(i), choices[i].c_str(),
+                     choices[i] == chosen ? " selected" : "", LBlankOptionLabel(choices[i].c_str()), choices[i].c_str());
   m_request.Printf("</select></td></tr>");
 }
 

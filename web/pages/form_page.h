@@ -99,6 +99,8 @@ class LWebFormPage : public LWebPage {
   void WritePasswordField(int id, const char* label, int maxLength, int size);
   // attributes, when given, are added to the control as they are (an event's data-on... handler).
   void WriteCheckBox(int id, const char* label, const char* attributes = nullptr);
+  // Inside the form's body (WriteBody, the button rows) the field is kept and written with the
+  // form's own hidden fields after the last row, where a table may hold it; elsewhere at once.
   void WriteHiddenField(const char* name, const char* value);
   // Options are written with values "index$text"; the selected one is the field's value.
   void WriteSelect(int id, const char* label, const char* const* options, int count, const char* attributes = nullptr);
@@ -132,6 +134,9 @@ class LWebFormPage : public LWebPage {
   LLongString m_fieldError;
   bool m_redirected = false;
   bool m_submitted = false;
+  bool m_inFormBody = false;  // WriteHiddenField keeps its fields in m_hiddenFields
+  const char* m_formSpan = "";  // the colspan of a row of the form's table that spans it
+  std::string m_hiddenFields;
 };
 
 // The text of the hidden field "formbase" of a form that edits the stored record of key: what it

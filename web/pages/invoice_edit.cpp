@@ -193,7 +193,7 @@ void InvoicePropPage::WriteBody() {
   m_request.Printf("<tr><td>Deposit Account:</td><td><select name=1007 id=1007>");
   WriteSelectOptions(LCashAccountNames(m_profile), GetFieldText(kDepositAccount));
   m_request.Printf("</select></td></tr>");
-  m_request.Printf("<tr><td>Ship By:</td><td><input name=137 id=137 size=22 selectBoxOptions=\"%s\" value=\"%A\"></td></tr>",
+  m_request.Printf("<tr><td>Ship By:</td><td><input name=137 id=137 size=22 data-choices=\"%s\" value=\"%A\"></td></tr>",
                    LJoinedChoices(LTableKeys(m_profile, "ShipBy", 1000)).c_str(), GetFieldText(kInvoiceEditShipBy));
   m_request.Printf("<tr><td>Shipping Costs:</td><td><input name=138 id=138 size=24 value=\"%A\" %s></td></tr>",
                    GetFieldText(kShipping), lockShipping ? "readonly" : "data-onblur=\"doChangeShippingCost();\"");
@@ -205,7 +205,7 @@ void InvoicePropPage::WriteBody() {
   m_request.Printf("</select></td></tr>");
   WriteComboTextField(kInvoiceEditTracking, "Tracking Ref No.:", "", 24, true);
   WriteComboTextField(kInvoiceEditCustomerPO, "Customer PO No.:", "", 24, true);
-  m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%A\"></td></tr>",
+  m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 data-choices=\"%s\" value=\"%A\"></td></tr>",
                    LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kInvoiceEditSalesPerson));
   WriteCustomerTaxRow(kInvoiceEditTax, readOnly);
   WriteTextArea(kInvoiceEditAddress, "Bill To:", 3, 40);
@@ -440,7 +440,7 @@ void HandleRateChanged(LWebRequest& request) {
   yes.AppendFormat("%s?type=%U&id=%U&oldrate=true", page, type, request.Param("id"));
   no.AppendFormat("%s?type=%U&id=%U&oldrate=false", page, type, request.Param("id"));
   request.WritePageHeader("", "Tax rates", request.Session().GetValue("user"), "");
-  request.Printf("<center><font color=#a00000>%H</font><p><a href=\"%A\">Yes</a><br><a href=\"%A\">No</a><p></center>",
+  request.Printf("<div class=centertext><span class=alerttext>%H</span><p><a href=\"%A\">Yes</a><br><a href=\"%A\">No</a><p></div>",
                  "Tax rates have changed. Do you want to use old tax rates?", yes.c_str(), no.c_str());
   request.EndHtmlPage();
 }

@@ -15,6 +15,7 @@
 #include "business/tax/tax_engine.h"
 #include "foundation/files/path.h"
 #include "foundation/text/format.h"
+#include "web/pages/page_helpers.h"
 #include "web/users/web_accounts.h"
 
 namespace {
@@ -204,8 +205,8 @@ void LWebSessionFormPage::WriteSelectOptions(const std::vector<std::string>& cho
     selected = static_cast<int>(strtol(value, nullptr, 10));
   }
   for (size_t i = 0; i < choices.size(); ++i)
-    m_request.Printf("<option value=\"%d$%A\"%s>%H</option>", int(i), choices[i].c_str(),
-                     int(i) == selected ? " selected" : "", choices[i].c_str());
+    m_request.Printf("<option value=\"%d$%A\"%s%s>%H</option>", int(i), choices[i].c_str(),
+                     int(i) == selected ? " selected" : "", LBlankOptionLabel(choices[i].c_str()), choices[i].c_str());
 }
 
 void LWebSessionFormPage::WriteItemCell(const char* align, int id, const std::vector<std::string>& choices,
@@ -342,9 +343,6 @@ bool LCheckPostedItemRows(LProfile& profile, const LPostedItemRows& rows, LShort
 
 bool LWebSessionFormPage::ValidateItemRows(LPostedItemRows& rows) {
   LShortString message;
-  if (LReadPostedItemRows(m_profile, m_request.Params(), rows, message) && !rows.filled &&
-      LShowAlreadyRecorded(*this, true))
-    return false;
   if (!LReadPostedItemRows(m_profile, m_request.Params(), rows, message) ||
       !LCheckPostedItemRows(m_profile, rows, message)) {
     // The form error is one line.

@@ -182,7 +182,7 @@ class JournalEntryPage : public LWebFormPage {
     // The page's own checks, in its order, with its texts; the operation checks again.
     if (!LPassesFieldChecks(
             *this, {{sum != 0, kJournalEntryAdd,
-                     "You can only record a balanced transaction.\\nPlease click Add to add the account\\nto apply an "
+                     "You can only record a balanced transaction. Please click Add to add the account to apply an "
                      "amount to."},
                     {values.reference.IsEmpty(), kJournalEntryReference, kLNoReferenceText},
                     {values.memo.IsEmpty(), kJournalEntryMemo, kLNoDescriptionText},

@@ -307,6 +307,10 @@ class JournalViewPage : public LWebListPage {
       table.AddColumn("Edit", 2, 1, false);
       table.AddColumn("Delete", 2, 1, false);
     }
+    // A phone keeps what each line is and moves: its date, account and amounts, and the way to
+    // its entry (Edit); the journal's name, the reference, the two descriptions, the user and
+    // Delete stay on the wide screen, so that the rows fit the screen's width.
+    table.SetPhoneColumns({"Date", "Account", "Debit Amount", "Credit Amount", "Edit"});
     // The month of a large ledger holds tens of thousands of lines and the page shows a few
     // hundred: the lines are ordered by their sort keys alone, and only the rows shown are made.
     const std::vector<ViewLine> lines = JournalViewLines(profile, m_selection);

@@ -48,3 +48,7 @@ std::string LBusinessWriteFailure(const LProfile& profile);
 // LBusinessWriteFailure finds when the message does not hold it already. A cause found is written
 // to the service log, once per cause within five minutes.
 std::string LSaveFailureText(const LProfile& profile, const char* message);
+
+// The attribute an option of the text needs besides its value: HTML gives every option a text or a
+// label, so one without text (the "none chosen" choice) carries a blank label; empty otherwise.
+inline const char* LBlankOptionLabel(const char* text) { return *text ? "" : " label=' '"; }

@@ -54,7 +54,7 @@ void LWriteActionQuestionPage(LWebRequest& request, const char* page, const char
   const std::string before = request.Param("answers");
   const std::string prefix = (before.empty() ? "" : before + ",") + std::to_string(int(outcome.question)) + "=";
   request.WritePageHeader("", outcome.title.c_str(), request.Session().GetValue("user"), "");
-  request.Printf("<center><font color=#a00000>%H</font><p>", outcome.message.c_str());
+  request.Printf("<div class=centertext><span class=alerttext>%H</span><p>", outcome.message.c_str());
   const char* const captions[] = {outcome.yesButton.c_str(), outcome.noButton.c_str()};
   for (int i = 0; i < 2; ++i) {
     const std::string answers = prefix + (i == 0 ? "1" : "0");
@@ -64,6 +64,6 @@ void LWriteActionQuestionPage(LWebRequest& request, const char* page, const char
         "<input type=hidden name=answers value=\"%A\"><button type=submit>%H</button></form> ",
         page, request.Session().CsrfToken(), request.Param("type"), request.Param("id"), answers.c_str(), captions[i]);
   }
-  request.Printf("<p><a href=\"%A\">Cancel</a></center>", back);
+  request.Printf("<p><a href=\"%A\">Cancel</a></div>", back);
   request.EndHtmlPage();
 }

@@ -498,13 +498,8 @@ constexpr const char kConsolidatedScript[] =
     " if (!row) return; var rate = row.querySelector('input.rate');\n"
     " if (rate && aCurrencyName[obj.value] !== undefined) rate.value = aCurrencyName[obj.value];}\n"
     "function reportTypeChanged() {var period = document.getElementById('1021'), date = document.getElementById('1022');\n"
-    " var shown = period.style.display == 'none' ? date : period, hidden = shown == period ? date : period;\n"
-    " var choice = shown.querySelector('select[name=\"1005\"]'), other = hidden.querySelector('select[name=\"1005\"]');\n"
-    " other.selectedIndex = choice.selectedIndex; var balance = choice.selectedIndex == 0;\n"
-    " period.style.display = balance ? 'none' : 'table'; date.style.display = balance ? 'table' : 'none';\n"
-    " other.disabled = true; choice.disabled = false;\n"
-    " (balance ? date : period).querySelector('select[name=\"1005\"]').disabled = false;\n"
-    " (balance ? period : date).querySelector('select[name=\"1005\"]').disabled = true;}\n";
+    " var balance = document.getElementById('1005').selectedIndex == 0;\n"
+    " period.style.display = balance ? 'none' : 'table'; date.style.display = balance ? 'table' : 'none';}\n";
 
 const char* const kConsolidatedReports[] = {"Balance Sheet", "Income Statement", "Cash Flow Statement"};
 
@@ -571,21 +566,24 @@ class ConsolidatedReportPage : public LWebFormPage {
       row->AddCellFormat("<input type=checkbox id=%d name=%d value=1%s>", b, b, *GetFieldText(b) ? " checked" : "");
       row->AddCellFormat("<label for=%d>%H</label>", b, m_businesses[k].name.c_str());
       row->AddCellFormat("<input name=%d id=%d value='%A' size=6 data-onchange=\"onChangeCurrency(this);\" "
-                         "selectBoxOptions='%A'>",
+                         "data-choices='%A'>",
                          b + 1, b + 1, GetFieldText(b + 1), options.c_str());
       row->AddCellFormat("<input class=rate name=%d id=%d value='%A' size=8>", b + 2, b + 2, GetFieldText(b + 2));
       table.AddRow(std::move(row));
     }
     table.Write(m_request, 100, false);
     m_request.Printf("</td></tr><tr><td colspan=2>&nbsp;</td></tr>");
-    m_request.Printf("<tr><td colspan=2><table border=0 width=\"100%%\" id=1021 style='display:none'>");
-    WriteReportChoice();
+    // One report choice; the rows of a period or of a date follow it, as the report asks.
+    std::vector<std::string> reports(kConsolidatedReports, kConsolidatedReports + 3);
+    WriteChoiceList(1005, "Reports:", reports, "data-onchange=\"reportTypeChanged();\"");
+    const bool balance = std::clamp(GetFieldInt(1005), 0, 2) == 0;
+    m_request.Printf("<tr><td colspan=2><table border=0 width=\"100%%\" id=1021 style='display:%s'>",
+                     balance ? "none" : "table");
     std::vector<std::string> periods(kReportPeriodChoices, kReportPeriodChoices + kReportPeriodChoiceCount);
     WriteChoiceList(1001, "Select Period:", periods, "data-onchange=\"generateRequest(1);\"");
     WriteDateRow(1002, "Start Date:");
     WriteDateRow(1003, "End Date:");
-    m_request.Printf("</table><table border=0 width=\"100%%\" id=1022 style='display:table'>");
-    WriteReportChoice();
+    m_request.Printf("</table><table border=0 width=\"100%%\" id=1022 style='display:%s'>", balance ? "table" : "none");
     std::vector<std::string> dates(kAsAtDateChoices, kAsAtDateChoices + kAsAtDateChoiceCount);
     WriteChoiceList(1011, "Select Date:", dates, "data-onchange=\"generateDateRequest();\"");
     WriteDateRow(1012, "Date:");
@@ -662,10 +660,6 @@ class ConsolidatedReportPage : public LWebFormPage {
   }
 
  private:
-  void WriteReportChoice() {
-    std::vector<std::string> reports(kConsolidatedReports, kConsolidatedReports + 3);
-    WriteChoiceList(1005, "Reports:", reports, "data-onchange=\"reportTypeChanged();\"");
-  }
   void WriteDateRow(int id, const char* label) {
     m_request.Printf("<tr><td>");
     WriteDateField(id, label, GetFieldText(id), GetFieldTitle(id));

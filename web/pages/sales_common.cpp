@@ -24,7 +24,7 @@ bool LOpenSessionBusiness(LWebRequest& request, LProfile& profile) {
 
 bool LOpenListBusiness(LWebRequest& request, LProfile& profile) {
   if (LOpenSessionBusiness(request, profile)) return true;
-  request.Printf("<center>The business cannot be opened.</center>");
+  request.Printf("<div class=centertext>The business cannot be opened.</div>");
   return false;
 }
 

@@ -417,7 +417,6 @@ class CreditNotePropPage : public LWebSessionFormPage {
     const int rows = m_request.ParamInt("iRowLength", 0);
     AddScriptFormat("function EvOnLoad() {\ncreateEditableSelect(document.getElementById(%d));\n}\n", kSalesCreditNotesSalesPerson);
     IncludeScriptFile("combobox.js");
-    m_request.Printf("<style> table.hidden { display: none } </style>");
     WriteHiddenField("type", m_type.c_str());
     WriteHiddenField("id", m_request.Param("id"));
     WriteHiddenField("origid", m_request.Param("origid"));
@@ -441,14 +440,14 @@ class CreditNotePropPage : public LWebSessionFormPage {
                        invoice);
     } else {
       m_request.Printf("<tr><td>Create From Invoice (Optional):</td><td><select name=110 id=110 "
-                       "data-onchange=\"doChangeInvoice(this);\"><option value=\"0$\"></option>");
+                       "data-onchange=\"doChangeInvoice(this);\"><option value=\"0$\" label=' '></option>");
       int index = 1;
       for (const std::string& key : LTableFolderKeys(m_profile.m_invoices->Folder()))
         m_request.Printf("<option value=\"%d$%A\"%s>%H</option>", index++, key.c_str(),
                          key == invoice ? " selected" : "", key.c_str());
       m_request.Printf("</select></td></tr>");
     }
-    m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%A\" %s>"
+    m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 data-choices=\"%s\" value=\"%A\" %s>"
                      "</td></tr>",
                      LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesCreditNotesSalesPerson),
                      readOnly ? "readonly" : "");

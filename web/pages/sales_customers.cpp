@@ -40,7 +40,7 @@ class CustomerListPage : public LWebPage {
     const bool viewer = LIsWebViewer(m_request);
     LProfile profile;
     if (!LOpenSessionBusiness(m_request, profile)) {
-      m_request.Printf("<center>The business cannot be opened.</center>");
+      m_request.Printf("<div class=centertext>The business cannot be opened.</div>");
       return;
     }
     LWebTable table(m_request, 0, true);
@@ -302,7 +302,7 @@ class CustomerPropPage : public LWebFormPage {
       }
     }
     m_request.Printf(
-        "<tr><td>%H</td><td><input type=text name=%d id=%d value='%A' size=22 selectBoxOptions=\"%A\"></td></tr>",
+        "<tr><td>%H</td><td><input type=text name=%d id=%d value='%A' size=22 data-choices=\"%A\"></td></tr>",
         label, id, id, GetFieldText(id), choices.c_str());
     AddScriptFormat("createEditableSelect(document.getElementById('%d'));", id);
   }

@@ -804,7 +804,7 @@ class SalesListPage : public LWebListPage {
     const int64_t total = shown.total;
     auto row = std::make_unique<LWebTableRow>();
     for (int column : {1, 3, 5, 6, 7}) row->AddNumericSortColumn(column);
-    row->AddCellFormat("<input type=checkbox id=%d name=\"check%s\" value=\"%A\"%s>", 0, "", "", "");
+    row->AddCellFormat("<input type=checkbox name=check value=\"\">");
     LLongString text;
     text.AppendFormat("%H", schedule.Key());
     row->AddCellWithIntSortKey(strlen(schedule.Key()) > 3 ? atoi(schedule.Key() + 3) : 0, text.c_str());

@@ -60,7 +60,7 @@ class ItemListPage : public LWebPage {
     LProfile profile;
     LShortString items;
     if (!LOpenSessionBusiness(m_request, profile) || !profile.m_dataStore->OpenTable(items, "Items")) {
-      m_request.Printf("<center>The business cannot be opened.</center>");
+      m_request.Printf("<div class=centertext>The business cannot be opened.</div>");
       return;
     }
     LShortString codeCaption, descriptionCaption;

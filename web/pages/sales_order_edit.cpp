@@ -230,10 +230,10 @@ void SalesDocumentPropPage::WriteBody() {
     WriteComboTextField(kSalesOrderEditTracking, "Tracking Ref No.:", "", 24, true);
     WriteComboTextField(kSalesOrderEditCustomerPO, "Customer PO No.:", "", 24, true);
   }
-  m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%A\"></td></tr>",
+  m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 data-choices=\"%s\" value=\"%A\"></td></tr>",
                    LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesOrderEditSalesPerson));
   if (IsOrder())
-    m_request.Printf("<tr><td>Ship By:</td><td><input name=137 id=137 size=22 selectBoxOptions=\"%s\" value=\"%A\"></td></tr>",
+    m_request.Printf("<tr><td>Ship By:</td><td><input name=137 id=137 size=22 data-choices=\"%s\" value=\"%A\"></td></tr>",
                      LJoinedChoices(LTableKeys(m_profile, "ShipBy", 1000)).c_str(), GetFieldText(kSalesOrderEditShipBy));
   WriteCustomerTaxRow(kSalesOrderEditTax, readOnly);
   WriteTextArea(kSalesOrderEditAddress, "Bill To:", 3, 40);

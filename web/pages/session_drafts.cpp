@@ -90,6 +90,7 @@ void LSetSessionDraft(LWebRequest& request, LDocumentKind kind, const char* draf
   request.Session().SetValue("draftprofile", business.c_str());
   request.Session().SetValue("draftkind", std::to_string(static_cast<int>(kind)).c_str());
   request.Session().SetValue("draftid", draftId);
+  if (draftId && *draftId) request.Session().RemoveValue(kLDraftFailureValue);
   if (oldId && *oldId) request.Session().SetValue("oldid", oldId);
 }
 

@@ -19,6 +19,11 @@ class LWebRequest;
 // The owner name of the session's working drafts (working_drafts.h): its file name without ".sess".
 std::string LSessionDraftOwner(const LWebRequest& request);
 
+// The session value that keeps why the working draft of the form opened last could not be saved
+// (LShowWorkingDraftFailure: "The disk holding the business is full."), for that form's submit to
+// say, even once the disk has room; a form opened with a working draft removes it.
+inline constexpr const char kLDraftFailureValue[] = "draftfailure";
+
 // The session's working draft number when its values are of kind; empty otherwise.
 const char* LSessionDraftOf(const LWebRequest& request, LDocumentKind kind);
 // Replaces every working-draft value by those of a new form of kind; a working draft of this

@@ -564,22 +564,18 @@ void LWebUploadFormPage::WriteFileField(int id, const char* label, const char* c
       label, id, id, types.c_str(), GetFieldTitle(id));
   m_request.Printf(
       "<tr><td colspan=2><div class='centerwrapper'><div style='width: %dpx; max-width: 100%%; margin: 0px auto;'>"
-      "<progress id='progressTag%d' style='width: %dpx; max-width: 100%%;'><div id='outerProgressDiv%d' style='margin: 0 "
-      "auto; text-align: left; border: 1px solid black; height: 20px; width: %dpx;'><div style='width: 0px; height: "
-      "20px; background-color: green'></div></div></progress></div></div>",
-      500, id, 500, id, 500);
+      "<progress id='progressTag%d' max=100 value=0 aria-label='Progress of the upload' style='width: %dpx; max-width: "
+      "100%%;'></progress></div></div>",
+      500, id, 500);
   AddScriptText(
       "function JScriptProgressBar(szId, hideBar) {\n"
       "  this.bar = document.getElementById('progressTag' + szId);\n"
       "  if (this.bar) this.bar.max = 100;\n"
-      "  this.outer = document.getElementById('outerProgressDiv' + szId);\n"
-      "  this.inner = this.outer ? this.outer.firstChild : null;\n"
       "  this.percent = 0;\n"
       "  this.UpdateBar = function(percent) {\n"
       "    if (this.percent >= 100) return;\n"
       "    percent = Math.min(100, Math.round(percent));\n"
       "    this.percent = percent;\n"
-      "    if (this.inner && this.outer) this.inner.style.width = Math.round(this.outer.offsetWidth * percent / 100) + 'px';\n"
       "    if (this.bar) this.bar.value = percent;\n"
       "  };\n"
       "  this.ShowBar = function(show) {\n"

@@ -325,7 +325,7 @@ class VehicleMileagePropPage : public LWebFormPage {
   }
   void WriteCombo(int id, const char* label, const char* title, const std::vector<std::string>& choices) {
     m_request.Printf("<tr><td><label for=%d>%H</label></td><td><input type=text name=%d id=%d value='%A' size=22 "
-                     "title='%A' selectBoxOptions=\"%s\"></td></tr>",
+                     "title='%A' data-choices=\"%s\"></td></tr>",
                      id, label, id, id, GetFieldText(id), title, LJoinedChoices(choices).c_str());
   }
 

@@ -203,7 +203,9 @@ function LSetFormTokens(token) {
 // logs on again in place. Then the page's own form is opened again in the new session (its
 // working draft and token) behind the scenes, and its fields are left as the user typed them.
 function LOfferLogonInPlace() {
+  LFormSessionEnded = true;
   var box = LFormMessageBox('sessionEnded');
+  box.className = 'formerror';
   LAppendText(box, 'p', 'Your session has ended, so this form was not saved. What you typed is still here: log on again, ' +
                         'then press the button again.');
   var fields = document.createElement('div');
@@ -242,6 +244,47 @@ function LOfferLogonInPlace() {
   email.focus();
 }
 
+// Set while the session that opened the form has ended: the next submission first opens the form
+// again in the session the browser has by then (logged on in place or in another tab).
+var LFormSessionEnded = false;
+
+// Opens the page's form again in the browser's present session, behind the scenes, and gives this
+// form the new session's token and working draft, its fields left as the user typed them. Only
+// the user who opened the form may save it: a session of another user is refused. A promise that
+// fails with the text to show; notLoggedOn is the text when the browser has no session.
+function LRenewForm(notLoggedOn) {
+  return fetch(window.location.href, {credentials: 'same-origin'}).then(function(r) {
+    if (/\/(logon|chooseprofile)$/.test(new URL(r.url).pathname)) throw new Error(notLoggedOn);
+    return r.text();
+  }).then(function(page) {
+    var opened = new DOMParser().parseFromString(page, 'text/html');
+    var token = opened.querySelector('#dialogform input[name=csrftoken]');
+    var id = opened.querySelector('#dialogform input[name=id]');
+    var here = document.querySelector('#dialogform input[name=id]');
+    if (!token) throw new Error('The form could not be opened again: log on in a new tab, then reload this page.');
+    var user = document.querySelector('.topbar .user'), now = opened.querySelector('.topbar .user');
+    if (user && (!now || now.textContent != user.textContent))
+      throw new Error('Another user is logged on in this browser now, so this form was not saved. ' + user.textContent +
+                      ' can log on again, then press the button again.');
+    LSetFormTokens(token.value);
+    if (id && here) here.value = id.value;
+    LFormSessionEnded = false;
+  });
+}
+
+// Runs send, the form's submission; after the session ended, only once the form was opened again
+// in the present session (LRenewForm). When it cannot be, the form stays unsent and says why.
+function LSendForm(send) {
+  if (!LFormSessionEnded) { send(); return; }
+  LRenewForm('').then(send, function(e) {
+    if (typeof DisableSubmits == 'function') DisableSubmits(false);
+    if (!e || !e.message) { LOfferLogonInPlace(); return; }
+    var box = LFormMessageBox('sessionEnded');
+    LAppendText(box, 'p', e.message);
+    box.scrollIntoView({block: 'nearest'});
+  });
+}
+
 function LLogOnInPlace(email, password, said, box) {
   said.textContent = 'Logging on...';
   var failed = function(text) { said.textContent = text; };
@@ -253,19 +296,8 @@ function LLogOnInPlace(email, password, said, box) {
                            headers: {'Content-Type': 'application/x-www-form-urlencoded'}});
   }).then(function(r) {
     if (r.status == 429) throw new Error('Too many logon attempts: wait a minute, then try again.');
-    return fetch(window.location.href, {credentials: 'same-origin'});
-  }).then(function(r) {
-    if (/\/(logon|chooseprofile)$/.test(new URL(r.url).pathname))
-      throw new Error('Logon failed. Please check the email address and the password.');
-    return r.text();
-  }).then(function(page) {
-    var opened = new DOMParser().parseFromString(page, 'text/html');
-    var token = opened.querySelector('#dialogform input[name=csrftoken]');
-    var id = opened.querySelector('#dialogform input[name=id]');
-    var here = document.querySelector('#dialogform input[name=id]');
-    if (!token) throw new Error('The form could not be opened again: log on in a new tab, then reload this page.');
-    LSetFormTokens(token.value);
-    if (id && here) here.value = id.value;
+    return LRenewForm('Logon failed. Please check the email address and the password.');
+  }).then(function() {
     box.textContent = '';
     LAppendText(box, 'p', 'You are logged on again. Press the button again to save the form.');
     box.className = 'formnotice';

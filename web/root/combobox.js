@@ -1,5 +1,5 @@
 // Editable drop-down lists: createEditableSelect(input) turns a text input that carries a
-// "selectBoxOptions" attribute (choices separated by ";") into a field with an arrow that opens
+// "data-choices" attribute (choices separated by ";") into a field with an arrow that opens
 // its list of choices. The input is wrapped in a span whose first child is the input, second the
 // arrow and third the list (id 'selectBoxOptions' and the digits of the input's id). Choosing
 // writes the choice into the input and fires its change event. geActiveOptionDiv is the open list,
@@ -39,7 +39,7 @@ function createEditableSelect(input) {
   list.setAttribute('role', 'listbox');
   list.style.display = 'none';
   wrap.appendChild(list);
-  var choices = (input.getAttribute('selectBoxOptions') || '').split(';');
+  var choices = (input.getAttribute('data-choices') || '').split(';');
   for (var i = 0; i < choices.length; i++) {
     if (choices[i] === '') continue;
     var option = document.createElement('div');

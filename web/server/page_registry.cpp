@@ -105,9 +105,10 @@ bool IsCrossSiteNavigation(const LWebRequest& request) {
 void AskToOpen(LWebRequest& request) {
   LLongString body;
   body.AppendFormat(
-      "<html><head><title>Quillmere</title><link href=s.css type='text/css' rel=stylesheet></head><body><center>"
+      "<!DOCTYPE html><html lang=en><head><meta charset=utf-8><title>Quillmere</title><link href=s.css rel=stylesheet>"
+      "</head><body><div class=centertext>"
       "<p>Another site asked to open this page. Opening it replaces the form you are working on.</p>"
-      "<p><a href='%A'>Open the page</a> &nbsp; <a href='main'>Main</a></p></center></body></html>",
+      "<p><a href='%A'>Open the page</a> &nbsp; <a href='main'>Main</a></p></div></body></html>",
       request.Target()[0] == '/' ? request.Target() + 1 : request.Target());
   request.SendPage("200 OK", body.c_str());
 }

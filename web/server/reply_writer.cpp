@@ -51,7 +51,6 @@ void LWebRequest::SendOpenHead(const LLongString& head, int timeoutMs) {
   m_openHead.assign(head.c_str(), head.Length());
   m_open = true;
   if (timeoutMs > m_bufferTimeoutMs) m_bufferTimeoutMs = timeoutMs;
-  if (!m_keepAlive) (void)CloseOpenReply();
 }
 
 bool LWebRequest::CloseOpenReply() {
@@ -59,7 +58,8 @@ bool LWebRequest::CloseOpenReply() {
   m_keepAlive = false;
   std::string body;
   body.swap(m_replyBuffer);
-  m_openHead.append("Connection: close\r\n\r\n");
+  if (m_openHead.find("\r\nConnection: close\r\n") == std::string::npos) m_openHead.append("Connection: close\r\n");
+  m_openHead.append("\r\n");
   const bool sent = Send(m_openHead.data(), m_openHead.size(), SendTimeout(kShortSendMs, m_openHead.size())) &&
                     Send(body.data(), body.size(), SendTimeout(kShortSendMs, body.size()));
   m_openHead.clear();
@@ -207,10 +207,7 @@ void LWebRequest::SendStatus(const char* status, const char* body, bool close) {
   head.AppendFormat(
       "HTTP/1.1 %s\r\nContent-Length: %zu\r\nContent-Type: text/plain; charset=utf-8\r\nCache-Control: no-store\r\n",
       status, length);
-  if (close) {
-    head.Append("Connection: close\r\n");
-    m_keepAlive = false;
-  }
+  if (close) m_keepAlive = false;
   TakeReplyHeaders(head);
   head.Append("\r\n");
   if (body) head.Append(body);

@@ -149,6 +149,9 @@ void LWebRequest::TakeReplyHeaders(LLongString& out) {
       "form-action 'self'; frame-ancestors 'none'\r\n",
       ScriptNonce());
   if (m_tls) out.Append("Strict-Transport-Security: max-age=31536000\r\n");
+  // A reply after which the connection ends says so, so a client that reads it whole knows that
+  // nothing follows it on this connection.
+  if (!m_keepAlive) out.Append("Connection: close\r\n");
   out.Append(m_replyHeaders.c_str());
   m_replyHeaders.Clear();
 }

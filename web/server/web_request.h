@@ -135,8 +135,9 @@ class LWebRequest {
   // ---- Reply writer ----
   // Queues one header line (without its CR LF) for the next reply head; CR and LF are removed.
   void AddReplyHeader(const char* line);
-  // The security headers and the queued headers, each ending in CR LF, appended to out; the queue
-  // is emptied. Every reply head the writer or the file server sends includes this.
+  // The security headers, "Connection: close" when keep-alive is off, and the queued headers, each
+  // ending in CR LF, appended to out; the queue is emptied. Every reply head the writer or the file
+  // server sends includes this, so a connection that ends after the reply says so in it.
   void TakeReplyHeaders(LLongString& out);
 
   // Formats with the system's formatter (%s %H %J %U %V and the number conversions; the format must
@@ -169,11 +170,11 @@ class LWebRequest {
   // for a TLS connection or an open reply, whose caller sends head and bytes itself.
   int SendFileRange(const char* head, size_t headLength, int fd, uint64_t offset, uint64_t length, int timeoutMs);
   // Sends the head of a reply whose body length the writer does not know yet: head holds the
-  // status line and the header lines, each ending in CR LF, without "Connection" and without the
-  // blank line. With keep-alive the body is gathered (up to kOpenBodyBytes) and sent by Flush
-  // with its Content-Length, so the connection carries the next request; past that size, or
-  // without keep-alive, the head goes out at once with "Connection: close" and keep-alive is
-  // cleared, as the end of the connection then ends the body.
+  // status line and the header lines (TakeReplyHeaders' among them), each ending in CR LF, without
+  // the blank line. The body is gathered (up to kOpenBodyBytes) and sent by Flush with its
+  // Content-Length, so a client tells a whole reply from a cut one and, with keep-alive, the
+  // connection carries the next request; past that size the head goes out at once with
+  // "Connection: close" and keep-alive is cleared, as the end of the connection then ends the body.
   void SendOpenHead(const LLongString& head, int timeoutMs);
   // The largest body gathered for its Content-Length.
   static constexpr size_t kOpenBodyBytes = 4 << 20;

@@ -210,8 +210,8 @@ class LogoffPage : public LWebPage {
   bool Authenticate() override { return true; }
   void WriteBody() override {
     m_request.Printf(
-        "<center>You have successfully logged out. Thank you for using Quillmere Accounting Software.<br><br>Click "
-        "<a href=\"logon\">here</a> to log on again.</center>");
+        "<div class=centertext>You have successfully logged out. Thank you for using Quillmere Accounting Software.<br><br>Click "
+        "<a href=\"logon\">here</a> to log on again.</div>");
   }
 };
 
@@ -316,7 +316,7 @@ class MessagePage : public LWebPage {
 void HandleChangePassword(LWebRequest& request) { LServeWebPage<ChangePasswordPage>(request); }
 
 void HandleChangePasswordChanged(LWebRequest& request) {
-  MessagePage page(request, "Password Changed", "<center>Your password has been changed.<p>Click <a href='main'>here</a> to return.</center>",
+  MessagePage page(request, "Password Changed", "<div class=centertext>Your password has been changed.<p>Click <a href='main'>here</a> to return.</div>",
                    true);
   page.Serve();
 }
@@ -395,8 +395,8 @@ void HandleLostPassword(LWebRequest& request) { LServeWebPage<LostPasswordPage>(
 
 void HandleLostPasswordSent(LWebRequest& request) {
   MessagePage page(request, "Password Link Sent",
-                   "<center>If this address belongs to an account, a link to choose a new password has been sent to "
-                   "it.<p>Click <a href=\"logon\">here</a> to log on when you have chosen your password.</center>",
+                   "<div class=centertext>If this address belongs to an account, a link to choose a new password has been sent to "
+                   "it.<p>Click <a href=\"logon\">here</a> to log on when you have chosen your password.</div>",
                    false);
   page.Serve();
 }

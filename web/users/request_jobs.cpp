@@ -25,7 +25,7 @@ constexpr int kJobSendMs = 9000;
 void SendText(LWebRequest& request, const std::string& text) {
   request.SetKeepAlive(false);
   LLongString head;
-  head.Append("HTTP/1.1 200 OK\r\nConnection: close\r\nCache-Control: no-store\r\n");
+  head.AppendFormat("HTTP/1.1 200 OK\r\nContent-Length: %zu\r\nCache-Control: no-store\r\n", text.size() + 1);
   request.TakeReplyHeaders(head);
   head.Append("Content-Type: text/plain; charset=utf-8\r\n\r\n ");
   head.Append(text.c_str());

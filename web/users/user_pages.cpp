@@ -179,18 +179,18 @@ class UserPropPage : public LWebFormPage {
         SetFieldError(101, "Please enter a name for the user.");
         break;
       case LWebAccountError::kEmailInvalid:
-        SetFieldError(102, "Invalid Email address.\\nPlease enter a valid Email address to create a new Account.");
+        SetFieldError(102, "Invalid Email address. Please enter a valid Email address to create a new Account.");
         break;
       case LWebAccountError::kEmailTaken:
         SetFieldError(102,
-                      "This email address is currently being used by another account.\\nPlease enter another email "
+                      "This email address is currently being used by another account. Please enter another email "
                       "address to create a new account.");
         break;
       case LWebAccountError::kPasswordShort:
         SetFieldError(103, outcome.message.c_str());
         break;
       case LWebAccountError::kPasswordMismatch:
-        SetFieldError(104, "Please enter the Account Password twice.\\nThe passwords must match.");
+        SetFieldError(104, "Please enter the Account Password twice. The passwords must match.");
         break;
       default:
         ShowFormError(outcome.message.c_str());

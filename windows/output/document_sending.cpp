@@ -43,6 +43,16 @@ constexpr const char* kFaxFailed =
 
 LCocoaView* DocumentSendingViewOf(LWindow* owner) { return owner ? owner->m_view : nullptr; }
 
+// A send over a window with no sender address set would fail after its progress window: one
+// message names the missing setting instead and offers the settings. True when it was refused so.
+bool RefuseEmailWithoutSender(LWindow* owner) {
+  if (!owner || !LEmailLacksSenderAddress()) return false;
+  if (AskWithTwoButtons(DocumentSendingViewOf(owner), (std::string(kLNoSenderAddressText) + " Open email settings now?").c_str(),
+                        "Email Sending Failed", "Open", "Cancel"))
+    (void)LRunEmailSettingsDlg(owner);
+  return true;
+}
+
 // The document and who it goes to.
 struct LParty {
   bool supplier = false;
@@ -212,6 +222,11 @@ bool EmailByNumber(const LEmailPlan& plan, LProfile& profile, const char* number
   job.second.fileName = attachment.c_str();
   job.second.job = &document;
   job.second.pageType = GetDocumentPageType(document);
+  if (RefuseEmailWithoutSender(owner)) {
+    if (plan.log) (void)LogInvoiceEmailByNumber(profile, n, false, address.c_str());
+    message.Clear();  // said, with the settings offered
+    return false;
+  }
   LShortString reason;
   const int result = LRunSendJob(owner, "Sending", EmailJobOf, &job, &reason);
   if (plan.log) (void)LogInvoiceEmailByNumber(profile, n, result == 0, address.c_str());
@@ -462,6 +477,7 @@ bool SendCustomerStatement(LProfile& profile, LWindow* owner, int destination, c
       send.email.fileName = name.c_str();
       send.email.job = &job;
       send.email.pageType = send.pageType;
+      if (RefuseEmailWithoutSender(owner)) return false;
       const int result = LRunSendJob(owner, "Sending", StatementEmailOf, &send);
       if (result != 0 && owner &&
           AskWithTwoButtons(DocumentSendingViewOf(owner), "Open email settings now?", "Email Sending Failed", "Open", "Cancel")) {

@@ -39,6 +39,9 @@ for n, part in enumerate(msg.walk()):
         if run.returncode != 0:
             status = 1
         print("attachment:", name)
+        info = subprocess.run(["pdfinfo", path], capture_output=True, text=True)
+        titles = [line.split(":", 1)[1].strip() for line in info.stdout.splitlines() if line.startswith("Title:")]
+        print("pdftitle:", titles[0] if titles else "")
         print("pdftext:", " ".join(run.stdout.split()))
     elif part.get_content_type() == "text/plain":
         print("text:", " ".join(part.get_content().split()))

@@ -216,7 +216,7 @@ TEST_F(BudgetMileagePagesTest, TheTripFormChecksItsFieldsAndTakesTheTotalFromThe
   trips.Record().GetString("Notes", "", notes);
   EXPECT_STREQ(notes.c_str(), "Line one\r\n<two> & 'three'");
   const std::string form = BodyOf(Get("/vehiclemileageprop?id=" + std::string(trips.Record().Key()), m_user));
-  EXPECT_TRUE(Has(form, "entry'>Line one&#13;&#10;&lt;two&gt; &amp; &#39;three&#39;</textarea>")) << form;
+  EXPECT_TRUE(Has(form, "entry'>Line one&#10;&lt;two&gt; &amp; &#39;three&#39;</textarea>")) << form;
 }
 
 TEST_F(BudgetMileagePagesTest, ABudgetIsCreatedWithItsAccountsAndShowingItWritesNothing) {

@@ -95,7 +95,8 @@ TEST_F(InvoiceEditTest, AFullDiskOrAFolderThatCannotBeWrittenIsNamedOnThePage) {
 }
 
 // The business folder on a real tmpfs that is full: the form's reply, read from a raw socket, is
-// one response that starts with its status line and says the disk is full, and so is Record's.
+// one response that starts with its status line and says the disk is full, and so is Record's,
+// also once a little room is free again.
 TEST_F(InvoiceEditTest, OnAFullTmpfsThePageIsOneWellFormedReplyThatSaysSo) {
   const std::string kept = business + ".kept";
   ASSERT_EQ(rename(business.c_str(), kept.c_str()), 0);
@@ -119,6 +120,11 @@ TEST_F(InvoiceEditTest, OnAFullTmpfsThePageIsOneWellFormedReplyThatSaysSo) {
   const std::string reply = LTestExchange(port, "GET /invoiceprop HTTP/1.1\r\nHost: 127.0.0.1\r\n" + cookie +
                                                     "Connection: close\r\n\r\n");
   const std::string recorded = Press(Header("") + "&" + WidgetRows());
+  // Room for a small write again: the form that opened without its working copy still says why.
+  struct stat filler;
+  ASSERT_EQ(stat((business + "/filler").c_str(), &filler), 0);
+  ASSERT_EQ(truncate((business + "/filler").c_str(), filler.st_size > 16384 ? filler.st_size - 16384 : 0), 0);
+  const std::string later = Press(Header("") + "&" + WidgetRows());
   umount2(business.c_str(), MNT_DETACH);
   rmdir(business.c_str());
   ASSERT_EQ(rename(kept.c_str(), business.c_str()), 0);
@@ -127,6 +133,8 @@ TEST_F(InvoiceEditTest, OnAFullTmpfsThePageIsOneWellFormedReplyThatSaysSo) {
   EXPECT_NE(BodyOf(reply).find("The disk holding the business is full."), std::string::npos) << BodyOf(reply).substr(0, 2000);
   EXPECT_NE(recorded.find("The disk holding the business is full."), std::string::npos) << recorded.substr(0, 2000);
   EXPECT_EQ(recorded.find("out of date"), std::string::npos) << recorded;
+  EXPECT_NE(later.find("Nothing was saved. The disk holding the business is full."), std::string::npos) << later;
+  EXPECT_EQ(later.find("out of date"), std::string::npos) << later;
   EXPECT_EQ(Count("Invoices"), 0);
 }
 
@@ -153,7 +161,7 @@ TEST_F(InvoiceEditTest, OpeningMakesAWorkingDraftThatRecordingUsesOnce) {
   EXPECT_NE(page.find("Add New Invoice"), std::string::npos);
   EXPECT_NE(page.find("name='origid' id='origid' value=''"), std::string::npos);
   EXPECT_EQ(Field("InvoicesDrafts", draft.c_str(), "Date"), Today());
-  const std::string submission = Header(draft) + "&" + WidgetRows();
+  const std::string submission = Header(draft) + "&" + WidgetRows() + "&openedas=first-opening";
   const std::string reply = Press(submission);
   EXPECT_NE(reply.find("[\"go\", \"invoicelist?type=recorded\"]"), std::string::npos) << reply;
   EXPECT_EQ(Count("Invoices"), 1);
@@ -170,10 +178,17 @@ TEST_F(InvoiceEditTest, OpeningMakesAWorkingDraftThatRecordingUsesOnce) {
             std::string::npos)
       << again;
   EXPECT_EQ(Count("Invoices"), 1);
-  // A form opened afresh is not that form: a blank one of it is refused as blank, but names the
-  // recorded invoice too (Back opens the page afresh, with the fields the browser kept).
+  // A form opened afresh is not that form: a blank one of it is refused as blank, with no word of
+  // the invoice recorded before.
   const std::string fresh = Open();
-  EXPECT_NE(Press(Header(fresh)).find("already recorded as invoice " + number), std::string::npos);
+  const std::string blank = Press(Header(fresh));
+  EXPECT_NE(blank.find("A blank document cannot be saved."), std::string::npos) << blank;
+  EXPECT_EQ(blank.find("already recorded"), std::string::npos) << blank;
+  // Back to the recorded form opens it afresh, and the browser restores the mark of its first
+  // opening: that is the recorded form. Another mark is another form.
+  EXPECT_NE(Press(Header(fresh) + "&openedas=first-opening").find("already recorded as invoice " + number),
+            std::string::npos);
+  EXPECT_EQ(Press(Header(fresh) + "&openedas=another").find("already recorded"), std::string::npos);
   EXPECT_NE(Press(Header(fresh) + "&" + WidgetRows()).find("[\"go\", \"invoicelist"), std::string::npos);
   EXPECT_EQ(Count("Invoices"), 2);
 }

@@ -34,7 +34,7 @@ TEST_F(ItemTableTest, PageCarriesTheCatalogueOnceAndEscapesEveryText) {
   EXPECT_NE(page.find("value=\"A&amp;B 7\""), std::string::npos);
   EXPECT_EQ(page.find("<script>window.injected"), std::string::npos);
   EXPECT_EQ(Count(page, "Fine%20thread"), 1);
-  EXPECT_EQ(Count(page, "selectBoxOptions"), 0);
+  EXPECT_EQ(Count(page, "data-choices"), 0);
   EXPECT_EQ(Count(page, "data-onblur=\"doQtyChange(this);\""), 4);
   EXPECT_NE(page.find("id='iRowLength' value='4'"), std::string::npos);
   EXPECT_NE(page.find("itemtable.js"), std::string::npos);
@@ -391,27 +391,29 @@ TEST_F(ItemTableTest, ChromiumRecordsAnInvoiceFromTheInvoicePage) {
 }
 
 // The session ends while an invoice is typed: Record says so and offers a logon in place, the
-// form keeps what was typed, and after the logon the invoice is recorded once, as typed.
-TEST_F(ItemTableTest, ChromiumKeepsAFormWhoseSessionEndedAndRecordsItOnceAfterALogonInPlace) {
+// form keeps what was typed, and after a new logon, in another tab or in place, the invoice is
+// recorded once, as typed.
+TEST_F(ItemTableTest, ChromiumKeepsAFormWhoseSessionEndedAndRecordsItOnceAfterANewLogon) {
   pages.Register("invoicelist", [](LWebRequest& r) { r.SendStatus("200 OK", "the list", false); }, kLPageNeedsSession);
   RunBrowser(Url(""), "expired", PathOf("SessionData"));
-  ASSERT_EQ(Count("Invoices"), 1);
+  ASSERT_EQ(Count("Invoices"), 2);
   LShortString folder;
   ASSERT_TRUE(LOpenTable(folder, business.c_str(), "Invoices", "ID"));
   LDataRecord invoice;
-  LDataRecordIterator scan(folder.c_str(), &invoice);
-  ASSERT_TRUE(invoice.IsBound());
-  const auto lines = LineFields("Invoices", invoice.Key());
-  EXPECT_EQ(lines.at("Item1Code"), "WIDGET");
-  EXPECT_EQ(lines.at("Item1Qty"), "3.000000");
-  LLongString notes;
-  invoice.GetLongString("Notes", "", notes);
-  EXPECT_EQ(std::string(notes.c_str()), "Typed before the session ended");
-  // The working draft of the session that ended is the only one left, and the sweep of drafts
-  // whose session is gone takes it; the form opened again used its own.
+  for (LDataRecordIterator scan(folder.c_str(), &invoice); invoice.IsBound(); scan.Next(&invoice)) {
+    SCOPED_TRACE(invoice.Key());
+    const auto lines = LineFields("Invoices", invoice.Key());
+    EXPECT_EQ(lines.at("Item1Code"), "WIDGET");
+    EXPECT_EQ(lines.at("Item1Qty"), "3.000000");
+    LLongString notes;
+    invoice.GetLongString("Notes", "", notes);
+    EXPECT_EQ(std::string(notes.c_str()), "Typed before the session ended");
+  }
+  // The working drafts of the two sessions that ended are the only ones left, and the sweep of
+  // drafts whose session is gone takes them; each form opened again used its own.
   LProfile profile;
   ASSERT_TRUE(profile.Open(business.c_str()));
-  EXPECT_EQ(LSweepAbandonedWorkingDrafts(profile, PathOf("SessionData").c_str()), 1);
+  EXPECT_EQ(LSweepAbandonedWorkingDrafts(profile, PathOf("SessionData").c_str()), 2);
   EXPECT_EQ(Count("InvoicesDrafts"), 0);
 }
 

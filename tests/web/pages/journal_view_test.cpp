@@ -79,7 +79,7 @@ TEST_F(JournalViewTest, TheViewShowsThePeriodsLinesNarrowedByJournalAccountAndRe
   EXPECT_TRUE(Has(BodyOf(Get("/viewjournal?filterref=GJ1&" + range, user)), ">GJ1<"));
   // A typed reference goes back into its box as it was typed: a line break as a character, not <br>.
   const std::string typed = BodyOf(Get("/viewjournal?filterref=G%0D%0AJ%3C1%27&" + range, user));
-  EXPECT_TRUE(Has(typed, "name=filterref type=text size=14 value=\"G&#13;&#10;J&lt;1&#39;\" ")) << typed;
+  EXPECT_TRUE(Has(typed, "name=filterref type=text size=14 value=\"G&#10;J&lt;1&#39;\" ")) << typed;
   EXPECT_FALSE(Has(typed, "G<br>J"));
 
   // A viewer sees the lines without links; a date that is not one shows no lines.

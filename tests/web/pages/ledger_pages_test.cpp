@@ -464,7 +464,9 @@ TEST_F(LedgerPagesTest, ABillIsRecordedAndEditedOverAllocationRowsWithTheTaxOfIt
   const std::string twoRows = Grid({"6110|100.00|Default|DR", "6110|10.00|None|DR"}, 4, true);
   // The browser's balance line and donotpocess decide nothing: the server sums rows and taxes.
   const std::string unbalanced = Submit(user, "/accpayable", head + "&1003=130.00&" + twoRows, "Record");
-  EXPECT_TRUE(Has(unbalanced, "You can only record a balanced transaction.")) << unbalanced;
+  EXPECT_TRUE(Has(unbalanced,
+                  "You can only record a balanced transaction. Please click Add to add the account to apply an amount to."))
+      << unbalanced;
   EXPECT_EQ(Count(Table("Bills")), 0u);
   const std::string recorded = Submit(user, "/accpayable", head + "&1003=120.00&" + twoRows, "Record");
   EXPECT_TRUE(Has(recorded, "[\"go\", \"billlist\"]")) << recorded;
@@ -733,7 +735,8 @@ TEST_F(LedgerPagesTest, AJournalEntryIsRecordedFromItsRowsAndEditedOnlyWhenItCha
   const std::string head = "1001=2026-07-01&1002=4%24General&1003=GJ%5BAUTO%5D&1004=Accrual&onok=main";
   const std::string rows = Grid({"6110|100.00||DR", "1110|100.00||CR"}, 3, false);
   EXPECT_TRUE(Has(Submit(user, "/journalentry", head + "&" + Grid({"6110|100.00||DR", "1110|90.00||CR"}, 3, false), "Record"),
-                  "You can only record a balanced transaction."));
+                  "You can only record a balanced transaction. Please click Add to add the account to apply an amount "
+                  "to."));
   EXPECT_TRUE(Has(Submit(user, "/journalentry", head + "&rowscount=0", "Record"), "No accounts have been applied."));
   EXPECT_TRUE(Has(Submit(user, "/journalentry", head + "&" + rows, "Record"), "[\"go\", \"main\"]"));
   EXPECT_EQ(Postings("2026-07-01", "GJ10000"), (std::vector<std::string>{"6110 10000", "1110 -10000"}));

@@ -71,7 +71,7 @@ class LTestDocumentPage : public LWebSessionFormPage {
     m_request.Printf("</select></td></tr>");
     WriteItemTable(m_request.ParamInt("iRowLength", 0), hide, m_request.ParamInt("readonly", 0) != 0);
     for (const char* id : {"textst", "textsc", "text1", "text2", "textt"})
-      m_request.Printf("<tr><td colspan=\"6\"><div id=\"%s\" style=\"visibility:hidden\" align=\"right\"><b></b></div></td></tr>", id);
+      m_request.Printf("<tr><td colspan=2><div id=\"%s\" style=\"visibility:hidden\" align=\"right\"><b></b></div></td></tr>", id);
     m_request.Printf(
         "<tr><td colspan=2><input type=button id=148 value='Add Item' data-onclick='doAddRow(0);'>"
         "<input type=button id=235 value='Add Flat Discount' data-onclick='doAddRow(1);'>"

@@ -52,9 +52,11 @@ TEST_F(ReplyWriterTest, PageHeaderForDesktopAndPhone) {
   request->EndHtmlPage();
   std::string page = Written();
   EXPECT_EQ(page.rfind("HTTP/1.1 200 OK\r\nCache-Control: no-store\r\n", 0), 0u) << page;
-  // A request that does not keep its connection gets a page ended by the connection's end.
-  EXPECT_NE(page.find("\r\nConnection: close\r\n\r\n<!DOCTYPE html>"), std::string::npos) << page;
-  EXPECT_EQ(page.find("Content-Length"), std::string::npos);
+  // A request that does not keep its connection gets a page that says so and still has its length.
+  EXPECT_NE(page.find("\r\nConnection: close\r\n"), std::string::npos) << page;
+  const size_t length = page.find("\r\nContent-Length: ");
+  ASSERT_NE(length, std::string::npos) << page;
+  EXPECT_EQ(strtoul(page.c_str() + length + 18, nullptr, 10), page.size() - page.find("\r\n\r\n") - 4);
   EXPECT_NE(page.find("X-Frame-Options: DENY\r\n"), std::string::npos);
   EXPECT_NE(page.find("\r\n\r\n<!DOCTYPE html><html lang=en><head><meta charset=utf-8>"), std::string::npos);
   EXPECT_NE(page.find("<title>Quillmere - Invoices &amp; &lt;Quotes&gt;</title>"), std::string::npos);
@@ -139,7 +141,7 @@ TEST_F(ReplyWriterTest, PrintfEscapesAndTextAreas) {
   // Attribute values and text boxes keep their line breaks, as character references.
   request->Printf("<input value=\"%A\"><textarea>\n%A</textarea>", "it's \"q\" & <x>\r\n", "Main Street\nKinsale\r");
   EXPECT_EQ(Written(),
-            "<input value=\"it&#39;s &quot;q&quot; &amp; &lt;x&gt;&#13;&#10;\"><textarea>\nMain Street&#10;Kinsale&#13;</textarea>");
+            "<input value=\"it&#39;s &quot;q&quot; &amp; &lt;x&gt;&#10;\"><textarea>\nMain Street&#10;Kinsale&#10;</textarea>");
 }
 
 TEST_F(ReplyWriterTest, QueuedHeadersGoOutOnceWithTheNextReply) {

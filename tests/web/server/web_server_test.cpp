@@ -329,6 +329,67 @@ TEST_F(WebServerTest, KeepAliveForHttp11AndCloseForHttp10) {
   EXPECT_TRUE(closed);
 }
 
+// Every reply says how it ends: a body has its Content-Length whether or not the connection then
+// closes, and a connection that closes says "Connection: close" in the reply before it, so a client
+// tells a whole reply from a cut one. A kept connection carries the next request.
+TEST_F(WebServerTest, EveryReplyHasItsLengthAndSaysWhenTheConnectionCloses) {
+  pages.Register("page", [](LWebRequest& r) {
+    r.WritePageHeader("", "A Page", "", "");
+    r.Printf("<p>%s</p>", std::string(3000, 'x').c_str());
+    r.EndHtmlPage();
+  }, kLPageNoFlags);
+  StartServer();
+  struct stat st;
+  stat(PathOf("www/s.css").c_str(), &st);
+  char etag[48];
+  LMakeFileETag(etag, st.st_mtime, static_cast<uint64_t>(st.st_size));
+  const std::string match = std::string("If-None-Match: \"") + etag + "\"\r\n";
+  struct Case {
+    const char* what;
+    std::string request;
+    const char* status;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"dynamic, kept", "GET /page HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK", false},
+      {"dynamic, close", "GET /page HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "HTTP/1.1 200 OK", true},
+      {"dynamic, HTTP/1.0", "GET /page HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", true},
+      {"static, kept", "GET /s.css HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK", false},
+      {"static, close", "GET /s.css HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "HTTP/1.1 200 OK", true},
+      {"missing file, close", "GET /none.css HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 404 Not Found", true},
+      {"304, kept", "GET /s.css HTTP/1.1\r\nHost: x\r\n" + match + "\r\n", "HTTP/1.1 304 Not Modified", false},
+      {"304, close", "GET /s.css HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + match + "\r\n",
+       "HTTP/1.1 304 Not Modified", true},
+      {"HEAD", "HEAD /s.css HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 501 Not Implemented", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int fd = LTestConnect(port);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(LTestSendAll(fd, c.request));
+    const std::string reply = LTestReadReply(fd, 5000);
+    EXPECT_EQ(StatusOf(reply), c.status) << reply.substr(0, 600);
+    const bool notModified = strstr(c.status, " 304 ") != nullptr;
+    const size_t at = reply.find("\r\nContent-Length: ");
+    if (!notModified) {
+      ASSERT_NE(at, std::string::npos) << reply.substr(0, 600);
+      EXPECT_EQ(BodyOf(reply).size(), strtoul(reply.c_str() + at + 18, nullptr, 10));
+    }
+    EXPECT_EQ(HasHeader(reply, "Connection: close"), c.closes) << reply.substr(0, 600);
+    EXPECT_EQ(reply.find("\r\nConnection: close\r\n"), reply.rfind("\r\nConnection: close\r\n"));
+    if (c.closes) {
+      bool closed = false;
+      EXPECT_EQ(LTestReadAll(fd, 5000, &closed), "");
+      EXPECT_TRUE(closed);
+    } else {
+      ASSERT_TRUE(LTestSendAll(fd, "GET /echo?v=next HTTP/1.1\r\nHost: x\r\n\r\n"));
+      EXPECT_EQ(BodyOf(LTestReadReply(fd, 5000)), "next");
+    }
+    close(fd);
+  }
+}
+
 // The bounds of a head line hold alike for a head that has arrived whole when the request begins
 // and for one that arrives in pieces.
 TEST_F(WebServerTest, HeadLineBoundsHoldForWholeAndPiecemealHeads) {

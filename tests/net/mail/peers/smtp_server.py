@@ -9,7 +9,8 @@ recipient; --data-reply "552 ..." answers the end of DATA with that line instead
 --vanish-in-data drops the connection once the message was read, without an answer;
 --data-delay SECONDS waits that long before answering the end of DATA;
 --no-8bitmime leaves 8BITMIME out of the EHLO reply and refuses 8-bit message bytes (as a
-strictly 7-bit server would).
+strictly 7-bit server would). A greeting that names a bare host ("EHLO vm") is refused with 504,
+as strict servers refuse it.
 """
 import argparse
 import asyncio
@@ -85,12 +86,23 @@ class LoggingSMTP(SMTP):
     def _set_rset_state(self):
         super()._set_rset_state()
 
+    # As strict servers do, a greeting must name a fully qualified host or an address literal.
+    async def refuse_bare_name(self, hostname):
+        if hostname.startswith("[") and hostname.endswith("]") or "." in hostname.strip("."):
+            return False
+        await self.push("504 5.5.2 <%s>: Helo command rejected: need fully-qualified hostname" % hostname)
+        return True
+
     async def smtp_EHLO(self, hostname):
         log.write("EHLO %s\n" % hostname)
+        if await self.refuse_bare_name(hostname):
+            return
         return await super().smtp_EHLO(hostname)
 
     async def smtp_HELO(self, hostname):
         log.write("HELO %s\n" % hostname)
+        if await self.refuse_bare_name(hostname):
+            return
         return await super().smtp_HELO(hostname)
 
     async def smtp_STARTTLS(self, arg):
