@@ -223,6 +223,43 @@ TEST_F(CreditNotesTest, ADraftFromAnInvoiceHoldsItsOwnGoodsOnceUntilItIsDeleted)
   ExpectBooksAgree();
 }
 
+// A draft made from an invoice by an earlier version says it gave its goods back but kept no moves
+// of them: recorded from the list (which no longer names the invoice) it returns its goods once,
+// and deleted it takes them out again.
+TEST_F(CreditNotesTest, ADraftOfAnEarlierVersionHoldsItsGoodsOnce) {
+  ManagedItem("WIDGET", 10);
+  LInvoiceValues invoice;
+  invoice.customer = "Acme";
+  invoice.date = m_today.c_str();
+  invoice.useNextNumber = true;
+  invoice.lines = {Line("5", "10.00", "None", "WIDGET", "Widget")};
+  LAnswers answers;
+  answers.Set(LQuestion::kInvoiceApplyCredit, false);
+  LInvoiceResult recorded;
+  ASSERT_TRUE(RecordInvoice(m_profile, invoice, answers, recorded).IsSaved());
+  const std::string moves = m_business + "/StockMoves/Moves.txt";
+  const std::string invoiceMoves = LTestReadFile(moves);
+  LCreditNoteValues drafts[2];
+  for (LCreditNoteValues& draft : drafts) {
+    draft = Note("Acme", {Line("2", "10.00", "None", "WIDGET", "Widget")});
+    draft.sourceInvoice = recorded.number;
+    draft.saveAsDraft = true;
+    ASSERT_TRUE(RecordCreditNote(m_profile, draft, {}).IsSaved());
+    draft.sourceInvoice.Clear();
+  }
+  ASSERT_EQ(Stock("WIDGET"), 9);
+  // What an earlier version left: the drafts and the stock they gave back, no moves kept for them.
+  LTestWriteFile(moves, invoiceMoves);
+  drafts[0].saveAsDraft = false;
+  const std::string note = RecordNote(drafts[0]);
+  EXPECT_EQ(Stock("WIDGET"), 9) << "recorded, the draft's goods count once";
+  ASSERT_TRUE(DeleteCreditNote(m_profile, drafts[1].number.c_str()).IsSaved());
+  EXPECT_EQ(Stock("WIDGET"), 7) << "deleted, the draft gives its goods up";
+  ASSERT_TRUE(DeleteCreditNote(m_profile, note.c_str()).IsSaved());
+  EXPECT_EQ(Stock("WIDGET"), 5);
+  ExpectBooksAgree();
+}
+
 // A credit note of goods brings them back to stock whether or not it starts from an invoice or a
 // draft; recording it again with other quantities and deleting it move the stock to match.
 TEST_F(CreditNotesTest, ACreditNoteReturnsItsGoodsToStockUntilItIsChangedOrDeleted) {
