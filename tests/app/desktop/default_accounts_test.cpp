@@ -16,9 +16,6 @@
 #include "business/ledger/chart_of_accounts.h"
 #include "business/setup/new_business.h"
 #include "foundation/formats/date_time.h"
-#include "ledger/windows/bank_import_window.h"
-#include "ledger/windows/cash_entry_dialog.h"
-#include "ledger/windows/reconcile_window.h"
 #include "purchases/windows/bill_payment_window.h"
 #include "sales/windows/cash_sale_window.h"
 #include "sales/windows/credit_note_window.h"
@@ -28,6 +25,9 @@
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/ledger/ofx_files.h"
 #include "ui/controls/choice_controls.h"
+#include "windows/ledger/bank_import_window.h"
+#include "windows/ledger/cash_entry_dialog.h"
+#include "windows/ledger/reconcile_window.h"
 
 namespace {
 
