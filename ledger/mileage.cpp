@@ -782,7 +782,7 @@ void ListVehicles(LProfile& profile, std::vector<std::vector<std::string>>& rows
 
 void ListTrips(LProfile& profile, const char* vehicle, std::vector<std::vector<std::string>>& rows) {
   rows.clear();
-  for (const LTripSummary& trip : *LReadTripSummaries(profile)) {
+  for (const auto kept = LReadTripSummaries(profile); const LTripSummary& trip : *kept) {
     if (vehicle && *vehicle && trip.vehicle != vehicle) continue;
     rows.push_back({trip.key, trip.vehicle, trip.customer, trip.jobCode, trip.startDate, trip.endDate,
                     std::to_string(trip.total)});

@@ -47,7 +47,7 @@ std::vector<Trip> TripsIn(const LProfile& profile, const LReportPeriod& period) 
     if (added) it->second = LReportDateTime(date.c_str(), clock);
     return it->second;
   };
-  for (const Trip& trip : *LReadTripSummaries(profile)) {
+  for (const auto kept = LReadTripSummaries(profile); const Trip& trip : *kept) {
     const LTime start = timeOf(starts, trip.startDate, "00:00:00");
     const LTime end = timeOf(ends, trip.endDate, "23:59:59");
     if (IsSpanInPeriod(start, end, period)) trips.push_back(trip);

@@ -16,11 +16,6 @@
 #include "business/ledger/chart_of_accounts.h"
 #include "business/setup/new_business.h"
 #include "foundation/formats/date_time.h"
-#include "purchases/windows/bill_payment_window.h"
-#include "sales/windows/cash_sale_window.h"
-#include "sales/windows/credit_note_window.h"
-#include "sales/windows/customer_payment_window.h"
-#include "sales/windows/invoice_window.h"
 #include "tests/business/context/business_fixture.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/ledger/ofx_files.h"
@@ -28,6 +23,11 @@
 #include "windows/ledger/bank_import_window.h"
 #include "windows/ledger/cash_entry_dialog.h"
 #include "windows/ledger/reconcile_window.h"
+#include "windows/purchases/bill_payment_window.h"
+#include "windows/sales/cash_sale_window.h"
+#include "windows/sales/credit_note_window.h"
+#include "windows/sales/customer_payment_window.h"
+#include "windows/sales/invoice_window.h"
 
 namespace {
 
