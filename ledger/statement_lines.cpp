@@ -150,13 +150,14 @@ bool LRecordedStatementLines::Refresh() {
 bool LRecordedStatementLines::ReadFrom(int fd, off_t from, off_t size) {
   std::string text;
   if (!StatementLinesReadWhole(fd, from, size, text)) return false;
-  std::string own = "&Account=";
+  // Lines of this account's number name it so; the others were recorded before a renumbering.
+  std::string own;
   {
-    LLongString value;
+    LLongString field;
     LDataRecord probe;
     probe.SetString("Account", m_account.c_str());
-    LAppendRecordText(value, probe);
-    own.assign("&").append(value.c_str()).append("&");
+    LAppendRecordText(field, probe);
+    own.assign("&").append(field.c_str()).append("&");
   }
   for (size_t at = 0; at < text.size();) {
     const size_t end = text.find('\n', at);

@@ -506,7 +506,7 @@ TEST_F(BillPaymentWindowTest, TheBillListAndThePaymentWindowShowOneDueDate) {
       [&](LBillListWindow* w) { listed = LTestListColumn(w, BillListIds::kBillList, BillListIds::kColDueDate); },
       [](LBillListWindow* w) { w->EndDialog(kLCmdCancel); });
   ShowBillList(nullptr, m_profile, LBillListKind::kBills);
-  Pay([&](LBillPaymentDlg* w) { offered = LTestListColumn(w, P::kBills, P::kColDueDate); });
+  Pay([&](LBillPaymentDlg* w) { offered = LTestListColumn(w, PayIds::kBills, PayIds::kColDueDate); });
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_EQ(listed[1], "2026-11-20");
   std::sort(listed.begin(), listed.end());
