@@ -1,6 +1,6 @@
 // The budget vs actual report: the accounts' rows of one section, the non-zero test, then the two
 // layouts (profit and loss, balance sheet).
-#include "ledger/budget_vs_actual.h"
+#include "reports/budget_vs_actual.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,8 +9,8 @@
 
 #include "business/context/profile.h"
 #include "business/ledger/account_balances.h"
+#include "business/ledger/budget_records.h"
 #include "foundation/store/data_record.h"
-#include "ledger/budgets.h"
 #include "reports/report_accounts.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The mileage reports: the trips of a period read once, then the summary, the detailed report and
 // the customer report, then the dialog's period choice and View.
-#include "ledger/mileage_reports.h"
+#include "reports/mileage_reports.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +13,7 @@
 
 #include "business/context/profile.h"
 #include "business/ledger/period_bounds.h"
-#include "ledger/mileage.h"
+#include "reports/trip_summaries.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ const LReportColumn kDetailedColumns[] = {
     {"Vehicle", 12, 0, kReportAlignLeft, 1},   {"Trip Start", 12, 0, kReportAlignCentre, 0},
     {"Trip End", 12, 0, kReportAlignCentre, 0}, {"Trip Mileage", 14, 0, kReportAlignRight, 0},
     kReportColumnsEnd};
-const LReportColumn kCustomerColumns[] = {{"Customer", 12, 0, kReportAlignLeft, 1},
+const LReportColumn kMileageCustomerColumns[] = {{"Customer", 12, 0, kReportAlignLeft, 1},
                                           {"Job Code", 12, 0, kReportAlignLeft, 0},
                                           {"Mileage", 14, 0, kReportAlignRight, 0},
                                           kReportColumnsEnd};
@@ -135,7 +135,7 @@ void LDetailedMileageReport::Generate(LWindow*) {
 // ---- The customer report.
 
 LMileageCustomerReport::LMileageCustomerReport(LProfile* profile, const LReportPeriod& period)
-    : LPeriodSortedReport(profile, kCustomerColumns, "Vehicle Mileage Customer Report", period, 0, true) {}
+    : LPeriodSortedReport(profile, kMileageCustomerColumns, "Vehicle Mileage Customer Report", period, 0, true) {}
 
 void LMileageCustomerReport::Generate(LWindow*) {
   BeginPeriodGeneration();

@@ -1,7 +1,7 @@
 // The reconciliation reports: the period report's rows (dates inclusive, sorted stably, zero rows
 // left out unless asked for, the memo from the ledger), its totals and drill-down, and the
 // statement report of a finished reconciliation.
-#include "ledger/reconciliation_reports.h"
+#include "reports/reconciliation_reports.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "business/ledger/reconcile_files.h"
+#include "ledger/reconciliation.h"
 #include "reports/drill_down.h"
 #include "tests/ledger/bank_fixture.h"
 

@@ -5,7 +5,7 @@
 //
 // Thread safety: a report belongs to its thread, as every report.
 
-#include "ledger/reconciliation.h"
+#include "business/ledger/reconcile_files.h"
 #include "reports/report_support.h"
 
 class LReconciliationPeriodReport : public LReport {

@@ -1,7 +1,7 @@
 // The budget vs actual report over hand-worked books (both kinds of budget, header accounts,
 // colour marks, zero and parentheses options, the fiscal year's bounds), and against the
 // independent journal tool's own budget report.
-#include "ledger/budget_vs_actual.h"
+#include "reports/budget_vs_actual.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ledger/reconciliation_reports.h"
+#include "reports/reconciliation_reports.h"
 
 #include <algorithm>
 #include <cstring>

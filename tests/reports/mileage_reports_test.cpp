@@ -1,7 +1,7 @@
 // The mileage reports over hand-worked trip logs (the customer report's worked example, a trip
 // across two months, trips of a vehicle that is gone, the detailed order), the dialog's period
 // choice and check, and generated books recomputed by a separate script from the record files.
-#include "ledger/mileage_reports.h"
+#include "reports/mileage_reports.h"
 
 #include <gtest/gtest.h>
 
