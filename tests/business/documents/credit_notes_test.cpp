@@ -28,6 +28,17 @@ class CreditNotesTest : public LReceiptsTest {
     Write("Items", code, std::string("Description=Widget&Value=1000&ManageInventory=1&Quantity=") + std::to_string(quantity));
   }
   double Stock(const char* code) { return std::stod(Text("Items", code, "Quantity")); }
+  // An invoice to Acme of five widgets, recorded without applying a credit.
+  void RecordFiveWidgets(LInvoiceResult& recorded) {
+    LInvoiceValues invoice;
+    invoice.customer = "Acme";
+    invoice.date = m_today.c_str();
+    invoice.useNextNumber = true;
+    invoice.lines = {Line("5", "10.00", "None", "WIDGET", "Widget")};
+    LAnswers answers;
+    answers.Set(LQuestion::kInvoiceApplyCredit, false);
+    ASSERT_TRUE(RecordInvoice(m_profile, invoice, answers, recorded).IsSaved());
+  }
 };
 
 // Credit notes worked by hand: their Total, the customer's Balance and the mirror-image posting,
@@ -154,15 +165,8 @@ TEST_F(CreditNotesTest, RecordingAgainMovesTheBalanceByTheChangeAndKeepsTheRefer
 
 TEST_F(CreditNotesTest, ACreditNoteFromAnInvoiceReturnsOnlyItsOwnLinesToStock) {
   ManagedItem("WIDGET", 10);
-  LInvoiceValues invoice;
-  invoice.customer = "Acme";
-  invoice.date = m_today.c_str();
-  invoice.useNextNumber = true;
-  invoice.lines = {Line("5", "10.00", "None", "WIDGET", "Widget")};
-  LAnswers answers;
-  answers.Set(LQuestion::kInvoiceApplyCredit, false);
   LInvoiceResult recorded;
-  ASSERT_TRUE(RecordInvoice(m_profile, invoice, answers, recorded).IsSaved());
+  ASSERT_NO_FATAL_FAILURE(RecordFiveWidgets(recorded));
   ASSERT_EQ(Stock("WIDGET"), 5);
 
   LCreditNoteValues values = Note("Acme", {Line("2", "10.00", "None", "WIDGET", "Widget")});
@@ -180,15 +184,8 @@ TEST_F(CreditNotesTest, ACreditNoteFromAnInvoiceReturnsOnlyItsOwnLinesToStock) {
 // invoice, or by the page, which does not) counts them once, deleting it takes them out again.
 TEST_F(CreditNotesTest, ADraftFromAnInvoiceHoldsItsOwnGoodsOnceUntilItIsDeleted) {
   ManagedItem("WIDGET", 10);
-  LInvoiceValues invoice;
-  invoice.customer = "Acme";
-  invoice.date = m_today.c_str();
-  invoice.useNextNumber = true;
-  invoice.lines = {Line("5", "10.00", "None", "WIDGET", "Widget")};
-  LAnswers answers;
-  answers.Set(LQuestion::kInvoiceApplyCredit, false);
   LInvoiceResult recorded;
-  ASSERT_TRUE(RecordInvoice(m_profile, invoice, answers, recorded).IsSaved());
+  ASSERT_NO_FATAL_FAILURE(RecordFiveWidgets(recorded));
   ASSERT_EQ(Stock("WIDGET"), 5);
   for (const bool namesInvoiceWhenRecorded : {true, false}) {
     SCOPED_TRACE(namesInvoiceWhenRecorded ? "recorded naming the invoice" : "recorded without it");
@@ -228,15 +225,8 @@ TEST_F(CreditNotesTest, ADraftFromAnInvoiceHoldsItsOwnGoodsOnceUntilItIsDeleted)
 // and deleted it takes them out again.
 TEST_F(CreditNotesTest, ADraftOfAnEarlierVersionHoldsItsGoodsOnce) {
   ManagedItem("WIDGET", 10);
-  LInvoiceValues invoice;
-  invoice.customer = "Acme";
-  invoice.date = m_today.c_str();
-  invoice.useNextNumber = true;
-  invoice.lines = {Line("5", "10.00", "None", "WIDGET", "Widget")};
-  LAnswers answers;
-  answers.Set(LQuestion::kInvoiceApplyCredit, false);
   LInvoiceResult recorded;
-  ASSERT_TRUE(RecordInvoice(m_profile, invoice, answers, recorded).IsSaved());
+  ASSERT_NO_FATAL_FAILURE(RecordFiveWidgets(recorded));
   const std::string moves = m_business + "/StockMoves/Moves.txt";
   const std::string invoiceMoves = LTestReadFile(moves);
   LCreditNoteValues drafts[2];
