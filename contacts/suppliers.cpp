@@ -277,7 +277,10 @@ LOperationOutcome DeleteSupplier(LProfile& profile, const char* key) {
 }
 
 LTime GetBillDueDate(const LDataRecord& bill, LTime now) {
+  // The due date the bill was given, as the bill list and the bill's status read it.
   LShortString date;
+  bill.GetString("DueDate", "", date);
+  if (const LTime due = date.IsEmpty() ? 0 : LBillDueTime(date.c_str())) return due;
   bill.GetString("Date", "", date);
   if (date.IsEmpty()) return now;
   const int64_t days = bill.GetInt("PaymentTerms", 2) >= 2 ? bill.GetInt("BillPaymentTermsDays", 30) : 30;

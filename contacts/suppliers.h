@@ -84,8 +84,9 @@ std::shared_ptr<const std::vector<LSupplierSummary>> ListSupplierSummaries(const
 // not exist is no error.
 LOperationOutcome DeleteSupplier(LProfile& profile, const char* key);
 
-// The bill's due date: Date at 01:00:00 local time plus BillPaymentTermsDays (default 30) days when
-// PaymentTerms (default 2) is 2 or more, else plus 30 days; now when Date is empty.
+// The bill's due date: its stored DueDate (at noon, as its status reads it) when it has one; else
+// Date at 01:00:00 local time plus BillPaymentTermsDays (default 30) days when PaymentTerms
+// (default 2) is 2 or more, else plus 30 days; now when Date is empty.
 LTime GetBillDueDate(const LDataRecord& bill, LTime now);
 
 // What the bill has received: GetBillAmountPaid (business/documents/bill_links.h).

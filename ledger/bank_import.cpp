@@ -18,6 +18,7 @@
 #include "business/ledger/bank_statement.h"
 #include "business/ledger/account_balances.h"
 #include "business/ledger/books_lock.h"
+#include "business/ledger/chart_of_accounts.h"
 #include "business/ledger/ledger_entries.h"
 #include "business/ledger/ledger_files.h"
 #include "business/tax/business_text.h"
@@ -29,6 +30,7 @@
 #include "foundation/text/format.h"
 #include "foundation/threads/wait_handler.h"
 #include "ledger/ofx_statement.h"
+#include "ledger/reconciliation.h"
 
 namespace {
 
@@ -45,8 +47,12 @@ bool AccountUsable(const LProfile& profile, const char* number) {
 
 size_t g_bankImportRowsPerStep = kBankImportRowsPerStep;
 
-void LineKey(const char* account, const LStatementImportRow& row, int ordinal, LShortString& key) {
-  LStatementLineKey(account, row.date.c_str(), row.id.c_str(), row.description.c_str(), row.amount, ordinal, key);
+void LineKeys(const char* account, const LStatementImportRow& row, int ordinal, LShortString& key,
+              LShortString& older) {
+  LStatementLineKey(row.statementAccount.c_str(), row.date.c_str(), row.id.c_str(), row.description.c_str(),
+                    row.amount, ordinal, key);
+  LOlderStatementLineKey(account, row.date.c_str(), row.id.c_str(), row.description.c_str(), row.amount, ordinal,
+                         older);
 }
 
 void RowName(const LProfile& profile, const LStatementImportRow& row, std::string& out) {
@@ -59,29 +65,13 @@ void RowName(const LProfile& profile, const LStatementImportRow& row, std::strin
 
 void LSetBankImportRowsPerStep(size_t rows) { g_bankImportRowsPerStep = rows ? rows : kBankImportRowsPerStep; }
 
-void LStatementLineKey(const char* account, const char* date, const char* id, const char* description, int64_t amount,
-                       int ordinal, LShortString& key) {
-  std::string identity = std::string(account) + '\n';
-  if (id && *id) {
-    identity += "F\n";
-    identity += id;
-  } else {
-    LShortString text;
-    FormatLedgerAmount(amount, text);
-    identity.append("C\n").append(date).append("\n").append(text.c_str()).append("\n");
-    identity.append(description).append("\n").append(std::to_string(ordinal));
-  }
-  char digest[33];
-  LMd5String(identity.data(), static_cast<int>(identity.size()), digest);
-  key.Assign(digest);
-}
 
 LStatementLinePosting LPostStatementLineOnce(const LProfile& profile, const LStatementLineIdentity& line,
                                              const std::function<bool(LShortString& reference)>& post) {
   LRecordedStatementLines recorded(profile.DataFolder(), line.account);
   LRecordStoreStep step;
   if (!recorded.Refresh()) return LStatementLinePosting::kFailed;
-  if (recorded.Has(line.key)) return LStatementLinePosting::kRecorded;
+  if (recorded.Has(line.key, line.olderKey)) return LStatementLinePosting::kRecorded;
   LRecordedStatementLine record;
   record.key = line.key;
   record.account = line.account;
@@ -97,13 +87,36 @@ LStatementLinePosting LPostStatementLineOnce(const LProfile& profile, const LSta
 
 void LStatementImportRows(const LBankStatement& statement, std::vector<LStatementImportRow>& rows) {
   rows.clear();
+  LShortString statementAccount;
+  LStatementAccountOf(statement, statementAccount);
   for (const LBankStatementLine* line = statement.lines.First(); line; line = line->next) {
     LStatementImportRow row;
     row.date = line->date;
     row.id = line->id;
     row.description.AssignText(line->description.View());
     row.amount = line->amount;
+    row.statementAccount = statementAccount;
     rows.push_back(row);
+  }
+}
+
+void LMarkRowsOnTheBooks(LProfile& profile, const char* accountDescription, std::vector<LStatementImportRow>& rows) {
+  // The statement the rows came from, in their order (a line added goes to the head of the list),
+  // up to the later of today and its last line.
+  LBankStatement statement;
+  LShortString until;
+  LFormatDate(time(nullptr), until);
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    statement.AddLine(row->date.c_str(), row->id.c_str(), row->description.c_str(), row->amount);
+    if (strcmp(row->date.c_str(), until.c_str()) > 0) until = row->date;
+  }
+  LReconcileModel model(profile);
+  if (!model.Load(accountDescription, until.c_str(), true, true) || !model.LoadStatement(statement)) return;
+  const std::vector<LReconcileStatementRow>& matched = model.StatementRows();
+  if (matched.size() != rows.size()) return;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    rows[i].ticked = !matched[i].ticked;
+    rows[i].ledgerRef = matched[i].ticked ? matched[i].ledgerRef : LShortString();
   }
 }
 
@@ -146,15 +159,7 @@ bool LFindCashAccount(const LProfile& profile, const char* description, LShortSt
 }
 
 void LListCashAccounts(const LProfile& profile, std::vector<std::string>& descriptions) {
-  descriptions.clear();
-  LShortString table, text;
-  if (!LOpenTable(table, profile.DataFolder(), kAccountsTable, "ID")) return;
-  for (LDataTableScan scan(table); scan.Record().IsBound(); scan.Next()) {
-    const LDataRecord& record = scan.Record();
-    if (!record.GetBool("Cash", false) || record.GetBool("Deleted", false)) continue;
-    record.GetString("Description", "", text);
-    descriptions.emplace_back(text.c_str());
-  }
+  descriptions = LCashAccountDescriptions(profile);
 }
 
 LOperationOutcome ImportStatementRows(LProfile& profile, const char* accountDescription,
@@ -174,6 +179,7 @@ LOperationOutcome ImportStatementRows(LProfile& profile, const char* accountDesc
     LShortString date;
     LShortString allocation;
     LShortString key;
+    LShortString olderKey;
   };
   std::vector<Planned> planned;
   std::map<std::tuple<std::string, int64_t, std::string>, int> seen;
@@ -224,7 +230,7 @@ LOperationOutcome ImportStatementRows(LProfile& profile, const char* accountDesc
       }
       if (bounded) fit.insert(checked);
     }
-    LineKey(account, row, ordinal, plan.key);
+    LineKeys(account, row, ordinal, plan.key, plan.olderKey);
     planned.push_back(plan);
   }
 
@@ -247,7 +253,7 @@ LOperationOutcome ImportStatementRows(LProfile& profile, const char* accountDesc
     size_t payments = 0;
     for (size_t i = first; i < planned.size() && i < first + perStep; ++i) {
       const Planned& plan = planned[i];
-      if (recorded.Has(plan.key) || !keys.insert(plan.key.c_str()).second) {
+      if (recorded.Has(plan.key, plan.olderKey) || !keys.insert(plan.key.c_str()).second) {
         result.skipped.emplace_back();
         RowName(profile, *plan.row, result.skipped.back());
         continue;

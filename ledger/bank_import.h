@@ -7,9 +7,9 @@
 // against the row's allocation account (by default the allocation account used last), never one
 // unbalanced line. The rows are checked whole before anything is posted; then they post in store
 // steps of kBankImportRowsPerStep. Each posted line is recorded in the account's file of recorded
-// statement lines (statement_lines.h), keyed by a digest of the account and the line's identity
-// (the bank's FITID, or for a line without one its date, amount, description and its ordinal among
-// equal lines of the file), appended in the line's store step, which holds the business's step
+// statement lines (statement_lines.h), keyed by a digest of the line's identity (the bank's FITID
+// with the statement's bank account, or for a line without one its date, amount, description and
+// its ordinal among equal lines of the file), appended in the line's store step, which holds the business's step
 // lock from the look-up of the lines recorded before to its commit. So a line already imported
 // into that account, by this process or another, earlier or at the same moment, is skipped and
 // named, and a retry or an overlapping statement never posts a line twice. The FITID also rides in
@@ -47,18 +47,15 @@ struct LStatementImportRow {
   LLongString description;   // the "Journal Memo"
   int64_t amount = 0;        // deposits positive, payments negative
   LShortString allocation;   // account number of the other side; empty: LDefaultImportAllocation
+  LShortString statementAccount;  // the statement's bank account (LStatementAccountOf)
+  LShortString ledgerRef;    // "Ledger's Ref": the entry on the books the line matches (LMarkRowsOnTheBooks)
 };
-
-// The key of a recorded statement line: a digest of the cash account and what
-// identifies the line (its FITID; without one its date, amount, description and ordinal, the
-// count of equal lines up to it in the file's list order, from 1).
-void LStatementLineKey(const char* account, const char* date, const char* id, const char* description, int64_t amount,
-                       int ordinal, LShortString& key);
 
 // A statement line recorded one at a time (from the reconciliation page): what identifies it and
 // what its record holds.
 struct LStatementLineIdentity {
-  const char* key = "";  // LStatementLineKey
+  const char* key = "";       // LStatementLineKey
+  const char* olderKey = "";  // LOlderStatementLineKey
   const char* account = "";
   const char* date = "";
   const char* id = "";
@@ -83,6 +80,13 @@ LStatementLinePosting LPostStatementLineOnce(const LProfile& profile, const LSta
 // The rows of a statement in its list order, all ticked.
 void LStatementImportRows(const LBankStatement& statement, std::vector<LStatementImportRow>& rows);
 
+// Matches the rows with the ledger entries of the cash account of accountDescription as the
+// reconciliation matches a statement (the same amount within a day, an entry matched once, none
+// reconciled before): a row with a partner is on the books already and is unticked, with the
+// partner's reference in ledgerRef; the others are ticked with ledgerRef empty. Rows are left
+// as they are when the account cannot be loaded.
+void LMarkRowsOnTheBooks(LProfile& profile, const char* accountDescription, std::vector<LStatementImportRow>& rows);
+
 // The allocation account a new row posts against: the one the last import used (Misc Options
 // BankImportAllocation) while it exists, else the default expense account for a payment and the
 // default income account for a receipt.
@@ -94,7 +98,7 @@ void LFillDefaultImportAllocations(const LProfile& profile, std::vector<LStateme
 // The number of the cash account with this Description (Cash set, Deleted not set; the first in
 // table-scan order). False when there is none.
 [[nodiscard]] bool LFindCashAccount(const LProfile& profile, const char* description, LShortString& number);
-// The Descriptions of the cash accounts in table-scan order.
+// The Descriptions of the cash accounts by number (LCashAccountDescriptions).
 void LListCashAccounts(const LProfile& profile, std::vector<std::string>& descriptions);
 
 struct LStatementImportResult {

@@ -917,7 +917,9 @@ bool TakeAccount(int currencyDigits, const LOfxDocument& doc, LBankStatement& st
     if (!names) continue;
     const uint32_t stmtrs = ResponseOf(doc, set, *names);
     if (!stmtrs) break;
-    statement.accountId.Assign(Leaf(doc, doc.FindChild(stmtrs, names->account), "ACCTID"));
+    const uint32_t from = doc.FindChild(stmtrs, names->account);
+    statement.bankId.Assign(Leaf(doc, from, "BANKID"));
+    statement.accountId.Assign(Leaf(doc, from, "ACCTID"));
     if (!doc.FindChild(stmtrs, "BANKTRANLIST")) break;
     const std::string_view balance = Leaf(doc, doc.FindChild(stmtrs, "LEDGERBAL"), "BALAMT");
     if (!balance.empty()) {

@@ -61,6 +61,7 @@ struct LReconcileStatementRow {
   bool recorded = false;      // a transaction was recorded for it (by hand or from a remembered fee)
   LShortString id;            // the bank's FITID; empty from a CSV statement
   LShortString lineKey;       // its key among the recorded lines (LStatementLineKey), which a recording claims
+  LShortString olderKey;      // the key books written before gave it (LOlderStatementLineKey)
 };
 
 enum class LReconcileFinish { kAsk, kPostpone, kContinue };

@@ -10,12 +10,17 @@
 #include <cstring>
 #include <string_view>
 
+#include "business/ledger/bank_statement.h"
+#include "business/ledger/ledger_transaction.h"
+#include "business/ledger/reconcile_files.h"
 #include "foundation/files/file_ops.h"
 #include "foundation/files/path.h"
+#include "foundation/formats/md5.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/step_journal.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
 
 namespace {
 
@@ -56,27 +61,58 @@ bool StatementLinesReadWhole(int fd, off_t from, off_t size, std::string& text) 
   return true;
 }
 
-// The account's file: StatementLines/<account as a record file name>.txt. False for an account
-// that gives no name or a path that does not fit.
-bool StatementLinesPath(const char* dataFolder, const char* account, std::string& path, std::string* folder) {
-  path.clear();
-  if (!dataFolder || !*dataFolder || !account || !*account) return false;
-  LShortString where, name;
-  LAppendRecordFileName(name, account);
-  name.Append(".txt");
-  if (!LJoinPathIfFits(where, dataFolder, kStatementLinesFolder)) return false;
-  if (folder) folder->assign(where.c_str());
-  LShortString file;
-  if (!LJoinPathIfFits(file, where.c_str(), name.c_str())) return false;
-  path.assign(file.c_str());
-  return true;
+
+// The digest of a line's identity text as a key.
+void StatementLinesDigest(const std::string& identity, LShortString& key) {
+  char digest[33];
+  LMd5String(identity.data(), static_cast<int>(identity.size()), digest);
+  key.Assign(digest);
+}
+
+// The identity text of a line without a FITID, after its prefix.
+void StatementLinesAppendContent(std::string& identity, const char* date, const char* description, int64_t amount,
+                                 int ordinal) {
+  LShortString text;
+  FormatLedgerAmount(amount, text);
+  identity.append(date).append("\n").append(text.c_str()).append("\n");
+  identity.append(description).append("\n").append(std::to_string(ordinal));
 }
 
 }  // namespace
 
+void LStatementAccountOf(const LBankStatement& statement, LShortString& out) {
+  out.Clear();
+  if (statement.bankId.IsEmpty() && statement.accountId.IsEmpty()) return;
+  LFormatShortText(out, "%s/%s", statement.bankId.c_str(), statement.accountId.c_str());
+}
+
+void LStatementLineKey(const char* statementAccount, const char* date, const char* id, const char* description,
+                       int64_t amount, int ordinal, LShortString& key) {
+  std::string identity;
+  if (id && *id) {
+    identity.append("S\n").append(statementAccount ? statementAccount : "").append("\n").append(id);
+  } else {
+    identity.append("L\n");
+    StatementLinesAppendContent(identity, date, description, amount, ordinal);
+  }
+  StatementLinesDigest(identity, key);
+}
+
+void LOlderStatementLineKey(const char* account, const char* date, const char* id, const char* description,
+                            int64_t amount, int ordinal, LShortString& key) {
+  std::string identity = std::string(account) + '\n';
+  if (id && *id) {
+    identity.append("F\n").append(id);
+  } else {
+    identity.append("C\n");
+    StatementLinesAppendContent(identity, date, description, amount, ordinal);
+  }
+  StatementLinesDigest(identity, key);
+}
+
 LRecordedStatementLines::LRecordedStatementLines(const char* dataFolder, const char* account)
     : m_dataFolder(dataFolder ? dataFolder : ""), m_account(account ? account : "") {
-  (void)StatementLinesPath(m_dataFolder.c_str(), m_account.c_str(), m_path, nullptr);
+  (void)LStatementLinesPath(m_dataFolder.c_str(), m_account.c_str(), m_path, nullptr);
   LShortString table;
   if (!m_dataFolder.empty() && LJoinPathIfFits(table, m_dataFolder.c_str(), kBankLinesTable) &&
       LDirectoryExists(table.c_str()))
@@ -114,20 +150,58 @@ bool LRecordedStatementLines::Refresh() {
 bool LRecordedStatementLines::ReadFrom(int fd, off_t from, off_t size) {
   std::string text;
   if (!StatementLinesReadWhole(fd, from, size, text)) return false;
+  // Lines of this account's number name it so; the others were recorded before a renumbering.
+  std::string own;
+  {
+    LLongString field;
+    LDataRecord probe;
+    probe.SetString("Account", m_account.c_str());
+    LAppendRecordText(field, probe);
+    own.assign("&").append(field.c_str()).append("&");
+  }
   for (size_t at = 0; at < text.size();) {
     const size_t end = text.find('\n', at);
-    const std::string_view key = StatementLinesKeyOf(std::string_view(text).substr(at, end - at));
-    if (!key.empty()) m_keys.emplace(key);
+    const std::string_view line = std::string_view(text).substr(at, end - at);
+    const std::string_view key = StatementLinesKeyOf(line);
+    if (!key.empty()) {
+      m_keys.emplace(key);
+      if (line.find(own) == std::string_view::npos) KeepOlderKeyOfRenumbered(line, key);
+    }
     at = end + 1;
   }
   m_read = from + static_cast<off_t>(text.size());
   return true;
 }
 
-bool LRecordedStatementLines::Has(const char* key) const {
-  if (!key || !*key) return false;
-  if (m_keys.count(key) || m_added.count(key)) return true;
-  return !m_oldTable.empty() && LRecordExists(m_oldTable.c_str(), key);
+// A line recorded under the older key while the account had another number: the older key of the
+// same line under the number now is kept beside it. Its ordinal is not on file, so the few first
+// ordinals are tried against the key.
+void LRecordedStatementLines::KeepOlderKeyOfRenumbered(std::string_view line, std::string_view key) {
+  LDataRecord record;
+  if (!LParseRecordText(line, &record)) return;
+  LRecordedStatementLine was;
+  StatementLinesFromRecord(record, "", was);
+  if (was.account.IsEmpty() || was.account == m_account.c_str()) return;
+  constexpr int kOrdinalsTried = 64;
+  LShortString then, now;
+  for (int ordinal = 1; ordinal <= (was.id.IsEmpty() ? kOrdinalsTried : 1); ++ordinal) {
+    LOlderStatementLineKey(was.account.c_str(), was.date.c_str(), was.id.c_str(), was.description.c_str(), was.amount,
+                           ordinal, then);
+    if (key != then.c_str()) continue;
+    LOlderStatementLineKey(m_account.c_str(), was.date.c_str(), was.id.c_str(), was.description.c_str(), was.amount,
+                           ordinal, now);
+    m_keys.emplace(now.c_str());
+    return;
+  }
+}
+
+bool LRecordedStatementLines::Has(const char* key, const char* olderKey) const {
+  for (const char* one : {key, olderKey}) {
+    if (!one || !*one) continue;
+    if (m_keys.count(one) || m_added.count(one)) return true;
+    if (!m_oldTable.empty() && LRecordExists(m_oldTable.c_str(), one)) return true;
+  }
+  return false;
 }
 
 void LRecordedStatementLines::Add(const LRecordedStatementLine& line) {
@@ -148,7 +222,7 @@ void LRecordedStatementLines::Add(const LRecordedStatementLine& line) {
 bool LRecordedStatementLines::KeepInStep() {
   if (m_pending.empty()) return true;
   std::string folder;
-  if (!LIsStoreStepOpen() || !StatementLinesPath(m_dataFolder.c_str(), m_account.c_str(), m_path, &folder))
+  if (!LIsStoreStepOpen() || !LStatementLinesPath(m_dataFolder.c_str(), m_account.c_str(), m_path, &folder))
     return false;
   if (!LDirectoryExists(folder.c_str())) {
     // The folder's name is made durable before any line goes into it.
@@ -174,7 +248,7 @@ bool LListRecordedStatementLines(const char* dataFolder, const char* account,
     }
   }
   std::string path;
-  if (!StatementLinesPath(dataFolder, account, path, nullptr)) return false;
+  if (!LStatementLinesPath(dataFolder, account, path, nullptr)) return false;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
   struct stat st;

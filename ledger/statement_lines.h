@@ -29,9 +29,27 @@
 
 #include "foundation/text/string.h"
 
-inline constexpr const char* kStatementLinesFolder = "StatementLines";
 // The table of one record per imported line that older books keep.
 inline constexpr const char* kBankLinesTable = "BankLines";
+
+struct LBankStatement;
+
+// The bank account a statement is of, as the lines' keys take it: its BANKID and ACCTID ("" for a
+// statement that names neither, such as a CSV file).
+void LStatementAccountOf(const LBankStatement& statement, LShortString& out);
+
+// The key of a recorded statement line: a digest of what identifies it within its cash account's
+// file. With a FITID that is the statement's bank account (statementAccount) with the FITID, as a
+// bank gives a FITID once per account only; without one its date, amount, description and ordinal
+// (the count of equal lines up to it in the file's list order, from 1). The ledger account is no
+// part of it, so the key outlives a change of the account's number.
+void LStatementLineKey(const char* statementAccount, const char* date, const char* id, const char* description,
+                       int64_t amount, int ordinal, LShortString& key);
+// The key books written before gave the same line: a digest of the ledger account number and the
+// FITID (without the bank account), or of the account number and the line's date, amount,
+// description and ordinal. Lines recorded under it are still found.
+void LOlderStatementLineKey(const char* account, const char* date, const char* id, const char* description,
+                            int64_t amount, int ordinal, LShortString& key);
 
 // One recorded statement line.
 struct LRecordedStatementLine {
@@ -56,8 +74,10 @@ class LRecordedStatementLines {
   // the account gives no file name.
   [[nodiscard]] bool Refresh();
 
-  // True when the key was read from the file, added here, or has a record in BankLines.
-  bool Has(const char* key) const;
+  // True when key or olderKey was read from the file, added here, or has a record in BankLines. A
+  // line of the file under the older key of the account's earlier number counts as recorded
+  // under the older key of its number now.
+  bool Has(const char* key, const char* olderKey) const;
 
   // Counts the line as recorded and adds it to the lines KeepInStep hands to the step.
   void Add(const LRecordedStatementLine& line);
@@ -68,6 +88,7 @@ class LRecordedStatementLines {
 
  private:
   bool ReadFrom(int fd, off_t from, off_t size);
+  void KeepOlderKeyOfRenumbered(std::string_view line, std::string_view key);
 
   std::string m_dataFolder;
   std::string m_account;

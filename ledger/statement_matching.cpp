@@ -94,6 +94,8 @@ bool LReconcileModel::LoadStatement(const LBankStatement& statement) {
   // A hint: the import and the posting of a line look again under the step lock.
   LRecordedStatementLines recorded(m_business.DataFolder(), m_account.c_str());
   const bool haveRecorded = recorded.Refresh();
+  LShortString statementAccount;
+  LStatementAccountOf(statement, statementAccount);
   for (const LBankStatementLine* line = statement.lines.First(); line; line = line->next) {
     LReconcileStatementRow row;
     row.date = line->date;
@@ -104,9 +106,11 @@ bool LReconcileModel::LoadStatement(const LBankStatement& statement) {
     LLongString description;
     description.AssignText(line->description.View());
     const int ordinal = ++seen[{line->date, line->amount, description.c_str()}];
-    LStatementLineKey(m_account.c_str(), line->date.c_str(), line->id.c_str(), description.c_str(), line->amount,
-                      ordinal, row.lineKey);
-    row.recorded = haveRecorded && recorded.Has(row.lineKey.c_str());
+    LStatementLineKey(statementAccount.c_str(), line->date.c_str(), line->id.c_str(), description.c_str(),
+                      line->amount, ordinal, row.lineKey);
+    LOlderStatementLineKey(m_account.c_str(), line->date.c_str(), line->id.c_str(), description.c_str(), line->amount,
+                           ordinal, row.olderKey);
+    row.recorded = haveRecorded && recorded.Has(row.lineKey.c_str(), row.olderKey.c_str());
     const int64_t day = DayNumber(line->date.c_str());
     // Earlier lines take their partners first; a ledger row is matched once.
     static const std::vector<size_t> kNone;
@@ -189,7 +193,7 @@ LOperationOutcome LReconcileModel::RecordRememberedFee(size_t index, const char*
     postings.push_back({b, c, amount});
   }
   LLedgerTransaction txn(row.date, "N", payment ? "Payments" : "Receipts");
-  const char* user = userName ? userName : LOsLoginName();
+  const char* user = userName ? userName : LOsAccountLoginName();
   for (const Posting& p : postings) txn.AddLine(p.account, p.description, p.amount, user, "", "");
   LShortString error;
   if (!LCheckLedgerTransaction(m_business.DataFolder(), txn, error)) {

@@ -244,6 +244,8 @@ class LTreeCopy {
     }
     if (S_ISLNK(st.st_mode)) return CopyLink(from, to, m_compare, m_error) ? 0 : 2;
     if (S_ISREG(st.st_mode)) {
+      const size_t slash = from.find_last_of('/');
+      if (LIsLockFileName(from.c_str() + (slash == std::string::npos ? 0 : slash + 1))) return 0;
       if (CopyRegularFile(from, to, m_compare, m_error)) return 0;
       // A file that a save replaced meanwhile (outside the locked businesses) is gone: not data.
       return access(from.c_str(), F_OK) != 0 && errno == ENOENT ? 0 : 2;
@@ -313,14 +315,15 @@ bool SameBytes(const std::string& a, const std::string& b, std::string* why) {
 int CompareFolders(LWaitHandler* wait, const std::string& first, const std::string& second, std::string* error) {
   std::vector<std::string> a, b;
   if (!ListNames(first, a, error) || !ListNames(second, b, error)) return 2;
-  auto isData = [](const std::string& path) {
+  auto isData = [](const std::string& path, const std::string& name) {
     struct stat st;
-    return lstat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
+    return lstat(path.c_str(), &st) == 0 &&
+           (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !LIsLockFileName(name.c_str())) || S_ISLNK(st.st_mode));
   };
-  // Special files are not copied, so they are not compared either.
+  // Special files and lock files are not copied, so they are not compared either.
   auto dataOnly = [&](const std::string& folder, std::vector<std::string>& names) {
     names.erase(std::remove_if(names.begin(), names.end(),
-                               [&](const std::string& name) { return !isData(Join(folder, name.c_str())); }),
+                               [&](const std::string& name) { return !isData(Join(folder, name.c_str()), name); }),
                 names.end());
   };
   dataOnly(first, a);
@@ -388,6 +391,11 @@ const char* LFileFailureCause(int error) {
     default:
       return strerror(error);
   }
+}
+
+bool LIsLockFileName(const char* name) {
+  const size_t length = name ? strlen(name) : 0;
+  return length > 5 && strcmp(name + length - 5, ".lock") == 0;
 }
 
 int LCopyTreeChecked(LWaitHandler* waitHandler, const char* source, const char* destination, LBackupLocks locks,

@@ -6,7 +6,8 @@
 //
 // Entries: folders become 0700, files 0600 (0700 when the owner could run them), with their
 // modification times; symbolic links are copied as links and never followed; sockets, FIFOs and
-// devices carry no data and are left out (the service's socket lives in the shared folder). The
+// devices carry no data and are left out (the service's socket lives in the shared folder), and so
+// are lock files (LIsLockFileName). The
 // destination's entries are created exclusively, so nothing is ever written through a link or
 // over a file that was already there.
 //
@@ -17,6 +18,11 @@
 #include <string>
 
 class LWaitHandler;
+
+// True for the name of a lock file ("Books.lock", "<record>.lock"): a file the program's processes
+// lock to take turns, which holds no data. Backups, restores and their checks leave lock files
+// out, so a restore never puts back a lock that a process of the backup's time held.
+bool LIsLockFileName(const char* name);
 
 // How a copy treats a business folder it meets.
 enum class LBackupLocks {

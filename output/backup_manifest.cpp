@@ -75,6 +75,7 @@ int Walk(LWaitHandler* wait, const std::string& root, const std::string& relativ
       entries[path] = {'D', ""};
       if (int rc = Walk(wait, root, path, entries, error); rc != 0) return rc;
     } else if (S_ISREG(st.st_mode)) {
+      if (LIsLockFileName(name.c_str())) continue;
       std::string digest;
       uint64_t size = 0;
       if (!LSha256OfFile(full.c_str(), digest, &size)) {

@@ -118,7 +118,9 @@ class LSetupRun {
     if (!m_ask.AskLines("Contact details", 8, &m_answers.contact)) return false;
     if (IsCurrencyPageNeeded(m_business)) {
       m_ask.Say("Please select your default currency symbol and name.");
-      if (!m_ask.Ask("Currency symbol:", "$", &m_answers.currencySymbol)) return false;
+      LRegionalSettings country;
+      LCurrencySettingsOfCountry(m_country.c_str(), &country);
+      if (!m_ask.Ask("Currency symbol:", country.m_currencySymbol.c_str(), &m_answers.currencySymbol)) return false;
       LShortString name, subunit;
       GetCurrencyNames(LTrimmed(m_answers.currencySymbol).c_str(), m_country.c_str(), name, subunit);
       if (!m_ask.Ask("Currency name:", name.c_str(), &m_answers.currencyName)) return false;
@@ -156,8 +158,10 @@ class LSetupRun {
     }
     if (!m_ask.AskYesNo("Enter opening balances?", false, &m_answers.openingBalances)) return false;
     if (!m_answers.openingBalances) return true;
+    // The bank account by the name the chart gives it, and the zero in the business's money.
+    const std::string bankQuestion = LQuickStartBankBalanceQuestion(m_business, m_country.c_str());
     LShortString zero;
-    m_business.FormatMoney(0, zero);
+    QuickStartMoney().FormatMoney(0, zero);
     auto money = [this](const char* empty) {
       return [this, empty](const std::string& text) {
         int64_t amount = 0;
@@ -168,12 +172,20 @@ class LSetupRun {
     };
     const char* checkingEmpty = InList(m_country.c_str(), "GB,AU,IE,NZ,IN,ZA") ? "Please enter an initial cheque account balance."
                                                                          : "Please enter an initial checking account balance.";
-    if (!m_ask.Ask("Checking Account Opening Balance:", zero.c_str(), &m_answers.checkingBalance, money(checkingEmpty)))
+    if (!m_ask.Ask(bankQuestion.c_str(), zero.c_str(), &m_answers.checkingBalance, money(checkingEmpty)))
       return false;
     m_ask.Say("(The credit card balance is what the business owes on the card, as a positive amount; a negative "
               "amount is money the card owes the business.)");
     return m_ask.Ask("Credit Card Account Opening Balance:", zero.c_str(), &m_answers.creditCardBalance,
                      money("Please enter an initial credit card account balance."));
+  }
+
+  // The money the business keeps once the set-up is applied: a new business takes its country's
+  // (Apply sets the country first), a business set up before keeps its own.
+  LRegionalSettings QuickStartMoney() const {
+    LRegionalSettings money = m_business.m_regional;
+    if (m_newBusiness) LCurrencySettingsOfCountry(m_country.c_str(), &money);
+    return money;
   }
 
   bool AskWebAccess() {

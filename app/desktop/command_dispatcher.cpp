@@ -24,7 +24,7 @@ LMainCommandRow g_table[] = {
     {1037, kLFollowAsThere, nullptr},  // new bill
     {1038, kLFollowAsThere, nullptr},  // bill payment
     {1039, k1 | k2, nullptr},    // quick cash sale
-    {1040, 0, nullptr},          // transaction file browser
+    {1040, k1 | k2, nullptr},   // transaction file browser: an import moves the bank balance
     {1042, kLFollowAsThere, nullptr},  // options
     {1300, kLFollowAsThere, nullptr}, {1301, kLFollowAsThere, nullptr}, {1302, kLFollowAsThere, nullptr},
     {1303, kLFollowAsThere, nullptr}, {1304, kLFollowAsThere, nullptr}, {1305, kLFollowAsThere, nullptr},

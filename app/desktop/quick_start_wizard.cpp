@@ -253,6 +253,7 @@ LDialogTemplate LQuickStartAccountsPage::Template() {
 
 void LQuickStartAccountsPage::OnCreate() {
   LRadioButtonSetState(this, kQsDefaultChart, true);
+  LSetControlText(this, kQsCheckingLabel, LQuickStartBankBalanceQuestion(m_business, m_country.c_str()).c_str());
   LShortString zero;
   m_business.FormatMoney(0, zero);
   LSetControlText(this, kQsChecking, zero.c_str());
@@ -311,7 +312,7 @@ LQuickStartWizard::LQuickStartWizard(LProfile& profile, const std::string& count
   AddPage(&m_typePage, LQuickStartBusinessTypePage::Template(), "Business Type",
           "Select how your business will invoice your customers", true);
   AddPage(&m_accountsPage, LQuickStartAccountsPage::Template(), "Chart Of Accounts",
-          "Enter details to appear on invoices", true);
+          "Choose the accounts the business starts with", true);
 }
 
 bool LQuickStartWizard::Run(LCocoaView* ownerView) { return DoModal(ownerView, "Quillmere Quick Start Wizard"); }

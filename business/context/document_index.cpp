@@ -207,8 +207,8 @@ LKeptByStamp<std::vector<LDatedDocument>>& DateOrders() {
 // the fields a payment's spread, the supplier's oldest due date and the due dates of the bill
 // payment window's bills read.
 constexpr char kBillSummaryPrefix[] = "\x1f" "bill ";
-constexpr const char* kBillSummaryFields[] = {"Supplier", "Date", "PaymentTerms", "PaymentTermsDays", "Total",
-                                              "AmountPaid", "BillPaymentTermsDays"};
+constexpr const char* kBillSummaryFields[] = {"Supplier", "Date", "DueDate", "PaymentTerms", "PaymentTermsDays",
+                                              "Total", "AmountPaid", "BillPaymentTermsDays"};
 
 void SupplierTerms(const LDataRecord& record, std::vector<std::string>& terms) {
   LShortString supplier;

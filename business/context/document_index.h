@@ -105,7 +105,7 @@ struct LSupplierSummary {
 std::shared_ptr<const std::vector<LSupplierSummary>> LSupplierSummariesOf(const char* suppliersFolder);
 
 // Calls each, in key order, for every bill of billsFolder whose Supplier equals supplier ignoring
-// ASCII case, with an unbound record keyed as the bill holding its Supplier, Date, PaymentTerms,
+// ASCII case, with an unbound record keyed as the bill holding its Supplier, Date, DueDate, PaymentTerms,
 // PaymentTermsDays, Total, AmountPaid and BillPaymentTermsDays as stored (a field the bill lacks
 // is missing), from the look-up table alone. False, each never called, when the look-up table
 // cannot be used: the caller then reads the bills (ListSupplierBillKeys).

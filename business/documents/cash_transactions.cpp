@@ -13,6 +13,7 @@
 #include "business/documents/bill_links.h"
 #include "business/documents/supplier_balance.h"
 #include "business/ledger/books_lock.h"
+#include "business/ledger/chart_of_accounts.h"
 #include "business/ledger/cheque_records.h"
 #include "business/ledger/journal_entries.h"
 #include "business/ledger/ledger_entries.h"
@@ -58,8 +59,11 @@ bool LTracksTaxPaid(const LProfile& profile) {
 void LReadLastCashAccounts(const LProfile& profile, LLastCashAccounts& out) {
   LDataRecord options;
   (void)LReadMiscRecord(profile, kMiscOptions, options);
-  options.GetString("LastAccountPayment", "Checking Account", out.payment);
-  options.GetString("LastAccountReceipt", "Checking Account", out.receipt);
+  LShortString stored;
+  options.GetString("LastAccountPayment", "Checking Account", stored);
+  LCashAccountOrMainBank(profile, stored.c_str(), out.payment);
+  options.GetString("LastAccountReceipt", "Checking Account", stored);
+  LCashAccountOrMainBank(profile, stored.c_str(), out.receipt);
   options.GetString("LastAccountPaymentApplied", "6110", out.paymentApplied);
   options.GetString("LastAccountReceiptApplied", "4110", out.receiptApplied);
 }

@@ -62,7 +62,7 @@ bool LTracksTaxPaid(const LProfile& profile);
 
 // The accounts the payment and receipt forms last used, as Options keeps them for the next form:
 // the paid-from and deposit accounts (LastAccountPayment, LastAccountReceipt; "Checking Account"
-// when missing) and the accounts of their last allocation rows (LastAccountPaymentApplied "6110",
+// when missing; a name the chart's cash accounts lack stands for its main bank account) and the accounts of their last allocation rows (LastAccountPaymentApplied "6110",
 // LastAccountReceiptApplied "4110" when missing).
 struct LLastCashAccounts {
   LShortString payment;

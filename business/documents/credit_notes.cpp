@@ -21,6 +21,7 @@
 #include "business/documents/payment_links.h"
 #include "business/documents/purchase_entry.h"
 #include "business/documents/working_drafts.h"
+#include "business/ledger/chart_of_accounts.h"
 #include "business/ledger/invoice_posting.h"
 #include "business/ledger/ledger_files.h"
 #include "business/records/document_lookup.h"
@@ -110,7 +111,9 @@ bool BuildCreditNote(LProfile& profile, const LCreditNoteValues& values, LCredit
   note.CopyFields(built);
   for (const char* field : kInvoiceOnlyFields) note.DeleteField(field);
   note.SetString("UseOldTaxRates", "0");
-  note.SetString("DepositAccount", values.depositAccount.IsEmpty() ? "Checking Account" : values.depositAccount.c_str());
+  LShortString deposit = values.depositAccount;
+  if (deposit.IsEmpty()) LCashAccountOrMainBank(profile, "Checking Account", deposit);
+  note.SetString("DepositAccount", deposit.c_str());
   int64_t total = 0;
   if (CalculateDocumentTaxLists(profile, note, false, &total) != kTaxOk) {
     outcome = RefuseCreditNotes(kCreditNotesLinesControl, "Lines", "The tax of a line cannot be computed.");
@@ -158,6 +161,16 @@ constexpr const char kStockReturnedField[] = "StockReturned";
 
 bool HoldsStock(const LCreditNoteRecord& draft) { return draft.GetInt(kStockReturnedField, 0) != 0; }
 
+// Takes back what the draft number gave to stock: the moves kept for it, or, when it held stock
+// (held) but kept no moves (a draft saved by an earlier version), the goods of its lines as stored
+// (lines; keptAs the stored draft). False when a managed item could not be changed.
+bool TakeBackDraftStock(LProfile& profile, const char* drafts, const char* number, bool held,
+                        const LCreditNoteRecord& lines, const LDataRecord& keptAs) {
+  bool moved = false;
+  if (!TakeBackDocumentStock(profile, drafts, number, &moved)) return false;
+  return moved || !held || AdjustItemStock(profile, lines, -1, &keptAs);
+}
+
 LOperationOutcome SaveDraftCreditNotes(LProfile& profile, LCreditNoteValues& values, const LCreditNoteRecord& built) {
   if (!profile.m_draftCreditNotes) return LOperationOutcome::Failed("The business is not open.");
   const char* drafts = profile.m_draftCreditNotes->Folder();
@@ -174,9 +187,7 @@ LOperationOutcome SaveDraftCreditNotes(LProfile& profile, LCreditNoteValues& val
     if (!draft.Commit()) return LOperationOutcome::Failed("The draft could not be saved.");
     if (held) {
       // What it gave back leaves stock again: the moves kept for it, or its old lines where it kept none.
-      bool moved = false;
-      (void)TakeBackDocumentStock(profile, drafts, values.number.c_str(), &moved);
-      if (!moved) (void)AdjustItemStock(profile, before, -1, &draft);
+      (void)TakeBackDraftStock(profile, drafts, values.number.c_str(), true, before, draft);
       (void)AdjustItemStock(profile, draft, +1);
     }
     return LOperationOutcome::Saved();
@@ -225,18 +236,22 @@ LOperationOutcome RecordNewCreditNotes(LProfile& profile, LCreditNoteValues& val
     (void)UnpostInvoiceTransaction(profile, built);
     return undoNote("The credit note could not be saved. Nothing was recorded.");
   }
-  // The draft the window held is replaced by the recorded credit note.
+  // The draft the window held is replaced by the recorded credit note. What it gave to stock is
+  // taken back first (a draft made from the invoice, saying so or, of an older version, named
+  // by the window that still shows the invoice), so that the note returns its own lines' goods once.
+  LCreditNoteRecord draft;
   const bool wasDraft = !values.number.IsEmpty() && profile.m_draftCreditNotes &&
-                        LRecordExists(profile.m_draftCreditNotes->Folder(), values.number.c_str());
-  if (wasDraft && LDeleteRecord(profile.m_draftCreditNotes->Folder(), values.number.c_str()))
-    ReleaseDraftNumber(&profile, LDocumentKind::kCreditNote);
-  // The credited goods come back to stock. A draft made from the invoice gave goods back when it
-  // was saved: what it gave back is taken back first, so that the note returns the stock of its own
-  // lines. A draft of a version that kept no moves gave back its lines, which then stand for the note's.
-  bool draftMoved = false;
-  if (wasDraft)
-    (void)TakeBackDocumentStock(profile, profile.m_draftCreditNotes->Folder(), values.number.c_str(), &draftMoved);
-  if (values.sourceInvoice.IsEmpty() || !wasDraft || draftMoved) (void)AdjustItemStock(profile, built, +1);
+                        draft.Load(profile.m_draftCreditNotes->Folder(), values.number.c_str());
+  if (wasDraft) {
+    LCreditNoteRecord stored;
+    stored.CopyFields(draft);
+    (void)TakeBackDraftStock(profile, profile.m_draftCreditNotes->Folder(), values.number.c_str(),
+                             HoldsStock(draft) || !values.sourceInvoice.IsEmpty(), stored, draft);
+    draft.Reset();
+    if (LDeleteRecord(profile.m_draftCreditNotes->Folder(), values.number.c_str()))
+      ReleaseDraftNumber(&profile, LDocumentKind::kCreditNote);
+  }
+  (void)AdjustItemStock(profile, built, +1);
   if (!values.sourceOrder.IsEmpty()) (void)SetOrdersStatus(profile, values.sourceOrder.c_str(), 1);
   EnsureNamedRecord(profile, "SalesPerson", values.salesPerson.c_str());
   values.number = number;
@@ -572,10 +587,14 @@ void TakeCustomerCreditNotesOff(LProfile& profile, const char* customer, LInvoic
 static LOperationOutcome DeleteCreditNoteInSteps(LProfile& profile, const char* number) {
   if (!profile.IsOpen() || !number || !*number) return RefuseCreditNotes(0, "Number", "The credit note does not exist.");
   bool found = false;
-  if (profile.m_draftCreditNotes && LRecordExists(profile.m_draftCreditNotes->Folder(), number)) {
+  LCreditNoteRecord draft;
+  if (profile.m_draftCreditNotes && draft.Load(profile.m_draftCreditNotes->Folder(), number)) {
     // A draft made from an invoice gave its goods back when it was saved: they leave stock again.
-    if (!TakeBackDocumentStock(profile, profile.m_draftCreditNotes->Folder(), number))
+    LCreditNoteRecord stored;
+    stored.CopyFields(draft);
+    if (!TakeBackDraftStock(profile, profile.m_draftCreditNotes->Folder(), number, HoldsStock(draft), stored, draft))
       return LOperationOutcome::Failed("The stock the credit note draft gave back could not be taken back.");
+    draft.Reset();
     found = LDeleteRecord(profile.m_draftCreditNotes->Folder(), number);
   }
   LCreditNoteRecord note;

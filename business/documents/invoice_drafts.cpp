@@ -20,6 +20,7 @@
 #include "business/documents/payment_links.h"
 #include "business/documents/recurring_runs.h"
 #include "business/documents/working_drafts.h"
+#include "business/ledger/chart_of_accounts.h"
 #include "business/ledger/invoice_posting.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/printed_numbers.h"
@@ -305,6 +306,7 @@ bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& va
 void FillNewCreditNoteDefaults(LProfile& profile, LTime now, LInvoiceValues& values) {
   LFormatDate(now, values.date);
   values.taxExempt = LNewDocumentsTaxExempt(profile);
+  LCashAccountOrMainBank(profile, "Checking Account", values.depositAccount);
 }
 
 void FillNewInvoiceDefaults(LProfile& profile, LTime now, LInvoiceValues& values) {
@@ -382,6 +384,8 @@ bool FillInvoiceValuesFromOrders(LProfile& profile, const char* numbers, const c
     one.typedNumber = values.typedNumber;
     one.useNextNumber = values.useNextNumber;
     one.method = values.method;
+    // An order names no deposit account: the invoice keeps the one a new invoice is offered.
+    if (one.depositAccount.IsEmpty()) one.depositAccount = values.depositAccount;
     one.date = fromQuotes || one.date.IsEmpty() ? values.date : one.date;
     if (fromQuotes) {
       one.sourceOrder.Clear();

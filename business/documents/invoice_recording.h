@@ -301,7 +301,8 @@ void FillNewInvoiceDefaults(LProfile& profile, LTime now, LInvoiceValues& values
 // (NotesText and FooterText of the Misc record Invoice, whole). A new invoice shows them, and a
 // form that does not show the comments stores them.
 void FillInvoiceCommentDefaults(LProfile& profile, LInvoiceValues& values);
-// The values a new credit note opens with: the date of now and the tax settings' exemption.
+// The values a new credit note opens with: the date of now, the tax settings' exemption and the
+// business's main bank account as the deposit account.
 void FillNewCreditNoteDefaults(LProfile& profile, LTime now, LInvoiceValues& values);
 
 // Appends the header and lines of any stored document (invoice, sales order, quote) to values as

@@ -356,25 +356,41 @@ bool RenumberDayFile(const char* path, const char* oldNumber, const char* newNum
 
 // Moves the reconciliation file of the old number to the new number while holding its lock, so no
 // reconciliation is appended to it halfway. "" when done or when there is nothing to move; else why not.
+// Moves an account's file of one kind (its reconciliations, its recorded statement lines) from the
+// old number's name to the new one's under the file's lock; "" when it moved or there was none,
+// else why not.
+const char* MoveAccountFile(const char* oldPath, const char* newPath, const char* lockFailed, const char* newExists,
+                            const char* moveFailed) {
+  if (!LFileExists(oldPath)) return "";
+  const LRecordFileCalls& calls = LRecordFileCallTable();
+  int fd = LOpenLockedFile(calls, oldPath, O_RDWR, 0600, LOCK_EX, kLedgerWriteTimeoutMs);
+  if (fd < 0) return lockFailed;
+  const char* why = "";
+  // Both files lie in one folder of the business: a rename there only fails on a fault.
+  if (calls.renameNoReplace(oldPath, newPath) != 0) why = errno == EEXIST ? newExists : moveFailed;
+  calls.close(fd);
+  return why;
+}
+
 const char* MoveReconcileFile(const char* data, const char* oldNumber, const char* newNumber, LShortString& oldPath,
                               LShortString& newPath) {
   if (!GetReconcileFilePath(data, oldPath, oldNumber) || !GetReconcileFilePath(data, newPath, newNumber))
     return "no reconciliation file path for";
-  if (!LFileExists(oldPath)) return "";
-  const LRecordFileCalls& calls = LRecordFileCallTable();
-  int fd = LOpenLockedFile(calls, oldPath, O_RDWR, 0600, LOCK_EX, kLedgerWriteTimeoutMs);
-  if (fd < 0) return "could not lock the reconciliation file";
-  const char* why = "";
-  if (calls.renameNoReplace(oldPath, newPath) != 0) {
-    if (errno == EEXIST) {
-      why = "left the reconciliation file because the new number has one already:";
-    } else {
-      // Both files lie in the business's Reconcile folder: a rename there only fails on a fault.
-      why = "could not move the reconciliation file";
-    }
-  }
-  calls.close(fd);
-  return why;
+  return MoveAccountFile(oldPath, newPath, "could not lock the reconciliation file",
+                         "left the reconciliation file because the new number has one already:",
+                         "could not move the reconciliation file");
+}
+
+// The recorded statement lines follow the account, so a statement imported again after the
+// renumbering finds its lines recorded.
+const char* MoveStatementLinesFile(const char* data, const char* oldNumber, const char* newNumber,
+                                   std::string& oldPath) {
+  std::string newPath;
+  if (!LStatementLinesPath(data, oldNumber, oldPath, nullptr) || !LStatementLinesPath(data, newNumber, newPath, nullptr))
+    return "no statement lines file path for";
+  return MoveAccountFile(oldPath.c_str(), newPath.c_str(), "could not lock the recorded statement lines",
+                         "left the recorded statement lines because the new number has them already:",
+                         "could not move the recorded statement lines");
 }
 
 }  // namespace
@@ -414,6 +430,9 @@ int32_t ChangeLedgerAccountNumber(LWaitHandler& waiter, LChangeAccountNumberArgs
   LShortString oldPath, newPath;
   const char* why = MoveReconcileFile(data, args.oldNumber, args.newNumber, oldPath, newPath);
   if (*why) NoteFailedFile(args, oldPath.IsEmpty() ? args.oldNumber.c_str() : oldPath.c_str(), why);
+  std::string linesPath;
+  why = MoveStatementLinesFile(data, args.oldNumber, args.newNumber, linesPath);
+  if (*why) NoteFailedFile(args, linesPath.empty() ? args.oldNumber.c_str() : linesPath.c_str(), why);
   waiter.SetProgress(1.0);
   if (args.failedFiles.Count() == 0) return kAccountJobDone;
   for (uint64_t i = 0; i < args.failedFiles.Count(); ++i)

@@ -41,6 +41,7 @@ struct LBankStatement {
   void AddLine(const char* date, const char* id, const char* description, int64_t amount);
   size_t LineCount() const;
 
+  LShortString bankId;         // BANKID of a bank account's statement; empty for a card's and from a CSV file
   LShortString accountId;      // ACCTID; empty when absent and from a CSV file
   int64_t ledgerBalance = 0;   // minor units; 0 when absent
   bool hasBalance = false;     // the file stated a ledger balance (a CSV statement states none)

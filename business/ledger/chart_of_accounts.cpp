@@ -5,8 +5,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -187,6 +190,12 @@ bool LIsAccountForCountry(const LStandardAccount& row, const char* country) {
     default:
       return true;
   }
+}
+
+const char* LStandardAccountDescription(const char* number, const char* country) {
+  for (const LStandardAccount& row : kStandard)
+    if (strcmp(row.number, number) == 0 && LIsAccountForCountry(row, country)) return row.description;
+  return "";
 }
 
 // ---- Names and balances ----
@@ -751,6 +760,73 @@ static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& profile,
     return RefuseChartOfAccounts(0, "The account could not be saved.");
   }
   return Accept();
+}
+
+namespace {
+
+struct LCashAccountOfChart {
+  std::string number;
+  LLedgerAccountRow row;
+};
+
+// The cash accounts that are not deleted, by number.
+std::vector<LCashAccountOfChart> CashAccountsByNumber(const LProfile& profile) {
+  std::vector<LCashAccountOfChart> found;
+  LShortString accounts;
+  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(accounts, "Accounts")) return found;
+  for (LDataTableScan scan(accounts.c_str()); scan.Record().IsBound(); scan.Next()) {
+    LCashAccountOfChart one;
+    LReadLedgerAccountRow(scan.Record(), one.row);
+    if (!one.row.cash || one.row.deleted != 0) continue;
+    one.number = scan.Record().Key();
+    found.push_back(std::move(one));
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const LCashAccountOfChart& a, const LCashAccountOfChart& b) { return a.number < b.number; });
+  return found;
+}
+
+}  // namespace
+
+std::vector<std::string> LCashAccountDescriptions(const LProfile& profile) {
+  std::vector<std::string> names;
+  for (const LCashAccountOfChart& account : CashAccountsByNumber(profile)) names.emplace_back(account.row.description.c_str());
+  return names;
+}
+
+void LMainBankAccount(const LProfile& profile, LShortString& out) {
+  out.Clear();
+  LDataRecord options;
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
+  LShortString unbanked;
+  GetDefaultAccount(options, profile, kAccountDeposit, unbanked);
+  const char* madeBySetUp = LBuiltInAccountNumber(kAccountDeposit);
+  LShortString first;
+  for (const LCashAccountOfChart& account : CashAccountsByNumber(profile)) {
+    if (account.row.type != 1 || account.row.header) continue;
+    if (account.number == madeBySetUp) {
+      out = account.row.description;
+      return;
+    }
+    if (first.IsEmpty() && account.number != unbanked.c_str()) first = account.row.description;
+  }
+  out = first;
+}
+
+void LCashAccountOrMainBank(const LProfile& profile, const char* wanted, LShortString& out) {
+  const LShortString asked = wanted ? wanted : "";
+  LShortString accounts, number;
+  if (!asked.IsEmpty() && profile.m_dataStore && profile.m_dataStore->OpenTable(accounts, "Accounts") &&
+      FindAccountInTable(accounts.c_str(), asked.c_str(), number)) {
+    LDataRecord account;
+    if (account.Load(accounts.c_str(), number.c_str()) && account.GetBool("Cash", false) &&
+        !account.GetBool("Deleted", false)) {
+      out = asked;
+      return;
+    }
+  }
+  LMainBankAccount(profile, out);
+  if (out.IsEmpty()) out = asked;
 }
 
 std::vector<std::string> LAccountDescriptionsOfType(const LProfile& profile, int type) {

@@ -53,6 +53,8 @@ const LStandardAccount* LStandardAccounts(size_t* count);
 const LStandardAccount* LSampleAccounts(size_t* count);
 // True when the row's country rule admits country (compared without regard to case).
 bool LIsAccountForCountry(const LStandardAccount& row, const char* country);
+// The description a default chart of country gives the standard account number; "" for none.
+const char* LStandardAccountDescription(const char* number, const char* country);
 
 // ---- Names and balances ----
 
@@ -62,6 +64,19 @@ const char* GetAccountTypeName(int type);
 // account choice of that type offers.
 std::vector<std::string> LAccountDescriptionsOfType(const LProfile& profile, int type);
 const char* GetAccountTypeName(const LDataRecord& account);
+// The Descriptions of the cash accounts that are not deleted, in the order of their numbers (the
+// table's own order, whatever order the folder lists its files in): what a choice of the account
+// money goes into or comes from offers.
+std::vector<std::string> LCashAccountDescriptions(const LProfile& profile);
+// The Description of the business's main bank account: the bank account the set-up made (the
+// deposit kind's built-in number) while it is a cash asset account not deleted, else the first
+// such account by number that is not the default deposit account (money not yet banked);
+// "" when the chart has none. A card or a loan is never a bank account.
+void LMainBankAccount(const LProfile& profile, LShortString& out);
+// wanted when a cash account not deleted carries that Description; otherwise the main bank
+// account, or wanted itself when the chart has none. What a stored default such as "Checking
+// Account" stands for in a chart that names the account otherwise.
+void LCashAccountOrMainBank(const LProfile& profile, const char* wanted, LShortString& out);
 // The group names "Assets", "Liabilities", "Equity", "Income", "Expenses"; "" otherwise.
 const char* GetAccountTypePluralName(int type);
 // The kind whose label is label (1 to 9); 0 for "--- None ---" and any other text.

@@ -76,6 +76,20 @@ bool GetReconcileFilePaths(const char* dataFolder, LShortString& path, LShortStr
   return false;
 }
 
+bool LStatementLinesPath(const char* dataFolder, const char* account, std::string& path, std::string* folder) {
+  path.clear();
+  if (!dataFolder || !*dataFolder || !account || !*account) return false;
+  LShortString where, name;
+  LAppendRecordFileName(name, account);
+  name.Append(".txt");
+  if (!LJoinPathIfFits(where, dataFolder, kStatementLinesFolder)) return false;
+  if (folder) folder->assign(where.c_str());
+  LShortString file;
+  if (!LJoinPathIfFits(file, where.c_str(), name.c_str())) return false;
+  path.assign(file.c_str());
+  return true;
+}
+
 bool AppendReconciliation(const char* dataFolder, const char* account, const std::vector<LReconciledLine>& lines) {
   LShortString path, backup;
   if (!GetReconcileFilePaths(dataFolder, path, backup, account)) return false;

@@ -55,6 +55,14 @@ struct LReconciliation {
 [[nodiscard]] bool GetReconcileFilePaths(const char* dataFolder, LShortString& path, LShortString& backup,
                                          const char* account);
 
+// The folder of the recorded bank statement lines (one file per cash account) in a business's data
+// folder, and an account's file in it: StatementLines/<account as a record file name>.txt. False,
+// path empty, for an account that gives no name or a path that does not fit; folder (when given)
+// is the folder's path.
+inline constexpr const char* kStatementLinesFolder = "StatementLines";
+[[nodiscard]] bool LStatementLinesPath(const char* dataFolder, const char* account, std::string& path,
+                                       std::string* folder);
+
 // Records a reconciliation: copies the file to its ".bak" (an empty ".bak" when there is no
 // file), then appends one line per reconciled line in one checked write. False when the backup or
 // the append failed; the file is then as it was.

@@ -122,6 +122,13 @@ bool IsCurrencyPageNeeded(const LProfile& profile) {
   return symbol.IsEmpty();
 }
 
+std::string LQuickStartBankBalanceQuestion(const LProfile& profile, const char* country) {
+  LShortString bank;
+  GetAccountDescription(profile, "1110", bank);
+  if (bank.IsEmpty()) bank = LStandardAccountDescription("1110", country);
+  return std::string(bank.c_str()) + " Opening Balance:";
+}
+
 bool IsChartImportOffered(const LProfile& profile) {
   LShortString shared;
   if (!profile.IsOpen() || !LGetSharedFolder(shared)) return false;

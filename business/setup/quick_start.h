@@ -57,6 +57,10 @@ bool IsBusinessSetUp(const LProfile& profile);
 bool IsCurrencyPageNeeded(const LProfile& profile);
 // True when the import choice is offered: this business's name differs from the primary's.
 bool IsChartImportOffered(const LProfile& profile);
+// The question of the bank account's opening balance, named as the chart names the account: the
+// business's account 1110 when it exists, else the default chart's for country ("Checking Account
+// Opening Balance:", "Cheque Account Opening Balance:").
+std::string LQuickStartBankBalanceQuestion(const LProfile& profile, const char* country);
 
 // The checks of the business details page: a name, and one that no other business carries in any
 // letter case (a name equal to the stored one is kept as it is).

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "business/ledger/chart_of_accounts.h"
 #include "business/ledger/ledger_entries.h"
 #include "ledger/reconciliation.h"
 #include "tests/ledger/bank_fixture.h"
@@ -68,6 +69,86 @@ TEST_F(BankImportTest, AStatementImportedTwiceOrOverlappingPostsEachLineOnce) {
   EXPECT_EQ(savings.posted.size(), 3u);
   ExpectBooksAgree();
 }
+
+// A statement of one line, FITID 0001, of a bank and account.
+std::string StatementOf(const char* bank, const char* account, const char* amount) {
+  std::string ofx = Sgml({{"20240302", amount, "0001", "CARD PAYMENT", ""}}, account);
+  ofx.replace(ofx.find("121000248"), 9, bank);
+  return ofx;
+}
+
+struct StatementIdentityCase {
+  const char* what;
+  const char* bank;
+  const char* account;
+  const char* amount;
+  bool olderBooks;         // the first line was recorded by older books, under the older key
+  const char* renumberTo;  // the ledger account takes this number between the two statements
+  bool postsAgain;
+};
+
+class StatementIdentityTest : public LBankTest, public ::testing::WithParamInterface<StatementIdentityCase> {};
+
+// A bank gives a FITID once per bank account only: a line is the same line only in a statement of
+// the same bank and account. A line that older books keyed by the ledger account and FITID stays
+// recorded, and so do the lines of an account renumbered since. Each case records the line of a
+// first statement, then reads the second's in the reconciliation and imports it.
+TEST_P(StatementIdentityTest, AStatementLineIsKnownByItsBankAccountAndFitid) {
+  const StatementIdentityCase& c = GetParam();
+  const std::string first = StatementOf("900000001", "11111111", "-42.00");
+  if (c.olderBooks) {
+    LShortString older;
+    LOlderStatementLineKey("1110", "2024-03-02", "0001", "CARD PAYMENT", -4200, 1, older);
+    ASSERT_EQ(mkdir((m_business + "/StatementLines").c_str(), 0700), 0);
+    LTestWriteFile(m_business + "/StatementLines/1110.txt",
+                   std::string("Key=") + older.c_str() +
+                       "&Account=1110&Date=2024-03-02&Amount=-4200&FITID=0001&Description=CARD%20PAYMENT&Reference=PMT9\n");
+  } else {
+    LStatementImportResult result;
+    ASSERT_TRUE(Import(RowsOf(first), result).IsSaved());
+    ASSERT_EQ(result.posted.size(), 1u);
+  }
+  const char* account = "1110";
+  if (c.renumberTo) {
+    LAccountPropertiesInput input;
+    ASSERT_TRUE(LReadAccountProperties(m_profile, "1110", input));
+    input.newNumber = c.renumberTo;
+    input.numberChange = LAccountPropertiesInput::kNumberChangeYes;
+    ASSERT_TRUE(SaveAccountProperties(m_profile, input).ok);
+    account = c.renumberTo;
+  }
+  const std::string second = StatementOf(c.bank, c.account, c.amount);
+
+  LReconcileModel model(m_profile);
+  ASSERT_TRUE(model.Load("Bank", "2024-03-31", true, true));
+  LTestWriteFile(PathOf("second.ofx"), second);
+  LBankStatement statement;
+  LShortString error;
+  ReadOfxStatement(m_profile.CurrencyDigits(), PathOf("second.ofx").c_str(), statement, error);
+  ASSERT_TRUE(model.LoadStatement(statement));
+  ASSERT_EQ(model.StatementRows().size(), 1u);
+  EXPECT_EQ(model.StatementRows()[0].recorded, !c.postsAgain);
+
+  LStatementImportResult result;
+  ASSERT_TRUE(Import(RowsOf(second, "second.ofx"), result).IsSaved());
+  EXPECT_EQ(result.posted.size(), c.postsAgain ? 1u : 0u);
+  EXPECT_EQ(result.skipped.size(), c.postsAgain ? 0u : 1u);
+  const int64_t moved = (c.olderBooks ? 0 : -4200) + (c.postsAgain ? -9999 : 0);  // every second line that posts is -99.99
+  EXPECT_EQ(Field(account, "TotalBalance"), moved);
+  ExpectBooksAgree();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, StatementIdentityTest,
+    ::testing::Values(
+        StatementIdentityCase{"OtherBank", "900000002", "22222222", "-99.99", false, nullptr, true},
+        StatementIdentityCase{"OtherAccountOfTheBank", "900000001", "22222222", "-99.99", false, nullptr, true},
+        StatementIdentityCase{"SameBankAndAccount", "900000001", "11111111", "-42.00", false, nullptr, false},
+        StatementIdentityCase{"AccountRenumbered", "900000001", "11111111", "-42.00", false, "1105", false},
+        // Older books kept no bank account: their line stands for its FITID in any statement.
+        StatementIdentityCase{"OlderKey", "900000002", "22222222", "-42.00", true, nullptr, false},
+        StatementIdentityCase{"OlderKeyAccountRenumbered", "900000001", "11111111", "-42.00", true, "1105", false}),
+    [](const ::testing::TestParamInfo<StatementIdentityCase>& info) { return std::string(info.param.what); });
 
 // Lines without an identifier (a CSV statement) are known by date, amount, memo and their
 // ordinal among equal lines: two equal coffees post twice, and again not at all.
@@ -146,7 +227,7 @@ TEST_F(BankImportTest, TwoProcessesImportingOneStatementPostItOnce) {
 // lines posted now go to the account's file.
 TEST_F(BankImportTest, LinesRecordedAsRecordsByOlderBooksStayRecorded) {
   LShortString fee;
-  LStatementLineKey("1110", "2024-03-06", "A3", "MONTHLY FEE", -1250, 1, fee);
+  LOlderStatementLineKey("1110", "2024-03-06", "A3", "MONTHLY FEE", -1250, 1, fee);
   ASSERT_EQ(mkdir((m_business + "/BankLines").c_str(), 0700), 0);
   LTestWriteFile(m_business + "/BankLines/" + fee.c_str() + ".dat",
                  "Account=1110&Date=2024-03-06&Amount=-1250&FITID=A3&Description=MONTHLY%20FEE&Reference=PMT9");
@@ -156,7 +237,8 @@ TEST_F(BankImportTest, LinesRecordedAsRecordsByOlderBooksStayRecorded) {
   EXPECT_EQ(result.skipped, (std::vector<std::string>{"2024-03-06 MONTHLY FEE -$12.50"}));
 
   LStatementLineIdentity line;
-  line.key = fee.c_str();
+  line.key = "";
+  line.olderKey = fee.c_str();
   line.account = "1110";
   line.date = "2024-03-06";
   line.id = "A3";
@@ -202,20 +284,20 @@ TEST_F(BankImportTest, TheRecordedLinesAreReadAsTheFileGrows) {
   LTestWriteFile(path, "Key=k1&Account=1110\nKey=k2&Acc");
   LRecordedStatementLines lines(m_business.c_str(), "1110");
   ASSERT_TRUE(lines.Refresh());
-  EXPECT_TRUE(lines.Has("k1"));
-  EXPECT_FALSE(lines.Has("k2"));
+  EXPECT_TRUE(lines.Has("k1", nullptr));
+  EXPECT_FALSE(lines.Has("k2", nullptr));
   std::ofstream(path, std::ios::app) << "ount=1110\n";
   ASSERT_TRUE(lines.Refresh());
-  EXPECT_TRUE(lines.Has("k2"));
+  EXPECT_TRUE(lines.Has("k2", nullptr));
   const std::string replaced = path + ".new";
   LTestWriteFile(replaced, "Key=k3&Account=1110\n");
   ASSERT_EQ(rename(replaced.c_str(), path.c_str()), 0);
   ASSERT_TRUE(lines.Refresh());
-  EXPECT_TRUE(lines.Has("k3"));
-  EXPECT_FALSE(lines.Has("k1"));
+  EXPECT_TRUE(lines.Has("k3", nullptr));
+  EXPECT_FALSE(lines.Has("k1", nullptr));
   unlink(path.c_str());
   ASSERT_TRUE(lines.Refresh());
-  EXPECT_FALSE(lines.Has("k3"));
+  EXPECT_FALSE(lines.Has("k3", nullptr));
 }
 
 TEST_F(BankImportTest, TheTransactionsFileBecomesPresetsOrAClearError) {

@@ -10,14 +10,16 @@
 void LFillCashAccountPullDown(LWindow* window, int id, const LProfile& profile) {
   LPullDownDeleteAll(window, id);
   (void)LPullDownAddItem(window, id, kCreateAccountItem);
-  LShortString accounts;
-  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(accounts, "Accounts")) return;
-  LDataRecord account;
-  LShortString description;
-  for (LDataRecordIterator scan(accounts.c_str(), &account); account.IsBound(); scan.Next(&account)) {
-    if (!account.GetBool("Cash", false) || account.GetBool("Deleted", false)) continue;
-    description.Clear();
-    account.GetString("Description", "", description);
-    (void)LPullDownAddItem(window, id, description.c_str());
+  for (const std::string& account : LCashAccountDescriptions(profile)) (void)LPullDownAddItem(window, id, account.c_str());
+}
+
+void LSelectCashAccount(LWindow* window, int id, const LProfile& profile, const char* wanted) {
+  int found = wanted && *wanted ? LPullDownFindItem(window, id, wanted) : -1;
+  if (found < 0) {
+    LShortString bank;
+    LMainBankAccount(profile, bank);
+    if (!bank.IsEmpty()) found = LPullDownFindItem(window, id, bank.c_str());
   }
+  if (found < 0) found = LPullDownFindItem(window, id, kCreateAccountItem) == 0 && LPullDownGetCount(window, id) > 1 ? 1 : 0;
+  LPullDownSelect(window, id, found);
 }

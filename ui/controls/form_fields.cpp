@@ -112,8 +112,20 @@ void LFillBoundControl(LWindow* window, const LProfile& profile, LFormBinding bi
       return;
     case LFormBinding::kCheck: LCheckBoxSetState(window, id, text == "1"); return;
     case LFormBinding::kMultiLine: {
+      // Stored lines end with CR LF (older records and imports may hold LF or CR alone); the
+      // text view shows each as one line end.
+      std::string shown;
+      shown.reserve(text.size());
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+          shown += '\n';
+          if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+          shown += text[i];
+        }
+      }
       LLongString lines;
-      lines.AssignText(std::string_view(text));
+      lines.AssignText(std::string_view(shown));
       LSetControlTextLong(window, id, lines);
       return;
     }
@@ -164,9 +176,11 @@ void LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding 
       return;
     case LFormBinding::kCheck: out.assign(1, LCheckBoxGetState(window, id) ? '1' : '0'); return;
     case LFormBinding::kMultiLine: {
+      // A text view gives its lines with LF: they are stored with CR LF, as a web page posts a
+      // text area, so that the window and the page store one text.
       LLongString lines;
       (void)LGetControlTextLong(window, id, &lines);
-      out.assign(lines.View());
+      out = LCrLfLines(std::string(lines.View()));
       return;
     }
   }

@@ -71,8 +71,7 @@ bool LWindowHasControl(LWindow* window, int id);
 std::string LCrLfLines(const std::string& text);
 
 // Gathers the fields whose controls this page of a sheet holds; the other fields keep what values
-// holds. A text view gives its lines with LF: they are gathered with CR LF, as the web page posts
-// them, so that the window and the page store one text.
+// holds. Multi-line texts are gathered with CR LF, as every gathering gives them.
 template <class Values>
 void LGatherPageFields(LWindow* page, const LProfile& profile, const std::vector<LFormField<Values>>& fields,
                        Values& values) {
@@ -81,7 +80,6 @@ void LGatherPageFields(LWindow* page, const LProfile& profile, const std::vector
     for (const LFormControl<Values>& control : field.controls) {
       if (control.control <= 0 || !LWindowHasControl(page, control.control)) continue;
       LGatherBoundControl(page, profile, control.binding, control.control, control.byPosition, text);
-      if (control.binding == LFormBinding::kMultiLine) text = LCrLfLines(text);
       control.read(values, text);
     }
 }

@@ -196,6 +196,7 @@ bool PostStatementLine(LWebRequest& request, const LProfile& profile, const LRec
   }
   LStatementLineIdentity identity;
   identity.key = line.lineKey.c_str();
+  identity.olderKey = line.olderKey.c_str();
   identity.account = model.Account();
   identity.date = line.date.c_str();
   identity.id = line.id.c_str();

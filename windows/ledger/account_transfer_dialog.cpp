@@ -92,7 +92,7 @@ class LAccountTransferDlg : public LDialogBase {
     values.to = LPullDownGetSelectedText(this, AccountTransferIds::kTo, text);
     values.amount = LGetControlText(this, AccountTransferIds::kAmount, text, sizeof text);
     LFormatDate(LDatePickerGetTime(this, AccountTransferIds::kDate), values.date);
-    values.userName = LOsLoginName();
+    values.userName = LOsAccountLoginName();
     LShortString reference;
     return LRunOperation(this, [&](const LAnswers& answers) {
       return RecordAccountTransfer(m_profile, values, answers, reference, static_cast<int64_t>(time(nullptr)));

@@ -15,9 +15,11 @@
 #include "business/context/profile.h"
 #include "business/ledger/bank_statement.h"
 #include "foundation/files/file_ops.h"
+#include "foundation/os/login_name.h"
 #include "foundation/settings/settings_store.h"
 #include "imports/bank_csv.h"
 #include "ledger/ofx_statement.h"
+#include "ui/controls/cash_accounts.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
@@ -45,13 +47,6 @@ constexpr const char kNoFileText[] =
     "The bank statement's transaction file does not exist. Please click on the Browse button and locate the file.";
 constexpr const char kCsvRequiredText[] =
     "Please provide the following information:\n\n1. Date\n2. Amount, or Deposit and Payment";
-
-// The person recording: the desktop user's login name.
-const char* DesktopUser() {
-  if (const char* name = getenv("LOGNAME"); name && *name) return name;
-  if (const char* name = getenv("USER"); name && *name) return name;
-  return "";
-}
 
 LCashDialogRunner& CashDialogRunner() {
   static LCashDialogRunner runner;
@@ -213,7 +208,8 @@ void LImportTransactionWindow::OnCreate() {
   std::vector<std::string> accounts;
   LListCashAccounts(m_profile, accounts);
   for (const std::string& a : accounts) (void)LPullDownAddItem(this, BankImportIds::kAccount, a.c_str());
-  if (!accounts.empty()) LPullDownSelect(this, BankImportIds::kAccount, 0);
+  if (!accounts.empty()) LSelectCashAccount(this, BankImportIds::kAccount, m_profile, nullptr);
+  LPullDownSetChangeCommand(this, BankImportIds::kAccount, BankImportIds::kCmdAccountChosen);
   LFocusControl(this, BankImportIds::kAccount);
   SetTimer(BankImportIds::kLoadTimer, 3);
   UpdateCommandStates();
@@ -236,8 +232,16 @@ bool LImportTransactionWindow::LoadStatement() {
   if (!LReadStatementFile(this, m_profile, m_path.c_str(), kTransactionCsvImportName, statement)) return false;
   LStatementImportRows(statement, m_rows);
   LFillDefaultImportAllocations(m_profile, m_rows);
-  FillList();
+  MarkRowsOnTheBooks();
   return true;
+}
+
+// The lines the chosen account's books hold already are shown with their entry, unticked.
+void LImportTransactionWindow::MarkRowsOnTheBooks() {
+  char account[260] = {};
+  LPullDownGetSelectedText(this, BankImportIds::kAccount, account);
+  LMarkRowsOnTheBooks(m_profile, account, m_rows);
+  FillList();
 }
 
 void LImportTransactionWindow::FillList() {
@@ -248,7 +252,7 @@ void LImportTransactionWindow::FillList() {
     const LStatementImportRow& r = m_rows[i];
     LStatementAmountCells(m_profile, r.amount, deposit, payment);
     const int row = LListViewAddRow(this, BankImportIds::kList, r.date.c_str(), r.description.c_str(), deposit.c_str(),
-                                    payment.c_str(), "", r.allocation.c_str(), nullptr);
+                                    payment.c_str(), r.ledgerRef.c_str(), r.allocation.c_str(), nullptr);
     LListViewSetRowData(this, BankImportIds::kList, row, i);
     LListViewSetRowChecked(this, BankImportIds::kList, row, r.ticked);
   }
@@ -288,6 +292,7 @@ void LImportTransactionWindow::UpdateCommandStates() {
 void LImportTransactionWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
     case BankImportIds::kCmdTicked: break;
+    case BankImportIds::kCmdAccountChosen: MarkRowsOnTheBooks(); return;
     case BankImportIds::kCmdEditAllocation: {
       const int row = LListViewGetSelectedRow(this, BankImportIds::kList);
       if (row < 0) break;
@@ -309,7 +314,7 @@ bool LImportTransactionWindow::OnOK() {
   const std::vector<LStatementImportRow> rows = GatherRows();
   LAnswers answers;
   for (;;) {
-    const LOperationOutcome outcome = ImportStatementRows(m_profile, account, rows, DesktopUser(), answers, m_result);
+    const LOperationOutcome outcome = ImportStatementRows(m_profile, account, rows, LOsAccountLoginName(), answers, m_result);
     if (outcome.IsQuestion()) {
       if (!LAskDocumentQuestion(this, outcome, answers)) return false;
       continue;

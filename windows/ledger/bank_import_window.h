@@ -32,7 +32,7 @@ enum : int {
   kBrowseIntro = 101, kBrowsePath = 104, kBrowseLabel = 105, kBrowseButton = 106,
   // Import Transactions.
   kIntro = 100, kAccount = 101, kAccountLabel = 102, kList = 103, kGroup = 104,
-  kCmdEditAllocation = 1001, kCmdTicked = 1002,
+  kCmdEditAllocation = 1001, kCmdTicked = 1002, kCmdAccountChosen = 1003,
   kLoadTimer = 201,
 };
 // The list's columns (after its check-box column).
@@ -97,6 +97,7 @@ class LImportTransactionWindow : public LResizableDialog, public LTimerOwner {
   // Places the controls for a client area of width x height pixels.
   void LayOut(int width, int height);
   void FillList();
+  void MarkRowsOnTheBooks();
   int RowIndex(int listRow);
 
   LProfile& m_profile;

@@ -731,7 +731,7 @@ void LCashEntryDlg::GatherValues(LCashTransactionValues& values) {
   values.memo.AssignText(values.memo.View().substr(0, 259));
   m_grid.SetTotal(AmountShown());
   values.rows = m_grid.ToCashRows();
-  values.userName = LOsLoginName();
+  values.userName = LOsAccountLoginName();
   if (!m_editedCheque.IsEmpty() && !m_edited.editedCheque.IsEmpty()) {
     values.editedCheque = m_edited.editedCheque;
     values.chequeNumber = m_edited.chequeNumber;
@@ -745,6 +745,18 @@ void LCashEntryDlg::ShowRefusal(const LOperationOutcome& outcome) {
 }
 
 bool LCashEntryDlg::OnOK() { return OnRecord(m_print == 1); }
+
+bool LCashEntryDlg::CanClose() {
+  LCashTransactionValues values;
+  GatherValues(values);
+  // What the user entered: an amount other than the one the dialog opened with, or allocations.
+  const int64_t amount = m_profile.ParseMoney(values.amount.c_str());
+  bool filled = amount != 0 && amount != m_opening.amount;
+  for (const LCashRow& row : values.rows) filled = filled || row.amount != 0;
+  if (!filled || !values.editedCheque.IsEmpty()) return true;
+  return ConfirmWithTwoButtons(m_view, "Do you want to discard this transaction?", "Discard Transaction", "Discard",
+                               "Cancel");
+}
 
 bool LCashEntryDlg::OnRecord(bool print) {
   LCashTransactionValues values;

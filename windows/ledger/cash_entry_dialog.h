@@ -73,6 +73,9 @@ class LCashEntryDlg : public LResizableDialog, public LListViewExtColumnHandler 
   void OnCreate() override;
   void OnDestroy() override;
   bool OnOK() override;
+  // Escape or Cancel over a new transaction that holds what the user entered (an amount other
+  // than the one it opened with, an allocation) asks before it is discarded.
+  bool CanClose() override;
   void OnCommand(int command, int extraDetail) override;
   void UpdateCommandStates() override;
   void OnHelp() override;

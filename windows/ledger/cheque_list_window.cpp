@@ -326,7 +326,7 @@ void LCheckListWindow::VoidSelected() {
   if (selected.empty() || !m_model->CanVoid(selected)) return;
   const LOperationOutcome question = m_model->VoidQuestion(selected);
   if (!AskWithTwoButtons(m_view, question.message.c_str(), question.title.c_str(), "Void", "Cancel")) return;
-  const LOperationOutcome outcome = m_model->VoidSelected(selected, Today().c_str(), LOsLoginName());
+  const LOperationOutcome outcome = m_model->VoidSelected(selected, Today().c_str(), LOsAccountLoginName());
   if (!outcome.IsSaved()) LShowErrorMessage(this, outcome.message.c_str());
   Refill();
 }

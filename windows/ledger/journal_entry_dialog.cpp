@@ -14,6 +14,7 @@
 #include "business/context/profile.h"
 #include "business/ledger/transaction_templates.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/os/login_name.h"
 #include "foundation/text/scanning.h"
 #include "graphics/font.h"
 #include "ui/controls/choice_controls.h"
@@ -49,13 +50,6 @@ const char* const kJournalNames[] = {"Payments", "Receipts", "Sales", "Purchases
 constexpr const char* kEmptyGridText = "Click here to allocate an amount to account(s).              ";
 constexpr const char* kUseTemplate = "Use Template...";
 constexpr const char* kSaveTemplate = "Save As Template...";
-
-// The person recording: the desktop user's login name.
-const char* JournalDesktopUser() {
-  if (const char* name = getenv("LOGNAME"); name && *name) return name;
-  if (const char* name = getenv("USER"); name && *name) return name;
-  return "";
-}
 
 // A row's amount as typed: shown without sign, a negative amount turning the row to the other side.
 void JournalRowSetAmount(LGridRow& row, int64_t amount) {
@@ -426,7 +420,7 @@ void LJournalEntryDlg::GatherValues(LJournalEntryValues& values) {
   (void)LGetControlTextLong(this, J::kMemo, &values.memo);
   LTrim(values.memo);
   values.lines = Grid().ToJournalLines();
-  values.userName = JournalDesktopUser();
+  values.userName = LOsAccountLoginName();
 }
 
 void LJournalEntryDlg::OnCommand(int command, int extraDetail) {

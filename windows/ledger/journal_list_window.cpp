@@ -16,6 +16,7 @@
 #include "business/ledger/ledger_transaction.h"
 #include "business/ledger/period_bounds.h"
 #include "business/ledger/printed_numbers.h"
+#include "foundation/os/login_name.h"
 #include "foundation/files/csv.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
@@ -79,13 +80,6 @@ const LReportColumn kLJournalReportColumns[] = {
     {"User", 7, 0, kReportAlignLeft, 0},          kReportColumnsEnd};
 
 namespace {
-
-// The person importing: the desktop user's login name.
-const char* JournalListUser() {
-  if (const char* name = getenv("LOGNAME"); name && *name) return name;
-  if (const char* name = getenv("USER"); name && *name) return name;
-  return "";
-}
 
 std::string StoredDateOf(LTime at) {
   LShortString text;
@@ -544,7 +538,7 @@ void LJournalListWindow::ExportCsv() {
 
 void LJournalListWindow::ImportCsv() {
   const std::string today = StoredDateOf(time(nullptr));
-  LJournalCsvImportTarget target(m_business, today.c_str(), JournalListUser());
+  LJournalCsvImportTarget target(m_business, today.c_str(), LOsAccountLoginName());
   (void)RunCsvImportWizard(this, target, kJournalCsvRequired);
   const std::string unbalanced = target.UnbalancedMessage();
   if (!unbalanced.empty()) LShowInfoMessage(this, unbalanced.c_str(), kJournalCsvUnbalancedTitle);

@@ -291,7 +291,7 @@ class LVehicleMileageDlg : public LDialogBase {
 
 const LVColDynamicGlobal kVehicleColumns[] = {{"Vehicle", 12, 0, false}, {"Description", 20, 0, true},
                                               {nullptr, 0, 0, false}};
-const LVColDynamicGlobal kTripColumns[] = {{"key", 10, 0, false},       {"Vehicle", 15, 0, true},
+const LVColDynamicGlobal kTripColumns[] = {{"Trip No.", 10, 0, false},     {"Vehicle", 15, 0, true},
                                            {"Customer", 15, 0, false},  {"Job Code", 13, 0, false},
                                            {"Trip Start", 13, 0, false}, {"Trip End", 13, 0, false},
                                            {"Odometer Total", 15, 1, false}, {nullptr, 0, 0, false}};

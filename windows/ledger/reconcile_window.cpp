@@ -17,6 +17,7 @@
 #include "imports/bank_csv.h"
 #include "ledger/bank_import.h"
 #include "reports/reconciliation_reports.h"
+#include "ui/controls/cash_accounts.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
@@ -65,6 +66,7 @@ LRGBColor ColourOf(LReconcileColour colour) {
 LStatementLineIdentity IdentityOf(const LReconcileModel& model, const LReconcileStatementRow& line) {
   LStatementLineIdentity identity;
   identity.key = line.lineKey.c_str();
+  identity.olderKey = line.olderKey.c_str();
   identity.account = model.Account();
   identity.date = line.date.c_str();
   identity.id = line.id.c_str();
@@ -175,9 +177,7 @@ void LReconcileWindow::OnCreate() {
   m_profile.FormatMoney(0, zero);
   LSetControlText(this, ReconcileIds::kNewBalance, zero.c_str());
   if (!accounts.empty()) {
-    int chosen = 0;
-    if (!m_opening.IsEmpty()) chosen = std::max(0, LPullDownFindItem(this, ReconcileIds::kAccount, m_opening.c_str()));
-    LPullDownSelect(this, ReconcileIds::kAccount, chosen);
+    LSelectCashAccount(this, ReconcileIds::kAccount, m_profile, m_opening.c_str());
     Refresh(true, true);
   }
   LPullDownSetChangeCommand(this, ReconcileIds::kAccount, ReconcileIds::kCmdAccountChosen);
@@ -481,7 +481,7 @@ void LReconcileWindow::AddFromStatementLine() {
   if (i < 0) return;
   const LReconcileStatementRow& line = m_model.StatementRows()[i];
   LRecordedStatementLines lines(m_profile.DataFolder(), m_model.Account());
-  const bool recordedElsewhere = lines.Refresh() && lines.Has(line.lineKey.c_str());
+  const bool recordedElsewhere = lines.Refresh() && lines.Has(line.lineKey.c_str(), line.olderKey.c_str());
   if (line.recorded || recordedElsewhere) {
     LShowBubbleTip(this, ReconcileIds::kStatement, kRecordedBeforeText);
     return;

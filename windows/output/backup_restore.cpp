@@ -115,6 +115,39 @@ void RemoveInBackground(const std::string& path) {
   std::thread([path] { (void)LDeleteFolderTree(path.c_str()); }).detach();
 }
 
+// True when the Misc table of business (its settings and the business's own record) holds a
+// record file.
+bool HoldsMiscRecord(const std::string& business) {
+  DIR* dir = opendir((business + "/Misc").c_str());
+  if (!dir) return false;
+  bool found = false;
+  while (struct dirent* entry = readdir(dir)) {
+    const size_t length = strlen(entry->d_name);
+    if (length > 4 && strcmp(entry->d_name + length - 4, ".dat") == 0) {
+      found = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+// True when the Shared data folder shared, or a business of its MultiBus folder, holds business
+// records: every business the program made has its Misc records.
+bool HoldsBusinessRecords(const std::string& shared) {
+  if (HoldsMiscRecord(shared)) return true;
+  const std::string multi = shared + "/MultiBus";
+  DIR* dir = opendir(multi.c_str());
+  if (!dir) return false;
+  bool found = false;
+  while (struct dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    if ((found = HoldsMiscRecord(multi + "/" + entry->d_name))) break;
+  }
+  closedir(dir);
+  return found;
+}
+
 std::atomic<LRestoreBooksCheck> g_booksCheck{nullptr};
 
 LBackupOutcome Outcome(int result) {
@@ -270,6 +303,14 @@ LBackupOutcome LRunRestore(LWaitHandler* waitHandler, const char* backup, const 
   }
   if (!damage.empty()) {
     if (error) *error = "The backup is damaged and was not restored (" + damage + "). The data folder is as it was.";
+    return giveUp(2);
+  }
+  // Tables without the business's own records (a folder of empty tables) pass every check of the
+  // books, and would replace them by nothing.
+  if (!HoldsBusinessRecords(staging)) {
+    if (error)
+      *error = "The chosen folder holds no business records (its Misc table is empty or missing), so it was not "
+               "restored. The data folder is as it was.";
     return giveUp(2);
   }
   if (!LSyncFileSystemOf(staging.c_str())) {

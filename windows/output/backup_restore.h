@@ -61,8 +61,10 @@ void LSetRestoreBooksCheck(LRestoreBooksCheck check);
 // of this file says. A backup inside shared, or shared inside the backup, is refused. So is a
 // damaged backup, before anything is replaced: the copy must match the manifest the backup was
 // made with (backup_manifest.h; an older backup without one is checked by its books alone) and
-// pass the installed books check; *error then names the damage. On any outcome but kDone the
-// Shared folder is as it was.
+// pass the installed books check; *error then names the damage. So is a copy without business
+// records (no Misc record in it or in any business of its MultiBus folder: a folder of empty
+// tables), which every check of the books finds whole. On any outcome but kDone the Shared folder
+// is as it was.
 LBackupOutcome LRunRestore(LWaitHandler* waitHandler, const char* backup, const char* shared,
                            const char* programFolder, std::string* error);
 

@@ -22,6 +22,7 @@
 #include "contacts/suppliers.h"
 #include "foundation/files/csv.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/os/login_name.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
@@ -117,13 +118,6 @@ LTime DayOf(const char* date) {
   LTime day = 0;
   LParseDateTime(&day, date, "12:00:00");
   return day;
-}
-
-// The person recording: the desktop user's login name.
-const char* BillEntryDesktopUser() {
-  if (const char* name = getenv("LOGNAME"); name && *name) return name;
-  if (const char* name = getenv("USER"); name && *name) return name;
-  return "";
 }
 
 bool BillEntrySupplierRecord(const LProfile& profile, const char* name, LDataRecord& record) {
@@ -403,7 +397,7 @@ void LBillEntryWindow::GatherValues(LBillEntryValues& values) {
   }
   for (const std::string& order : m_linkedOrders)
     for (LCsvFieldTokenizer t(order.c_str()); !t.AtEnd(); t.Next()) values.linkedOrders.push_back(t.Field());
-  values.userName = BillEntryDesktopUser();
+  values.userName = LOsAccountLoginName();
 }
 
 void LBillEntryWindow::ShowLines() {

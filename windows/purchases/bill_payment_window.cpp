@@ -25,6 +25,7 @@
 #include "contacts/suppliers.h"
 #include "foundation/files/csv.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/os/login_name.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/text/scanning.h"
@@ -63,12 +64,6 @@ namespace P = LBillPaymentIds;
 const LVColDynamicGlobal kBillPaymentWindowColumns[] = {{"Bill #", 10, 1, false}, {"Date", 10, 1, false},  {"Date Due", 10, 1, false},
                                        {"Total", 10, 1, false},  {"Due", 10, 1, false},   {"Applied", 10, 1, true},
                                        {nullptr, 0, 0, false}};
-
-const char* BillPaymentDesktopUser() {
-  if (const char* name = getenv("LOGNAME"); name && *name) return name;
-  if (const char* name = getenv("USER"); name && *name) return name;
-  return "";
-}
 
 }  // namespace
 
@@ -267,7 +262,7 @@ void LBillPaymentDlg::GatherValues(LBillPaymentValues& values) {
   values.number = m_key;
   values.shares = m_shares;
   values.presetBills = m_key.IsEmpty() ? m_presetBills : LShortString();
-  values.userName = BillPaymentDesktopUser();
+  values.userName = LOsAccountLoginName();
   // The account pull-down's first item makes no account.
   if (LPullDownGetSelection(this, P::kAccount) <= 0) values.account.Clear();
 }

@@ -17,7 +17,6 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
-#include "ui/controls/cash_accounts.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
@@ -69,7 +68,8 @@ bool LApplyCreditNoteWindow::Run(LWindow* owner) {
   LDialogTemplate t;
   LDialogTemplate::Set(&t, "Apply Credit Note", 520, 300,
                        [](LWindow* w, int, int, bool withStandardButtons) {
-                         LCreateLayoutStaticText(w, A::kGroup, "Customer Payment");
+                         // Applying a credit moves no money: no payment heading, no deposit account.
+                         LCreateLayoutStaticText(w, A::kGroup, "Credit Note");
                          LCreateLayoutStaticText(w, A::kDateLabel, "Date:");
                          LCreateLayoutDatePicker(w, A::kDate, 0);
                          LCreateLayoutStaticText(w, A::kCreditNoteLabel, "Credit Note:");
@@ -82,8 +82,6 @@ bool LApplyCreditNoteWindow::Run(LWindow* owner) {
                          LEditFlags right;
                          right.alignment = 2;
                          LCreateLayoutTextInput(w, A::kAmount, right);
-                         LCreateLayoutStaticText(w, A::kDepositLabel, "Deposit account:");
-                         LCreateLayoutPullDown(w, A::kDeposit);
                          LCreateLayoutStaticText(w, A::kInvoicesGroup, "Invoices");
                          LCreateLayoutStaticText(w, A::kRemainingLabel, "Unapplied Amount Remaining:");
                          LCreateLayoutStaticText(w, A::kRemaining, "");
@@ -95,7 +93,6 @@ bool LApplyCreditNoteWindow::Run(LWindow* owner) {
                                                A::kEditButton},
                                               {A::kCustomerLabel, A::kCustomer},
                                               {A::kAmountLabel, A::kAmount},
-                                              {A::kDepositLabel, A::kDeposit, kLChoiceRowLines},
                                               {-1, A::kInvoicesGroup},
                                               {A::kRemainingLabel, A::kRemaining},
                                               {-1, A::kInvoices, 9.0f, 100},
@@ -119,8 +116,6 @@ void LApplyCreditNoteWindow::OnCreate() {
   LEnableControl(this, A::kDate, false);
   LEnableControl(this, A::kCustomer, false);
   LEnableControl(this, A::kAmount, false);
-  FillDeposit(nullptr);
-  LPullDownSetChangeCommand(this, A::kDeposit, A::kCmdDepositChanged);
   LListViewSetColumns(this, A::kInvoices, kApplyCreditNoteColumns, nullptr);
   LListViewSetBackgroundColor(nullptr, this, A::kInvoices, GetListBackgroundColor());
   LListViewSetDoubleClickCommand(this, A::kInvoices, A::kCmdEditApplied);
@@ -161,12 +156,6 @@ void LApplyCreditNoteWindow::OnCreate() {
   UpdateCommandStates();
 }
 
-void LApplyCreditNoteWindow::FillDeposit(const char* select) {
-  LFillCashAccountPullDown(this, A::kDeposit, m_profile);
-  const int found = select && *select ? LPullDownFindItem(this, A::kDeposit, select) : -1;
-  LPullDownSelect(this, A::kDeposit, found >= 0 ? found : (LPullDownGetCount(this, A::kDeposit) > 1 ? 1 : 0));
-}
-
 void LApplyCreditNoteWindow::FillCreditNotes() {
   LPullDownDeleteAll(this, A::kCreditNote);
   (void)LPullDownAddItem(this, A::kCreditNote, kPlaceholder);
@@ -192,11 +181,8 @@ void LApplyCreditNoteWindow::SelectCreditNote(const char* number, bool spread) {
     FillInvoiceList();
     return;
   }
-  LShortString deposit, customer;
-  note.GetString("DepositAccount", "Checking Account", deposit);
+  LShortString customer;
   note.GetString("Customer", "", customer);
-  const int account = LPullDownFindItem(this, A::kDeposit, deposit.c_str());
-  if (account >= 0) LPullDownSelect(this, A::kDeposit, account);
   if (LPullDownFindItem(this, A::kCreditNote, number) < 0) (void)LPullDownAddItem(this, A::kCreditNote, number);
   LPullDownSelectText(this, A::kCreditNote, number);
   LSetControlText(this, A::kCustomer, customer.c_str());
@@ -329,10 +315,6 @@ void LApplyCreditNoteWindow::OnCommand(int command, int extraDetail) {
       SelectCreditNote(strcmp(chosen, kPlaceholder) == 0 ? "" : chosen, true);
       break;
     }
-    case A::kCmdDepositChanged:
-      // The chart of accounts has no window here yet to add an account from: the first item
-      // stays, and the OK names the field.
-      break;
     case A::kCmdEditApplied: {
       const int row = LListViewGetSelectedRow(this, A::kInvoices);
       if (row < 0) break;
@@ -360,10 +342,6 @@ bool LApplyCreditNoteWindow::OnOK() {
   LPullDownGetSelectedText(this, A::kCreditNote, chosen);
   if (!chosen[0] || strcmp(chosen, kPlaceholder) == 0 || m_number.IsEmpty()) {
     LShowBubbleTip(this, A::kCreditNote, "You must select a credit note to apply.", 2, nullptr);
-    return false;
-  }
-  if (LPullDownGetSelection(this, A::kDeposit) <= 0) {
-    LShowBubbleTip(this, A::kDeposit, "Please select the account for the payment", 2, nullptr);
     return false;
   }
   // When the credit covers everything open, everything open must be applied.

@@ -23,10 +23,10 @@ class LProfile;
 namespace LApplyCreditIds {
 enum : int {
   kGroup = 102, kDate = 103, kDateLabel = 104, kCreditNote = 105, kCreditNoteLabel = 106, kListButton = 107,
-  kEditButton = 108, kCustomer = 109, kCustomerLabel = 110, kAmount = 111, kAmountLabel = 112, kDeposit = 113,
-  kDepositLabel = 114, kInvoicesGroup = 115, kRemainingLabel = 117, kRemaining = 118, kInvoices = 119,
+  kEditButton = 108, kCustomer = 109, kCustomerLabel = 110, kAmount = 111, kAmountLabel = 112,
+  kInvoicesGroup = 115, kRemainingLabel = 117, kRemaining = 118, kInvoices = 119,
   kShowPaid = 120,
-  kCmdCreditNoteChanged = 1001, kCmdDepositChanged = 1003, kCmdEditApplied = 1006,
+  kCmdCreditNoteChanged = 1001, kCmdEditApplied = 1006,
 };
 // The list's columns.
 enum : int { kColInvoice, kColDate, kColDue, kColTotal, kColOpen, kColApplied };
@@ -59,7 +59,6 @@ class LApplyCreditNoteWindow : public LDialogBase {
  private:
   void FillCreditNotes();
   void FillInvoiceList();
-  void FillDeposit(const char* select);
   void PickFromList();
   void EditCreditNote();
 

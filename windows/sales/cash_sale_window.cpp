@@ -154,7 +154,7 @@ void LCashSaleWindow::OnCreate() {
   LCreateStaticText(this, C::kDepositLabel, "Deposit Account:", none);
   LCreatePullDown(this, C::kDeposit, none);
   LFillCashAccountPullDown(this, C::kDeposit, m_profile);
-  LPullDownSelect(this, C::kDeposit, LPullDownGetCount(this, C::kDeposit) > 1 ? 1 : 0);
+  LSelectCashAccount(this, C::kDeposit, m_profile, nullptr);
   LPullDownSetChangeCommand(this, C::kDeposit, C::kCmdDepositChanged);
   LCreateStaticText(this, C::kSalespersonLabel, "Salesperson:", none);
   LCreateComboBox(this, C::kSalesperson, 0, 0, 10);

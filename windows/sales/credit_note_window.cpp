@@ -190,7 +190,7 @@ void LCreditNoteWindow::FillCustomerList() {
 void LCreditNoteWindow::FillFromValues(const LCreditNoteValues& values) {
   if (!values.depositAccount.IsEmpty() && LPullDownFindItem(this, kDeposit, values.depositAccount.c_str()) < 0)
     (void)LPullDownAddItem(this, kDeposit, values.depositAccount.c_str());
-  if (values.depositAccount.IsEmpty()) LPullDownSelect(this, kDeposit, LPullDownGetCount(this, kDeposit) > 1 ? 1 : 0);
+  if (values.depositAccount.IsEmpty()) LSelectCashAccount(this, kDeposit, m_profile, nullptr);
   if (!values.salesPerson.IsEmpty() && LComboBoxFindItem(this, kSalesperson, values.salesPerson.c_str()) < 0)
     (void)LComboBoxAddItem(this, kSalesperson, values.salesPerson.c_str());
   m_filledAddress = values.address.c_str();

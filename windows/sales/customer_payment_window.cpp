@@ -242,8 +242,7 @@ void LCustomerPaymentDlg::FillCustomers() {
 
 void LCustomerPaymentDlg::FillDepositAccounts(const char* select) {
   LFillCashAccountPullDown(this, CustomerPaymentIds::kDeposit, m_profile);
-  const int found = select && *select ? LPullDownFindItem(this, CustomerPaymentIds::kDeposit, select) : -1;
-  LPullDownSelect(this, CustomerPaymentIds::kDeposit, found >= 0 ? found : 0);
+  LSelectCashAccount(this, CustomerPaymentIds::kDeposit, m_profile, select);
 }
 
 void LCustomerPaymentDlg::SetAmount(int64_t amount) {

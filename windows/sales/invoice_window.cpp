@@ -331,7 +331,7 @@ void LInvoiceWindow::FillFromValues(const LInvoiceValues& values) {
     if (LPullDownFindItem(this, kDeposit, values.depositAccount.c_str()) < 0)
       (void)LPullDownAddItem(this, kDeposit, values.depositAccount.c_str());
   } else {
-    LPullDownSelect(this, kDeposit, LPullDownGetCount(this, kDeposit) > 1 ? 1 : 0);
+    LSelectCashAccount(this, kDeposit, m_profile, nullptr);
   }
   LFillFormFields(this, m_profile, DocumentFormFields(), values);
   if (!values.commonNotes.IsEmpty()) LSetControlTextLong(this, kNoteComment, values.commonNotes);

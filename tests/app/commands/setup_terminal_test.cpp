@@ -215,8 +215,16 @@ TEST_F(SetupTest, BadAnswersOnStandardInputStoreNothing) {
 TEST_F(SetupTest, ABusinessSetUpInIrelandKeepsEurosAndItsTaxRatesAreEditedFromTheTerminal) {
   unsetenv("LANG");
   std::string out;
-  ASSERT_EQ(RunWithInput({"-setup"}, "IE\nAcme Books\n1 Main St\n\n\nyes\n1\n1\nno\n2\n", &out), 0) << out;
+  ASSERT_EQ(RunWithInput({"-setup"}, "IE\nAcme Books\n1 Main St\n\n\nyes\n1\n1\nyes\n1,500.00\n\n2\n", &out), 0) << out;
   EXPECT_NE(out.find("Country (two-letter code) [US]:"), std::string::npos) << out;
+  // The opening balances are asked of the accounts the Irish chart has, in euros.
+  EXPECT_NE(out.find("Cheque Account Opening Balance [\u20ac0.00]:"), std::string::npos) << out;
+  EXPECT_NE(out.find("Credit Card Account Opening Balance [\u20ac0.00]:"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Checking"), std::string::npos) << out;
+  EXPECT_EQ(out.find("$"), std::string::npos) << out;
+  LDataRecord bank;
+  ASSERT_TRUE(bank.Load((shared + "/Accounts").c_str(), "1110"));
+  EXPECT_EQ(bank.GetInt64("OpeningBalance", 0), 150000);
   EXPECT_NE(out.find("The tax rates of Ireland: VAT(23%) 23%"), std::string::npos) << out;
   EXPECT_EQ(Misc("Options", "CurrencySymbol"), "\u20ac");
   EXPECT_EQ(Misc("Options", "CurrencyName"), "Euro");

@@ -181,8 +181,13 @@ TEST_F(MainWindowTest, TheDispatchTableRunsRegisteredActionsWithTheirStepsAndLea
   EXPECT_TRUE(LDispatchMainCommand(window, 3007));
   EXPECT_EQ(window.tasks, 2);
   EXPECT_EQ(window.toDo, 1);
+  // Import Transactions posts to the bank: the home page's balances are read again after it.
+  ASSERT_TRUE(LRegisterMainCommand(1040, &CountAction));
+  EXPECT_TRUE(LDispatchMainCommand(window, 1040));
+  EXPECT_EQ(window.tasks, 3);
+  EXPECT_EQ(window.toDo, 2);
   EXPECT_FALSE(LRegisterMainCommand(4006, &CountAction));
-  for (int command : {3002, 1001, 3007}) ASSERT_TRUE(LRegisterMainCommand(command, nullptr));
+  for (int command : {3002, 1001, 3007, 1040}) ASSERT_TRUE(LRegisterMainCommand(command, nullptr));
 }
 
 TEST_F(MainWindowTest, TheMenuBarHoldsTheTableWithItsShortcutsAndOnlyCommandsWithAWindowAreEnabled) {

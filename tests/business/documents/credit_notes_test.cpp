@@ -28,6 +28,17 @@ class CreditNotesTest : public LReceiptsTest {
     Write("Items", code, std::string("Description=Widget&Value=1000&ManageInventory=1&Quantity=") + std::to_string(quantity));
   }
   double Stock(const char* code) { return std::stod(Text("Items", code, "Quantity")); }
+  // An invoice to Acme of five widgets, recorded without applying a credit.
+  void RecordFiveWidgets(LInvoiceResult& recorded) {
+    LInvoiceValues invoice;
+    invoice.customer = "Acme";
+    invoice.date = m_today.c_str();
+    invoice.useNextNumber = true;
+    invoice.lines = {Line("5", "10.00", "None", "WIDGET", "Widget")};
+    LAnswers answers;
+    answers.Set(LQuestion::kInvoiceApplyCredit, false);
+    ASSERT_TRUE(RecordInvoice(m_profile, invoice, answers, recorded).IsSaved());
+  }
 };
 
 // Credit notes worked by hand: their Total, the customer's Balance and the mirror-image posting,
@@ -154,15 +165,8 @@ TEST_F(CreditNotesTest, RecordingAgainMovesTheBalanceByTheChangeAndKeepsTheRefer
 
 TEST_F(CreditNotesTest, ACreditNoteFromAnInvoiceReturnsOnlyItsOwnLinesToStock) {
   ManagedItem("WIDGET", 10);
-  LInvoiceValues invoice;
-  invoice.customer = "Acme";
-  invoice.date = m_today.c_str();
-  invoice.useNextNumber = true;
-  invoice.lines = {Line("5", "10.00", "None", "WIDGET", "Widget")};
-  LAnswers answers;
-  answers.Set(LQuestion::kInvoiceApplyCredit, false);
   LInvoiceResult recorded;
-  ASSERT_TRUE(RecordInvoice(m_profile, invoice, answers, recorded).IsSaved());
+  ASSERT_NO_FATAL_FAILURE(RecordFiveWidgets(recorded));
   ASSERT_EQ(Stock("WIDGET"), 5);
 
   LCreditNoteValues values = Note("Acme", {Line("2", "10.00", "None", "WIDGET", "Widget")});
@@ -180,15 +184,8 @@ TEST_F(CreditNotesTest, ACreditNoteFromAnInvoiceReturnsOnlyItsOwnLinesToStock) {
 // invoice, or by the page, which does not) counts them once, deleting it takes them out again.
 TEST_F(CreditNotesTest, ADraftFromAnInvoiceHoldsItsOwnGoodsOnceUntilItIsDeleted) {
   ManagedItem("WIDGET", 10);
-  LInvoiceValues invoice;
-  invoice.customer = "Acme";
-  invoice.date = m_today.c_str();
-  invoice.useNextNumber = true;
-  invoice.lines = {Line("5", "10.00", "None", "WIDGET", "Widget")};
-  LAnswers answers;
-  answers.Set(LQuestion::kInvoiceApplyCredit, false);
   LInvoiceResult recorded;
-  ASSERT_TRUE(RecordInvoice(m_profile, invoice, answers, recorded).IsSaved());
+  ASSERT_NO_FATAL_FAILURE(RecordFiveWidgets(recorded));
   ASSERT_EQ(Stock("WIDGET"), 5);
   for (const bool namesInvoiceWhenRecorded : {true, false}) {
     SCOPED_TRACE(namesInvoiceWhenRecorded ? "recorded naming the invoice" : "recorded without it");
@@ -219,6 +216,36 @@ TEST_F(CreditNotesTest, ADraftFromAnInvoiceHoldsItsOwnGoodsOnceUntilItIsDeleted)
   EXPECT_EQ(Stock("WIDGET"), 9);
   ASSERT_TRUE(DeleteCreditNote(m_profile, fromInvoice.number.c_str()).IsSaved());
   ASSERT_TRUE(DeleteCreditNote(m_profile, plain.number.c_str()).IsSaved());
+  EXPECT_EQ(Stock("WIDGET"), 5);
+  ExpectBooksAgree();
+}
+
+// A draft made from an invoice by an earlier version says it gave its goods back but kept no moves
+// of them: recorded from the list (which no longer names the invoice) it returns its goods once,
+// and deleted it takes them out again.
+TEST_F(CreditNotesTest, ADraftOfAnEarlierVersionHoldsItsGoodsOnce) {
+  ManagedItem("WIDGET", 10);
+  LInvoiceResult recorded;
+  ASSERT_NO_FATAL_FAILURE(RecordFiveWidgets(recorded));
+  const std::string moves = m_business + "/StockMoves/Moves.txt";
+  const std::string invoiceMoves = LTestReadFile(moves);
+  LCreditNoteValues drafts[2];
+  for (LCreditNoteValues& draft : drafts) {
+    draft = Note("Acme", {Line("2", "10.00", "None", "WIDGET", "Widget")});
+    draft.sourceInvoice = recorded.number;
+    draft.saveAsDraft = true;
+    ASSERT_TRUE(RecordCreditNote(m_profile, draft, {}).IsSaved());
+    draft.sourceInvoice.Clear();
+  }
+  ASSERT_EQ(Stock("WIDGET"), 9);
+  // What an earlier version left: the drafts and the stock they gave back, no moves kept for them.
+  LTestWriteFile(moves, invoiceMoves);
+  drafts[0].saveAsDraft = false;
+  const std::string note = RecordNote(drafts[0]);
+  EXPECT_EQ(Stock("WIDGET"), 9) << "recorded, the draft's goods count once";
+  ASSERT_TRUE(DeleteCreditNote(m_profile, drafts[1].number.c_str()).IsSaved());
+  EXPECT_EQ(Stock("WIDGET"), 7) << "deleted, the draft gives its goods up";
+  ASSERT_TRUE(DeleteCreditNote(m_profile, note.c_str()).IsSaved());
   EXPECT_EQ(Stock("WIDGET"), 5);
   ExpectBooksAgree();
 }

@@ -113,7 +113,8 @@ TEST_F(FormFieldsTest, EveryBindingKindFillsItsControlAndGathersWhatTheUserLeft)
        [](FormFieldsTest& t) { return std::string(LCheckBoxGetState(&t.window, kLTestActive) ? "on" : "off"); },
        [](FormFieldsTest& t) { LCheckBoxSetState(&t.window, kLTestActive, false); },
        [](const S& s) { return std::string(s.active ? "1" : "0"); }, [](const S&) { return std::string("0"); }},
-      {"lines of any length", [](S& s) { s.notes.AssignText(std::string(400, 'n') + "\nend"); },
+      // Lines are stored with CR LF, as a web page posts them, and shown with LF.
+      {"lines of any length", [](S& s) { s.notes.AssignText(std::string(400, 'n') + "\r\nend"); },
        [](FormFieldsTest& t) {
          LLongString text;
          (void)LGetControlTextLong(&t.window, kLTestNotes, &text);
@@ -124,7 +125,7 @@ TEST_F(FormFieldsTest, EveryBindingKindFillsItsControlAndGathersWhatTheUserLeft)
          text.AssignText(std::string(300, 'x') + "\nmore");
          LSetControlTextLong(&t.window, kLTestNotes, text);
        },
-       [](const S& s) { return std::to_string(s.notes.Length()); }, [](const S&) { return std::string("305"); }},
+       [](const S& s) { return std::string(s.notes.View().substr(298)); }, [](const S&) { return std::string("xx\r\nmore"); }},
       {"a radio group by place", [](S& s) { s.tier = 3; },
        [](FormFieldsTest& t) {
          std::string on;

@@ -161,10 +161,20 @@ TEST_F(BankImportWindowTest, OfxAndQfxFilesPostEachTransactionOnceWithTheFilesAm
     });
     EXPECT_EQ(BankLines(c.account), want);
 
-    // The same file again posts nothing and says which lines it left.
+    // The same file again: every line is on the books, shown unticked beside its entry, and
+    // ticked by hand it is still not posted twice: Import says which lines it left.
     const std::string ledger = LedgerText();
     ASSERT_TRUE(During(path, [&](LImportTransactionWindow* w) {
       LPullDownSelectText(w, BankImportIds::kAccount, c.account);
+      LHeadlessDriver::ChooseCommand(w, BankImportIds::kCmdAccountChosen);
+      const auto refs = LTestListColumn(w, BankImportIds::kList, BankImportIds::kColLedgerRef);
+      ASSERT_EQ(refs.size(), c.lines.size());
+      for (size_t i = 0; i < refs.size(); ++i) {
+        EXPECT_FALSE(LListViewIsRowChecked(w, BankImportIds::kList, static_cast<int>(i)));
+        EXPECT_FALSE(refs[i].empty()) << i;
+        LListViewSetRowChecked(w, BankImportIds::kList, static_cast<int>(i), true);
+      }
+      LHeadlessDriver::ChooseCommand(w, BankImportIds::kCmdTicked);
       m_backend->ScriptAlertAnswer(0);  // the old date
       m_backend->ScriptAlertAnswer(0);  // the lines left
       LHeadlessDriver::ChooseCommand(w, kLCmdOK);
@@ -290,6 +300,32 @@ TEST_F(BankImportWindowTest, TicksAndAllocationsAreTheUsersAndRefusalsPostNothin
   }));
   EXPECT_EQ(BankLines(), (std::vector<Expected>{{"2005-10-04", "Cheque 1000", -20000}}));
   EXPECT_EQ(Field("6200", "TotalBalance"), 20000);
+  ExpectBooksAgree();
+}
+
+// A receipt the books hold already (recorded before the statement came) is matched as the
+// reconciliation matches it: its line is offered unticked beside the entry, and Import posts the
+// bank's fee alone, to the expense account the user gave it.
+TEST_F(BankImportWindowTest, ALineTheBooksHoldIsOfferedUntickedBesideItsEntry) {
+  LJournalEntryValues receipt = Entry("REC77", {{"1110", 10000}, {"4910", -10000}});
+  receipt.journal = "Receipts";
+  receipt.date = "2024-03-02";
+  LJournalEntryResult recorded;
+  ASSERT_TRUE(Record(receipt, recorded).IsSaved());
+  const std::string path = PathOf("march.ofx");
+  LTestWriteFile(path, Sgml({{"20240302", "100.00", "R1", "ACME PAYMENT", ""}, {"20240303", "-4.00", "R2", "BANK FEE", ""}}));
+  ASSERT_TRUE(During(path, [&](LImportTransactionWindow* w) {
+    // The statement's last line first: the fee, then the receipt.
+    EXPECT_EQ(LTestListColumn(w, BankImportIds::kList, BankImportIds::kColLedgerRef),
+              (std::vector<std::string>{"", "REC77"}));
+    EXPECT_TRUE(LListViewIsRowChecked(w, BankImportIds::kList, 0));
+    EXPECT_FALSE(LListViewIsRowChecked(w, BankImportIds::kList, 1));
+    w->SetRowAllocation(0, "6200");
+    Import(w);
+  }));
+  EXPECT_EQ(Field("1110", "TotalBalance"), 10000 - 400);
+  EXPECT_EQ(Field("6200", "TotalBalance"), 400);
+  EXPECT_EQ(Field("4910", "TotalBalance"), -10000);
   ExpectBooksAgree();
 }
 

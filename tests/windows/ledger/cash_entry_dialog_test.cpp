@@ -25,6 +25,7 @@
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/support/journal_oracle.h"
 #include "tests/support/temp_folder.h"
+#include "platform/views/key_values.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
@@ -50,10 +51,11 @@ class CashEntryDialogTest : public LSalesWindowTest {
     WriteMisc(m_business, "Company", "Name=Acme%20Ltd&PaymentMethodsList=Cash%2CCheck%2CCredit%20Card");
   }
 
-  // Runs the dialog while step works it; cancelled afterwards when still open.
+  // Runs the dialog while step works it; ended afterwards when still open, past the question a
+  // filled dialog asks on Cancel (its own test answers it).
   bool Dialog(const LCashEntryOpening& opening, const std::function<void(LCashEntryDlg*)>& step,
               std::vector<std::string>* recorded = nullptr) {
-    ScriptModal<LCashEntryDlg>(step);
+    ScriptModal<LCashEntryDlg>(step, [](LCashEntryDlg* w) { w->EndDialog(kLCmdCancel); });
     return OpenCashTransactionDialog(nullptr, m_profile, opening, recorded);
   }
   static LCashEntryOpening Payment() { return {}; }
@@ -268,6 +270,30 @@ TEST_F(CashEntryDialogTest, RefusalsShowAtTheirControlsAndPostNothing) {
     ASSERT_EQ(LTestRun({LTestHelperPath("record_store_peer"), "set", m_business + "/Accounts", "6120", "Deleted", "1"}),
               0);
   }
+}
+
+// Escape over a transaction that holds an amount asks before it is lost, as the other windows
+// that enter money do: "Cancel" keeps it, "Discard" ends it with nothing posted; an empty one
+// closes at once.
+TEST_F(CashEntryDialogTest, EscapeAsksBeforeAFilledTransactionIsDiscarded) {
+  (void)Dialog(Receipt(), [this](LCashEntryDlg* w) {
+    LHeadlessDriver::PressKey(w->m_platformWindow, kLKeysymEscape);
+    EXPECT_FALSE(w->IsOpen()) << "nothing typed yet";
+  });
+  (void)Dialog(Receipt(), [this](LCashEntryDlg* w) {
+    LSetControlText(w, CashEntryIds::kAmount, "100.00");
+    m_backend->ScriptAlertAnswer(1);  // Cancel
+    LHeadlessDriver::PressKey(w->m_platformWindow, kLKeysymEscape);
+    ASSERT_TRUE(w->IsOpen());
+    EXPECT_EQ(m_backend->ShownAlerts().back().informativeText, "Do you want to discard this transaction?");
+    EXPECT_EQ(m_backend->ShownAlerts().back().buttons, (std::vector<std::string>{"Discard", "Cancel"}));
+    m_backend->ScriptAlertAnswer(0);  // Discard
+    LHeadlessDriver::PressKey(w->m_platformWindow, kLKeysymEscape);
+    EXPECT_FALSE(w->IsOpen());
+  });
+  EXPECT_EQ(m_backend->ScriptedAlertsLeft(), 0u);
+  EXPECT_EQ(ExpectLedgerInvariants(), 0u);
+  EXPECT_EQ(Field("Misc", "Options", "RefNumberReceipt"), "<absent>");
 }
 
 TEST_F(CashEntryDialogTest, ATemplateSavedInPaymentsIsLoadedThereAndNeverOfferedToReceipts) {

@@ -9,6 +9,7 @@
 // whole, older lines kept, a file too large refused before any row); the general-ledger view of a
 // reference and of an account with its colours. The independent journal tool agrees with the
 // balances after each.
+#include "foundation/os/login_name.h"
 #include "windows/ledger/account_line_dialog.h"
 #include "windows/ledger/general_ledger_window.h"
 #include "windows/ledger/journal_entry_dialog.h"
@@ -16,6 +17,8 @@
 #include "windows/ledger/template_dialogs.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,6 +129,11 @@ class JournalWindowsTest : public LSalesWindowTest {
 };
 
 TEST_F(JournalWindowsTest, EntriesAreRecordedUnderTheJournalsNextNumbersAndTheDialogWaitsForTheNext) {
+  // The lines name the user by the account the program runs under, as every window's lines do,
+  // also where the session gives no login name in its environment.
+  const std::string logname = getenv("LOGNAME") ? getenv("LOGNAME") : "", user = getenv("USER") ? getenv("USER") : "";
+  unsetenv("LOGNAME");
+  unsetenv("USER");
   (void)Dialog([this](LJournalEntryDlg* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Journal Entry");
     EXPECT_EQ(LTestText(w, J::kReference), "GJ[AUTO]");
@@ -160,6 +168,8 @@ TEST_F(JournalWindowsTest, EntriesAreRecordedUnderTheJournalsNextNumbersAndTheDi
       EXPECT_EQ(LTestText(w, J::kReference), "GJ[AUTO]");
     }
   });
+  if (!logname.empty()) setenv("LOGNAME", logname.c_str(), 1);
+  if (!user.empty()) setenv("USER", user.c_str(), 1);
   ASSERT_EQ(m_backend->ShownAlerts().size(), 2u);
   EXPECT_EQ(m_backend->ShownAlerts()[0].title, "Success");
   LLedgerTransaction first, second;
@@ -168,6 +178,9 @@ TEST_F(JournalWindowsTest, EntriesAreRecordedUnderTheJournalsNextNumbersAndTheDi
   EXPECT_EQ(first.LineCount(), 2);
   EXPECT_EQ(first.m_journal, "General");
   EXPECT_EQ(first.m_lines.First()->description, "Journal Entry");
+  ASSERT_STRNE(LOsAccountLoginName(), "");
+  for (const LLedgerLine* line = first.m_lines.First(); line; line = line->next)
+    EXPECT_STREQ(line->extras.FindValue("UserName"), LOsAccountLoginName());
   EXPECT_EQ(Field("Misc", "Options", "RefNumberGenJournal"), "10002");
   EXPECT_EQ(Field("Misc", "Options", "LastAccountJournalApplied"), "1110");
   EXPECT_EQ(LLedgerTest::Field("6110", "TotalBalance"), 29000);

@@ -172,7 +172,8 @@ TEST_F(ReconcileWindowWebTest, TheDesktopAndTheWebPageEachRefuseTheReconciliatio
 
 // The statement lines recorded on either side are one set: a line imported through the desktop's
 // import window shows recorded on the page, whose server refuses to record it again; a line
-// recorded from the page is refused by the desktop's reconciliation window and left by its import.
+// recorded from the page is refused by the desktop's reconciliation window and left by its import,
+// which offers it unticked as on the books.
 TEST_F(ReconcileWindowWebTest, TheDesktopAndTheWebPageSeeTheSameRecordedStatementLines) {
   const std::vector<OfxTxn> march = {{"20240301", "5000.00", "F1", "OPENING", ""},
                                      {"20240303", "-12.29", "F2", "SHOP", ""},
@@ -237,9 +238,12 @@ TEST_F(ReconcileWindowWebTest, TheDesktopAndTheWebPageSeeTheSameRecordedStatemen
   }));
   LSetCashDialogRunner(nullptr);
   EXPECT_EQ(dialogs, 0);
+  // Every line is on the books: the coffee and the fee recorded from the statement, the opening
+  // deposit and the shop's cheque entered by hand. The import offers them unticked beside their
+  // entries and posts none again.
   const LStatementImportResult again = import(statement);
-  EXPECT_EQ(again.skipped.size(), 2u) << "the coffee and the fee";
-  EXPECT_EQ(again.posted.size(), 2u) << "the opening deposit and the shop, which nobody recorded from the statement";
+  EXPECT_EQ(again.skipped.size(), 0u);
+  EXPECT_EQ(again.posted.size(), 0u);
 }
 
 }  // namespace

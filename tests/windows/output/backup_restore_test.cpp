@@ -21,6 +21,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,14 +52,17 @@ extern char** environ;
 namespace {
 
 // diff -r's exit status: 0 when the two trees are equal.
+// Lock files hold no data: backups and restores leave them out, and the processes that use a
+// folder make them again.
 int Diff(const std::string& a, const std::string& b, std::string* out = nullptr) {
-  return LTestRun({"/usr/bin/diff", "-r", "--no-dereference", a, b}, out);
+  return LTestRun({"/usr/bin/diff", "-r", "--no-dereference", "-x", "*.lock", a, b}, out);
 }
 
 // A restore's Shared folder against the backup it came from: the same but for the backup's
 // manifest, which stays with the backup.
 int DiffRestored(const std::string& backup, const std::string& shared, std::string* out = nullptr) {
-  return LTestRun({"/usr/bin/diff", "-r", "--no-dereference", "-x", kBackupManifestName, backup, shared}, out);
+  return LTestRun({"/usr/bin/diff", "-r", "--no-dereference", "-x", kBackupManifestName, "-x", "*.lock", backup, shared},
+                  out);
 }
 
 // Installs the program's books check of a restore's copy for the life of the object.
@@ -795,6 +799,63 @@ TEST_F(BackupDialogTest, TheRestoreAsksStopsTheServiceReplacesTheDataAndStartsIt
   EXPECT_EQ(g_serviceCalls, (std::vector<std::string>{"stop", "start"}));
   EXPECT_EQ(LTestReadFile(m_business + "/marker.txt"), "before the backup");
   g_serviceRuns = false;
+}
+
+// The lock files below folder, by path.
+std::string LockFilesIn(const std::string& folder) {
+  std::string found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.path().extension() == ".lock") found += entry.path().string() + " ";
+  return found;
+}
+
+// What the restore takes: a folder of empty tables and one without business records pass every
+// check of the books, yet are refused with the data kept; a backup of these books is restored.
+// Lock files (those the backup run takes itself among them) are neither backed up nor restored.
+TEST_F(BackupDialogTest, TheRestoreTakesOnlyAFolderWithBusinessRecords) {
+  LTestWriteFile(m_business + "/marker.txt", "before the backup");
+  std::string made;
+  ASSERT_EQ(Backup(&made), LBackupOutcome::kDone);
+  LTestWriteFile(m_business + "/marker.txt", "after the backup");
+  const auto makeTables = [&](const char* name, bool customer) {
+    const std::string folder = PathOf(name);
+    EXPECT_EQ(0, mkdir(folder.c_str(), 0700));
+    for (const char* table : {"Accounts", "Bills", "Checks", "CreditNotes", "Customers", "Invoices", "Items", "Ledger",
+                              "Orders", "Quotes", "Suppliers"})
+      EXPECT_EQ(0, mkdir((folder + "/" + table).c_str(), 0700));
+    if (customer) LTestWriteFile(folder + "/Customers/Acme.dat", "Name=Acme&Balance=0");
+    return folder;
+  };
+  struct Case {
+    const char* what;
+    std::string folder;
+    const char* title;
+    const char* marker;  // the business's marker afterwards
+  } cases[] = {
+      {"empty tables", makeTables("empty-tables", false), "Data Restore Unsuccessful", "after the backup"},
+      {"no business record", makeTables("no-business-record", true), "Data Restore Unsuccessful", "after the backup"},
+      {"a good backup", made, "Data Restore Success", "before the backup"},
+  };
+  LRestoreServiceControl service;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_backend->ScriptAlertAnswer(1);  // "Restore from backup"
+    m_backend->ScriptFilePanel(true, c.folder);
+    m_backend->ScriptAlertAnswer(0);
+    EXPECT_TRUE(LRestoreFromBackup(nullptr, m_backups.c_str(), nullptr, service));
+    EXPECT_EQ(m_backend->ShownAlerts().back().messageText, c.title);
+    if (strcmp(c.title, "Data Restore Success") != 0) {
+      EXPECT_NE(m_backend->ShownAlerts().back().informativeText.find("holds no business records"), std::string::npos)
+          << m_backend->ShownAlerts().back().informativeText;
+    }
+    EXPECT_EQ(LTestReadFile(m_business + "/marker.txt"), c.marker);
+    // The backup run held the books lock of each business, yet no lock file went into the backup
+    // or came back with the restore.
+    if (c.folder == made) {
+      for (const std::string& tree : {made, m_shared}) EXPECT_EQ(LockFilesIn(tree), "") << tree;
+    }
+    ExpectOneMoment(m_business);
+  }
 }
 
 }  // namespace

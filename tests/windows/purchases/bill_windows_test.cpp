@@ -10,6 +10,8 @@
 #include "windows/purchases/purchase_order_list_window.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -347,11 +349,15 @@ class BillPaymentWindowTest : public BillWindowsTest {
 };
 
 TEST_F(BillPaymentWindowTest, TheAmountIsSpreadOldestFirstAndASharedTypedForOneBillKeepsPriority) {
-  // The older bill falls due 14 days after its date, the newer one after the default 30.
-  LDataRecord old;
-  ASSERT_TRUE(old.Load(m_profile.m_bills->Folder(), m_old.c_str()));
-  old.SetString("BillPaymentTermsDays", "14");
-  ASSERT_TRUE(old.Commit());
+  // Bills given no due date of their own fall due by their terms: the older one 14 days after its
+  // date, the newer one after the default 30.
+  for (const std::string& key : {m_old, m_new}) {
+    LDataRecord bill;
+    ASSERT_TRUE(bill.Load(m_profile.m_bills->Folder(), key.c_str()));
+    bill.DeleteField("DueDate");
+    if (key == m_old) bill.SetString("BillPaymentTermsDays", "14");
+    ASSERT_TRUE(bill.Commit());
+  }
   Pay([this](LBillPaymentDlg* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Enter Payments of Accounts Payable");
     EXPECT_EQ(LTestText(w, PayIds::kAmount), "$600.00");
@@ -487,6 +493,29 @@ TEST_F(BillPaymentWindowTest, TheBillListFollowsABillAnotherProcessRecordsKeepin
       },
       [](LBillListWindow* w) { w->EndDialog(kLCmdCancel); });
   ShowBillList(nullptr, m_profile, LBillListKind::kBills);
+}
+
+// A bill falls due on the day it was given, whatever its terms in days say: the bill list and the
+// payment window show the one date.
+TEST_F(BillPaymentWindowTest, TheBillListAndThePaymentWindowShowOneDueDate) {
+  {
+    LDataRecord bill;
+    ASSERT_TRUE(bill.Load(m_profile.m_bills->Folder(), m_new.c_str()));
+    bill.SetString("DueDate", "2026-11-20");
+    bill.SetInt("BillPaymentTermsDays", 14);
+    ASSERT_TRUE(bill.Commit());
+  }
+  std::vector<std::string> listed, offered;
+  ScriptModal<LBillListWindow>(
+      [&](LBillListWindow* w) { listed = LTestListColumn(w, BillListIds::kBillList, BillListIds::kColDueDate); },
+      [](LBillListWindow* w) { w->EndDialog(kLCmdCancel); });
+  ShowBillList(nullptr, m_profile, LBillListKind::kBills);
+  Pay([&](LBillPaymentDlg* w) { offered = LTestListColumn(w, PayIds::kBills, PayIds::kColDueDate); });
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[1], "2026-11-20");
+  std::sort(listed.begin(), listed.end());
+  std::sort(offered.begin(), offered.end());
+  EXPECT_EQ(offered, listed);
 }
 
 TEST_F(BillPaymentWindowTest, TheListsShowEachBillsStatusAndThePaymentsFilteredBySupplier) {

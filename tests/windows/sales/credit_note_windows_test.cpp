@@ -273,6 +273,10 @@ TEST_F(CreditNoteWindowsTest, TheApplyWindowSpreadsTheCreditAndRefusesWhatCannot
   values.lines = {LTestLine("1", "", "Credit", "300.00", "None")};
   ASSERT_TRUE(RecordCreditNote(m_profile, values, {}).IsSaved());
   ScriptModal<LApplyCreditNoteWindow>([&](LApplyCreditNoteWindow* w) {
+    // Applying moves no money: the window speaks of the credit note and offers no deposit account.
+    EXPECT_EQ(LTestText(w, A::kGroup), "Credit Note");
+    EXPECT_EQ(LFindControlOf(w, 113), nullptr);
+    EXPECT_EQ(LFindControlOf(w, 114), nullptr);
     EXPECT_EQ(LTestListColumn(w, A::kInvoices, A::kColInvoice), (std::vector<std::string>{first, second}));
     EXPECT_EQ(LTestListColumn(w, A::kInvoices, A::kColApplied), (std::vector<std::string>{"$100.00 ", "$200.00 "}));
     struct Refusal {
