@@ -161,6 +161,32 @@ TEST_F(LogonPagesTest, TheAccessCheckEndsSessionsOfOtherBusinessesAndDisabledAcc
   EXPECT_NE(Get("/main", boss).find("\r\nLocation: logon\r\n"), std::string::npos);
 }
 
+TEST_F(LogonPagesTest, AnAccountChangedByAnotherProcessIsRefusedFromItsNextRequest) {
+  MakeAccount("ann@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+  MakeAccount("vic@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+  MakeAccount("boss@example.com", kLPrivAdministrator, {}, "Main Books");
+  pages.Register("userchange", [](LWebRequest& r) { r.SendStatus("200 OK", "", false); },
+                 kLPageNeedsSession | kLPageRefusesViewers);
+  StartServer();
+  const std::string ann = LogOn("ann@example.com"), vic = LogOn("vic@example.com"), boss = LogOn("boss@example.com");
+  for (const std::string* cookie : {&ann, &vic, &boss}) ASSERT_EQ(StatusOf(Get("/main", *cookie)), "HTTP/1.1 200 OK");
+  ASSERT_EQ(StatusOf(Get("/userchange", vic)), "HTTP/1.1 200 OK");
+  // A second process disables ann's account and makes vic a viewer (each field set once, to 0),
+  // between two requests of each session that the server answered from the same kept record.
+  LTestWriteFile(shared + "/go", "");  // the peer waits for it
+  for (const auto& [key, field] : {std::pair{"ann@example.com", "Enabled"}, {"vic@example.com", "Priviligies"}}) {
+    std::string out;
+    ASSERT_EQ(LTestRun({LTestHelperPath("record_store_peer"), "set", table, key, field, "1"}, &out), 0) << out;
+  }
+  unlink((shared + "/go").c_str());
+  EXPECT_NE(Get("/main", ann).find("\r\nLocation: logon\r\n"), std::string::npos);
+  EXPECT_EQ(StatusOf(Get("/main", vic)), "HTTP/1.1 200 OK");
+  EXPECT_EQ(StatusOf(Get("/userchange", vic)), "HTTP/1.1 403 Forbidden");
+  // The administrator's record is removed outright.
+  ASSERT_TRUE(LDeleteRecord(table.c_str(), "boss@example.com"));
+  EXPECT_NE(Get("/main", boss).find("\r\nLocation: logon\r\n"), std::string::npos);
+}
+
 TEST_F(LogonPagesTest, MainPageOffersTilesAndActionsByPrivilege) {
   MakeAccount("boss@example.com", kLPrivAdministrator, {}, "Main Books");
   MakeAccount("user@example.com", kLPrivUser, {"Main Books"}, "Main Books");
