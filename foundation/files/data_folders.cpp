@@ -8,6 +8,7 @@
 #include "foundation/files/file_ops.h"
 #include "foundation/files/folder_tree.h"
 #include "foundation/files/path.h"
+#include "foundation/files/shared_folder_path.h"
 #include "foundation/os/standard_folders.h"
 
 namespace {
@@ -79,14 +80,19 @@ bool LGetCachesFolder(LShortString& out) {
   return EnsureFolder(out);
 }
 
-bool LGetSharedFolder(LShortString& out) {
-  // Asked for every page a server serves: a Shared folder that is there has its parents, so one
-  // look at it serves, and only a missing one goes through making the folders.
+bool LGetSharedFolderPath(LShortString& out) {
   LShortString base, program;
   if (LGetUserFolder(base, kLApplicationSupportDirectory, ".local/share") &&
-      LJoinPathIfFits(program, base, kProgramFolderName) && LJoinPathIfFits(out, program, kSharedFolderName) &&
-      LDirectoryExists(out))
+      LJoinPathIfFits(program, base, kProgramFolderName) && LJoinPathIfFits(out, program, kSharedFolderName))
     return true;
+  out.Clear();
+  return false;
+}
+
+bool LGetSharedFolder(LShortString& out) {
+  // A Shared folder that is there has its parents, so one look at it serves, and only a missing
+  // one goes through making the folders.
+  if (LGetSharedFolderPath(out) && LDirectoryExists(out)) return true;
   return GetSubfolder(out, LGetAppSupportFolder, kSharedFolderName);
 }
 

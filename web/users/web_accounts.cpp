@@ -24,6 +24,7 @@
 #include "foundation/files/data_folders.h"
 #include "foundation/files/directory_scanner.h"
 #include "foundation/files/path.h"
+#include "foundation/files/shared_folder_path.h"
 #include "foundation/files/text_file_io.h"
 #include "foundation/formats/email_address.h"
 #include "foundation/log/program_log.h"
@@ -383,52 +384,90 @@ bool LoadRequestWebAccount(const LStringMap& values, LDataRecord& record, const 
   return true;
 }
 
-int LWebAccountPrivilege(const LDataRecord& account) {
-  const int privilege = AccountFields(account).PrivilegeOr(kLPrivViewer);
+namespace {
+
+// The privilege the fields grant: an unknown value grants the viewer's.
+int PrivilegeOf(const LWebAccountFields& fields) {
+  const int privilege = fields.PrivilegeOr(kLPrivViewer);
   return privilege == kLPrivAdministrator || privilege == kLPrivUser ? privilege : kLPrivViewer;
 }
 
+}  // namespace
+
+int LWebAccountPrivilege(const LDataRecord& account) { return PrivilegeOf(AccountFields(account)); }
+
 namespace {
 
-// The session's account when it exists and is enabled.
-bool LoadEnabledAccount(const LWebRequest& request, LDataRecord& account, LShortString& table) {
-  if (!request.Session().IsValid() || !LOpenWebAccountsTable(table)) return false;
-  // Read only: taken from the kept records while the table shows no change (kept_records.h).
+// The session's account as one request found it: the first check of a request loads it, and the
+// later checks of the same request (a page asks several) use that load. Every request loads it
+// anew, so an account that another process disabled or removed is refused from the next request
+// on. Kept per connection thread, which a request belongs to.
+// Only what the checks ask is kept.
+struct RequestAccount {
+  uint64_t request = 0;        // the request's serial, 0 for none yet
+  std::string user;            // the session's user it was loaded for
+  bool enabled = false;        // the account exists and is enabled
+  bool administrator = false;
+  int privilege = kLPrivViewer;
+  std::string profiles;
+};
+
+// The enabled account of the request's session, or null.
+const RequestAccount* EnabledAccount(const LWebRequest& request) {
+  if (!request.Session().IsValid()) return nullptr;
   const char* user = request.Session().Values().FindValue("user");
-  if (!user || !*user || !LReadKeptRecord(table.c_str(), user, &account)) return false;
-  return AccountFields(account).enabled;
+  if (!user || !*user) return nullptr;
+  static thread_local RequestAccount kept;
+  if (kept.request != request.Serial() || kept.user != user) {
+    kept.request = request.Serial();
+    kept.user = user;
+    kept.enabled = kept.administrator = false;
+    kept.privilege = kLPrivViewer;
+    kept.profiles.clear();
+    // Read only, so the folders' paths serve without a look at the disk: a missing folder holds
+    // no account. The record comes from the kept records while the table shows no change
+    // (kept_records.h).
+    LShortString shared, table;
+    LDataRecord account;
+    if (LGetSharedFolderPath(shared)) {
+      LJoinPath(table, shared.c_str(), kLWebAccountsTable);  // the folder LOpenTable names
+      if (LReadKeptRecord(table.c_str(), user, &account)) {
+        const LWebAccountFields fields = AccountFields(account);
+        kept.enabled = fields.enabled;
+        kept.administrator = fields.administrator;
+        kept.privilege = PrivilegeOf(fields);
+        kept.profiles = fields.profiles;
+      }
+    }
+  }
+  return kept.enabled ? &kept : nullptr;
 }
 
 }  // namespace
 
 bool LIsWebUserAdministrator(const LWebRequest& request) {
-  LShortString table;
-  LDataRecord account;
-  return LoadEnabledAccount(request, account, table) && IsAdministratorRecord(account);
+  const RequestAccount* account = EnabledAccount(request);
+  return account && account->administrator;
 }
 
 bool LIsWebViewer(const LWebRequest& request) {
-  LShortString table;
-  LDataRecord account;
-  if (!LoadEnabledAccount(request, account, table)) return true;
-  return LWebAccountPrivilege(account) == kLPrivViewer;
+  const RequestAccount* account = EnabledAccount(request);
+  return !account || account->privilege == kLPrivViewer;
 }
 
 int LWebScriptPrivilege(const LWebRequest& request) { return LIsWebViewer(request) ? kLPrivViewer : kLPrivUser; }
 
 bool LWebAccountMayOpenBusiness(const LWebRequest& request, const char* folder) {
-  LShortString table;
-  LDataRecord account;
-  if (!LoadEnabledAccount(request, account, table)) return false;
-  if (IsAdministratorRecord(account)) return true;
+  const RequestAccount* account = EnabledAccount(request);
+  if (!account) return false;
+  if (account->administrator) return true;
   // The business is resolved by the business context's own folder check; a folder that is not a
   // business of this Shared folder reads as no business and no account but an administrator's
   // may open it.
   LShortString resolved;
   if (!LResolveBusinessFolder(folder, resolved)) return false;
   const std::string name = LWebBusinessName(resolved.c_str());
-  const std::string profiles = AccountFields(account).profiles;
-  return !profiles.empty() && LIsProfileListed(profiles.c_str(), name.c_str());
+  return !account->profiles.empty() && LIsProfileListed(account->profiles.c_str(), name.c_str());
 }
 
 bool LCheckWebUserAccess(LWebRequest& request) {

@@ -5,12 +5,17 @@
 #include "web/users/logon_pages.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "tests/support/web_client.h"
 #include "tests/web/users/users_fixture.h"
 #include "web/server/page_registry.h"
 
@@ -159,6 +164,53 @@ TEST_F(LogonPagesTest, TheAccessCheckEndsSessionsOfOtherBusinessesAndDisabledAcc
   MakeAccount("deputy@example.com", kLPrivAdministrator);
   SetField("boss@example.com", "Enabled", "0");
   EXPECT_NE(Get("/main", boss).find("\r\nLocation: logon\r\n"), std::string::npos);
+}
+
+TEST_F(LogonPagesTest, AnAccountChangedByAnotherProcessIsRefusedFromItsNextRequest) {
+  MakeAccount("ann@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+  MakeAccount("vic@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+  MakeAccount("boss@example.com", kLPrivAdministrator, {}, "Main Books");
+  pages.Register("userchange", [](LWebRequest& r) { r.SendStatus("200 OK", "", false); },
+                 kLPageNeedsSession | kLPageRefusesViewers);
+  StartServer();
+  const std::string ann = LogOn("ann@example.com"), vic = LogOn("vic@example.com"), boss = LogOn("boss@example.com");
+  // Each session asks on one kept-alive connection, so that its requests meet on one thread.
+  std::vector<int> connections;
+  auto ask = [&](size_t session, const char* path) {
+    const std::string* cookies[] = {&ann, &vic, &boss};
+    while (connections.size() <= session) connections.push_back(LTestConnect(port));
+    const int fd = connections[session];
+    const std::string request = std::string("GET ") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + *cookies[session] + "\r\n";
+    EXPECT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    std::string reply;
+    char buffer[4096];
+    for (size_t end = std::string::npos;;) {
+      end = reply.find("\r\n\r\n");
+      const size_t length = reply.find("Content-Length: ");
+      if (end != std::string::npos && length != std::string::npos &&
+          reply.size() >= end + 4 + strtoul(reply.c_str() + length + 16, nullptr, 10))
+        return reply;
+      const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+      if (got <= 0) return reply;
+      reply.append(buffer, static_cast<size_t>(got));
+    }
+  };
+  for (size_t session = 0; session < 3; ++session) ASSERT_EQ(StatusOf(ask(session, "/userchange")), "HTTP/1.1 200 OK");
+  // A second process disables ann's account and makes vic a viewer (each field set once, to 0),
+  // between two requests of each session.
+  LTestWriteFile(shared + "/go", "");  // the peer waits for it
+  for (const auto& [key, field] : {std::pair{"ann@example.com", "Enabled"}, {"vic@example.com", "Priviligies"}}) {
+    std::string out;
+    ASSERT_EQ(LTestRun({LTestHelperPath("record_store_peer"), "set", table, key, field, "1"}, &out), 0) << out;
+  }
+  unlink((shared + "/go").c_str());
+  EXPECT_NE(ask(0, "/userchange").find("\r\nLocation: logon\r\n"), std::string::npos);
+  EXPECT_EQ(StatusOf(ask(1, "/main")), "HTTP/1.1 200 OK");
+  EXPECT_EQ(StatusOf(ask(1, "/userchange")), "HTTP/1.1 403 Forbidden");
+  // The administrator's record is removed outright.
+  ASSERT_TRUE(LDeleteRecord(table.c_str(), "boss@example.com"));
+  EXPECT_NE(ask(2, "/userchange").find("\r\nLocation: logon\r\n"), std::string::npos);
+  for (int fd : connections) close(fd);
 }
 
 TEST_F(LogonPagesTest, MainPageOffersTilesAndActionsByPrivilege) {
