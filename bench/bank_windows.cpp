@@ -22,9 +22,9 @@
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_transaction.h"
 #include "foundation/text/format.h"
-#include "ledger/windows/bank_import_window.h"
-#include "ledger/windows/reconcile_window.h"
 #include "ui/controls/list_view.h"
+#include "windows/ledger/bank_import_window.h"
+#include "windows/ledger/reconcile_window.h"
 
 namespace {
 

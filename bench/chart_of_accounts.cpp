@@ -14,8 +14,8 @@
 #include "bench/bench_windows.h"
 #include "bench/ledger_books.h"
 #include "business/context/profile.h"
-#include "ledger/windows/account_list_window.h"
 #include "ui/controls/list_view.h"
+#include "windows/ledger/account_list_window.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "ledger/cheque_list.h"
-#include "ledger/windows/cheque_list_window.h"
 #include "ui/controls/list_view.h"
+#include "windows/ledger/cheque_list_window.h"
 
 namespace {
 

@@ -37,7 +37,6 @@
 #include "bench/bench_windows.h"
 #include "business/context/profile.h"
 #include "foundation/formats/date_time.h"
-#include "ledger/windows/cheque_list_window.h"
 #include "preview/windows/recurring_lists.h"
 #include "purchases/windows/bill_list_window.h"
 #include "purchases/windows/purchase_order_list_window.h"
@@ -49,6 +48,7 @@
 #include "sales/windows/payment_list_window.h"
 #include "sales/windows/sales_document_list_window.h"
 #include "ui/controls/list_view.h"
+#include "windows/ledger/cheque_list_window.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include "bench/ledger_books.h"
 #include "business/context/profile.h"
 #include "foundation/formats/date_time.h"
-#include "ledger/windows/general_ledger_window.h"
-#include "ledger/windows/journal_list_window.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/list_view.h"
+#include "windows/ledger/general_ledger_window.h"
+#include "windows/ledger/journal_list_window.h"
 
 namespace {
 

@@ -29,9 +29,9 @@
 #include "reports/balance_sheet.h"
 #include "reports/income_statements.h"
 #include "reports/report_support.h"
-#include "reports/windows/report_view_window.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/window.h"
+#include "windows/reports/report_view_window.h"
 
 namespace {
 

@@ -15,6 +15,8 @@
 # write, rename, link, unlink, fsync, fdatasync, ftruncate, mkdir, mkdtemp, symlink or syncfs
 # itself, or a file helper that makes them without the table, fails too.
 #
+# It fails too when two top-level folders include each other, whatever their ranks.
+#
 # It fails as well when two sources of one library or test program name a thing of file scope
 # alike (scripts/check_file_scope_names.py), which would break CI's batched build.
 #
@@ -65,6 +67,12 @@ fi
   function major(r) { sub(/\..*/, "", r); return r + 0 }
   function minor(r) { return index(r, ".") ? substr(r, index(r, ".") + 1) + 0 : 0 }
   function top(p) { sub(/\/.*/, "", p); return p }
+  # Whether rank b of folder q stands below rank a of folder p: a lower rank, or inside one layer
+  # a lower sub-rank.
+  function below(b, q, a, p) {
+    if (major(a) != major(b)) return major(b) < major(a)
+    return top(p) == top(q) && minor(b) < minor(a)
+  }
   # Whether path lies in one of the folders (or is one of the files) of a list of patterns.
   function inside(path, patterns,    i, k, pats, re) {
     k = split(patterns, pats, " ")
@@ -89,7 +97,7 @@ fi
         continue
       }
       rank[f[2]] = f[1]
-      if (c >= 3) { library[f[3]] = f[1]; links[f[3]] = "" }
+      if (c >= 3) { library[f[3]] = f[1]; folder[f[3]] = f[2]; links[f[3]] = "" }
       for (j = 4; j <= c; ++j) links[f[3]] = links[f[3]] " " f[j]
     }
     split(kind["display"], d, " ")
@@ -100,7 +108,7 @@ fi
         if (!(l[j] in library)) {
           print table ": " lib " links " l[j] ", which is no library of the table"
           bad = 1
-        } else if (major(library[l[j]]) >= major(library[lib])) {
+        } else if (!below(library[l[j]], folder[l[j]], library[lib], folder[lib])) {
           print table ": " lib " (" library[lib] ") links " l[j] " (" library[l[j]] "), which does not stand below it"
           bad = 1
         }
@@ -140,14 +148,39 @@ fi
     }
     if (from == to) next
     a = rank[from]; b = rank[to]
-    if (major(a) != major(b)) ok = major(b) < major(a)
-    else ok = top(from) == top(to) && minor(b) < minor(a)
-    if (!ok) {
+    if (!below(b, to, a, from)) {
       print file ":" line ": " from " (" a ") includes \"" target "\" of " to " (" b "), which does not stand below it"
       bad = 1
     }
   }
   END { exit bad ? 1 : 0 }
+' || exit 1
+
+# No two top-level folders include each other: a folder that stands on two floors (its own and a
+# room of windows far above it) could pass the order above and still tie itself to a folder
+# between them both ways. Prints one line per pair, with an include each way.
+{
+  printf '%s\n' "$sources" | tr '\n' '\0' | xargs -0 grep -Hn -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/' || true
+} | awk '
+  {
+    file = $0; sub(/:.*/, "", file)
+    rest = substr($0, length(file) + 2)
+    line = rest; sub(/:.*/, "", line)
+    target = rest; sub(/^[^"]*"/, "", target); sub(/".*$/, "", target)
+    from = file; sub(/\/.*/, "", from)
+    to = target; sub(/\/.*/, "", to)
+    if (from != to && !((from, to) in seen)) seen[from, to] = file ":" line " includes \"" target "\""
+  }
+  END {
+    for (pair in seen) {
+      split(pair, p, SUBSEP)
+      if (p[1] < p[2] && ((p[2], p[1]) in seen)) {
+        print p[1] " and " p[2] " include each other: " seen[p[1], p[2]] "; " seen[p[2], p[1]]
+        bad = 1
+      }
+    }
+    exit bad ? 1 : 0
+  }
 ' || exit 1
 
 # CI compiles every source in batches (a unity build), so a name of file scope must be unique within

@@ -6,12 +6,12 @@
 #include "app/desktop/main_dialog.h"
 #include "business/context/profile.h"
 #include "contacts/item_sync.h"
-#include "ledger/windows/account_list_window.h"
-#include "ledger/windows/linked_accounts_dialog.h"
 #include "options/settings_pages.h"
 #include "options/windows/options_sheet.h"
 #include "options/windows/page_styles_page.h"
 #include "sales/windows/invoice_window.h"
+#include "windows/ledger/account_list_window.h"
+#include "windows/ledger/linked_accounts_dialog.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "app/desktop/main_dialog.h"
 #include "app/desktop/report_launchers.h"
 #include "reports/report_selection.h"
-#include "reports/windows/mileage_reports_dialog.h"
-#include "reports/windows/report_selection_dialog.h"
-#include "reports/windows/report_view_window.h"
+#include "windows/reports/mileage_reports_dialog.h"
+#include "windows/reports/report_selection_dialog.h"
+#include "windows/reports/report_view_window.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
-// Period bounds. Map: local-date helpers; list-filter periods; report periods; fiscal years.
+// Period bounds. Map: local-date helpers; list-filter periods; report periods; fiscal years; the
+// journal periods as day texts.
 #include "business/ledger/period_bounds.h"
 
 #include <ctime>
+#include <string>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -211,4 +213,57 @@ bool GetFiscalYearRange(LPeriod* period, LTime time, const LProfile& profile) {
 
 bool GetPreviousFiscalYearRange(LPeriod* period, LTime time, const LProfile& profile) {
   return GetPreviousFiscalYearRange(period, time, ReadFiscalYearEnd(profile));
+}
+
+namespace {
+
+std::string StoredDate(struct tm day) {
+  day.tm_hour = 12;
+  day.tm_isdst = -1;
+  const time_t at = mktime(&day);
+  LShortString text;
+  LFormatDate(at, text);
+  return text.c_str();
+}
+
+}  // namespace
+
+// mktime's normalising gives month lengths with the calendar's own leap years.
+void LJournalPeriodDates(int code, time_t now, std::string& start, std::string& end) {
+  start.clear();
+  end.clear();
+  struct tm today {};
+  localtime_r(&now, &today);
+  today.tm_hour = 12;
+  struct tm first = today, last = today;
+  switch (code) {
+    case 1:
+      break;
+    case 2:
+      first.tm_mday -= 1;
+      last.tm_mday -= 1;
+      break;
+    case 3:
+      first.tm_mday -= today.tm_wday;
+      last.tm_mday += 6 - today.tm_wday;
+      break;
+    case 4:
+      first.tm_mday -= today.tm_wday + 7;
+      last.tm_mday -= today.tm_wday + 1;
+      break;
+    case 5:
+      first.tm_mday = 1;
+      last.tm_mon += 1;
+      last.tm_mday = 0;
+      break;
+    case 6:
+      first.tm_mon -= 1;
+      first.tm_mday = 1;
+      last.tm_mday = 0;
+      break;
+    default:
+      return;
+  }
+  start = StoredDate(first);
+  end = StoredDate(last);
 }

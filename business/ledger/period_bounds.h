@@ -11,6 +11,9 @@
 // Failure: a time that the system cannot turn into a local date, or bounds that it cannot build,
 // give false with both bounds 0 (no date).
 
+#include <ctime>
+#include <string>
+
 #include "foundation/formats/date_time.h"
 
 class LProfile;
@@ -81,3 +84,8 @@ LTime LCurrentTime();
 LFiscalYearEnd ReadFiscalYearEnd(const LProfile& profile);
 [[nodiscard]] bool GetFiscalYearRange(LPeriod* period, LTime time, const LProfile& profile);
 [[nodiscard]] bool GetPreviousFiscalYearRange(LPeriod* period, LTime time, const LProfile& profile);
+
+// The first and last day ("YYYY-MM-DD") of a journal period from the local day of now: 1 Today,
+// 2 Yesterday, 3 This Week and 4 Last Week (Sunday to Saturday), 5 This Month (to its last day),
+// 6 Last Month. Code 0 (a custom period) and unknown codes leave both empty.
+void LJournalPeriodDates(int code, time_t now, std::string& start, std::string& end);

@@ -1,5 +1,5 @@
 // LDataRecord in memory: the field list, the lifecycle of binding, loading and committing, and the
-// typed field operations. Reading and saving files is in record_file.cpp.
+// typed field operations. Reading and saving files is in record_file.cpp and record_save.cpp.
 #include "foundation/store/data_record.h"
 
 #include <charconv>

@@ -17,7 +17,6 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
-#include "ledger/windows/cash_entry_dialog.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/headless/headless_driver.h"
 #include "platform/views/associated_data.h"
@@ -27,6 +26,7 @@
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/window/progress_window.h"
+#include "windows/ledger/cash_entry_dialog.h"
 
 namespace {
 

@@ -14,8 +14,6 @@
 #include "business/ledger/ledger_entries.h"
 #include "business/setup/new_business.h"
 #include "foundation/formats/date_time.h"
-#include "ledger/windows/account_line_dialog.h"
-#include "ledger/windows/journal_entry_dialog.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/headless/headless_driver.h"
 #include "platform/views/associated_data.h"
@@ -24,6 +22,8 @@
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/window/progress_window.h"
+#include "windows/ledger/account_line_dialog.h"
+#include "windows/ledger/journal_entry_dialog.h"
 
 namespace {
 

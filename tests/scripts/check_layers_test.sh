@@ -88,10 +88,25 @@ for file in foundation/store/kept_records.cpp business/ledger/day_files.cpp outp
   rm -f "$repo/$file"
 done
 
+# Two top-level folders that include each other, though each include keeps to the order: one of
+# them stands on two floors, the other between them.
+cp "$repo/cmake/layers.txt" "$work/layers.txt"
+printf '%s\n' '2    alpha' '5    alpha/high' '4    beta' >> "$repo/cmake/layers.txt"
+put beta/b.cpp alpha/a.h
+put alpha/a.h
+put alpha/high/c.cpp beta/b.h
+put beta/b.h
+check "two folders include each other" "alpha and beta include each other"
+rm -rf "$repo/alpha" "$repo/beta"
+cp "$work/layers.txt" "$repo/cmake/layers.txt"
+
 # A link in the table to a library that does not stand below.
 cp "$repo/cmake/layers.txt" "$work/layers.txt"
 sed -i -E 's/^(3 +net +net +foundation)$/\1 business/' "$repo/cmake/layers.txt"
 check "link upwards" "net (3) links business (4), which does not stand below it"
+cp "$work/layers.txt" "$repo/cmake/layers.txt"
+sed -i -E 's/^(15\.1 +windows\/ledger +ledger_windows .*)$/\1 reports_windows/' "$repo/cmake/layers.txt"
+check "link to a later sub-rank" "ledger_windows (15.1) links reports_windows (15.2), which does not stand below it"
 cp "$work/layers.txt" "$repo/cmake/layers.txt"
 check "clean tree again" ""
 

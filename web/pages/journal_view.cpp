@@ -14,6 +14,7 @@
 #include "business/context/settings_records.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_transaction.h"
+#include "business/ledger/period_bounds.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/records/record_rows.h"
 #include "foundation/files/csv.h"
@@ -62,59 +63,6 @@ bool JournalViewKept(const JournalSelection& selection, const LLedgerLine& line)
   if (!selection.account.empty() && selection.account != line.account.c_str()) return false;
   return selection.reference.empty() || selection.reference == line.reference.c_str();
 }
-
-std::string StoredDate(struct tm day) {
-  day.tm_hour = 12;
-  day.tm_isdst = -1;
-  const time_t at = mktime(&day);
-  LShortString text;
-  LFormatDate(at, text);
-  return text.c_str();
-}
-
-}  // namespace
-
-// mktime's normalising gives month lengths with the calendar's own leap years.
-void LJournalPeriodDates(int code, time_t now, std::string& start, std::string& end) {
-  start.clear();
-  end.clear();
-  struct tm today {};
-  localtime_r(&now, &today);
-  today.tm_hour = 12;
-  struct tm first = today, last = today;
-  switch (code) {
-    case 1:
-      break;
-    case 2:
-      first.tm_mday -= 1;
-      last.tm_mday -= 1;
-      break;
-    case 3:
-      first.tm_mday -= today.tm_wday;
-      last.tm_mday += 6 - today.tm_wday;
-      break;
-    case 4:
-      first.tm_mday -= today.tm_wday + 7;
-      last.tm_mday -= today.tm_wday + 1;
-      break;
-    case 5:
-      first.tm_mday = 1;
-      last.tm_mon += 1;
-      last.tm_mday = 0;
-      break;
-    case 6:
-      first.tm_mon -= 1;
-      first.tm_mday = 1;
-      last.tm_mday = 0;
-      break;
-    default:
-      return;
-  }
-  start = StoredDate(first);
-  end = StoredDate(last);
-}
-
-namespace {
 
 // Account number to Description of every Accounts record, and the numbers of those not deleted
 // in scan order (the account drop-down).

@@ -5,15 +5,7 @@
 //
 // Thread safety: each handler runs on the connection thread of its request.
 
-#include <ctime>
-#include <string>
-
 class LWebRequest;
-
-// The first and last day ("YYYY-MM-DD") of a journal period from the local day of now: 1 Today,
-// 2 Yesterday, 3 This Week and 4 Last Week (Sunday to Saturday), 5 This Month (to its last day),
-// 6 Last Month. Code 0 (a custom period) and unknown codes leave both empty.
-void LJournalPeriodDates(int code, time_t now, std::string& start, std::string& end);
 
 // viewjournal: the list page.
 void HandleJournalView(LWebRequest& request);

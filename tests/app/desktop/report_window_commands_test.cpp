@@ -21,12 +21,12 @@
 #include "platform/views/associated_data.h"
 #include "platform/views/window.h"
 #include "reports/report_selection.h"
-#include "reports/windows/report_option_dialogs.h"
-#include "reports/windows/report_selection_dialog.h"
-#include "reports/windows/report_view_window.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/support/headless_fixture.h"
 #include "ui/controls/list_view.h"
+#include "windows/reports/report_option_dialogs.h"
+#include "windows/reports/report_selection_dialog.h"
+#include "windows/reports/report_view_window.h"
 
 namespace {
 

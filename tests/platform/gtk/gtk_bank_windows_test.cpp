@@ -20,12 +20,12 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "ledger/reconciliation.h"
-#include "ledger/windows/bank_import_window.h"
-#include "ledger/windows/reconcile_window.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "tests/ledger/ofx_files.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
+#include "windows/ledger/bank_import_window.h"
+#include "windows/ledger/reconcile_window.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
-#include "ledger/windows/cash_entry_dialog.h"
 #include "platform/views/run_later.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
+#include "windows/ledger/cash_entry_dialog.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "app/desktop/command_dispatcher.h"
 #include "app/desktop/main_dialog.h"
 #include "foundation/settings/settings_store.h"
-#include "ledger/windows/cheque_list_window.h"
 #include "platform/views/run_later.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/list_view.h"
+#include "windows/ledger/cheque_list_window.h"
 
 namespace {
 

@@ -15,16 +15,16 @@
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_transaction.h"
 #include "foundation/formats/date_time.h"
-#include "ledger/windows/account_line_dialog.h"
-#include "ledger/windows/general_ledger_window.h"
-#include "ledger/windows/journal_entry_dialog.h"
-#include "ledger/windows/journal_list_window.h"
 #include "platform/views/run_later.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/list_view.h"
+#include "windows/ledger/account_line_dialog.h"
+#include "windows/ledger/general_ledger_window.h"
+#include "windows/ledger/journal_entry_dialog.h"
+#include "windows/ledger/journal_list_window.h"
 
 namespace {
 

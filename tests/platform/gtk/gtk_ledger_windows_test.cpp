@@ -8,17 +8,17 @@
 
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
-#include "ledger/windows/account_dialogs.h"
-#include "ledger/windows/account_list_window.h"
-#include "ledger/windows/account_transfer_dialog.h"
-#include "ledger/windows/budget_windows.h"
-#include "ledger/windows/linked_accounts_dialog.h"
-#include "ledger/windows/mileage_windows.h"
 #include "platform/views/run_later.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
+#include "windows/ledger/account_dialogs.h"
+#include "windows/ledger/account_list_window.h"
+#include "windows/ledger/account_transfer_dialog.h"
+#include "windows/ledger/budget_windows.h"
+#include "windows/ledger/linked_accounts_dialog.h"
+#include "windows/ledger/mileage_windows.h"
 
 namespace {
 

@@ -22,10 +22,6 @@
 #include "net/oauth/oauth_support.h"
 #include "reports/forms/template_report.h"
 #include "reports/report_table.h"
-#include "reports/windows/consolidated_reports_dialog.h"
-#include "reports/windows/custom_reports_window.h"
-#include "reports/windows/report_field_dialogs.h"
-#include "reports/windows/vat_return_dialogs.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "tests/support/oauth_browser.h"
 #include "tests/support/oauth_vat_peer.h"
@@ -33,6 +29,10 @@
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/progress_window.h"
+#include "windows/reports/consolidated_reports_dialog.h"
+#include "windows/reports/custom_reports_window.h"
+#include "windows/reports/report_field_dialogs.h"
+#include "windows/reports/vat_return_dialogs.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "foundation/files/data_folders.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
-#include "reports/windows/report_selection_dialog.h"
-#include "reports/windows/report_view_window.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/list_view.h"
+#include "windows/reports/report_selection_dialog.h"
+#include "windows/reports/report_view_window.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "business/ledger/transaction_templates.h"
-#include "ledger/windows/account_line_dialog.h"
-#include "ledger/windows/payment_allocation_dialog.h"
-#include "ledger/windows/template_dialogs.h"
 #include "platform/views/run_later.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/list_view.h"
+#include "windows/ledger/account_line_dialog.h"
+#include "windows/ledger/payment_allocation_dialog.h"
+#include "windows/ledger/template_dialogs.h"
 
 namespace {
 

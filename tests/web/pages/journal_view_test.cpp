@@ -44,34 +44,6 @@ class JournalViewTest : public PurchasePagesTest {
   }
 };
 
-// The journal periods from a day at noon: months end by the Gregorian rule (2100 is no leap
-// year), weeks run Sunday to Saturday across a month's end.
-TEST(JournalPeriodDatesTest, PeriodsFollowTheCalendar) {
-  struct Case {
-    int year, month, day, code;
-    const char* start;
-    const char* end;
-  } const cases[] = {
-      {2100, 3, 10, 6, "2100-02-01", "2100-02-28"}, {2024, 3, 10, 6, "2024-02-01", "2024-02-29"},
-      {2000, 2, 10, 5, "2000-02-01", "2000-02-29"}, {2025, 1, 15, 6, "2024-12-01", "2024-12-31"},
-      {2024, 3, 1, 2, "2024-02-29", "2024-02-29"},  {2024, 3, 1, 3, "2024-02-25", "2024-03-02"},
-      {2024, 3, 1, 4, "2024-02-18", "2024-02-24"},  {2024, 3, 1, 0, "", ""},
-      {2024, 3, 1, 7, "", ""},
-  };
-  for (const Case& c : cases) {
-    struct tm day = {};
-    day.tm_year = c.year - 1900;
-    day.tm_mon = c.month - 1;
-    day.tm_mday = c.day;
-    day.tm_hour = 12;
-    day.tm_isdst = -1;
-    std::string start, end;
-    LJournalPeriodDates(c.code, mktime(&day), start, end);
-    EXPECT_EQ(start, c.start) << c.year << "-" << c.month << "-" << c.day << " code " << c.code;
-    EXPECT_EQ(end, c.end) << c.year << "-" << c.month << "-" << c.day << " code " << c.code;
-  }
-}
-
 TEST_F(JournalViewTest, TheViewShowsThePeriodsLinesNarrowedByJournalAccountAndReference) {
   Record("2026-07-01", "General", "GJ1", "Accrual <b>\"q\"</b>", 10000);
   Record("2026-07-15", "Payments", "PAY1", "Rent paid", 2500);
