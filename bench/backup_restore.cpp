@@ -22,8 +22,8 @@
 #include "bench/ledger_books.h"
 #include "business/context/profile.h"
 #include "foundation/threads/wait_handler.h"
-#include "output/windows/backup_restore.h"
-#include "output/windows/edi_export.h"
+#include "windows/output/backup_restore.h"
+#include "windows/output/edi_export.h"
 
 namespace {
 

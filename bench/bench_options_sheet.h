@@ -8,12 +8,12 @@
 #include <functional>
 
 #include "business/context/profile.h"
-#include "options/windows/options_sheet.h"
 #include "platform/backend/backend.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/views/associated_data.h"
 #include "platform/views/event_performer.h"
 #include "platform/views/window.h"
+#include "windows/options/options_sheet.h"
 
 using LBenchClock = std::chrono::steady_clock;
 

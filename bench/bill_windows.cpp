@@ -22,14 +22,14 @@
 #include "business/context/profile.h"
 #include "business/documents/bill_list_rows.h"
 #include "business/documents/bill_payment_entry.h"
+#include "business/records/record_rows.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
-#include "purchases/windows/bill_list_window.h"
-#include "business/records/record_rows.h"
 #include "foundation/store/table_scan.h"
-#include "purchases/windows/bill_payment_window.h"
-#include "purchases/windows/purchase_order_list_window.h"
 #include "ui/controls/list_view.h"
+#include "windows/purchases/bill_list_window.h"
+#include "windows/purchases/bill_payment_window.h"
+#include "windows/purchases/purchase_order_list_window.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include "business/context/profile.h"
 #include "business/ledger/account_jobs.h"
 #include "foundation/store/step_files.h"
-#include "ledger/budget_vs_actual.h"
 #include "ledger/budgets.h"
 #include "ledger/mileage.h"
-#include "ledger/mileage_reports.h"
+#include "reports/budget_vs_actual.h"
+#include "reports/mileage_reports.h"
 
 namespace {
 

@@ -33,10 +33,10 @@
 #include "layout/document_composers.h"
 #include "output/document_job.h"
 #include "output/document_kinds.h"
-#include "sales/windows/customer_list_output.h"
-#include "sales/windows/customer_list_window.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/progress_window.h"
+#include "windows/sales/customer_list_output.h"
+#include "windows/sales/customer_list_window.h"
 
 namespace {
 

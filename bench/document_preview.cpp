@@ -22,8 +22,8 @@
 #include "platform/views/associated_data.h"
 #include "platform/views/key_values.h"
 #include "platform/views/window.h"
-#include "preview/windows/document_preview.h"
-#include "preview/windows/preview_launchers.h"
+#include "windows/preview/document_preview.h"
+#include "windows/preview/preview_launchers.h"
 
 namespace {
 

@@ -17,15 +17,15 @@
 
 #include "bench/bench_business.h"
 #include "business/context/profile.h"
+#include "foundation/formats/date_time.h"
 #include "foundation/os/process_setup.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
-#include "foundation/formats/date_time.h"
 #include "foundation/threads/wait_handler.h"
 #include "layout/document_composers.h"
-#include "output/windows/auto_statements.h"
 #include "output/document_send.h"
+#include "windows/output/auto_statements.h"
 
 namespace {
 

@@ -34,7 +34,9 @@
 #include "web/server/web_server.h"
 #include "web/users/logon_pages.h"
 #include "web/users/web_accounts.h"
-#if __has_include("sales/windows/invoice_window.h")
+#if __has_include("windows/sales/invoice_window.h")
+#include "windows/sales/invoice_window.h"
+#elif __has_include("sales/windows/invoice_window.h")
 #include "sales/windows/invoice_window.h"
 #else
 #include "sales/invoice_window.h"

@@ -21,8 +21,8 @@
 #include "layout/document_composers.h"
 #include "layout/invoice_page.h"
 #include "output/document_kinds.h"
-#include "sales/windows/invoice_list_window.h"
 #include "ui/controls/list_view.h"
+#include "windows/sales/invoice_list_window.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include "platform/backend/headless/headless_driver.h"
 #include "platform/views/associated_data.h"
 #include "platform/views/window.h"
-#include "sales/windows/invoice_list_window.h"
 #include "ui/controls/list_view.h"
+#include "windows/sales/invoice_list_window.h"
 
 namespace {
 

@@ -24,12 +24,12 @@
 #include "platform/views/associated_data.h"
 #include "platform/views/event_performer.h"
 #include "platform/views/window.h"
-#include "sales/windows/invoice_window.h"
-#include "sales/windows/window_ok.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/item_lines/item_lines_editor.h"
+#include "windows/sales/invoice_window.h"
+#include "windows/sales/window_ok.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "bench/bench_windows.h"
 #include "business/context/profile.h"
 #include "business/records/record_rows.h"
-#include "ui/controls/controls.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
-#include "sales/windows/item_list_window.h"
+#include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
+#include "windows/sales/item_list_window.h"
 
 namespace {
 

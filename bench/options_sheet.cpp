@@ -19,14 +19,14 @@
 #include "bench/bench_options_sheet.h"
 #include "bench/target_reporter.h"
 #include "business/context/profile.h"
-#include "options/windows/options_sheet.h"
-#include "options/windows/page_styles_page.h"
 #include "platform/backend/backend.h"
 #include "platform/gtk/gtk_backend.h"
-#include "platform/views/event_performer.h"
 #include "platform/views/associated_data.h"
+#include "platform/views/event_performer.h"
 #include "platform/views/window.h"
 #include "tests/ui/window/settings_pages.h"
+#include "windows/options/options_sheet.h"
+#include "windows/options/page_styles_page.h"
 
 namespace {
 

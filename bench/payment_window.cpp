@@ -25,11 +25,11 @@
 #include "platform/backend/headless/headless_driver.h"
 #include "platform/views/associated_data.h"
 #include "platform/views/window.h"
-#include "sales/windows/customer_payment_window.h"
-#include "sales/windows/payment_list_window.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
+#include "windows/sales/customer_payment_window.h"
+#include "windows/sales/payment_list_window.h"
 
 namespace {
 

@@ -25,10 +25,10 @@
 #include "foundation/store/record_file.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/headless/headless_driver.h"
-#include "sales/windows/invoice_window.h"
-#include "sales/windows/sales_document_list_window.h"
-#include "sales/windows/sales_document_window.h"
 #include "ui/controls/list_view.h"
+#include "windows/sales/invoice_window.h"
+#include "windows/sales/sales_document_list_window.h"
+#include "windows/sales/sales_document_window.h"
 
 namespace {
 

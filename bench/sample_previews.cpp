@@ -18,14 +18,14 @@
 #include "business/context/settings_records.h"
 #include "layout/document_composers.h"
 #include "options/sample_documents.h"
-#include "options/windows/options_sheet.h"
-#include "options/windows/sample_previews.h"
 #include "platform/backend/backend.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/views/associated_data.h"
 #include "platform/views/event_performer.h"
 #include "platform/views/window.h"
-#include "preview/windows/document_preview.h"
+#include "windows/options/options_sheet.h"
+#include "windows/options/sample_previews.h"
+#include "windows/preview/document_preview.h"
 
 namespace {
 

@@ -174,7 +174,7 @@ LKeptByStamp<std::vector<LCheckListRow>>& KeptCheckListRows() {
 }  // namespace
 
 void LForEachCheckListRow(const LProfile& profile, const std::function<void(const LCheckListRow&)>& each) {
-  for (const LCheckListRow& row : *LCheckListRows(profile)) each(row);
+  for (const auto kept = LCheckListRows(profile); const LCheckListRow& row : *kept) each(row);
 }
 
 std::shared_ptr<const std::vector<LCheckListRow>> LCheckListRows(const LProfile& profile) {

@@ -24,11 +24,10 @@
 #include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
 #include "foundation/text/string.h"
+#include "reports/trip_summaries.h"
 
 class LProfile;
 
-inline constexpr const char* kVehiclesTable = "Vehicles";
-inline constexpr const char* kMileageTable = "Mileage";
 inline constexpr const char* kVehicleRenamesTable = "VehicleRenames";
 // On a new vehicle while a rename is under way: the old name.
 inline constexpr const char* kVehicleRenamingFrom = "RenamingFrom";
@@ -118,31 +117,6 @@ LOperationOutcome SaveTrip(LProfile& profile, LTripValues& values);
 // The trip list's delete after its question (kDeleteTrips, "Are you sure you want to delete the
 // selected trip(s)?", "Delete Trip"), in one store step.
 LOperationOutcome DeleteTrips(LProfile& profile, const std::vector<std::string>& keys, const LAnswers& answers);
-
-// ---- Reading the trips.
-
-// A trip as the reports, the lists and the vehicle scans read it.
-struct LTripSummary {
-  std::string key;
-  std::string vehicle;
-  std::string startDate;
-  std::string endDate;
-  std::string customer;
-  std::string jobCode;
-  int64_t total = 0;  // OdometerTotal
-};
-
-// Names the look-up terms of the trip table for this process (idempotent): from then on every
-// trip saved, changed or deleted by the record store keeps the table's look-up table current.
-void LRegisterMileageIndex();
-
-// Every trip of the business in key order. Read from the trip table's look-up table, which holds
-// each trip's summary: the trip records stay the truth, and a look-up table that is missing or
-// behind them (trips written by a process that never named the terms, or by hand) is rebuilt from
-// them first. When the look-up table cannot be used the records are scanned, with the same
-// result. The answer is kept for the process and shared by its callers until the table's next
-// change (its change stamp). Empty when the business has no trip table. Any thread.
-std::shared_ptr<const std::vector<LTripSummary>> LReadTripSummaries(const LProfile& profile);
 
 // ---- The lists.
 

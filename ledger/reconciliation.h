@@ -27,6 +27,7 @@
 
 #include "business/context/operation_outcome.h"
 #include "business/documents/cash_transactions.h"
+#include "business/ledger/reconcile_files.h"
 #include "foundation/text/string.h"
 
 struct LBankStatement;
@@ -60,25 +61,6 @@ struct LReconcileStatementRow {
   bool recorded = false;      // a transaction was recorded for it (by hand or from a remembered fee)
   LShortString id;            // the bank's FITID; empty from a CSV statement
   LShortString lineKey;       // its key among the recorded lines (LStatementLineKey), which a recording claims
-};
-
-// The reconciliation being finished, and the input of its report.
-struct LReconciledEntry {
-  LShortString date;
-  LShortString reference;
-  LShortString memo;
-  int64_t amount = 0;
-};
-struct LReconciliation {
-  LShortString statementDate;
-  LShortString account;
-  LShortString lastReconciledDate;
-  LShortString previousReconciledDate;
-  int64_t newStatementBalance = 0;
-  int64_t calculatedBalance = 0;
-  int64_t outOfBalance = 0;
-  bool postponed = false;
-  std::vector<LReconciledEntry> entries;
 };
 
 enum class LReconcileFinish { kAsk, kPostpone, kContinue };

@@ -37,6 +37,17 @@ std::string LMakerProgramPageAddress(const char* webFolder, const char* query);
 // The page of the program that key names in the product table.
 std::string LMakerProgramPageForKey(const char* key, const char* query);
 
+// ---- The related programs' commands ----
+// The commands of the Launch menu and the Suite tab (4201 to 4208), each with the key of its
+// program in the product table; the menu and the tab name the program by that key.
+struct LRelatedProgramCommand {
+  int command;
+  const char* key;
+};
+inline constexpr LRelatedProgramCommand kLRelatedProgramCommands[] = {
+    {4201, "Tessivane"}, {4202, "Marrowfen"}, {4203, "Pellmorrow"}, {4205, "Duncombe"}, {4207, "Ostlegate"},
+    {4208, "Cindrel"}};
+
 // ---- Optional extras ----
 struct LRelatedProgram {
   const char* displayName;

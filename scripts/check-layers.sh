@@ -11,7 +11,7 @@
 # The record store, the ledger and the copies of backups and restores make their system calls
 # through the store's call table (LRecordFileCalls, foundation/store/record_io.h), so that tests
 # can fail any of them: a file under foundation/store or business/ledger (but the table's own
-# record_io.cpp), or output/backup_copy.cpp or output/windows/backup_restore.cpp, that calls open,
+# record_io.cpp), or output/backup_copy.cpp or windows/output/backup_restore.cpp, that calls open,
 # write, rename, link, unlink, fsync, fdatasync, ftruncate, mkdir, mkdtemp, symlink or syncfs
 # itself, or a file helper that makes them without the table, fails too.
 #
@@ -37,7 +37,7 @@ sources=$(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' '*.
 [ -n "$sources" ] || { echo "check-layers: no sources found in $PWD" >&2; exit 1; }
 
 # Direct system calls of the store and the ledger (comments aside).
-store_sources=$(printf '%s\n' "$sources" | grep -E '^(foundation/store|business/ledger)/|^output/backup_copy\.cpp$|^output/windows/backup_restore\.cpp$' |
+store_sources=$(printf '%s\n' "$sources" | grep -E '^(foundation/store|business/ledger)/|^output/backup_copy\.cpp$|^windows/output/backup_restore\.cpp$' |
   grep -v '^foundation/store/record_io\.cpp$' || true)
 direct_calls=0
 if [ -n "$store_sources" ]; then

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 # Draws the print preview's tool bar pictures (resources/png/311.png to 314.png: print, previous
 # page, next page, close) as 32 x 32 RGBA PNG files, and the main window's command bar pictures
-# (its buttons, the help button and the share icons) as 64 x 64 files so they stay sharp at
-# scale 2, and the application icon (331, shown 64 points square in the About box) as a 128 x 128
-# file, from shapes given as point tests on a 32 x 32 grid, each pixel sampled 4 x 4 times for
+# (its buttons, the help button and the share icons) and the CSV import's picture (365) as
+# 64 x 64 files so they stay sharp at scale 2, and the application icon (331, shown 64 points
+# square in the About box) as a 128 x 128 file, from shapes given as point tests on a 32 x 32 grid, each pixel sampled 4 x 4 times for
 # smooth edges. Usage: draw_tool_bar_icons.py OUTPUT_FOLDER
 import math
 import struct
@@ -245,6 +245,16 @@ def application_icon():
     return layers
 
 
+def csv_icon():
+    """The CSV import's picture: a sheet of rows and columns, its header row green."""
+    layers = [(OUTLINE, rect(4, 4, 28, 28, 1.5)), (PAPER, rect(5, 5, 27, 27, 1)), (GREEN, rect(5, 5, 27, 10, 1))]
+    for x in (12, 19.5):
+        layers.append(((150, 160, 175), rect(x, 10, x + 0.8, 27)))
+    for y in (14.5, 19, 23.5):
+        layers.append(((150, 160, 175), rect(5, y, 27, y + 0.8)))
+    return layers
+
+
 def main():
     out = sys.argv[1]
     printer = [
@@ -268,6 +278,7 @@ def main():
     for name, layers in command_bar_icons().items():
         png(f"{out}/{name}.png", render(layers, 64))
     png(f"{out}/331.png", render(application_icon(), 128))
+    png(f"{out}/365.png", render(csv_icon(), 64))
 
 
 if __name__ == "__main__":

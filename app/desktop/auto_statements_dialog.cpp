@@ -4,9 +4,9 @@
 #include "app/desktop/command_dispatcher.h"
 #include "app/desktop/main_dialog.h"
 #include "foundation/settings/settings_store.h"
-#include "output/windows/auto_statements.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window_services.h"
+#include "windows/output/auto_statements.h"
 
 namespace {
 

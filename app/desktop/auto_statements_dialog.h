@@ -2,7 +2,7 @@
 // "Run Automatic Statements": the dialog that chooses how the month's statements go (e-mail where
 // there is an address and print otherwise, print for everyone, or e-mail for everyone asking for
 // missing addresses), kept in the settings Settings/AutoStatementEmail and AutoStatementPrint, and
-// the main window's command that shows it and then runs the statements (output/windows/
+// the main window's command that shows it and then runs the statements (windows/output/
 // auto_statements.h). The main window marks the command while a run is due.
 //
 // Main thread only.

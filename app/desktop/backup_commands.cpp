@@ -5,7 +5,7 @@
 #include "app/service/launch_agent.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/os/standard_folders.h"
-#include "output/windows/backup_restore.h"
+#include "windows/output/backup_restore.h"
 
 namespace {
 

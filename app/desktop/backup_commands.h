@@ -1,7 +1,7 @@
 #pragma once
 // The main window's backup and restore commands, as plain entry points for its command dispatcher:
 // they supply the Shared data folder, the user's Documents folder as the restore's starting point
-// and the background service's stop and start, and run the dialogs of output/windows/backup_restore.h.
+// and the background service's stop and start, and run the dialogs of windows/output/backup_restore.h.
 //
 // Main thread only.
 

@@ -69,10 +69,10 @@ const LToolBarItem kReports[] = {
     QM_SETTINGS_BUTTON};
 const LToolBarItem kSuite[] = {
     {0, 4201, 346, "Tessivane", "Click to install and run Tessivane invoicing software"},
-    {0, 4202, 347, "Brindlecall", "Click to install and run Brindlecall telephone answering software"},
+    {0, 4202, 347, "Marrowfen", "Click to install and run Marrowfen payroll software"},
     {0, 4203, 348, "Pellmorrow", "Click to install and run Pellmorrow stock management software"},
-    {0, 4207, 350, "Quaystone", "Click to install and run Quaystone payroll software"},
-    {0, 4208, 435, "Wendlebury", "Click to install and run Wendlebury time tracking software"}};
+    {0, 4207, 350, "Ostlegate", "Click to install and run Ostlegate time clock software"},
+    {0, 4208, 435, "Cindrel", "Click to install and run Cindrel label maker software"}};
 
 #define QM_COUNT(a) static_cast<int>(sizeof(a) / sizeof((a)[0]))
 const LToolBarTabEntry kTabs[] = {{1300, "Accounts", kAccounts, QM_COUNT(kAccounts)},

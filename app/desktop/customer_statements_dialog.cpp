@@ -10,12 +10,12 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "output/document_job.h"
-#include "output/windows/document_sending.h"
-#include "preview/windows/preview_launchers.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/list_view.h"
 #include "ui/controls/views.h"
+#include "windows/output/document_sending.h"
+#include "windows/preview/preview_launchers.h"
 
 namespace {
 

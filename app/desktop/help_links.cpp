@@ -16,6 +16,7 @@
 #include "foundation/files/path.h"
 #include "foundation/settings/settings_store.h"
 #include "graphics/resources.h"
+#include "maker/programs.h"
 #include "ui/window/menus.h"
 #include "ui/window/message_box.h"
 #include "ui/window/tool_window.h"
@@ -303,6 +304,9 @@ bool LIsPageCommandAvailable(int command, bool* known) {
       command = kLCmdHelpLinkFirst;
       break;
     default:
+      // The related programs open their pages.
+      for (const LRelatedProgramCommand& row : kLRelatedProgramCommands)
+        if (row.command == command) return !LMakerProgramPageForKey(row.key, "ref=co").empty();
       break;
   }
   for (const LHelpMenuLinkRow* row = kLMainHelpLinks; row->title; ++row)

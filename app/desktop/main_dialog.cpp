@@ -5,7 +5,7 @@
 
 #include "app/desktop/options_commands.h"
 #include "app/desktop/report_launchers.h"
-#include "options/windows/web_access_wizard.h"
+#include "windows/options/web_access_wizard.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -43,7 +43,11 @@
 #include "app/service/web_access_setup.h"
 #include "business/context/salesperson_migration.h"
 #include "business/context/settings_records.h"
+#include "business/documents/customer_balance.h"
 #include "business/documents/purchase_records.h"
+#include "business/ledger/cheque_records.h"
+#include "foundation/store/table_scan.h"
+#include "ui/window/choice_dialog.h"
 #include "business/documents/recurring_tasks.h"
 #include "business/ledger/account_jobs.h"
 #include "business/ledger/closed_to_date.h"
@@ -65,33 +69,9 @@
 #include "maker/maker_query.h"
 #include "maker/programs.h"
 #include "maker/version_check.h"
-#include "maker/windows/maker_windows.h"
 #include "net/web_links.h"
 #include "output/document_job.h"
 #include "output/template_gallery.h"
-#include "preview/windows/recurring_lists.h"
-#include "purchases/windows/bill_entry_window.h"
-#include "purchases/windows/bill_list_window.h"
-#include "purchases/windows/bill_payment_window.h"
-#include "purchases/windows/purchase_order_list_window.h"
-#include "purchases/windows/purchase_order_window.h"
-#include "purchases/windows/supplier_list_window.h"
-#include "purchases/windows/supplier_window.h"
-#include "sales/windows/cash_sale_window.h"
-#include "sales/windows/credit_note_list_window.h"
-#include "sales/windows/credit_note_window.h"
-#include "sales/windows/customer_list_output.h"
-#include "sales/windows/customer_list_window.h"
-#include "sales/windows/customer_payment_window.h"
-#include "sales/windows/customer_window.h"
-#include "sales/windows/invoice_list_window.h"
-#include "sales/windows/invoice_window.h"
-#include "sales/windows/item_list_window.h"
-#include "sales/windows/item_window.h"
-#include "sales/windows/payment_list_window.h"
-#include "sales/windows/sales_document_list_window.h"
-#include "sales/windows/sales_document_window.h"
-#include "sales/windows/salesperson_windows.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/window/desktop_backend.h"
@@ -111,11 +91,35 @@
 #include "windows/ledger/mileage_windows.h"
 #include "windows/ledger/payment_allocation_dialog.h"
 #include "windows/ledger/reconcile_window.h"
+#include "windows/maker/maker_windows.h"
+#include "windows/preview/recurring_lists.h"
+#include "windows/purchases/bill_entry_window.h"
+#include "windows/purchases/bill_list_window.h"
+#include "windows/purchases/bill_payment_window.h"
+#include "windows/purchases/purchase_order_list_window.h"
+#include "windows/purchases/purchase_order_window.h"
+#include "windows/purchases/supplier_list_window.h"
+#include "windows/purchases/supplier_window.h"
 #include "windows/reports/consolidated_reports_dialog.h"
 #include "windows/reports/custom_reports_window.h"
 #include "windows/reports/report_option_dialogs.h"
 #include "windows/reports/report_selection_dialog.h"
 #include "windows/reports/vat_return_dialogs.h"
+#include "windows/sales/cash_sale_window.h"
+#include "windows/sales/credit_note_list_window.h"
+#include "windows/sales/credit_note_window.h"
+#include "windows/sales/customer_list_output.h"
+#include "windows/sales/customer_list_window.h"
+#include "windows/sales/customer_payment_window.h"
+#include "windows/sales/customer_window.h"
+#include "windows/sales/invoice_list_window.h"
+#include "windows/sales/invoice_window.h"
+#include "windows/sales/item_list_window.h"
+#include "windows/sales/item_window.h"
+#include "windows/sales/payment_list_window.h"
+#include "windows/sales/sales_document_list_window.h"
+#include "windows/sales/sales_document_window.h"
+#include "windows/sales/salesperson_windows.h"
 
 // ---- The tables ----
 
@@ -132,10 +136,10 @@ const LMenuTableRow kLMainMenuTable[] = {
     {1040, "Import Transactions...", -1},
     {-1, "Launch", -1},
     {4201, "Tessivane", -1},
-    {4202, "Quillmere Payroll", -1},
+    {4202, "Marrowfen", -1},
     {4203, "Pellmorrow", -1},
-    {4207, "Quillmere Time Tracking", -1},
-    {4208, "Quillmere Projects", -1},
+    {4207, "Ostlegate", -1},
+    {4208, "Cindrel", -1},
     {-1, nullptr, -1},
     {-1, nullptr, -1},
     {-1, "&Sales", -1},
@@ -318,10 +322,11 @@ void ActItems(MainDialog& w, int) { ShowItemList(&w, w.Business()); }
 void ActSuppliers(MainDialog& w, int) { ShowSupplierList(&w, w.Business()); }
 void ActNewSupplier(MainDialog& w, int) { ShowNewSupplierWindow(&w, w.Business()); }
 void ActNewBill(MainDialog& w, int) { ShowNewBillWindow(&w, w.Business()); }
-void ActPayBills(MainDialog& w, int) {
-  LShortString key;
-  (void)RunBillPaymentDlg(&w, w.Business(), key, "", "");
-}
+void ActPayBills(MainDialog& w, int) { w.PayBills(); }
+void ActEnterPayment(MainDialog& w, int) { w.EnterPayment(); }
+void ActEnterReceipt(MainDialog& w, int) { w.EnterReceipt(); }
+void ActSetUpWebAccess(MainDialog& w, int) { w.SetUpWebAccess(); }
+void ActLaunchRelatedProgram(MainDialog& w, int command) { w.LaunchRelatedProgram(command); }
 void ActPurchaseOrders(MainDialog& w, int) { ShowPurchaseOrderList(&w, w.Business()); }
 void ActNewPurchaseOrder(MainDialog& w, int) { ShowNewPurchaseOrderWindow(&w, w.Business()); }
 void ActBillList(MainDialog& w, int command) {
@@ -412,6 +417,11 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(1035, &ActNewPurchaseOrder);
   for (int command : {3202, 3203}) (void)LRegisterMainCommand(command, &ActCashTransaction);
   (void)LRegisterMainCommand(3208, &ActChequeList);
+  (void)LRegisterMainCommand(3209, &ActEnterPayment);
+  (void)LRegisterMainCommand(3211, &ActEnterReceipt);
+  (void)LRegisterMainCommand(4050, &ActSetUpWebAccess);
+  for (const LRelatedProgramCommand& row : kLRelatedProgramCommands)
+    (void)LRegisterMainCommand(row.command, &ActLaunchRelatedProgram);
   LSetTransactionImportOffer(&LOfferImportedTransaction);
   LSetCashDialogRunner(&RunCashDialogForBankWindow);
   // The purchase windows' dialogs that live with the ledger and customer windows.
@@ -718,7 +728,7 @@ void MainDialog::OnCommand(int command, int extraDetail) {
 }
 
 void MainDialog::UpdateCommandStates() {
-  for (int command : LMainTableCommands()) EnableMenuCommand(command, LIsMainCommandAvailable(command));
+  for (int command : LMainTableCommands()) EnableMenuCommand(command, LIsMainCommandEnabled(command));
   EnableMenuCommand(kLCmdPreferences, LIsMainCommandAvailable(kLCmdPreferences));
   // The maker's commands exist while the addresses they need are set.
   LLongString site;
@@ -945,6 +955,10 @@ bool HasWebAccount() {
 }
 }  // namespace
 
+void MainDialog::SetUpWebAccess() {
+  if (RunWebAccessWizard(Business(), m_view)) OpenWebAccessInBrowser();
+}
+
 void MainDialog::OpenWebAccessInBrowser() {
   if (!IsWebServerEnabled()) {
     (void)SetWebServerEnabled(true);
@@ -1061,9 +1075,85 @@ void MainDialog::RefreshCombinedTaxRates() {
     LLogErrorFormat("The combined tax rates could not be brought up to date");
 }
 
+namespace {
+
+// True when the business's table holds a record.
+bool TableHasRecords(const LProfile& business, const char* name) {
+  LShortString table;
+  return LJoinPathIfFits(table, business.DataFolder(), name) && !IsTableEmpty(table.c_str());
+}
+
+// The first cheque of the Checks table (in scan order) that is not printed yet, if any.
+bool HasUnprintedCheque(const LProfile& business) {
+  LShortString table;
+  if (!LJoinPathIfFits(table, business.DataFolder(), LCheckList::kTableName)) return false;
+  for (LDataTableScan scan(table.c_str()); scan.Record().IsBound(); (void)scan.Next())
+    if (scan.Record().GetInt("Status", 0) == 0) return true;
+  return false;
+}
+
+// Which of two entries to open, when the balances make both possible: kEnterDue, kEnterOther or
+// -1 when the user chose neither.
+enum { kEnterDue = 5000, kEnterOther = 5001 };
+int ChooseEntry(LCocoaView* owner, const char* due, const char* other) {
+  const LChoiceRow rows[] = {{kEnterDue, due, nullptr}, {kEnterOther, other, nullptr}, {0, nullptr, nullptr}};
+  LChoiceDialog dialog(owner, "Enter payments", "Which payment would you like to enter ?", "", rows, kEnterDue);
+  return dialog.DoModal();
+}
+
+}  // namespace
+
+void MainDialog::PayBills() {
+  LShortString key;
+  (void)RunBillPaymentDlg(this, Business(), key, "", "");
+  if (!HasUnprintedCheque(Business())) return;
+  const bool cheque = LUsesChequeWord();
+  const LChoiceRow rows[] = {{3208, "View Check List", nullptr}, {0, nullptr, nullptr}};
+  LChoiceDialog dialog(m_view, cheque ? "View Cheque List" : "View Check List",
+                       cheque ? "Would you like to view all unprinted cheques now?"
+                              : "Would you like to view all unprinted checks now?",
+                       "", rows, 3208);
+  if (dialog.DoModal() == 3208) (void)LDispatchMainCommand(*this, 3208);
+}
+
+void MainDialog::EnterPayment() {
+  const int choice = SumSupplierBalances(Business()) != 0
+                         ? ChooseEntry(m_view, "Enter payments of accounts payable", "Enter direct payments")
+                         : kEnterOther;
+  if (choice == kEnterDue) PayBills();
+  if (choice == kEnterOther) ActCashTransaction(*this, 3202);
+}
+
+void MainDialog::EnterReceipt() {
+  const int choice = SumCustomerBalances(Business()) != 0
+                         ? ChooseEntry(m_view, "Apply a payment for invoice previously entered", "Enter any other payment")
+                         : kEnterOther;
+  if (choice == kEnterDue) ActCustomerPayment(*this, 1002);
+  if (choice == kEnterOther) ActCashTransaction(*this, 3203);
+}
+
+void MainDialog::LaunchRelatedProgram(int command) {
+  for (const LRelatedProgramCommand& row : kLRelatedProgramCommands)
+    if (row.command == command && !LOpenURL(LMakerProgramPageForKey(row.key, "ref=co").c_str()))
+      LShowErrorBox(this, "The program's page could not be opened: no web browser answered.", row.key);
+}
+
 void MainDialog::ShowRelatedProductOffers() {
   if (LGetSettingInt("Settings", "Runs", 0) <= 0) return;
   LShortString shown;
+  // The invoicing program is offered once a business that invoices has run a few times, and only
+  // to one that buys nothing through the program.
+  LGetSetting("InfoBar", "ShownTessivane", "", &shown);
+  if (LGetSettingInt("Settings", "Runs", 0) > 4 && (shown.IsEmpty() || strcmp(shown.c_str(), "0") == 0) &&
+      !IsMakerProgramInstalled("Tessivane") &&
+      (TableHasRecords(m_business, "Invoices") || TableHasRecords(m_business, "InvoicesDrafts"))) {
+    bool buys = false;
+    for (const char* table : {"POrders", "POrdersDrafts", "Bills", "BillsDrafts", LCheckList::kTableName})
+      buys = buys || TableHasRecords(m_business, table);
+    if (!buys)
+      m_infoBar.Show("For a dedicated invoicing program", "Try Tessivane Now", 4201, "No Thanks", -1, nullptr, -1, 0);
+    (void)LSetCurrentUserSetting("InfoBar", "ShownTessivane", "1");
+  }
   LGetSetting("InfoBar", "Shown10Items", "", &shown);
   if (shown.IsEmpty() || strcmp(shown.c_str(), "0") == 0) {
     LDirectoryScanner scan;

@@ -91,7 +91,18 @@ class MainDialog : public LMainWindow,
   // What the window shows of its business, again after another business was opened in it.
   void ShowChangedBusiness();
   void ShowWebAccess();
+  // Set Up Web Access (4050): the set-up wizard; when it finished, web access is turned on where
+  // it is off and opened in the browser.
+  void SetUpWebAccess();
   void OpenWebAccessInBrowser();
+  // Pay Bills (1038): the bill payment window, then the offer to view the cheques not printed yet.
+  void PayBills();
+  // The payment (3209) and receipt (3211) choosers: with money owed on the accounts, which entry
+  // to open; without, the cash payment or receipt window at once.
+  void EnterPayment();
+  void EnterReceipt();
+  // A Launch menu or Suite tab command (4201 to 4208): the related program's page in the browser.
+  void LaunchRelatedProgram(int command);
   // The recurring invoice (orders false) or order run as a progress task, with its information
   // box when nothing was due.
   void RunRecurring(bool orders);

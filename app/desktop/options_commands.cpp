@@ -7,11 +7,12 @@
 #include "business/context/profile.h"
 #include "contacts/item_sync.h"
 #include "options/settings_pages.h"
-#include "options/windows/options_sheet.h"
-#include "options/windows/page_styles_page.h"
-#include "sales/windows/invoice_window.h"
+#include "ui/item_lines/item_lines_business.h"
 #include "windows/ledger/account_list_window.h"
 #include "windows/ledger/linked_accounts_dialog.h"
+#include "windows/options/options_sheet.h"
+#include "windows/options/page_styles_page.h"
+#include "windows/sales/invoice_window.h"
 
 namespace {
 
@@ -54,11 +55,18 @@ void OpenInvoiceSettings(LProfile& profile, LWindow* owner) {
   (void)ShowOptionsSheet(profile, owner ? owner->m_view : nullptr, kOptionsInvoice);
 }
 
+// The tax cell's "Setup Taxes...": the options sheet at its tax rates page.
+bool OpenTaxRatesPage(LProfile& profile, LWindow* owner) {
+  (void)ShowOptionsSheet(profile, owner ? owner->m_view : nullptr, kOptionsTaxRates);
+  return true;
+}
+
 }  // namespace
 
 void LRegisterOptionsCommands() {
   (void)LRegisterMainCommand(1042, &ActOptions);
   LSetInvoiceSettingsOpener(&OpenInvoiceSettings);
+  LSetTaxSetupOpener(&OpenTaxRatesPage);
   LSetOptionsLedgerCommands(&OpenChartOfAccounts, &OpenLinkedAccounts);
   LSetOptionsMultipleBusinessesRunner(&RunOptionsMultipleBusinesses);
   LRegisterOptionsPage(kOptionsPageStyles, &LMakePageStylesOptionsPage);

@@ -15,18 +15,18 @@
 #include "business/ledger/ledger_transaction.h"
 #include "business/recurring/recurrence_schedule.h"
 #include "foundation/files/directory_scanner.h"
-#include "foundation/files/text_file_reader.h"
 #include "foundation/files/path.h"
+#include "foundation/files/text_file_reader.h"
 #include "foundation/log/program_log.h"
-#include "foundation/text/format.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/kept_records.h"
 #include "foundation/store/table_scan.h"
-#include "output/windows/auto_statements.h"
+#include "foundation/text/format.h"
 #include "ui/controls/block_diagram.h"
-#include "web/users/web_accounts.h"
 #include "ui/window/window.h"
+#include "web/users/web_accounts.h"
+#include "windows/output/auto_statements.h"
 
 namespace {
 

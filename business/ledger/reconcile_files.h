@@ -29,6 +29,25 @@ void LAppendReconciledLineText(const LReconciledLine& line, std::string& out);
 // Reads one line of the file's text.
 void LParseReconciledLineText(const char* text, LReconciledLine& line);
 
+// The reconciliation being finished, and the input of its report.
+struct LReconciledEntry {
+  LShortString date;
+  LShortString reference;
+  LShortString memo;
+  int64_t amount = 0;
+};
+struct LReconciliation {
+  LShortString statementDate;
+  LShortString account;
+  LShortString lastReconciledDate;
+  LShortString previousReconciledDate;
+  int64_t newStatementBalance = 0;
+  int64_t calculatedBalance = 0;
+  int64_t outOfBalance = 0;
+  bool postponed = false;
+  std::vector<LReconciledEntry> entries;
+};
+
 // The reconciliation file of an account (folder created, 0700, when missing). False, path
 // empty, for an empty or unusable account number.
 [[nodiscard]] bool GetReconcileFilePath(const char* dataFolder, LShortString& path, const char* account);

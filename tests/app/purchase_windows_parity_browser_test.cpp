@@ -19,15 +19,15 @@
 #include "platform/backend/headless/headless_driver.h"
 #include "platform/views/associated_data.h"
 #include "platform/views/window.h"
-#include "purchases/windows/bill_entry_window.h"
-#include "purchases/windows/bill_payment_window.h"
-#include "purchases/windows/purchase_order_window.h"
 #include "tests/app/service_browser_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/item_lines/item_lines_editor.h"
 #include "ui/window/progress_window.h"
+#include "windows/purchases/bill_entry_window.h"
+#include "windows/purchases/bill_payment_window.h"
+#include "windows/purchases/purchase_order_window.h"
 
 namespace {
 

@@ -30,14 +30,14 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
-#include "sales/windows/customer_payment_window.h"
 #include "tests/app/service_browser_fixture.h"
 #include "tests/business/ledger/ledger_fixture.h"
-#include "tests/support/net_peers.h"
 #include "tests/helpers/window_test_fixture.h"
+#include "tests/support/net_peers.h"
 #include "tests/web/users/account_data.h"
 #include "ui/controls/choice_controls.h"
 #include "web/users/web_accounts.h"
+#include "windows/sales/customer_payment_window.h"
 
 namespace {
 

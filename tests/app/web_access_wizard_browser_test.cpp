@@ -10,13 +10,13 @@
 
 #include "business/context/profile.h"
 #include "options/settings_pages.h"
-#include "options/windows/options_sheet.h"
-#include "options/windows/web_access_wizard.h"
 #include "tests/app/service_browser_fixture.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/window/wizard.h"
+#include "windows/options/options_sheet.h"
+#include "windows/options/web_access_wizard.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "foundation/store/data_record.h"
 #include "graphics/image_decode.h"
 #include "layout/document_composers.h"
-#include "output/windows/document_output.h"
 #include "tests/layout/layout_fixture.h"
 #include "tests/support/folder_snapshot.h"
+#include "windows/output/document_output.h"
 
 namespace {
 

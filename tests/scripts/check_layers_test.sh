@@ -26,12 +26,12 @@ put business/context/profile.h foundation/text/string.h
 put business/documents/invoice_recording.h business/context/profile.h
 put platform/views/view.h
 put ui/window/window.h platform/views/view.h
-put sales/item_lines.h business/documents/invoice_recording.h
-put sales/windows/invoice_window.cpp ui/window/window.h sales/item_lines.h business/documents/invoice_recording.h
-put app/desktop/main_window.cpp ui/window/window.h sales/windows/invoice_window.h
+put contacts/items.h business/documents/invoice_recording.h
+put windows/sales/invoice_window.cpp ui/window/window.h contacts/items.h business/documents/invoice_recording.h
+put app/desktop/main_window.cpp ui/window/window.h windows/sales/invoice_window.h
 put app/program_entry.cpp app/desktop/main_window.h
 put app/desktop/main_window.h
-put sales/windows/invoice_window.h
+put windows/sales/invoice_window.h
 
 failures=0
 check() {  # check NAME WANT: the check's verdict on the tree as it is
@@ -50,14 +50,15 @@ check "clean tree" ""
 # name | planted file | what it includes | the refusal
 cases=(
   "record code includes a window|contacts/customers.cpp|ui/window/window.h|of a display layer, outside the window rooms"
-  "window includes the platform|sales/windows/discount_dialog.cpp|platform/views/view.h|through ui/ only"
+  "window includes the platform|windows/sales/discount_dialog.cpp|platform/views/view.h|through ui/ only"
   "desktop includes the platform|app/desktop/about_box.cpp|platform/views/view.h|through ui/ only"
   "terminal command includes a window|app/commands/setup_terminal.cpp|ui/window/window.h|outside the window rooms"
-  "business includes a layer above|business/documents/cash_sale.cpp|sales/item_lines.h|does not stand below it"
+  "business includes a layer above|business/documents/cash_sale.cpp|contacts/items.h|does not stand below it"
   "sub-folder includes a later one|business/context/settings.cpp|business/documents/invoice_recording.h|does not stand below it"
-  "layer includes its own windows|sales/item_lines.cpp|sales/windows/invoice_window.h|does not stand below it"
+  "layer includes its windows|contacts/items.cpp|windows/sales/invoice_window.h|does not stand below it"
+  "window room includes a later room|windows/sales/invoice_list.cpp|windows/ledger/journal_list_window.h|does not stand below it"
   "desktop includes the entry above it|app/desktop/main_window.cpp|app/program_entry.h|does not stand below it"
-  "two layers of one rank|contacts/items.cpp|preview/windows/document_preview.h|does not stand below it"
+  "two layers of one rank|contacts/items.cpp|ledger/account_line.h|does not stand below it"
   "include of no layer|contacts/items.cpp|nowhere/thing.h|which is in no layer"
   "folder with no row|newroom/thing.cpp||has no place in the layer table"
 )
@@ -70,14 +71,14 @@ done
 
 # Two sources of one library that keep a thing of file scope under one name: a batch of the
 # batched build would hold both.
-put sales/discounts.cpp
-put sales/rebates.cpp
-printf 'namespace {\nint Refuse() { return 1; }\n}  // namespace\n' | tee -a "$repo/sales/discounts.cpp" >> "$repo/sales/rebates.cpp"
-check "two sources of a library name a thing of file scope alike" "sales: Refuse in sales/discounts.cpp, sales/rebates.cpp"
-rm -f "$repo/sales/discounts.cpp" "$repo/sales/rebates.cpp"
+put contacts/discounts.cpp
+put contacts/rebates.cpp
+printf 'namespace {\nint Refuse() { return 1; }\n}  // namespace\n' | tee -a "$repo/contacts/discounts.cpp" >> "$repo/contacts/rebates.cpp"
+check "two sources of a library name a thing of file scope alike" "contacts: Refuse in contacts/discounts.cpp, contacts/rebates.cpp"
+rm -f "$repo/contacts/discounts.cpp" "$repo/contacts/rebates.cpp"
 
 # A system call outside the record store's call table, in the store, the ledger and the restore.
-for file in foundation/store/kept_records.cpp business/ledger/day_files.cpp output/windows/backup_restore.cpp; do
+for file in foundation/store/kept_records.cpp business/ledger/day_files.cpp windows/output/backup_restore.cpp; do
   mkdir -p "$(dirname "$repo/$file")"
   for call in 'rename(from, to);' 'mkdir(path, 0700);' '  if (::fsync(fd) != 0) return false;'; do
     printf '%s\n' "$call" > "$repo/$file"
@@ -105,8 +106,8 @@ cp "$repo/cmake/layers.txt" "$work/layers.txt"
 sed -i -E 's/^(3 +net +net +foundation)$/\1 business/' "$repo/cmake/layers.txt"
 check "link upwards" "net (3) links business (4), which does not stand below it"
 cp "$work/layers.txt" "$repo/cmake/layers.txt"
-sed -i -E 's/^(15\.1 +windows\/ledger +ledger_windows .*)$/\1 reports_windows/' "$repo/cmake/layers.txt"
-check "link to a later sub-rank" "ledger_windows (15.1) links reports_windows (15.2), which does not stand below it"
+sed -i -E 's/^(14\.5 +windows\/ledger +ledger_windows .*)$/\1 reports_windows/' "$repo/cmake/layers.txt"
+check "link to a later sub-rank" "ledger_windows (14.5) links reports_windows (14.6), which does not stand below it"
 cp "$work/layers.txt" "$repo/cmake/layers.txt"
 check "clean tree again" ""
 

@@ -105,9 +105,9 @@ bool ShowDiscountColumnForGood(const LProfile& profile) {
 }
 
 namespace {
-bool (*g_taxSetupOpener)(LWindow*) = nullptr;
+bool (*g_taxSetupOpener)(LProfile&, LWindow*) = nullptr;
 }
 
-void LSetTaxSetupOpener(bool (*opener)(LWindow* owner)) { g_taxSetupOpener = opener; }
+void LSetTaxSetupOpener(bool (*opener)(LProfile& business, LWindow* owner)) { g_taxSetupOpener = opener; }
 
-bool OpenTaxSetup(LWindow* owner) { return g_taxSetupOpener && g_taxSetupOpener(owner); }
+bool OpenTaxSetup(LProfile& business, LWindow* owner) { return g_taxSetupOpener && g_taxSetupOpener(business, owner); }

@@ -40,8 +40,8 @@ bool StoreDiscountType(const LProfile& profile, int mode);
 // then on. False when the settings could not be written.
 bool ShowDiscountColumnForGood(const LProfile& profile);
 
-// The sales tax settings the "Setup Taxes..." choice of a tax cell opens, modally over owner; true
-// when they were shown (the lines' window then hears that the taxes may have changed). The
-// application installs the opener; without one nothing opens.
-void LSetTaxSetupOpener(bool (*opener)(LWindow* owner));
-bool OpenTaxSetup(LWindow* owner);
+// The sales tax settings of the business that the "Setup Taxes..." choice of a tax cell opens,
+// modally over owner; true when they were shown (the lines' window then hears that the taxes may
+// have changed). The application installs the opener; without one nothing opens.
+void LSetTaxSetupOpener(bool (*opener)(LProfile& business, LWindow* owner));
+bool OpenTaxSetup(LProfile& business, LWindow* owner);

@@ -201,7 +201,7 @@ void LItemLinesEditor::OnSize(int x, int y, int width, int height) {
 
 void LItemLinesEditor::OnTimer(int timerId) {
   if (timerId == kTaxSetupTimer) {
-    if (OpenTaxSetup(this)) PostCommand(kItemLinesTaxesChangedCommand);
+    if (m_business && OpenTaxSetup(*m_business, this)) PostCommand(kItemLinesTaxesChangedCommand);
   }
   LoadColumnTitles();
 }

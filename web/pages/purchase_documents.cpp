@@ -105,7 +105,7 @@ class PurchaseDocumentPage : public LDocumentFormPage {
     const bool hideDiscount = LHideDiscountColumn(*this);
     WriteFormStart(m_oldRates);
     std::vector<std::string> suppliers = {""};
-    for (const LSupplierSummary& supplier : *ListSupplierSummaries(m_profile))
+    for (const auto kept = ListSupplierSummaries(m_profile); const LSupplierSummary& supplier : *kept)
       if (!supplier.name.empty()) suppliers.push_back(supplier.name);
     WriteEditableSelectField(kSupplierSelect, kSupplierInput, kSupplierContainer, "Supplier:", suppliers, readOnly,
                              "data-onchange=\"onSupplierSelChange(107)\"", "data-onchange=\"onSupplierEditChange(108)\"");

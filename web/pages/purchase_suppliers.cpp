@@ -76,7 +76,7 @@ class SupplierListPage : public LWebPage {
       }
       table.AddRow(std::move(row));
     };
-    for (const LSupplierSummary& s : *ListSupplierSummaries(profile))
+    for (const auto kept = ListSupplierSummaries(profile); const LSupplierSummary& s : *kept)
       addRow(s.key.c_str(), s.name.c_str(), s.balance, s.oldestDue.c_str());
     if (!viewer) LWriteAddButtonForm(m_request, "supplierprop?onok=supplierlist&oncancel=supplierlist", "Add New Supplier");
     LWriteListTable(*this, table);

@@ -15,7 +15,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/text/string_map.h"
 #include "ledger/mileage.h"
-#include "ledger/mileage_reports.h"
+#include "reports/mileage_reports.h"
 #include "reports/report_support.h"
 #include "web/pages/form_page.h"
 #include "web/pages/ledger_list_rows.h"

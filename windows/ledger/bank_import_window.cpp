@@ -17,7 +17,6 @@
 #include "foundation/files/file_ops.h"
 #include "foundation/settings/settings_store.h"
 #include "imports/bank_csv.h"
-#include "imports/windows/csv_import_wizard_window.h"
 #include "ledger/ofx_statement.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -29,6 +28,7 @@
 #include "ui/window/message_box.h"
 #include "ui/window/text_prompts.h"
 #include "ui/window/window_services.h"
+#include "windows/imports/csv_import_wizard_window.h"
 
 namespace {
 

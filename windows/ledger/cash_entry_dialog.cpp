@@ -28,8 +28,6 @@
 #include "foundation/text/scanning.h"
 #include "ledger/cheque_operations.h"
 #include "ledger/cheque_output.h"
-#include "purchases/windows/supplier_list_window.h"
-#include "purchases/windows/supplier_window.h"
 #include "ui/controls/cash_accounts.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -44,6 +42,8 @@
 #include "ui/window/window_services.h"
 #include "windows/ledger/account_dialogs.h"
 #include "windows/ledger/template_dialogs.h"
+#include "windows/purchases/supplier_list_window.h"
+#include "windows/purchases/supplier_window.h"
 
 namespace {
 
@@ -293,7 +293,7 @@ void LCashEntryDlg::FillPayees() {
   const std::string typed = PayeeText();
   LComboBoxDeleteAll(this, C::kPayee);
   std::vector<std::string> names;
-  for (const LSupplierSummary& s : *ListSupplierSummaries(m_profile)) names.push_back(s.name);
+  for (const auto kept = ListSupplierSummaries(m_profile); const LSupplierSummary& s : *kept) names.push_back(s.name);
   std::stable_sort(names.begin(), names.end(),
                    [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
   for (const std::string& name : names) (void)LComboBoxAddItem(this, C::kPayee, name.c_str());

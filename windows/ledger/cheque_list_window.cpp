@@ -24,8 +24,6 @@
 #include "ledger/cheque_list.h"
 #include "ledger/cheque_operations.h"
 #include "ledger/cheque_output.h"
-#include "preview/windows/preview_launchers.h"
-#include "sales/windows/customer_choice_dialogs.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
@@ -37,6 +35,8 @@
 #include "ui/window/message_box.h"
 #include "ui/window/window_services.h"
 #include "windows/ledger/cash_entry_dialog.h"
+#include "windows/preview/preview_launchers.h"
+#include "windows/sales/customer_choice_dialogs.h"
 
 namespace {
 

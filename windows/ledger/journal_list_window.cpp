@@ -23,10 +23,8 @@
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
 #include "imports/journal_csv.h"
-#include "imports/windows/csv_import_wizard_window.h"
 #include "ledger/journal_deletion.h"
 #include "output/document_job.h"
-#include "preview/windows/report_output.h"
 #include "reports/report_table.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -39,7 +37,9 @@
 #include "ui/window/message_box.h"
 #include "ui/window/text_prompts.h"
 #include "ui/window/window_services.h"
+#include "windows/imports/csv_import_wizard_window.h"
 #include "windows/ledger/journal_entry_dialog.h"
+#include "windows/preview/report_output.h"
 
 namespace {
 

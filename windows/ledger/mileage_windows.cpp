@@ -15,8 +15,6 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "ledger/mileage.h"
-#include "sales/windows/customer_list_window.h"
-#include "sales/windows/customer_window.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
@@ -31,6 +29,8 @@
 #include "ui/window/window_services.h"
 #include "windows/ledger/dialog_rows.h"
 #include "windows/ledger/ledger_dialog_runs.h"
+#include "windows/sales/customer_list_window.h"
+#include "windows/sales/customer_window.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "foundation/store/record_file.h"
 #include "imports/bank_csv.h"
 #include "ledger/bank_import.h"
-#include "ledger/reconciliation_reports.h"
+#include "reports/reconciliation_reports.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"

@@ -19,13 +19,11 @@
 #include "foundation/threads/wait_handler.h"
 #include "graphics/print.h"
 #include "layout/report_pages.h"
-#include "ledger/mileage_reports.h"
 #include "output/document_print.h"
 #include "output/document_send.h"
 #include "output/template_style.h"
-#include "output/windows/document_sending.h"
-#include "preview/windows/preview_launchers.h"
 #include "reports/forms/form_evaluation.h"
+#include "reports/mileage_reports.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/control_fonts.h"
 #include "ui/controls/controls.h"
@@ -37,6 +35,8 @@
 #include "ui/window/keys.h"
 #include "ui/window/message_box.h"
 #include "ui/window/window_services.h"
+#include "windows/output/document_sending.h"
+#include "windows/preview/preview_launchers.h"
 #include "windows/reports/report_field_dialogs.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "windows/reports/mileage_reports_dialog.h"
 
 #include "business/context/operation_outcome.h"
-#include "ledger/mileage_reports.h"
+#include "reports/mileage_reports.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"

@@ -18,7 +18,7 @@
 #include "business/ledger/period_bounds.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
-#include "ledger/mileage_reports.h"
+#include "reports/mileage_reports.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/control_cell.h"
 #include "ui/controls/controls.h"

@@ -6,8 +6,8 @@
 
 #include "business/context/profile.h"
 #include "foundation/store/data_record.h"
-#include "ledger/budget_vs_actual.h"
-#include "ledger/reconciliation_reports.h"
+#include "reports/budget_vs_actual.h"
+#include "reports/reconciliation_reports.h"
 #include "reports/trial_balance.h"
 #include "ui/controls/control_cell.h"
 #include "ui/controls/controls.h"

@@ -9,7 +9,6 @@
 
 #include "graphics/font.h"
 #include "output/document_job.h"
-#include "preview/windows/report_output.h"
 #include "reports/drill_down.h"
 #include "reports/report_column_sort.h"
 #include "reports/report_table.h"
@@ -21,6 +20,7 @@
 #include "ui/window/menus.h"
 #include "ui/window/message_box.h"
 #include "ui/window/window_services.h"
+#include "windows/preview/report_output.h"
 #include "windows/reports/report_drill_down.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The report view window ("Report: <title>"): one generated report as a list under its title
 // block (icon, title, subtitle, up to three summary lines), with its outputs on the tool bar
-// (preview, print, save as PDF or CSV, e-mail, fax: preview/windows/report_output.h). A click on
+// (preview, print, save as PDF or CSV, e-mail, fax: windows/preview/report_output.h). A click on
 // a column's heading sorts the report's rows by that column (LSortReportRowsByColumn), so the
 // outputs show them in that order too. A double click (or Return) on a row hands the row's texts
 // to the report's OpenRow: what the report asks to open, the journal view of a reference or of

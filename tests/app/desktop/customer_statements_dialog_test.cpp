@@ -15,7 +15,6 @@
 #include "foundation/settings/settings_store.h"
 #include "layout/document_composers.h"
 #include "net/tls_session.h"
-#include "output/windows/document_output.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/headless/headless_driver.h"
 #include "platform/backend/headless/headless_list_peer.h"
@@ -28,6 +27,7 @@
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/list_view.h"
+#include "windows/output/document_output.h"
 
 namespace {
 

@@ -18,26 +18,28 @@
 #include "app/desktop/explorer_bar.h"
 #include "app/desktop/main_dialog.h"
 #include "app/install/sibling_import.h"
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
 #include "business/ledger/closed_to_date.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/os/standard_folders.h"
-#include "foundation/threads/wait_handler.h"
-#include "output/windows/backup_restore.h"
-#include "platform/views/associated_data.h"
-#include "platform/views/window.h"
-#include "ui/controls/controls.h"
-#include "ui/controls/date_picker.h"
-#include "business/context/profile.h"
-#include "business/context/settings_records.h"
+#include "business/ledger/cheque_records.h"
+#include "ui/window/choice_dialog.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "foundation/threads/wait_handler.h"
 #include "platform/backend/file_panel_peer.h"
 #include "platform/backend/headless/headless_driver.h"
+#include "platform/views/associated_data.h"
+#include "platform/views/window.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "ui/controls/controls.h"
+#include "ui/controls/date_picker.h"
 #include "ui/controls/list_view.h"
+#include "windows/output/backup_restore.h"
 
 namespace {
 
@@ -196,7 +198,7 @@ TEST_F(MainWindowTest, ACommandWithoutAWindowIsDisabledInEveryPlaceItAppears) {
   int checked = 0, disabled = 0;
   checkEveryPlace(&checked, &disabled);
   EXPECT_GT(checked, 60);
-  EXPECT_GT(disabled, 20) << "the windows not built yet are disabled";
+  EXPECT_GT(disabled, 10) << "the windows not built yet are disabled";
   for (int command : {3001, 3021, 3022, 3004, 3006, 1002, 3003, 3037, 1039, 3201, 3204})
     EXPECT_TRUE(LIsMainCommandEnabled(command)) << command << " has its window";
   // A command whose window is not built yet enables everywhere once its window exists.
@@ -273,6 +275,70 @@ TEST_F(MainWindowTest, EachEnabledCommandOpensAWindowOrShowsAMessage) {
   }
   EXPECT_GT(walked, 10);
   setenv("PATH", path.c_str(), 1);
+  Backend()->SetUnscriptedModalHandler(nullptr);
+  window.ShutDown();
+}
+
+// A record of the default business's table with one field set.
+void WriteFieldMainWindow(const char* table, const char* key, const char* field, int64_t value) {
+  LShortString folder;
+  ASSERT_TRUE(LOpenTable(folder, MainWindowSharedFolder().c_str(), table, nullptr));
+  LDataRecord record;
+  record.Bind(folder, key);
+  record.SetInt64(field, value);
+  ASSERT_TRUE(record.Commit());
+}
+
+// The payment and receipt choosers ask which entry to open only while money is owed on the
+// accounts, and open the cash window at once otherwise; Pay Bills offers the cheques not printed
+// yet, and only while there is one.
+TEST_F(MainWindowTest, TheEntryChoosersAskOnlyWhileMoneyIsOwedAndPayBillsOffersUnprintedCheques) {
+  LRegisterMainDialogCommands();
+  MainDialog window;
+  ASSERT_TRUE(window.CreateMainWindow(false));
+  LHeadlessDriver::Settle();
+  (void)window.KillTimer(1);
+  std::vector<std::string> titles;
+  // Every modal window is noted and ends as if cancelled.
+  Backend()->SetUnscriptedModalHandler([&](LWindowPeer* peer) {
+    titles.push_back(peer ? static_cast<LHeadlessWindowPeer*>(peer)->Title() : "(alert or panel)");
+  });
+  const std::string checks = LUsesChequeWord() ? "View Cheque List" : "View Check List";
+  struct Case {
+    const char* table;  // the table whose record owes money first (null: none)
+    const char* field;
+    int command;
+    int pick;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {nullptr, nullptr, 3209, 0, {"Payments and Purchases"}},
+      {nullptr, nullptr, 3211, 0, {"Receipts and Deposits"}},
+      {"Suppliers", "Balance", 3209, 0, {"Enter payments", "Enter Payments of Accounts Payable"}},
+      {"Suppliers", "Balance", 3209, 1, {"Enter payments", "Payments and Purchases"}},
+      {"Customers", "Balance", 3211, 0, {"Enter payments", "Payment"}},
+      {"Customers", "Balance", 3211, 1, {"Enter payments", "Receipts and Deposits"}},
+      {nullptr, nullptr, 1038, 0, {"Enter Payments of Accounts Payable"}},
+      {"Checks", "Status", 1038, 0, {"Enter Payments of Accounts Payable", checks}},
+  };
+  for (const Case& c : cases) {
+    LTestRemoveTree(MainWindowSharedFolder() + "/Suppliers");
+    LTestRemoveTree(MainWindowSharedFolder() + "/Customers");
+    LTestRemoveTree(MainWindowSharedFolder() + "/Checks");
+    // An owed balance, or a cheque whose Status 0 says it was not printed.
+    if (c.table) WriteFieldMainWindow(c.table, "1001", c.field, strcmp(c.table, "Checks") == 0 ? 0 : 12500);
+    titles.clear();
+    // The chooser, where it comes, takes the case's choice.
+    if (c.shown.front() == "Enter payments")
+      Backend()->ScriptModalStep([&] {
+        LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
+        auto* chooser = static_cast<LWindow*>(LWindowOfContentView(modal->ContentView()));
+        titles.push_back(chooser->m_platformWindow->Title());
+        LHeadlessDriver::ClickControl(chooser, LChoiceDialog::kFirstChoiceId + c.pick);
+      });
+    LHeadlessDriver::ChooseCommand(&window, c.command);
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(titles, c.shown) << c.command << " " << (c.table ? c.table : "-") << " choice " << c.pick;
+  }
   Backend()->SetUnscriptedModalHandler(nullptr);
   window.ShutDown();
 }

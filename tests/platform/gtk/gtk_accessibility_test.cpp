@@ -18,17 +18,17 @@
 
 #include "app/desktop/about_box.h"
 #include "app/desktop/crash_reports.h"
-#include "output/windows/backup_restore.h"
 #include "platform/views/associated_data.h"
+#include "platform/views/date_picker.h"
 #include "platform/views/window.h"
 #include "tests/platform/gtk/atspi_child.h"
-#include "ui/window/message_box.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "platform/views/date_picker.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
+#include "ui/window/message_box.h"
 #include "ui/window/window.h"
+#include "windows/output/backup_restore.h"
 
 namespace {
 

@@ -11,17 +11,17 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "platform/views/run_later.h"
-#include "purchases/windows/bill_entry_window.h"
-#include "purchases/windows/bill_list_window.h"
-#include "purchases/windows/bill_payment_window.h"
-#include "purchases/windows/purchase_order_link_dialog.h"
-#include "purchases/windows/purchase_order_list_window.h"
 #include "tests/contacts/rent_bill.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/item_lines/item_lines_editor.h"
+#include "windows/purchases/bill_entry_window.h"
+#include "windows/purchases/bill_list_window.h"
+#include "windows/purchases/bill_payment_window.h"
+#include "windows/purchases/purchase_order_link_dialog.h"
+#include "windows/purchases/purchase_order_list_window.h"
 
 namespace {
 

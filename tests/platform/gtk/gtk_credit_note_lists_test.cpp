@@ -11,12 +11,12 @@
 #include "business/records/document_record.h"
 #include "foundation/store/data_record.h"
 #include "platform/views/run_later.h"
-#include "sales/windows/apply_credit_note_window.h"
-#include "sales/windows/credit_note_list_window.h"
-#include "sales/windows/credit_note_window.h"
-#include "sales/windows/invoice_list_window.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/list_view.h"
+#include "windows/sales/apply_credit_note_window.h"
+#include "windows/sales/credit_note_list_window.h"
+#include "windows/sales/credit_note_window.h"
+#include "windows/sales/invoice_list_window.h"
 
 namespace {
 

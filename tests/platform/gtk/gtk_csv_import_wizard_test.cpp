@@ -8,11 +8,11 @@
 
 #include "foundation/store/data_record.h"
 #include "platform/gtk/gtk_text_views.h"
-#include "imports/windows/csv_import_wizard_window.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/wizard.h"
+#include "windows/imports/csv_import_wizard_window.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ class GtkCsvImportWizardTest : public GtkWindowTest {
 };
 
 TEST_F(GtkCsvImportWizardTest, ItemsImportedFromAFileLibreOfficeWrote) {
-  const std::string file = std::string(QM_SOURCE_DIR) + "/tests/sales/windows/files/items_written_by_libreoffice.csv";
+  const std::string file = std::string(QM_SOURCE_DIR) + "/tests/windows/sales/files/items_written_by_libreoffice.csv";
   WhenShown("CSV Import Wizard", [&](LWindow* shown) {
     auto* w = dynamic_cast<LWizard*>(shown);
     ASSERT_TRUE(w);

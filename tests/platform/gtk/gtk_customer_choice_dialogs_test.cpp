@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/views/run_later.h"
-#include "sales/windows/customer_choice_dialogs.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/controls.h"
+#include "windows/sales/customer_choice_dialogs.h"
 
 namespace {
 

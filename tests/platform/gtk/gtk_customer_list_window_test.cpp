@@ -10,18 +10,18 @@
 
 #include <sys/stat.h>
 
+#include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "output/document_job.h"
-#include "foundation/settings/settings_store.h"
-#include "sales/windows/customer_group_list_window.h"
-#include "sales/windows/customer_imports_window.h"
-#include "sales/windows/customer_list_output.h"
-#include "sales/windows/customer_list_window.h"
-#include "sales/windows/customer_window.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/property_sheet.h"
+#include "windows/sales/customer_group_list_window.h"
+#include "windows/sales/customer_imports_window.h"
+#include "windows/sales/customer_list_output.h"
+#include "windows/sales/customer_list_window.h"
+#include "windows/sales/customer_window.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "platform/gtk/gtk_text_views.h"
 #include "platform/views/run_later.h"
 #include "platform/views/view.h"
-#include "sales/windows/customer_payment_window.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
+#include "windows/sales/customer_payment_window.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "foundation/store/data_record.h"
 #include "platform/views/run_later.h"
-#include "sales/windows/customer_window.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/window/property_sheet.h"
+#include "windows/sales/customer_window.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include "app/desktop/command_dispatcher.h"
 #include "app/desktop/main_dialog.h"
 #include "business/context/settings_records.h"
-#include "options/windows/options_sheet.h"
-#include "sales/windows/invoice_window.h"
 #include "platform/gtk/gtk_list_view.h"
 #include "platform/views/run_later.h"
 #include "platform/views/window.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
+#include "windows/options/options_sheet.h"
+#include "windows/sales/invoice_window.h"
 
 namespace {
 

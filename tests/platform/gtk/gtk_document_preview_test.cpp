@@ -7,18 +7,18 @@
 
 #include <string>
 
-#include "graphics/paint_device.h"
-#include "platform/views/run_later.h"
 #include "business/context/profile.h"
 #include "foundation/store/data_record.h"
+#include "graphics/paint_device.h"
 #include "platform/views/associated_data.h"
+#include "platform/views/run_later.h"
 #include "platform/views/window.h"
-#include "preview/windows/document_preview.h"
-#include "preview/windows/invoice_records_log.h"
-#include "preview/windows/pay_now_dialog.h"
-#include "preview/windows/recurring_schedule_dialog.h"
 #include "tests/graphics/report_page.h"
 #include "tests/platform/gtk/gtk_fixture.h"
+#include "windows/preview/document_preview.h"
+#include "windows/preview/invoice_records_log.h"
+#include "windows/preview/pay_now_dialog.h"
+#include "windows/preview/recurring_schedule_dialog.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/views/run_later.h"
-#include "sales/windows/invoice_list_window.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/list_view.h"
+#include "windows/sales/invoice_list_window.h"
 
 namespace {
 

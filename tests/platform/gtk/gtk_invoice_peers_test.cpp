@@ -20,12 +20,12 @@
 #include "business/setup/new_business.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
-#include "sales/windows/window_ok.h"
 #include "tests/app/service_browser_fixture.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/platform/gtk/invoice_business.h"
 #include "tests/platform/gtk/test_display.h"
 #include "tests/platform/gtk/x_windows.h"
+#include "windows/sales/window_ok.h"
 
 namespace {
 

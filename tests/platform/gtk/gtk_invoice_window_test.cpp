@@ -10,13 +10,13 @@
 
 #include "foundation/store/data_record.h"
 #include "platform/views/run_later.h"
-#include "sales/windows/invoice_window.h"
 #include "tests/business/documents/invoice_lines.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "tests/platform/gtk/atspi_child.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/item_lines/item_lines_editor.h"
+#include "windows/sales/invoice_window.h"
 
 namespace {
 

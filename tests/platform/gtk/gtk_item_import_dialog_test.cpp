@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "foundation/store/data_record.h"
-#include "sales/windows/item_import_dialog.h"
-#include "sales/windows/item_list_window.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
+#include "windows/sales/item_import_dialog.h"
+#include "windows/sales/item_list_window.h"
 
 namespace {
 

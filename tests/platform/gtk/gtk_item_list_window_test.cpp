@@ -6,12 +6,12 @@
 #include <string>
 
 #include "platform/views/run_later.h"
-#include "sales/windows/item_list_window.h"
-#include "sales/windows/item_window.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/property_sheet.h"
+#include "windows/sales/item_list_window.h"
+#include "windows/sales/item_window.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "foundation/settings/settings_store.h"
 #include "foundation/settings/shared_settings.h"
 #include "maker/notices.h"
-#include "maker/windows/maker_windows.h"
 #include "net/web_links.h"
 #include "platform/views/controls.h"
 #include "platform/views/run_later.h"
@@ -18,6 +17,7 @@
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
+#include "windows/maker/maker_windows.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "app/desktop/command_dispatcher.h"
 #include "app/desktop/main_dialog.h"
 #include "foundation/settings/settings_store.h"
-#include "options/windows/options_sheet.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
+#include "windows/options/options_sheet.h"
 
 namespace {
 

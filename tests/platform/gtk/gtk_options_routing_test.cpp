@@ -19,14 +19,14 @@
 #include "foundation/settings/settings_store.h"
 #include "net/web_links.h"
 #include "options/settings_pages.h"
-#include "options/windows/options_sheet.h"
+#include "platform/views/controls.h"
+#include "platform/views/view.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "tests/support/net_peers.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
-#include "platform/views/controls.h"
-#include "platform/views/view.h"
 #include "ui/window/progress_window.h"
+#include "windows/options/options_sheet.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include "app/desktop/command_dispatcher.h"
 #include "app/desktop/main_dialog.h"
 #include "business/context/settings_records.h"
-#include "options/settings_pages.h"
 #include "options/sample_documents.h"
-#include "options/windows/options_sheet.h"
-#include "preview/windows/document_preview.h"
+#include "options/settings_pages.h"
 #include "platform/views/run_later.h"
 #include "platform/views/window.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "ui/controls/controls.h"
+#include "windows/options/options_sheet.h"
+#include "windows/preview/document_preview.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "output/windows/backup_restore.h"
-#include "output/windows/edi_export.h"
 #include "platform/views/controls.h"
 #include "platform/views/run_later.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window.h"
+#include "windows/output/backup_restore.h"
+#include "windows/output/edi_export.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include "layout/document_composers.h"
 #include "options/page_styles.h"
 #include "options/settings_pages.h"
-#include "options/windows/options_sheet.h"
-#include "options/windows/text_attributes_dialog.h"
 #include "platform/views/run_later.h"
 #include "platform/views/window.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
+#include "windows/options/options_sheet.h"
+#include "windows/options/text_attributes_dialog.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "platform/views/run_later.h"
-#include "sales/windows/cash_sale_window.h"
-#include "sales/windows/payment_list_window.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/item_lines/item_lines_editor.h"
+#include "windows/sales/cash_sale_window.h"
+#include "windows/sales/payment_list_window.h"
 
 namespace {
 

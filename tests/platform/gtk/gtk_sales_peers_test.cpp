@@ -17,15 +17,15 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "platform/views/run_later.h"
-#include "sales/windows/customer_payment_window.h"
-#include "sales/windows/customer_window.h"
-#include "sales/windows/item_window.h"
 #include "tests/app/service_browser_fixture.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/platform/gtk/test_display.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/property_sheet.h"
+#include "windows/sales/customer_payment_window.h"
+#include "windows/sales/customer_window.h"
+#include "windows/sales/item_window.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "platform/views/run_later.h"
-#include "sales/windows/salesperson_windows.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
+#include "windows/sales/salesperson_windows.h"
 
 namespace {
 

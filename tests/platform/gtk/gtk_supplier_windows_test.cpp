@@ -9,12 +9,12 @@
 #include "contacts/suppliers.h"
 #include "foundation/store/data_record.h"
 #include "platform/views/run_later.h"
-#include "purchases/windows/supplier_list_window.h"
-#include "purchases/windows/supplier_window.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/property_sheet.h"
+#include "windows/purchases/supplier_list_window.h"
+#include "windows/purchases/supplier_window.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST_F(GtkSupplierWindowsTest, ASupplierAddedWithKeysShowsInTheList) {
   });
   ShowSupplierList(nullptr, m_business);
   bool found = false;
-  for (const LSupplierSummary& s : *ListSupplierSummaries(m_business)) found = found || s.name == "Quarry Stone Ltd";
+  for (const auto kept = ListSupplierSummaries(m_business); const LSupplierSummary& s : *kept) found = found || s.name == "Quarry Stone Ltd";
   EXPECT_TRUE(found);
 }
 

@@ -22,7 +22,6 @@
 #include "foundation/settings/shared_settings.h"
 #include "foundation/store/data_record.h"
 #include "layout/document_composers.h"
-#include "output/windows/document_output.h"
 #include "tests/business/documents/invoice_lines.h"
 #include "tests/net/mail/mail_peers.h"
 #include "tests/support/temp_folder.h"
@@ -31,6 +30,7 @@
 #include "web/actions/report_actions.h"
 #include "web/pages/document_pages.h"
 #include "web/pages/invoice_edit.h"
+#include "windows/output/document_output.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include <tuple>
 #include <vector>
 
-#include "imports/windows/csv_import_wizard_window.h"
 #include "ledger/reconciliation.h"
 #include "tests/windows/ledger/bank_windows_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/wizard.h"
+#include "windows/imports/csv_import_wizard_window.h"
 
 namespace {
 

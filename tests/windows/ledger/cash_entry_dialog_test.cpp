@@ -22,7 +22,6 @@
 #include "ledger/cheque_operations.h"
 #include "ledger/cheque_output.h"
 #include "platform/views/menu.h"
-#include "purchases/windows/supplier_window.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/support/journal_oracle.h"
 #include "tests/support/temp_folder.h"
@@ -32,6 +31,7 @@
 #include "ui/controls/edit_controls.h"
 #include "ui/controls/list_view.h"
 #include "windows/ledger/account_dialogs.h"
+#include "windows/purchases/supplier_window.h"
 
 namespace {
 

@@ -19,8 +19,6 @@
 #include "business/ledger/ledger_entries.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
-#include "preview/windows/document_preview.h"
-#include "sales/windows/customer_choice_dialogs.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/net/mail/mail_peers.h"
 #include "tests/support/ipp_printer.h"
@@ -30,6 +28,8 @@
 #include "ui/controls/list_view.h"
 #include "ui/window/print_panel.h"
 #include "windows/ledger/cash_entry_dialog.h"
+#include "windows/preview/document_preview.h"
+#include "windows/sales/customer_choice_dialogs.h"
 
 namespace {
 

@@ -31,7 +31,6 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/threads/wait_handler.h"
 #include "imports/journal_csv.h"
-#include "imports/windows/csv_import_wizard_window.h"
 #include "layout/document_composers.h"
 #include "output/document_kinds.h"
 #include "reports/report_table.h"
@@ -45,6 +44,7 @@
 #include "ui/controls/list_view.h"
 #include "ui/window/text_prompts.h"
 #include "ui/window/wizard.h"
+#include "windows/imports/csv_import_wizard_window.h"
 
 namespace {
 

@@ -1,0 +1,85 @@
+#pragma once
+// The item list: every item of the business in a sortable list under a find row. From it items are
+// added and edited (the item window), deleted (DeleteItem, after one question; a recurring invoice
+// that uses an item stops the deletion there), their tax changed in place, found, and imported
+// from a CSV file or from another business. In select mode another window picks one item code.
+//
+// Main thread only.
+
+#include "foundation/text/list_sorter.h"
+#include "foundation/text/string.h"
+#include "ui/controls/list_refresh.h"
+#include "ui/controls/list_view.h"
+#include "ui/window/tool_window.h"
+
+class LProfile;
+class LWindow;
+
+// Control IDs and commands.
+namespace LItemListIds {
+enum : int {
+  kList = 101, kFindLabel = 102, kFind = 103, kClear = 104,
+  kCmdAdd = 1001, kCmdDelete = 1002, kCmdEdit = 1003, kCmdDoubleClick = 1004, kCmdSelect = 1005,
+  kCmdMenu = 1021, kCmdSelection = 1022, kCmdFindChanged = 1023, kCmdFind = 2005, kCmdFindNext = 2006,
+  kCmdImportCsv = 4022, kCmdImportBusiness = 4023, kCmdReport = 4024,
+};
+// The list's columns.
+enum : int { kColCode = 0, kColDescription, kColTax, kColPrice, kColCost, kColQuantity, kColLastUsed };
+}  // namespace LItemListIds
+
+class LItemListWindow : public LToolbarWindow, public LListViewExtColumnHandler {
+ public:
+  LItemListWindow(LProfile& profile, bool selectMode);
+
+  // Runs the list modally over owner (may be null) until it is closed.
+  void Run(LWindow* owner);
+  // In select mode, the code the user took; empty when none was.
+  const LShortString& ChosenCode() const { return m_chosen; }
+
+  void OnCreate() override;
+  void OnDestroy() override;
+  bool OnOK() override;
+  void UpdateCommandStates() override;
+  void OnCommand(int command, int extraDetail) override;
+  void OnResize(int width, int height) override;
+  void OnHelp() override;
+  // The tax cell's choices, and a choice taken: the item's TaxRate becomes the choice's number.
+  void FillList(int listId, int column, int row) override;
+  void OnItemChosen(int listId, int row, int column, int index, const char* title) override;
+
+  // Every item whose code or description holds the find text, sorted as the list sorts, the
+  // selected code (or select) kept selected.
+  void Refill(const char* select = nullptr);
+  bool IsCommandEnabled(int command);
+
+ private:
+  // The amount and quantity columns sort by their numbers.
+  class Sorter : public LListViewSorter {
+   public:
+    explicit Sorter(LProfile& profile) : LListViewSorter(0), m_profile(profile) {}
+    bool SortKey(int column, const char* text, int64_t* key) const override;
+
+   private:
+    LProfile& m_profile;
+  };
+
+  void PopUpMenu();
+  void Edit(bool adding);
+  void DeleteSelected();
+  void Find(bool next);
+  bool TakeSelection();
+  std::string SelectedCode();
+
+  LProfile& m_business;
+  bool m_selectMode;
+  Sorter m_sorter;
+  LVColDynamicGlobal m_columns[8];  // the first titled by the business's item code title
+  LShortString m_codeTitle;
+  LShortString m_chosen;
+  char m_search[260] = {};
+  int m_continueRow = 0;
+  LListRefresh m_refresh;  // the rows when another process changes the items
+};
+
+// The main window's Items command: the list in normal mode.
+void ShowItemList(LWindow* owner, LProfile& profile);

@@ -1,0 +1,1288 @@
+// The sales order and quote window: the kind table, construction and filling, the layout, the
+// values it gathers, the totals, the commands and their states, OK through SalesOrderWindowOK or
+// QuoteWindowOK with their questions, the draft question on Cancel, Save and Preview, Convert to
+// Invoice, and the opening operations with the follow-ups after OK.
+
+#include "windows/sales/sales_document_window.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "business/context/document_index.h"
+#include "business/context/form_edits.h"
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/address_block.h"
+#include "business/documents/document_conversion.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_record.h"
+#include "business/records/record_keys.h"
+#include "contacts/customers.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/os/login_name.h"
+#include "foundation/os/standard_folders.h"
+#include "foundation/settings/settings_store.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/scanning.h"
+#include "output/document_print.h"
+#include "ui/controls/choice_controls.h"
+#include "ui/controls/controls.h"
+#include "ui/controls/date_picker.h"
+#include "ui/controls/edit_controls.h"
+#include "ui/controls/form_fields.h"
+#include "ui/controls/up_down.h"
+#include "ui/controls/views.h"
+#include "ui/item_lines/document_window_parts.h"
+#include "ui/item_lines/item_lines_editor.h"
+#include "ui/window/menus.h"
+#include "ui/window/message_box.h"
+#include "windows/output/document_output.h"
+#include "windows/output/document_sending.h"
+#include "windows/preview/preview_launchers.h"
+#include "windows/preview/recurring_schedule_dialog.h"
+#include "windows/sales/customer_list_window.h"
+#include "windows/sales/customer_window.h"
+#include "windows/sales/invoice_window.h"
+#include "windows/sales/sales_document_list_window.h"
+#include "windows/sales/window_ok.h"
+
+namespace {
+
+using W = LSalesDocumentWindow;
+constexpr const char* kSelectQuote = "[Select Quote]";
+
+const LSalesDocumentKindTraits kOrderTraits = {
+    LSalesDocumentKind::kOrder, "OrderWindow", 36, 38, "New Sales Order", "Edit Order [%s]", "Order Customer:",
+    "Comments", "Private Comments", "[Enter order notes]", "order", true, true, 160, 1044, 1004, 1003, 2, 1,
+    "Record or Save the order. Print, Email or Fax the order from the pull down.",
+    "For a new customer enter the name here and the address below.\nA customer record will be created when the "
+    "order is recorded.",
+    "OrderNumber", "Do you want to save this order as a draft?", "Order", "ordermain", kLSalesOrderForm};
+
+const LSalesDocumentKindTraits kQuoteTraits = {
+    LSalesDocumentKind::kQuote, "QuoteWindow", 35, 35, "New Quote", "Edit Quote [%s]", "Quote Customer:",
+    "Comments:", "Private Comments:", "[Enter quote notes]", "quote", false, false, 161, 170, 171, 172, 6, 5,
+    "Record or Save the quote. Print, Email or Fax the quote from the pull down.",
+    "For a new customer enter the name here and the address below.\nA customer record will be created when the "
+    "quote is recorded.",
+    "QuoteNumber", "Do you want to save this quote as a draft?", "Quote", "quotemain", kLSalesQuoteForm};
+
+bool IsOrder(const LSalesDocumentKindTraits& t) { return t.kind == LSalesDocumentKind::kOrder; }
+
+// The tables of a kind: recorded, drafts, recurring (orders only).
+const char* RecordedTable(LSalesDocumentKind kind) { return kind == LSalesDocumentKind::kOrder ? "Orders" : "Quotes"; }
+const char* DraftTable(LSalesDocumentKind kind) {
+  return kind == LSalesDocumentKind::kOrder ? "OrdersDrafts" : "QuotesDrafts";
+}
+
+bool InTable(const LProfile& profile, const char* table, const char* key) {
+  LShortString folder;
+  if (!*key || !profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, table)) return false;
+  return LRecordExists(folder.c_str(), key);
+}
+
+// The stored document of a number (recorded, draft or recurring), as a document record.
+bool LoadStored(LProfile& profile, LSalesDocumentKind kind, const char* number, LOrderRecord& order,
+                LQuoteRecord& quote, LDocumentRecord** stored) {
+  *stored = nullptr;
+  if (!*number) return false;
+  if (kind == LSalesDocumentKind::kOrder) {
+    if (!FindOrderByNumber(&profile, &order, number)) return false;
+    *stored = &order;
+  } else {
+    if (!FindQuoteByNumber(&profile, &quote, number)) return false;
+    *stored = &quote;
+  }
+  return true;
+}
+
+}  // namespace
+
+const LSalesDocumentKindTraits& LSalesDocumentTraits(LSalesDocumentKind kind) {
+  return kind == LSalesDocumentKind::kOrder ? kOrderTraits : kQuoteTraits;
+}
+
+const char* LSalesExitCaption(LSalesExitAction action) {
+  using A = LSalesExitAction;
+  switch (action) {
+    case A::kRecordAndPrint: return "Record and Print";
+    case A::kRecordAndEmail: return "Record and Email";
+    case A::kDraft: return "Save as Draft";
+    case A::kRecurring: return "Save as Recurring";
+    case A::kRecordAndPdf: return "Record and Save PDF";
+    case A::kRecordAndPreview: return "Record and Preview";
+    default: return "Record";
+  }
+}
+
+int LSalesExitActionFromStored(LSalesDocumentKind kind, int32_t stored) {
+  switch (stored) {
+    case 1: return 1;
+    case 2: return 2;
+    case 4: return 4;
+    case 10: return 7;
+    case 6: return kind == LSalesDocumentKind::kOrder ? 5 : -1;
+    case 7: return kind == LSalesDocumentKind::kOrder ? 6 : -1;
+    default: return -1;
+  }
+}
+
+// ---- Construction ----
+
+LSalesDocumentWindow::LSalesDocumentWindow(LProfile& profile, const LSalesDocumentOpening& opening)
+    : m_profile(profile), m_opening(opening), m_traits(LSalesDocumentTraits(opening.kind)) {
+  if (opening.recurring && IsOrder(m_traits)) m_exitAction = LSalesExitAction::kRecurring;
+}
+
+LSalesDocumentWindow::~LSalesDocumentWindow() { KillAllTimers(); }
+
+bool LSalesDocumentWindow::Run(LWindow* parent) {
+  return DoModal(parent ? parent->m_view : nullptr, m_traits.placement, 127, m_traits.height, 123, m_traits.minHeight);
+}
+
+void LSalesDocumentWindow::BuildControls() {
+  const LPixelRect none;
+  const bool order = IsOrder(m_traits);
+  if (order) {
+    LCreateStaticText(this, kQuoteLabel, "Quote Number:", none);
+    LCreatePullDown(this, kQuote, none);
+    LPullDownSetChangeCommand(this, kQuote, kCmdQuoteChosen);
+    LCreateButton(this, kQuoteListButton, "...", none);
+    LCreateButton(this, kEditQuoteButton, "Edit", none);
+  }
+  LCreateStaticText(this, kCustomerLabel, m_traits.customerLabel, none);
+  LCreateComboBox(this, kCustomer, 0, 0, 10);
+  LComboBoxSetPrompt(this, kCustomer, "[Select Customer]");
+  LComboBoxSetChangeCommand(this, kCustomer, m_traits.cmdCustomerChosen);
+  LComboBoxSetDropDownCommand(this, kCustomer, m_traits.cmdCustomerChosen);
+  LSetTextChangeCommand(this, kCustomer, m_traits.cmdCustomerTyped);
+  LCreateButton(this, kCustomerListButton, "...", none);
+  LCreateButton(this, kEditCustomerButton, "Edit", none);
+  LCreateCheckBox(this, kSaveCustomer, "Save changes to this customer", none);
+  LCreateStaticText(this, kDateLabel, "Date:", none);
+  LCreateDatePicker(this, kDate, 0, 0, 10, 0);
+  LDatePickerRestrictToDate(this, kDate);
+  if (order) {
+    LCreateStaticText(this, kTermsLabel, "Terms:", none);
+    LCreatePullDown(this, kTerms, none);
+    LPullDownSetChangeCommand(this, kTerms, kCmdTerms);
+    LEditFlags plain;
+    LCreateUpDownInput(this, kTermsDays, plain, 0, 0, 10);
+    LUpDownSetRange(this, kTermsDays, 0, 365, 1);
+    static const char* const kTermChoices[] = {"COD", "Pay in Days", nullptr};
+    LPullDownAddItems(this, kTerms, kTermChoices);
+  }
+  LCreateStaticText(this, kSalespersonLabel, "Salesperson:", none);
+  LCreateComboBox(this, kSalesperson, 0, 0, 10);
+  (void)LComboBoxAddItem(this, kSalesperson, "");
+  std::vector<std::string> people;
+  LDocumentTableKeys(m_profile, "SalesPerson", people);
+  std::sort(people.begin(), people.end());
+  for (const std::string& name : people) (void)LComboBoxAddItem(this, kSalesperson, name.c_str());
+
+  LEditFlags multiline;
+  multiline.flags[kLEditViewResizes] = true;
+  multiline.flags[kLEditViewBorder] = true;
+  multiline.flags[kLEditViewVScroller] = true;
+  LCreateStaticText(this, kBillToLabel, "Bill To:", none);
+  LCreateEditView(this, kBillTo, multiline, none);
+  LSetControlPrompt(this, kBillTo, "[Enter billing address]");
+  LSetTextChangeCommand(this, kBillTo, kCmdAddressChanged);
+  LCreateCheckBox(this, kSameAsBilling, "Same as billing", none);
+  LCreateStaticText(this, kShipToLabel, "Ship To:", none);
+  LCreateEditView(this, kShipTo, multiline, none);
+  LSetControlPrompt(this, kShipTo, "[Enter shipping address]");
+  LSetTextChangeCommand(this, kShipTo, kCmdAddressChanged);
+  LCreateStaticText(this, kTaxLabel, "Tax:", none);
+  LCreatePullDown(this, kTax, none);
+  static const char* const kTaxChoices[] = {"Default", "Exempt", nullptr};
+  LPullDownAddItems(this, kTax, kTaxChoices);
+  LPullDownSetChangeCommand(this, kTax, m_traits.cmdTax);
+  if (order) {
+    LCreateStaticText(this, kCustomerPOLabel, "Customer PO No.:", none);
+    LCreateTextInput(this, kCustomerPO, "", none);
+    LCreateStaticText(this, kShipByLabel, "Ship By:", none);
+    std::vector<std::string> shipBy;
+    LDocumentTableKeys(m_profile, "ShipBy", shipBy);
+    m_shipByList = shipBy.size() >= 2;
+    if (m_shipByList) {
+      LCreateComboBox(this, kShipBy, 0, 0, 10);
+      (void)LComboBoxAddItem(this, kShipBy, "");
+      for (const std::string& key : shipBy) (void)LComboBoxAddItem(this, kShipBy, key.c_str());
+    } else {
+      LCreateTextInput(this, kShipBy, "", none);
+    }
+    LCreateStaticText(this, kTrackingLabel, "Tracking Ref No.:", none);
+    LCreateTextInput(this, kTracking, "", none);
+  }
+
+  LDataRecord options;
+  (void)LReadMiscRecord(m_profile, kMiscOptions, options);
+  const bool hideDiscount = LGetMiscInt(options, kMiscOptions, "DontShowDiscountColumn", 1, 0, 1) != 0;
+  m_editor = std::make_unique<LItemLinesEditor>(&m_profile, m_traits.editorKind, hideDiscount, m_traits.stock,
+                                                kCmdLinesChanged, false);
+  m_editor->CreateAt(this, 400, 200);
+
+  LCreateStaticText(this, kNotesLabel, m_traits.notesLabel, none);
+  LCreateEditView(this, kNotes, multiline, none);
+  LSetControlPrompt(this, kNotes, m_traits.notesPrompt);
+  LCreateStaticText(this, kInternalLabel, m_traits.internalLabel, none);
+  LCreateEditView(this, kInternalNotes, multiline, none);
+  LSetControlPrompt(this, kInternalNotes, "[Enter internal notes]");
+  m_totals.Create(this, kTotals, {0, 0, 10, 10});
+  LCreateSeparator(this, kSeparator, none);
+  LCreateButton(this, kSaveAndPreview, "Save and Preview", none);
+  LCreateButton(this, m_traits.convertButton, "Convert to Invoice", none);
+  LCreateButton(this, kLCmdOK, LSalesExitCaption(m_exitAction), {}, 0, 0, 10, 21, true);
+  LSetButtonDownCommand(this, kLCmdOK, kCmdRecordMenu);
+  LSetDefaultButton(this, kLCmdOK);
+  LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
+  LCreateHelpButton(this, 0, 0);
+
+  const char* noun = order ? "order" : "quote";
+  std::string billTip = std::string("Enter the address the ") + noun + " should be sent to.";
+  std::string dateTip = std::string("Enter the date of the ") + noun + ".";
+  std::string personTip =
+      std::string("The Salesperson is used when creating sales reports and is printed on the ") + noun + ".";
+  std::string notesTip = std::string("These notes are printed on the bottom of the ") + noun + ".";
+  std::string internalTip =
+      std::string("These are notes for internal use only - they are not printed on the ") + noun + ".";
+  std::vector<LToolTipRow> tips = {
+      {kCustomer, "Enter the customer name."},
+      {kCustomerListButton, "Open the customer list window."},
+      {kEditCustomerButton, "Edit the customer record."},
+      {kDate, dateTip.c_str()},
+      {kSalesperson, personTip.c_str()},
+      {kBillTo, billTip.c_str()},
+      {kShipTo, "Enter the address the products should be sent to. Leave this blank if it is not required."},
+      {kTax, "Select a sales tax option."},
+      {kNotes, notesTip.c_str()},
+      {kInternalNotes, internalTip.c_str()},
+      {kLCmdOK, m_traits.recordTip},
+  };
+  if (order) {
+    tips.push_back({kQuote, "Enter or select a quote number."});
+    tips.push_back({kQuoteListButton, "Open the quote list window."});
+    tips.push_back({kEditQuoteButton, "Edit the quote record."});
+    tips.push_back({kTerms, "Payment terms are used to calculate the due date."});
+    tips.push_back({kCustomerPO, "Enter a reference number that will appear on orders and customer statements."});
+    tips.push_back({kShipBy, "Enter the shipping method used."});
+    tips.push_back({kTracking, "Enter the shipping tracking number."});
+  }
+  LSetToolTips(this, tips.data(), static_cast<int>(tips.size()), nullptr, 0);
+}
+
+void LSalesDocumentWindow::FillQuoteList() {
+  if (!IsOrder(m_traits)) return;
+  LPullDownDeleteAll(this, kQuote);
+  (void)LPullDownAddItem(this, kQuote, kSelectQuote);
+  LShortString folder;
+  if (m_profile.m_dataStore && m_profile.m_dataStore->OpenTable(folder, "Quotes")) {
+    LDataRecord quote;
+    for (LDataRecordIterator scan(folder.c_str(), &quote); quote.IsBound(); scan.Next(&quote))
+      if (quote.GetInt("Status", 0) == 0) (void)LPullDownAddItem(this, kQuote, quote.Key());
+  }
+  LPullDownSelect(this, kQuote, 0);
+}
+
+void LSalesDocumentWindow::SelectQuote(const char* number) {
+  if (!IsOrder(m_traits)) return;
+  if (!number || !*number) {
+    LPullDownSelect(this, kQuote, 0);
+    return;
+  }
+  int found = LPullDownFindItem(this, kQuote, number);
+  // A quote no longer open still shows as the order's own.
+  if (found < 0) found = LPullDownAddItem(this, kQuote, number);
+  LPullDownSelect(this, kQuote, found);
+}
+
+void LSalesDocumentWindow::FindLinkedInvoice() {
+  m_linkedInvoice.Clear();
+  if (m_number.IsEmpty()) return;
+  // A draft invoice found in the second table is the one shown. The invoices' figures carry the
+  // link; without their look-up table the records are read.
+  for (const char* table : {"Invoices", "InvoicesDrafts"}) {
+    LShortString folder;
+    if (!m_profile.m_dataStore || !m_profile.m_dataStore->OpenTable(folder, table)) continue;
+    LDataRecord invoice;
+    LShortString link;
+    LFigureList figures;
+    if (LReadDocumentFigures(folder.c_str(), figures)) {
+      // The figures come in no set order: of several invoices the least number is taken.
+      std::string found;
+      for (const LDocumentFigures& entry : figures) {
+        invoice.Reset();
+        if (!LParseRecordText(entry.text, &invoice)) continue;
+        link.Clear();
+        invoice.GetString(m_traits.invoiceLinkField, "", link);
+        if (link == m_number && (found.empty() || entry.key < found)) found = entry.key;
+      }
+      if (!found.empty()) m_linkedInvoice = found.c_str();
+      continue;
+    }
+    for (LDataRecordIterator scan(folder.c_str(), &invoice); invoice.IsBound(); scan.Next(&invoice)) {
+      link.Clear();
+      invoice.GetString(m_traits.invoiceLinkField, "", link);
+      if (link == m_number) {
+        m_linkedInvoice = invoice.Key();
+        break;
+      }
+    }
+  }
+  LSetButtonText(this, m_traits.convertButton,
+                 m_linkedInvoice.IsEmpty() || m_newDocument ? "Convert to Invoice" : "Edit Invoice...");
+}
+
+void LSalesDocumentWindow::FillFromValues(const LSalesDocumentValues& values) {
+  LFillFormFields(this, m_profile, SalesDocumentFormFields(), values, m_traits.form);
+  SelectQuote(values.quoteLink.c_str());
+  SetLines(values.lines);
+}
+
+void LSalesDocumentWindow::OnCreate() {
+  BuildControls();
+  FillQuoteList();
+  LSalesDocumentValues values;
+  const char* number = m_opening.number.c_str();
+  const LSalesDocumentKind kind = m_traits.kind;
+  bool filled = false;
+  if (m_opening.fromQuotes && IsOrder(m_traits)) {
+    FillNewSalesDocumentDefaults(m_profile, time(nullptr), values);
+    filled = FillOrderValuesFromQuotes(m_profile, number, m_opening.presetCustomer.c_str(), values);
+  } else if (m_opening.copy && *number) {
+    filled = LoadSalesDocumentValues(m_profile, kind, number, values);
+    if (filled) {
+      LSalesDocumentValues fresh;
+      FillNewSalesDocumentDefaults(m_profile, time(nullptr), fresh);
+      values.date = fresh.date;
+      values.formBase = LFormBase();
+      if (!m_opening.presetCustomer.IsEmpty()) values.customer = m_opening.presetCustomer;
+    }
+  } else if (*number) {
+    filled = LoadSalesDocumentValues(m_profile, kind, number, values);
+    if (filled) {
+      m_number = m_opening.number;
+      // A draft is still new: it takes its number when it is recorded.
+      m_newDocument = InTable(m_profile, DraftTable(kind), number);
+    }
+  }
+  if (!filled) {
+    values = LSalesDocumentValues();
+    FillNewSalesDocumentDefaults(m_profile, time(nullptr), values);
+    if (!m_opening.presetCustomer.IsEmpty()) values.customer = m_opening.presetCustomer;
+    m_newDocument = true;
+  }
+  values.number = m_number;
+  m_loaded = values;
+  m_chosenCustomer = values.customer;
+  m_currentCustomer = values.customer;
+  FillFromValues(values);
+  RememberStored();
+
+  // The stored document's ship-to and the question's state.
+  LOrderRecord order;
+  LQuoteRecord quote;
+  LDocumentRecord* stored = nullptr;
+  (void)LoadStored(m_profile, kind, m_number.c_str(), order, quote, &stored);
+  StartShipToState(stored, m_shipTo);
+
+  const bool editing = !m_number.IsEmpty() && !InTable(m_profile, DraftTable(kind), m_number.c_str());
+  if (m_platformWindow) {
+    if (editing || (!m_number.IsEmpty() && !m_newDocument)) {
+      char title[300];
+      snprintf(title, sizeof title, m_traits.editTitle, m_number.c_str());
+      m_platformWindow->SetTitle(title);
+    } else {
+      m_platformWindow->SetTitle(m_traits.newTitle);
+    }
+  }
+
+  // The exit action the customer or the business prefers (never over a recurring start).
+  if (m_exitAction != LSalesExitAction::kRecurring) {
+    int32_t preferred = -1;
+    LDataRecord customer;
+    if (!values.customer.IsEmpty() && m_profile.m_customers &&
+        customer.Load(m_profile.m_customers->Folder(), values.customer.c_str())) {
+      preferred = customer.GetInt("PreferredMethod", 0);
+      if (preferred == 0) preferred = customer.GetInt("LastMethod", -1);
+    } else {
+      LDataRecord settings;
+      const char* misc = IsOrder(m_traits) ? "Order" : "Quote";
+      (void)LReadMiscRecord(m_profile, misc, settings);
+      preferred = static_cast<int32_t>(LGetMiscInt(settings, misc, "PreferredMethod", 0, -1, 1000));
+    }
+    const int action = LSalesExitActionFromStored(kind, preferred);
+    if (action > 0) SetExitAction(static_cast<LSalesExitAction>(action));
+  }
+  if (m_opening.noPreview && m_exitAction == LSalesExitAction::kRecordAndPreview) SetExitAction(LSalesExitAction::kRecord);
+
+  FindLinkedInvoice();
+  LEnableControl(this, kSaveCustomer, false);
+  RecomputeTotals();
+  SetTimer(m_traits.timerCustomers, 0);
+  AttachKeyHandler();
+}
+
+void LSalesDocumentWindow::RememberStored() {
+  m_loaded.formBase = LFormBase();
+  LSalesDocumentValues stored;
+  if (m_number.IsEmpty() || !LoadSalesDocumentValues(m_profile, m_traits.kind, m_number.c_str(), stored)) return;
+  // As stored and as shown: a save writes only what the user changed, and refuses the fields
+  // another process changed too since.
+  LSalesDocumentValues shown;
+  GatherValues(shown);
+  LRememberForm(SalesDocumentFormFields(), m_number.c_str(), stored, shown, m_loaded.formBase);
+}
+
+void LSalesDocumentWindow::OnInitialUpdate() {
+  LRefreshShipToBox(this, m_profile, m_shipTo, kSameAsBilling, kBillTo, kCustomer, kShipTo);
+  UpdateCommandStates();
+}
+
+void LSalesDocumentWindow::OnDestroy() {
+  KillAllTimers();
+  if (m_editor) m_editor->Destroy();
+  LResizableDialog::OnDestroy();
+}
+
+// ---- Lines, values and totals ----
+
+void LSalesDocumentWindow::SetLines(const std::vector<LInvoiceLine>& lines) {
+  if (!m_editor) return;
+  LShowEditorLines(*m_editor, m_profile, lines);
+  OnCommand(kCmdLinesChanged, 0);
+}
+
+void LSalesDocumentWindow::GatherValues(LSalesDocumentValues& values) {
+  values = LSalesDocumentValues();
+  values.number = m_number;
+  values.exitAction = m_exitAction;
+  LGatherFormFields(this, m_profile, SalesDocumentFormFields(), values, m_traits.form);
+  // A text view gives its lines with LF; the web page posts CR LF: both store one text.
+  for (LLongString* lines : {&values.address, &values.shipToAddress, &values.notes, &values.internalNotes})
+    lines->AssignText(LCrLfLines(lines->c_str()));
+  // The quote pull-down is the window's own: the forms' table names the web page's field.
+  values.quoteLink.Clear();
+  char quote[260] = {};
+  if (IsOrder(m_traits) && LPullDownGetSelection(this, kQuote) > 0 && LPullDownGetSelectedText(this, kQuote, quote))
+    values.quoteLink = quote;
+  values.chosenCustomer = m_chosenCustomer;
+  values.saveCustomerChanges = LCheckBoxGetState(this, kSaveCustomer);
+  values.loadedQuotes = m_loaded.loadedQuotes;
+  values.useOldTaxRates = m_useOldRates;
+  values.newOrder = m_newDocument;
+  values.formBase = m_loaded.formBase;
+  if (m_editor) m_editor->GetLines(values.lines);
+}
+
+void LSalesDocumentWindow::RecomputeTotals() {
+  // The old-rates question: a recorded document whose stored rates differ from today's.
+  if (!m_ratesAsked && !m_number.IsEmpty() && strncmp(m_number.c_str(), "DFT", 3) != 0 && !m_opening.fromQuotes &&
+      !m_opening.copy) {
+    LOrderRecord order;
+    LQuoteRecord quote;
+    LDocumentRecord* stored = nullptr;
+    if (LoadStored(m_profile, m_traits.kind, m_number.c_str(), order, quote, &stored) &&
+        HaveInvoiceTaxRatesChanged(m_profile, *stored)) {
+      m_ratesAsked = true;
+      m_useOldRates = AskWithTwoButtons(m_view, "Tax rates have changed. Do you want to use old tax rates?",
+                                        "Tax Rates Changed", "Use Old", "Use New");
+    }
+  }
+  if (m_useOldRates) {
+    // The document keeps the rates it was recorded with: the figures it stores.
+    LOrderRecord order;
+    LQuoteRecord quote;
+    LDocumentRecord* stored = nullptr;
+    LInvoiceTotals totals;
+    m_totals.ClearLines();
+    if (LoadStored(m_profile, m_traits.kind, m_number.c_str(), order, quote, &stored))
+      ReadInvoiceTotals(m_profile, *stored, totals);
+    m_lastTotals = totals;
+    LShowDocumentTotals(m_profile, m_totals, totals);
+    return;
+  }
+  LSalesDocumentValues values;
+  GatherValues(values);
+  LInvoiceValues totalsOf;
+  totalsOf.customer = values.customer;
+  totalsOf.date = values.date;
+  totalsOf.taxExempt = values.taxExempt;
+  totalsOf.lines = values.lines;
+  totalsOf.shippingTaxName = "None";
+  LInvoiceTotals totals;
+  LOperationOutcome outcome;
+  m_totals.ClearLines();
+  if (!CalculateInvoiceValuesTotals(m_profile, totalsOf, totals, outcome)) {
+    // Lines that do not read yet keep the totals shown before.
+    m_totals.m_subtotalCaption = "Subtotal: ";
+    m_totals.UpdateContentSize();
+    return;
+  }
+  m_lastTotals = totals;
+  LShowDocumentTotals(m_profile, m_totals, totals);
+}
+
+// ---- Exit action ----
+
+void LSalesDocumentWindow::SetExitAction(LSalesExitAction action) {
+  m_exitAction = action;
+  LSetButtonText(this, kLCmdOK, LSalesExitCaption(action));
+}
+
+void LSalesDocumentWindow::ShowRecordMenu() {
+  if (!LIsControlEnabled(this, kLCmdOK)) return;
+  LFocusControl(this, kLCmdOK);
+  using A = LSalesExitAction;
+  LMenu menu;
+  LMenu::Create(&menu, this, "");
+  auto add = [&](A action) {
+    const int command = kCmdRecordBase + static_cast<int>(action);
+    menu.AddItem(command, LSalesExitCaption(action));
+    menu.CheckItem(command, action == m_exitAction);
+  };
+  add(A::kRecord);
+  add(A::kRecordAndEmail);
+  add(A::kRecordAndPrint);
+  add(A::kRecordAndPdf);
+  menu.AddSeparator();
+  if (IsOrder(m_traits)) add(A::kRecurring);
+  add(A::kDraft);
+  if (!m_opening.noPreview) {
+    menu.AddSeparator();
+    add(A::kRecordAndPreview);
+  }
+  LMenu::PopUpUnderControl(this, &menu, kLCmdOK);
+}
+
+// ---- Commands ----
+
+void LSalesDocumentWindow::OnCommand(int command, int extraDetail) {
+  if (command == m_traits.cmdCustomerChosen) {
+    m_chosenCustomer = LTrimmedControlText(this, m_profile, kCustomer).c_str();
+    CustomerChosen(false, false);
+    UpdateCommandStates();
+    return;
+  }
+  if (command == m_traits.cmdCustomerTyped) {
+    CustomerChosen(false, true);
+    UpdateCommandStates();
+    return;
+  }
+  if (command == m_traits.cmdTax) {
+    ApplyTaxChoice();
+    return;
+  }
+  if (command == m_traits.convertButton) {
+    ConvertToInvoice();
+    return;
+  }
+  switch (command) {
+    case kCmdLinesChanged:
+      RecomputeTotals();
+      UpdateCommandStates();
+      return;
+    case kCmdRecordMenu: ShowRecordMenu(); return;
+    case kCmdAddressChanged: SetTimer(m_traits.timerAddresses, 100); return;
+    case kCmdTerms: UpdateCommandStates(); return;
+    case kCmdQuoteChosen: {
+      if (LPullDownGetSelection(this, kQuote) > 0) {
+        char text[260] = {};
+        (void)LPullDownGetSelectedText(this, kQuote, text);
+        FillFromQuotes(LTrimmed(text).c_str());
+      }
+      UpdateCommandStates();
+      return;
+    }
+    case kSameAsBilling:
+      LRefreshShipToBox(this, m_profile, m_shipTo, kSameAsBilling, kBillTo, kCustomer, kShipTo);
+      UpdateCommandStates();
+      return;
+    case kEditCustomerButton: EditCustomer(); return;
+    case kCustomerListButton: PickCustomer(); return;
+    case kSaveAndPreview: SaveAndPreview(); return;
+    default: break;
+  }
+  if (IsOrder(m_traits) && command == kEditQuoteButton) {
+    EditQuote();
+    return;
+  }
+  if (IsOrder(m_traits) && command == kQuoteListButton) {
+    PickQuote();
+    return;
+  }
+  if (command > kCmdRecordBase && command <= kCmdRecordBase + 8 && command != kCmdRecordBase + 3) {
+    SetExitAction(static_cast<LSalesExitAction>(command - kCmdRecordBase));
+    LResizableDialog::OnCommand(kLCmdOK, 0);
+    return;
+  }
+  LResizableDialog::OnCommand(command, extraDetail);
+}
+
+void LSalesDocumentWindow::OnTimer(int timerId) {
+  if (timerId == m_traits.timerCustomers) {
+    LFillCustomerBox(this, m_profile, kCustomer);
+    if (LComboBoxGetCount(this, kCustomer) == 0) LShowBubbleTip(this, kCustomer, m_traits.noCustomersTip, 0, nullptr);
+  } else if (timerId == m_traits.timerAddresses) {
+    KillTimer(timerId);
+    WatchAddresses();
+  }
+}
+
+void LSalesDocumentWindow::OnHelp() {}
+
+bool LSalesDocumentWindow::OnShortcutKey(uint32_t keyValue) {
+  if (m_editor && !m_useOldRates && HandleItemLinesShortcut(*m_editor, keyValue)) return true;
+  return LResizableDialog::OnShortcutKey(keyValue);
+}
+
+void LSalesDocumentWindow::ApplyTaxChoice() {
+  if (m_editor) ApplyTaxChoiceToLines(*m_editor, LPullDownGetSelection(this, kTax) == 1 ? 1 : 0);
+  OnCommand(kCmdLinesChanged, 0);
+}
+
+void LSalesDocumentWindow::CustomerChosen(bool force, bool typing) {
+  const std::string name = LTrimmedControlText(this, m_profile, kCustomer);
+  if (name.empty() || name == "[Select Customer]" || IsCustomerNameTooLong(m_profile, name.c_str())) return;
+  if (!force && name == m_currentCustomer.c_str()) {
+    LCheckBoxSetState(this, kSaveCustomer, false);
+    return;
+  }
+  m_currentCustomer = name.c_str();
+  // Shared by the windows of a kind: whether the fields were last filled from a customer whose
+  // name was typed.
+  static bool filledByTyping[2] = {false, false};
+  bool& typed = filledByTyping[IsOrder(m_traits) ? 0 : 1];
+  if (!typing) typed = false;
+  LDataRecord customer;
+  const bool known = m_profile.m_customers && customer.Load(m_profile.m_customers->Folder(), name.c_str());
+  if (!known) {
+    // A customer record is made when the document is saved.
+    LCheckBoxSetState(this, kSaveCustomer, true);
+    LEnableControl(this, kSaveCustomer, false);
+    // Typing on past a customer's name clears that customer's details once: the fill goes on with
+    // an empty customer's.
+    if (!typed) return;
+    typed = false;
+    customer.Reset();
+  } else {
+    typed = typing;
+    // A known customer's own details show: nothing to save to it yet.
+    LCheckBoxSetState(this, kSaveCustomer, false);
+  }
+  if (IsOrder(m_traits)) {
+    const int32_t terms = customer.GetInt("PaymentTerms", 2);
+    if (terms >= 1) LPullDownSelect(this, kTerms, terms >= 2 ? 1 : 0);
+    LUpDownSetValue(this, kTermsDays, customer.GetInt("PaymentTermsDays", 30));
+  }
+  LShortString person;
+  customer.GetString("SalesPerson", "", person);
+  if (!person.IsEmpty() && LComboBoxFindItem(this, kSalesperson, person.c_str()) < 0)
+    (void)LComboBoxAddItem(this, kSalesperson, person.c_str());
+  LComboBoxSetText(this, kSalesperson, person.c_str());
+  const bool exempt = customer.GetInt("Tax", 0) == 1;
+  LPullDownSelect(this, kTax, exempt ? 1 : 0);
+  LLongString billing, shipping;
+  (void)GetAddressBlock(customer, kLBillingAddressFields, billing);
+  (void)GetAddressBlock(customer, kLShippingAddressFields, shipping);
+  LSetControlTextLong(this, kBillTo, billing);
+  const bool same = shipping.IsEmpty() || billing == shipping;
+  LCheckBoxSetState(this, kSameAsBilling, same);
+  LSetControlTextLong(this, kShipTo, same ? billing : shipping);
+  m_shipTo.previousSameAsBilling = same;
+  if (m_exitAction != LSalesExitAction::kRecurring) {
+    int32_t preferred = customer.GetInt("PreferredMethod", 0);
+    if (preferred == 0) preferred = customer.GetInt("LastMethod", -1);
+    const int action = LSalesExitActionFromStored(m_traits.kind, preferred);
+    if (action > 0 && !(m_opening.noPreview && action == 8)) SetExitAction(static_cast<LSalesExitAction>(action));
+  }
+  // A quote of another customer is no longer this order's.
+  if (IsOrder(m_traits) && LPullDownGetSelection(this, kQuote) > 0) {
+    char text[260] = {};
+    (void)LPullDownGetSelectedText(this, kQuote, text);
+    LQuoteRecord quote;
+    LShortString of;
+    if (!FindQuoteByNumber(&m_profile, &quote, text) || (quote.GetString("Customer", "", of), !(of == name.c_str())))
+      LPullDownSelect(this, kQuote, 0);
+  }
+  ApplyTaxChoice();
+}
+
+void LSalesDocumentWindow::EditCustomer() {
+  LShortString name;
+  name = LTrimmedControlText(this, m_profile, kCustomer).c_str();
+  if (name.IsEmpty()) return;
+  const std::string before = name.c_str();
+  if (!ShowCustomerDialog(this, m_profile, name)) return;
+  if (strcasecmp(before.c_str(), name.c_str()) != 0) {
+    SetTimer(m_traits.timerCustomers, 0);
+    LComboBoxSetText(this, kCustomer, name.c_str());
+  }
+  m_chosenCustomer = name;
+  CustomerChosen(true, false);
+  UpdateCommandStates();
+}
+
+void LSalesDocumentWindow::PickCustomer() {
+  LShortString name;
+  if (!SelectCustomerFromList(this, m_profile, name)) return;
+  LFillCustomerBox(this, m_profile, kCustomer);
+  LComboBoxSetText(this, kCustomer, name.c_str());
+  m_chosenCustomer = name;
+  CustomerChosen(true, false);
+  UpdateCommandStates();
+}
+
+void LSalesDocumentWindow::FillFromQuotes(const char* numbers) {
+  if (!numbers || !*numbers) return;
+  LSalesDocumentValues values;
+  GatherValues(values);
+  if (!FillOrderValuesFromQuotes(m_profile, numbers, m_opening.presetCustomer.c_str(), values)) return;
+  m_loaded.loadedQuotes = values.loadedQuotes;
+  m_currentCustomer = values.customer;
+  FillFromValues(values);
+}
+
+void LSalesDocumentWindow::PickQuote() {
+  // The open recorded quotes, one of which fills the order.
+  LSalesListMode mode;
+  mode.hideOrdered = true;
+  mode.hideInvoiced = true;
+  mode.typeFixed = true;
+  const std::string chosen = SelectSalesDocumentFromList(this, m_profile, LSalesDocumentKind::kQuote, mode);
+  FillQuoteList();
+  if (!chosen.empty()) {
+    SelectQuote(chosen.c_str());
+    FillFromQuotes(chosen.c_str());
+  } else {
+    SelectQuote(m_loaded.loadedQuotes.c_str());
+  }
+  UpdateCommandStates();
+}
+
+void LSalesDocumentWindow::EditQuote() {
+  char text[260] = {};
+  if (LPullDownGetSelection(this, kQuote) <= 0 || !LPullDownGetSelectedText(this, kQuote, text)) return;
+  const std::string number = LTrimmed(text);
+  if (number.empty()) return;
+  if (OpenQuoteWindow(this, m_profile, number.c_str(), "", false, false)) FillFromQuotes(number.c_str());
+}
+
+void LSalesDocumentWindow::WatchAddresses() {
+  const std::string name = LTrimmedControlText(this, m_profile, kCustomer);
+  if (!name.empty()) {
+    LDataRecord customer;
+    if (m_profile.m_customers && customer.Load(m_profile.m_customers->Folder(), name.c_str())) {
+      LLongString billing, shipping, shownBilling, shownShipping;
+      (void)GetAddressBlock(customer, kLBillingAddressFields, billing);
+      (void)GetAddressBlock(customer, kLShippingAddressFields, shipping);
+      (void)LGetControlTextLong(this, kBillTo, &shownBilling);
+      (void)LGetControlTextLong(this, kShipTo, &shownShipping);
+      const bool same = billing == shownBilling && (shipping == shownShipping || shipping.IsEmpty());
+      if (same) {
+        LEnableControl(this, kSaveCustomer, false);
+      } else {
+        LCheckBoxSetState(this, kSaveCustomer, true);
+        LEnableControl(this, kSaveCustomer, true);
+      }
+    } else {
+      LCheckBoxSetState(this, kSaveCustomer, true);
+      LEnableControl(this, kSaveCustomer, false);
+    }
+  }
+  if (LCheckBoxGetState(this, kSameAsBilling)) {
+    LLongString billing;
+    (void)LGetControlTextLong(this, kBillTo, &billing);
+    LSetControlTextLong(this, kShipTo, billing);
+  }
+}
+
+// ---- States ----
+
+void LSalesDocumentWindow::UpdateCommandStates() {
+  const bool order = IsOrder(m_traits);
+  if (order) {
+    LUpDownEnable(this, kTermsDays, LPullDownGetSelection(this, kTerms) == 1);
+    char text[260] = {};
+    const bool quoteShown = LPullDownGetSelection(this, kQuote) > 0 && LPullDownGetSelectedText(this, kQuote, text);
+    LEnableControl(this, kEditQuoteButton, quoteShown && InTable(m_profile, "Quotes", LTrimmed(text).c_str()));
+    LEnableControl(this, kQuote, LPullDownGetCount(this, kQuote) >= 2);
+    LEnableControl(this, kQuoteListButton, LPullDownGetCount(this, kQuote) >= 2);
+  }
+  const std::string name = LTrimmedControlText(this, m_profile, kCustomer);
+  LEnableControl(this, kCustomerListButton, !m_useOldRates);
+  LEnableControl(this, kEditCustomerButton,
+                 !name.empty() && m_profile.m_customers && LRecordExists(m_profile.m_customers->Folder(), name.c_str()));
+  LEnableControl(this, kShipTo, !LCheckBoxGetState(this, kSameAsBilling));
+  const int rows = m_editor ? m_editor->GetLineCount() : 0;
+  bool itemLine = false;
+  LShortString code;
+  for (int row = 0; row < rows && !itemLine; ++row) {
+    m_editor->GetLineItemCode(row, code);
+    itemLine = strcmp(code.c_str(), "Discount") != 0;
+  }
+  // Orders preview a line that is not a discount and record any line; quotes the other way round.
+  const bool previewable = order ? rows > 0 && itemLine : rows > 0;
+  const bool recordable = order ? rows > 0 : itemLine;
+  LEnableControl(this, kSaveAndPreview, previewable && !m_useOldRates);
+  LEnableControl(this, kLCmdOK, recordable && !m_useOldRates);
+  const bool recurring = order && InTable(m_profile, "OrdersRecurring", m_number.c_str());
+  LEnableControl(this, m_traits.convertButton, rows > 0 && !recurring);
+  if (m_useOldRates) {
+    const int locked[] = {kTax, kCustomer, kCustomerListButton, kEditCustomerButton, kDate};
+    for (int id : locked) LEnableControl(this, id, false);
+    if (order)
+      for (int id : {kQuote, kQuoteListButton, kEditQuoteButton}) LEnableControl(this, id, false);
+  }
+  if (m_editor) {
+    m_editor->EnableWindow(!m_useOldRates);
+    m_editor->UpdateCommandStates();
+  }
+}
+
+// ---- Layout ----
+
+void LSalesDocumentWindow::OnResize(int width, int height) {
+  int w = 0, h = 0;
+  GetClientSize(&w, &h);
+  LayOut(w > 0 ? w : width, h > 0 ? h : height);
+}
+
+void LSalesDocumentWindow::RelayoutForClientSize(int widthPixels, int heightPixels) { LayOut(widthPixels, heightPixels); }
+
+void LSalesDocumentWindow::LayOut(int width, int height) {
+  const double s = GetBackingScaleFactor();
+  auto px = [s](double points) { return static_cast<int>(points * s + 0.5); };
+  const bool order = IsOrder(m_traits);
+  const int m = px(14), row = px(28), field = px(22), gap = px(6), buttonW = px(40);
+  const int column = (width - 3 * m) / 2;
+  auto captionWidth = [this](std::initializer_list<int> ids) {
+    int widest = 0;
+    char text[260];
+    for (int id : ids) {
+      if (!LFindControl(m_view, id)) continue;
+      widest = std::max(widest, LMeasureLabelText(this, LGetStaticText(this, id, text)));
+    }
+    return widest;
+  };
+  const int lc = captionWidth({kQuoteLabel, kCustomerLabel, kBillToLabel, kCustomerPOLabel, kTaxLabel}) + px(8);
+  const int rc = captionWidth({kDateLabel, kTermsLabel, kSalespersonLabel, kShipToLabel, kShipByLabel, kTrackingLabel}) +
+                 px(8);
+  const int lx = m, lfx = lx + lc, lfw = column - lc;
+  const int rx = 2 * m + column, rfx = rx + rc, rfw = column - rc;
+  int y = m;
+  // Left: the quote row (orders), the customer row and "Save changes"; right: date, terms, salesperson.
+  if (order) {
+    LSetControlRect(this, kQuoteLabel, {lx, y + px(3), lc, field});
+    LSetControlRect(this, kQuote, {lfx, y, lfw - 2 * (buttonW + gap), field});
+    LSetControlRect(this, kQuoteListButton, {lfx + lfw - 2 * buttonW - gap, y, buttonW, field});
+    LSetControlRect(this, kEditQuoteButton, {lfx + lfw - buttonW, y, buttonW, field});
+  }
+  const int customerY = order ? y + row : y;
+  LSetControlRect(this, kCustomerLabel, {lx, customerY + px(3), lc, field});
+  LSetControlRect(this, kCustomer, {lfx, customerY, lfw - 2 * (buttonW + gap), field});
+  LSetControlRect(this, kCustomerListButton, {lfx + lfw - 2 * buttonW - gap, customerY, buttonW, field});
+  LSetControlRect(this, kEditCustomerButton, {lfx + lfw - buttonW, customerY, buttonW, field});
+  LSetControlRect(this, kSaveCustomer, {lfx, customerY + row, lfw, field});
+  LSetControlRect(this, kDateLabel, {rx, y + px(3), rc, field});
+  LSetControlRect(this, kDate, {rfx, y, rfw, field});
+  int ry = y + row;
+  if (order) {
+    LSetControlRect(this, kTermsLabel, {rx, ry + px(3), rc, field});
+    const int termsWidth = rfw * 6 / 10;
+    LSetControlRect(this, kTerms, {rfx, ry, termsWidth - gap, field});
+    LSetControlRect(this, kTermsDays, {rfx + termsWidth, ry, rfw - termsWidth, field});
+    ry += row;
+  }
+  LSetControlRect(this, kSalespersonLabel, {rx, ry + px(3), rc, field});
+  LSetControlRect(this, kSalesperson, {rfx, ry, rfw, field});
+  y = std::max(customerY + 2 * row, ry + row) + gap;
+  // The addresses side by side, four rows high.
+  const int addressHeight = 4 * px(17) + px(8);
+  LSetControlRect(this, kBillToLabel, {lx, y + px(3), lc, field});
+  LSetControlRect(this, kBillTo, {lfx, y, lfw, addressHeight});
+  LSetControlRect(this, kShipToLabel, {rx, y + px(3), rc, field});
+  LSetControlRect(this, kShipTo, {rfx, y, rfw, addressHeight});
+  y += addressHeight + gap;
+  // Customer PO and Tax on the left, Same as billing and Ship By on the right, Tracking under them.
+  int ly = y;
+  if (order) {
+    LSetControlRect(this, kCustomerPOLabel, {lx, ly + px(3), lc, field});
+    LSetControlRect(this, kCustomerPO, {lfx, ly, lfw, field});
+    ly += row;
+  }
+  LSetControlRect(this, kTaxLabel, {lx, ly + px(3), lc, field});
+  LSetControlRect(this, kTax, {lfx, ly, std::min(lfw, px(160)), field});
+  ly += row;
+  ry = y;
+  LSetControlRect(this, kSameAsBilling, {rfx, ry, rfw, field});
+  ry += row;
+  if (order) {
+    LSetControlRect(this, kShipByLabel, {rx, ry + px(3), rc, field});
+    LSetControlRect(this, kShipBy, {rfx, ry, rfw, field});
+    ry += row;
+    LSetControlRect(this, kTrackingLabel, {rx, ry + px(3), rc, field});
+    LSetControlRect(this, kTracking, {rfx, ry, rfw, field});
+    ry += row;
+  }
+  const int linesTop = std::max(ly, ry) + gap;
+
+  // The button row, the separator above it, the notes and totals above that.
+  const int buttonsTop = height - m - px(24);
+  LSetControlRect(this, kSeparator, {m, buttonsTop - px(12), width - 2 * m, px(2)});
+  LSetControlRect(this, kSaveAndPreview, {m, buttonsTop, px(140), px(24)});
+  LSetControlRect(this, m_traits.convertButton, {m + px(140) + gap, buttonsTop, px(140), px(24)});
+  LSetControlRect(this, kLCmdHelp, {width - m - px(24), buttonsTop, px(24), px(24)});
+  char caption[260] = {};
+  const int okWidth = std::max(px(150), LMeasureLabelText(this, LGetButtonText(this, kLCmdOK, caption)) + px(48));
+  const int okX = width - m - px(24) - gap - okWidth;
+  LSetControlRect(this, kLCmdOK, {okX, buttonsTop, okWidth, px(24)});
+  LSetControlRect(this, kLCmdCancel, {okX - gap - px(96), buttonsTop, px(96), px(24)});
+  const int notesHeight = 3 * px(17) + px(8);
+  const int notesTop = buttonsTop - px(18) - notesHeight;
+  const int notesBand = static_cast<int>(0.7 * width) - m;
+  const int noteWidth = (notesBand - gap) / 2;
+  LSetControlRect(this, kNotesLabel, {m, notesTop - field, noteWidth, field});
+  LSetControlRect(this, kNotes, {m, notesTop, noteWidth, notesHeight});
+  LSetControlRect(this, kInternalLabel, {m + noteWidth + gap, notesTop - field, noteWidth, field});
+  LSetControlRect(this, kInternalNotes, {m + noteWidth + gap, notesTop, noteWidth, notesHeight});
+  const int totalsX = m + notesBand + gap;
+  LSetControlRect(this, kTotals, {totalsX, notesTop - field, width - m - totalsX, notesHeight + field});
+  if (m_editor)
+    m_editor->SetRect(m, linesTop, width - 2 * m, std::max(px(60), notesTop - field - gap - linesTop));
+  m_totals.UpdateContentSize();
+}
+
+// ---- OK ----
+
+bool LSalesDocumentWindow::AskSchedule(LSalesDocumentValues& values) {
+  LRecurringScheduleForm form;
+  LOrderRecord order;
+  LShortString date = values.date;
+  if (FindOrderByNumber(&m_profile, &order, m_number.c_str())) LReadRecurringScheduleForm(order, date.c_str(), form);
+  else form.start = date;
+  LRecurringScheduleDialog dialog(LRecurringTemplateKind::kOrder, &form);
+  if (!dialog.Run(this)) return false;
+  values.recurStart = form.start;
+  values.recurInterval = form.interval;
+  values.recurAction = form.action;
+  values.recurReplaceText = form.replaceText;
+  values.recurUpdatePrices = form.updatePrices;
+  return true;
+}
+
+bool LSalesDocumentWindow::Record(LSalesExitAction action) {
+  LSalesDocumentValues values;
+  GatherValues(values);
+  values.exitAction = action;
+  if (action == LSalesExitAction::kRecurring && !m_useOldRates && !AskSchedule(values)) return false;
+  LAnswers answers;
+  const bool order = IsOrder(m_traits);
+  for (int round = 0; round < 32; ++round) {
+    LSalesDocumentResult result;
+    auto ok = [&] {
+      return order ? SalesOrderWindowOK(m_profile, values, answers, result)
+                   : QuoteWindowOK(m_profile, values, answers, result);
+    };
+    // A new order made from quotes claims them as it is recorded: a quote another process
+    // converted meanwhile makes no second order.
+    const bool claims = order && m_newDocument && !values.loadedQuotes.IsEmpty() && !m_useOldRates &&
+                        action != LSalesExitAction::kDraft && action != LSalesExitAction::kRecurring;
+    const LOperationOutcome outcome =
+        claims ? RecordClaimingSources(m_profile, LSalesDocumentKind::kQuote, values.loadedQuotes.c_str(), false,
+                                       kOrderNotDurable, ok)
+               : ok();
+    switch (outcome.kind) {
+      case LOutcomeKind::kSaved: {
+        if (m_useOldRates) return true;
+        // Stock queued for the stock server wakes the main window's item synchronisation.
+        if (outcome.stockQueued) PostCommand(5555);
+        // A draft first saved here is this window's own; one opened from the drafts list is not.
+        if ((m_number.IsEmpty() || m_number == m_ownDraft) &&
+            InTable(m_profile, DraftTable(m_traits.kind), result.number.c_str()))
+          m_ownDraft = result.number;
+        else
+          m_ownDraft.Clear();
+        m_number = result.number;
+        m_followUp = outcome.followUp;
+        const int chosen = answers.Choice(LQuestion::kRecordOption);
+        if (chosen > kCmdRecordBase) m_exitAction = static_cast<LSalesExitAction>(chosen - kCmdRecordBase);
+        const LSalesExitAction done = chosen > kCmdRecordBase ? m_exitAction : action;
+        if (done != LSalesExitAction::kDraft && done != LSalesExitAction::kRecurring) m_newDocument = false;
+        // What was saved is what the window shows now: a later save compares against it.
+        LSalesDocumentValues saved;
+        if (LoadSalesDocumentValues(m_profile, m_traits.kind, m_number.c_str(), saved)) {
+          m_loaded.loadedQuotes = saved.loadedQuotes;
+          m_chosenCustomer = saved.customer;
+        }
+        RememberStored();
+        return true;
+      }
+      case LOutcomeKind::kQuestion:
+        if (!LAskDocumentQuestion(this, outcome, answers) && outcome.choices.empty()) return false;
+        if (!outcome.choices.empty() && answers.Choice(outcome.question) <= 0) {
+          if (outcome.question == LQuestion::kRecordOption) SetExitAction(LSalesExitAction::kRecord);
+          return false;
+        }
+        continue;
+      case LOutcomeKind::kRefused:
+        if (outcome.control == 0 && outcome.message.IsEmpty()) return false;
+        // A refusal of the whole document (a source converted meanwhile, another save's changes)
+        // has no field of its own.
+        if (strcmp(outcome.field, kConversionField) == 0 || (outcome.control == 0 && !*outcome.field)) {
+          LShowErrorMessage(this, outcome.message.c_str());
+          return false;
+        }
+        LShowDocumentRefusal(this, m_editor.get(), outcome.control, outcome.message.c_str(),
+                             outcome.title.IsEmpty() ? nullptr : outcome.title.c_str());
+        return false;
+      case LOutcomeKind::kCancelled: SetExitAction(LSalesExitAction::kRecord); return false;
+      case LOutcomeKind::kFailed: LShowErrorMessage(this, outcome.message.c_str()); return false;
+    }
+  }
+  return false;
+}
+
+bool LSalesDocumentWindow::OnOK() {
+  if (m_useOldRates) return true;
+  if (!LIsControlEnabled(this, kLCmdOK)) return false;
+  if (m_exitAction == LSalesExitAction::kRecordAndFax) return false;
+  return Record(m_exitAction);
+}
+
+bool LSalesDocumentWindow::CanClose() {
+  if (!m_newDocument || !m_editor || m_editor->GetLineCount() == 0) return true;
+  const int answer = LShowThreeButtonBox(m_view, m_traits.draftQuestion, "Save as Draft", "Save", "Discard", "Cancel");
+  if (answer == 2) return false;  // Cancel
+  if (answer == 3) {
+    // Discard: only a draft this window saved itself is deleted.
+    if (m_ownDraft.IsEmpty()) return true;
+    const LOperationOutcome deleted = IsOrder(m_traits) ? DeleteSalesOrder(m_profile, m_ownDraft.c_str())
+                                                        : DeleteQuote(m_profile, m_ownDraft.c_str());
+    if (!deleted.IsSaved()) {
+      LShowErrorMessage(this, deleted.message.c_str());
+      return false;
+    }
+    m_ownDraft.Clear();
+    return true;
+  }
+  const std::string name = LTrimmedControlText(this, m_profile, kCustomer);
+  if (!name.empty() && IsCustomerNameTooLong(m_profile, name.c_str())) {
+    LShowBubbleTip(this, kCustomer, "Customer name is too long", 0, nullptr);
+    return false;
+  }
+  const LSalesExitAction before = m_exitAction;
+  const bool saved = Record(LSalesExitAction::kDraft);
+  m_exitAction = before;
+  m_followUp = LOutputFollowUp::kNone;
+  return saved;
+}
+
+bool LSalesDocumentWindow::ValidForPreview() {
+  LSalesDocumentValues values;
+  GatherValues(values);
+  LOrderRecord order;
+  LQuoteRecord quote;
+  LDocumentRecord* stored = nullptr;
+  (void)LoadStored(m_profile, m_traits.kind, m_number.c_str(), order, quote, &stored);
+  LAnswers answers;
+  for (int round = 0; round < 8; ++round) {
+    const LOperationOutcome outcome = ValidateSalesDocument(m_profile, m_traits.kind, values, stored, answers);
+    if (outcome.IsSaved()) return true;
+    if (outcome.IsQuestion()) {
+      if (!LAskDocumentQuestion(this, outcome, answers)) return false;
+      if (!answers.IsYes(outcome.question)) return false;
+      continue;
+    }
+    if (outcome.IsRefused())
+      LShowDocumentRefusal(this, m_editor.get(), outcome.control, outcome.message.c_str(),
+                           outcome.title.IsEmpty() ? nullptr : outcome.title.c_str());
+    else if (!outcome.message.IsEmpty())
+      LShowErrorMessage(this, outcome.message.c_str());
+    return false;
+  }
+  return false;
+}
+
+bool LSalesDocumentWindow::IsRecordedAsShown() {
+  if (m_newDocument || m_useOldRates || m_number.IsEmpty() ||
+      !InTable(m_profile, RecordedTable(m_traits.kind), m_number.c_str()) || !m_loaded.formBase.IsFor(m_number.c_str()))
+    return false;
+  LSalesDocumentValues stored, shown;
+  if (!LoadSalesDocumentValues(m_profile, m_traits.kind, m_number.c_str(), stored)) return false;
+  GatherValues(shown);
+  // The customer box and the quote link are what the window would change beyond the table.
+  if (!(shown.customer == stored.customer) || !(shown.quoteLink == stored.quoteLink)) return false;
+  return LMergeFormEdits(SalesDocumentFormFields(), m_loaded.formBase, stored, shown).changed == 0;
+}
+
+void LSalesDocumentWindow::SaveAndPreview() {
+  if (!LIsControlEnabled(this, kSaveAndPreview)) return;
+  // Saved where it is: a draft stays a draft, a recorded document keeps its number.
+  const bool recorded = !m_number.IsEmpty() && InTable(m_profile, RecordedTable(m_traits.kind), m_number.c_str());
+  // An order is checked as a record is before it is saved for its preview; a quote is not.
+  if (IsOrder(m_traits) && !recorded && !ValidForPreview()) return;
+  const LSalesExitAction before = m_exitAction;
+  const bool newDocument = m_newDocument;
+  const bool saved = Record(recorded ? LSalesExitAction::kRecord : LSalesExitAction::kDraft);
+  m_exitAction = before;
+  m_newDocument = newDocument;
+  m_followUp = LOutputFollowUp::kNone;
+  if (!saved) return;
+  SetExitAction(before);
+  LDocumentJob job;
+  job.business = &m_profile;
+  job.number = m_number.c_str();
+  if (IsOrder(m_traits))
+    (void)ShowSalesOrderPrintPreview(this, job, false, m_traits.previewKind, false, true);
+  else
+    (void)ShowQuotePrintPreview(this, job, false, m_traits.previewKind, false, true);
+}
+
+void LSalesDocumentWindow::ConvertToInvoice() {
+  if (!LIsControlEnabled(this, m_traits.convertButton)) return;
+  if (!m_linkedInvoice.IsEmpty() && !m_newDocument) {
+    (void)ShowInvoiceWindow(this, m_profile, m_linkedInvoice.c_str(), "", kLInvoiceWindowPlain);
+    return;
+  }
+  // The document is recorded first (unless it is recorded already as the window shows it); then
+  // the conversion claims it, so that two processes converting it at once make one invoice.
+  if (!IsRecordedAsShown()) {
+    const LSalesExitAction before = m_exitAction;
+    const bool recorded = Record(LSalesExitAction::kRecord);
+    m_exitAction = before;
+    m_followUp = LOutputFollowUp::kNone;
+    if (!recorded) return;
+    SetExitAction(before);
+  }
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  LInvoiceResult made;
+  LAnswers answers;
+  LOperationOutcome outcome;
+  for (int round = 0; round < 16; ++round) {
+    outcome = IsOrder(m_traits)
+                  ? ConvertOrderToInvoice(m_profile, m_number.c_str(), today.c_str(), answers, made, LOsAccountLoginName())
+                  : ConvertQuotesToInvoice(m_profile, m_number.c_str(), "", today.c_str(), answers, made,
+                                           LOsAccountLoginName());
+    if (!outcome.IsQuestion()) break;
+    if (!LAskDocumentQuestion(this, outcome, answers) && outcome.choices.empty()) return;
+  }
+  if (!outcome.IsSaved()) {
+    if (!outcome.message.IsEmpty()) LShowErrorMessage(this, outcome.message.c_str());
+    return;
+  }
+  m_madeInvoice = made.number;
+  m_linkedInvoice = made.number;
+  // The invoice made is shown for any change; the document window has done its work.
+  if (m_platformWindow) m_platformWindow->OrderOut();
+  (void)ShowInvoiceWindow(this, m_profile, made.number.c_str(), "", kLInvoiceWindowPlain);
+  EndDialog(kLCmdOK);
+}
+
+// ---- Opening operations ----
+
+void RunSalesDocumentFollowUp(LWindow* owner, LProfile& profile, LSalesDocumentKind kind, const char* number,
+                              LOutputFollowUp followUp, bool noPreview) {
+  if (!number || !*number) return;
+  const bool order = kind == LSalesDocumentKind::kOrder;
+  const LDocumentOutputKind output = order ? LDocumentOutputKind::kSalesOrder : LDocumentOutputKind::kQuote;
+  LDocumentJob job;
+  job.business = &profile;
+  job.number = number;
+  switch (followUp) {
+    case LOutputFollowUp::kPreview:
+      if (!noPreview) (void)ShowDocumentPrintPreview(output, owner, job, false, order ? "Order" : "Quote", false, false);
+      return;
+    case LOutputFollowUp::kPrint: (void)PrintDocument(output, profile, owner, job); return;
+    case LOutputFollowUp::kEmail: {
+      LEmailRecipient to;
+      to.alwaysAsk = true;
+      to.askWhenInvalid = true;
+      LShortString error;
+      const bool sent = order ? EmailSalesOrderToCustomer(profile, number, to, owner, error)
+                              : EmailQuote(profile, number, to, owner, error);
+      if (!sent && !error.IsEmpty()) {
+        LMessageBox box(owner ? owner->m_view : nullptr, error.c_str(), "Failed to Send Email.");
+        box.m_style = kLAlertCritical;
+        (void)box.Show();
+      }
+      return;
+    }
+    case LOutputFollowUp::kSavePdf: {
+      const char* section = order ? "Order" : "Quote";
+      LShortString folder;
+      LGetSetting(section, "SaveFolder", "", &folder);
+      if (folder.IsEmpty()) (void)LGetUserFolder(folder, kLDocumentDirectory, "Documents");
+      if (SaveDocumentAsPdf(output, owner, job, section, folder))
+        (void)LSetCurrentUserSetting(section, "SaveFolder", folder.c_str());
+      return;
+    }
+    case LOutputFollowUp::kTakePayment:
+    case LOutputFollowUp::kNone: return;
+  }
+}
+
+namespace {
+
+bool RunSalesWindow(LWindow* owner, LProfile& profile, const LSalesDocumentOpening& opening) {
+  LSalesDocumentWindow window(profile, opening);
+  if (!window.Run(owner)) return false;
+  if (*window.MadeInvoice()) return true;
+  LOutputFollowUp followUp = window.FollowUp();
+  // Record shows the preview too, as Record and Preview does.
+  if (followUp == LOutputFollowUp::kNone && window.ExitAction() == LSalesExitAction::kRecord) followUp = LOutputFollowUp::kPreview;
+  RunSalesDocumentFollowUp(owner, profile, opening.kind, window.Number(), followUp, opening.noPreview);
+  return true;
+}
+
+}  // namespace
+
+bool OpenSalesOrderWindow(LWindow* owner, LProfile& profile, const char* number, const char* presetCustomer,
+                          bool fromQuotes, bool noPreview) {
+  LSalesDocumentOpening opening;
+  opening.kind = LSalesDocumentKind::kOrder;
+  opening.number = number ? number : "";
+  opening.presetCustomer = presetCustomer ? presetCustomer : "";
+  opening.fromQuotes = fromQuotes;
+  opening.noPreview = noPreview;
+  return RunSalesWindow(owner, profile, opening);
+}
+
+bool NewRecurringOrderWindow(LWindow* owner, LProfile& profile) {
+  LSalesDocumentOpening opening;
+  opening.kind = LSalesDocumentKind::kOrder;
+  opening.recurring = true;
+  (void)RunSalesWindow(owner, profile, opening);
+  return true;
+}
+
+bool OpenRecurringOrderWindow(LWindow* owner, LProfile& profile, const char* number, bool noPreview) {
+  LSalesDocumentOpening opening;
+  opening.kind = LSalesDocumentKind::kOrder;
+  opening.number = number ? number : "";
+  opening.recurring = true;
+  opening.noPreview = noPreview;
+  (void)RunSalesWindow(owner, profile, opening);
+  return true;
+}
+
+bool OpenQuoteWindow(LWindow* owner, LProfile& profile, const char* number, const char* presetCustomer, bool copy,
+                     bool noPreview) {
+  LSalesDocumentOpening opening;
+  opening.kind = LSalesDocumentKind::kQuote;
+  opening.number = number ? number : "";
+  opening.presetCustomer = presetCustomer ? presetCustomer : "";
+  opening.copy = copy;
+  opening.noPreview = noPreview;
+  return RunSalesWindow(owner, profile, opening);
+}
