@@ -127,6 +127,29 @@ function(qm_compile_in_batches target)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
+# qm_add_test_shards(PROGRAM SOURCES [SUFFIX S] [FILTER F] [ENVIRONMENT E...] [LABELS L...]): the
+# tests of a GoogleTest program as CTest entries PROGRAM.shardIofN (then S), each a GoogleTest shard
+# of the tests that the filter F selects, N being about a shard per QM_TEST_SOURCES_PER_SHARD of the
+# program's SOURCES test sources. GoogleTest deals the tests round the shards in the program's order.
+function(qm_add_test_shards program sources)
+  cmake_parse_arguments(arg "" "SUFFIX;FILTER" "ENVIRONMENT;LABELS" ${ARGN})
+  math(EXPR shards "(${sources} + ${QM_TEST_SOURCES_PER_SHARD} - 1) / ${QM_TEST_SOURCES_PER_SHARD}")
+  math(EXPR last "${shards} - 1")
+  set(filter)
+  if(arg_FILTER)
+    set(filter "--gtest_filter=${arg_FILTER}")
+  endif()
+  foreach(index RANGE ${last})
+    set(test ${program}.shard${index}of${shards}${arg_SUFFIX})
+    add_test(NAME ${test} COMMAND ${program} ${filter})
+    set_tests_properties(${test} PROPERTIES TIMEOUT 900
+                         ENVIRONMENT "${arg_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    if(arg_LABELS)
+      set_tests_properties(${test} PROPERTIES LABELS "${arg_LABELS}")
+    endif()
+  endforeach()
+endfunction()
+
 # qm_add_test_program(NAME DIR LIBS...): one GoogleTest program for a top-level folder, made of
 # every *_test.cpp below tests/DIR, registered with CTest test by test; with QM_TEST_SHARDS as a few
 # processes instead, each a GoogleTest shard of about QM_TEST_SOURCES_PER_SHARD sources' tests
@@ -149,13 +172,7 @@ function(qm_add_test_program name dir)
   set(not_every_call "*FaultSweepTest.*AtEveryCall")
   if(QM_TEST_SHARDS AND NOT name IN_LIST QM_TEST_PROGRAMS_UNSHARDED)
     list(LENGTH sources count)
-    math(EXPR shards "(${count} + ${QM_TEST_SOURCES_PER_SHARD} - 1) / ${QM_TEST_SOURCES_PER_SHARD}")
-    math(EXPR last "${shards} - 1")
-    foreach(index RANGE ${last})
-      add_test(NAME ${name}.shard${index}of${shards} COMMAND ${name} "--gtest_filter=-${not_every_call}")
-      set_tests_properties(${name}.shard${index}of${shards} PROPERTIES TIMEOUT 900
-                           ENVIRONMENT "${lsan};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
-    endforeach()
+    qm_add_test_shards(${name} ${count} FILTER "-${not_every_call}" ENVIRONMENT "${lsan}")
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${not_every_call}"
                          PROPERTIES TIMEOUT 900 ENVIRONMENT "${lsan}")

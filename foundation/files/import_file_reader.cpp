@@ -50,6 +50,7 @@ LImportFileReader::LImportFileReader() : LTextFileReader(ImportOptions()), m_rec
 bool LImportFileReader::Open(const char* path, int timeoutMs) {
   m_record.Clear();
   m_invalidUtf8 = 0;
+  m_unclosedUntil = 0;
   return LTextFileReader::Open(path, timeoutMs);
 }
 
@@ -58,7 +59,11 @@ bool LImportFileReader::NextRecord() {
   if (!HasLine()) return false;
   m_record.Append(GetLine());
   CsvScan state = ScanCsv(GetLine(), CsvScan::kFieldStart);
-  if (state == CsvScan::kQuoted) {
+  // A line inside a span that an earlier record already read ahead through without finding its
+  // quote closed is taken alone at once: the lines after it are the same lines, each entered
+  // inside a quote as before, so they close no sooner. Reading ahead again from every such line
+  // would make a file of open quotes cost the square of its length.
+  if (state == CsvScan::kQuoted && Tell() >= m_unclosedUntil) {
     uint64_t afterFirstLine = Tell();
     bool closed = false;
     while (m_record.Length() <= kMaxRecordLength && ReadLine(LineBuffer(), LineSize())) {
@@ -72,6 +77,7 @@ bool LImportFileReader::NextRecord() {
     }
     if (!closed) {
       // An unbalanced quote: take the first line alone and read on after it.
+      m_unclosedUntil = Tell();
       LineBuffer()[0] = 0;
       m_record.Truncate(strcspn(m_record.c_str(), "\n"));
       (void)SeekRelative(static_cast<int64_t>(afterFirstLine) - static_cast<int64_t>(Tell()));

@@ -29,7 +29,9 @@ class LImportFileReader : public LTextFileReader {
   // so a field with line breaks reads as one field (each CR, LF or CR LF inside it becomes LF).
   // When the quote is never closed before the end of the file or within kMaxRecordLength bytes,
   // the record is the current line alone and reading goes on with the line after it, as for a
-  // file without multi-line fields. Returns false at the end of the file.
+  // file without multi-line fields; so is every line up to where that look ahead stopped. Each
+  // byte is read ahead through at most once, so a record costs time in its own length. Returns
+  // false at the end of the file.
   bool NextRecord();
   const LStringLongTemplate<char>& GetRecord() const { return m_record; }
 
@@ -42,4 +44,6 @@ class LImportFileReader : public LTextFileReader {
 
   LStringLongTemplate<char> m_record;
   uint64_t m_invalidUtf8 = 0;
+  // The read position up to which an open quote was read ahead through and found never closed.
+  uint64_t m_unclosedUntil = 0;
 };

@@ -111,7 +111,7 @@ bool LMakeSafeFileName(const char* text, LShortString& out) {
   std::string kept;
   for (char c : t) {
     unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || c == ':' || c == '\\' || c == '/') continue;
+    if (u < 32 || u == 127 || c == ':' || c == '\\' || c == '/') continue;
     if (c == '.' && kept.empty()) continue;
     kept.push_back(c);
     if (kept.size() > LShortString::kMaxLength + 4) break;  // enough to cut at a boundary

@@ -34,7 +34,7 @@ size_t LGetFileTitle(LShortString& out, const char* path);
 // "/Volumes/Disk/x" gives "/Volumes", "ab/c" gives "ab", "a/b" stays "a/b".
 void LGetFirstPathComponent(LShortString& out, const char* path);
 
-// Copies text dropping control bytes (below 32), ':', '\', '/' and every '.' before the first kept
+// Copies text dropping control bytes (below 32, and 127), ':', '\', '/' and every '.' before the first kept
 // byte, keeping at most 259 bytes. The result can never name a parent folder or another folder.
 // Returns true when the result is not empty.
 [[nodiscard]] bool LMakeSafeFileName(const char* text, LShortString& out);

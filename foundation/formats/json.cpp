@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "foundation/text/scanning.h"
@@ -156,7 +158,17 @@ class LJsonReader {
   bool ParseScalar(const char* token, size_t length, LJsonValue& value);
   bool ReadStringValue(LJsonValue& value);
   bool ReadScalarValue(LJsonValue& value);
-  LJsonMember* MemberNamed(LJsonValue& container, const LStringShortTemplate<char>& name);
+  // The members of one container as its parse finds them: by name, and where the next one goes.
+  struct Members {
+    explicit Members(LJsonValue& container) : appender(container.m_members) {
+      for (LJsonMember* m = container.m_members.First(); m; m = m->next) byName.emplace(m->name.View(), m);
+    }
+    std::unordered_map<std::string_view, LJsonMember*> byName;
+    LList<LJsonMember>::Appender appender;
+  };
+  // The member of the name, a new one at the end when there is none yet; a repeated name reuses
+  // the first member, emptied for its new value. Null when memory is short.
+  LJsonMember* MemberNamed(Members& members, const LStringShortTemplate<char>& name);
 
   LJsonParseState& m_state;
   LWaitHandler& m_wait;
@@ -283,22 +295,24 @@ bool LJsonReader::ReadScalarValue(LJsonValue& value) {
   return ParseScalar(start, length > 259 ? 259 : length, value);
 }
 
-LJsonMember* LJsonReader::MemberNamed(LJsonValue& container, const LStringShortTemplate<char>& name) {
-  LJsonMember* last = nullptr;
-  for (LJsonMember* m = container.m_members.First(); m; m = m->next) {
-    if (m->name == name) return m;
-    last = m;
+LJsonMember* LJsonReader::MemberNamed(Members& members, const LStringShortTemplate<char>& name) {
+  auto found = members.byName.find(name.View());
+  if (found != members.byName.end()) {
+    found->second->value.Reset();
+    return found->second;
   }
   LJsonMember* m = new (std::nothrow) LJsonMember;
   if (!m) return nullptr;
   m->name = name;
-  container.m_members.InsertAfter(last, m);
+  members.appender.Append(m);
+  members.byName.emplace(m->name.View(), m);
   return m;
 }
 
 int LJsonReader::ParseContainer(LJsonValue& container, bool objectMode, bool askIdle, int depth) {
   LStringShortTemplate<char> name;
   bool namePending = false;
+  Members members(container);
   for (;;) {
     if (askIdle && m_wait.Idle()) return 1;
     SkipBlanks();
@@ -315,7 +329,7 @@ int LJsonReader::ParseContainer(LJsonValue& container, bool objectMode, bool ask
       return 0;
     }
     if (namePending && c != '{' && c != '[') {
-      LJsonMember* m = MemberNamed(container, name);
+      LJsonMember* m = MemberNamed(members, name);
       if (!m) return 2;
       bool ok = c == '"' ? ReadStringValue(m->value) : ReadScalarValue(m->value);
       if (!ok) return 2;
@@ -358,7 +372,7 @@ int LJsonReader::ParseContainer(LJsonValue& container, bool objectMode, bool ask
       LJsonValue* target;
       bool nestedAsks;
       if (namePending) {
-        LJsonMember* m = MemberNamed(container, name);
+        LJsonMember* m = MemberNamed(members, name);
         if (!m) return 2;
         target = &m->value;
         namePending = false;
@@ -525,26 +539,29 @@ void LJsonTextReader::ReadMember(LJsonTextMember& member, const char*& p, int de
 }
 
 void LJsonTextReader::ReadObject(LJsonTextObject& object, const char*& p, int depth) {
+  LList<LJsonTextMember>::Appender members(object.members);
   ReadItems(p, '{', '}', [&] {
     if (*p != '"') return false;
     auto* member = new LJsonTextMember;
-    object.members.PushBack(member);
+    members.Append(member);
     ReadMember(*member, p, depth);
     return true;
   });
 }
 
 void LJsonTextReader::ReadArray(LJsonTextArray& array, const char*& p, int depth) {
+  LList<LJsonTextMember>::Appender strings(array.strings);
+  LList<LJsonTextObject>::Appender objects(array.objects);
   ReadItems(p, '[', ']', [&] {
     if (*p == '"') {
       auto* item = new LJsonTextMember;
-      array.strings.PushBack(item);
+      strings.Append(item);
       ReadName(item->name, p);
       return true;
     }
     if (*p != '{' || depth + 1 > kLJsonMaxDepth) return false;
     auto* item = new LJsonTextObject;
-    array.objects.PushBack(item);
+    objects.Append(item);
     ReadObject(*item, p, depth + 1);
     return true;
   });

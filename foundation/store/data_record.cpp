@@ -20,6 +20,9 @@
 void LDataField::SetName(const char* name) {
   size_t len = strlen(name);
   size_t keep = LUtf8CutLength(name, len, kMaxNameLength);
+  // A name of bytes that are no UTF-8 has no character boundary to cut at: it is cut at the
+  // length, never to nothing (a field without a name could not be written back).
+  if (keep == 0 && len > 0) keep = len < kMaxNameLength ? len : kMaxNameLength;
   memcpy(m_name, name, keep);
   m_name[keep] = 0;
 }

@@ -76,6 +76,25 @@ class LList {
     while (*link) link = &(*link)->next;
     *link = node;
   }
+  // Puts nodes at the end of a list in constant time each, where PushBack walks the list: for a
+  // reader that builds a long list from outside input. It keeps the last node, so the list changes
+  // only through it while it is in use.
+  class Appender {
+   public:
+    explicit Appender(LList& list) : m_list(list), m_last(list.m_first) {
+      while (m_last && m_last->next) m_last = m_last->next;
+    }
+    // Takes ownership of node and puts it at the end.
+    void Append(T* node) {
+      m_list.InsertAfter(m_last, node);
+      m_last = node;
+    }
+
+   private:
+    LList& m_list;
+    T* m_last;
+  };
+
   // Takes ownership of node and puts it right after position (at the front for none).
   void InsertAfter(T* position, T* node) {
     if (!position) {

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,17 @@ std::string SampleText() {
     text += "caf\xC3\xA9 " + std::string(static_cast<size_t>(k % 40), 'x') + "\xF0\x9F\x98\x80\t\xE2\x82\xAC" +
             std::to_string(k) + "\r\n";
   return text;
+}
+
+// The bytes this process has read from files so far (rchar of /proc/self/io): the work of a
+// reader that reads ahead and back again, counted rather than timed.
+uint64_t BytesReadByProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
 }
 
 }  // namespace
@@ -206,6 +218,36 @@ TEST_F(ImportFileReaderTest, RecordsSpanLinesOnlyInsideAClosedQuote) {
   int n = 0;
   for (const Case& c : cases) {
     EXPECT_EQ(Records(Write(c.bytes, "r" + std::to_string(n++) + ".csv")), c.records) << c.bytes;
+  }
+}
+
+// Every line of these files leaves a quote open that no later line closes. Reading ahead for the
+// close from each line again would read the file once per line; the reader reads each byte ahead
+// at most once, so it reads about as much as for a plain file of the same size. Both sizes: one
+// within the record's limit (read ahead to the end of the file), one several times past it.
+TEST_F(ImportFileReaderTest, AFileOfOpenQuotesCostsAboutWhatAPlainFileDoes) {
+  for (size_t lines : {40000u, 500000u}) {
+    std::string open, plain;
+    for (size_t i = 0; i < lines; ++i) {
+      open += "x\",\"\n";
+      plain += "x,y,z\n";
+    }
+    auto bytesRead = [&](const std::string& bytes, const std::string& name, size_t& records) {
+      std::string path = Write(bytes, name);
+      LImportFileReader reader;
+      uint64_t before = BytesReadByProcess();
+      EXPECT_TRUE(reader.Open(path.c_str(), 1000));
+      records = 0;
+      while (reader.NextRecord()) ++records;
+      return BytesReadByProcess() - before;
+    };
+    size_t openRecords = 0, plainRecords = 0;
+    uint64_t plainBytes = bytesRead(plain, "plain.csv", plainRecords);
+    uint64_t openBytes = bytesRead(open, "open.csv", openRecords);
+    EXPECT_EQ(openRecords, lines);
+    EXPECT_EQ(plainRecords, lines);
+    EXPECT_GE(plainBytes, plain.size());
+    EXPECT_LE(openBytes, 4 * plainBytes) << lines << " lines";
   }
 }
 

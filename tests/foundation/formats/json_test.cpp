@@ -4,8 +4,11 @@
 #include "foundation/formats/json.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -236,6 +239,7 @@ TEST(JsonReader, ForgivingForms) {
     const char* canonical;
   } cases[] = {
       {"{\"a\":1,\"a\":2}", "{61:int:2}"},        // a repeated name reuses the first member
+      {"{\"a\":{\"x\":1},\"a\":{\"y\":2}}", "{61:{79:int:2}}"},  // whose container value is replaced
       {"[\"x\":1]", "{78:int:1}"},               // a name inside an array makes a member
       {"[1 2]", "[int:1,int:2]"},
       {"[\"q\\x\"]", "[str:71]"},                 // an unknown escape drops both bytes
@@ -279,6 +283,66 @@ TEST(JsonReader, DeepNestingIsRefusedNotOverflowed) {
   LJsonParseState state;
   JsonRecordingWaitHandler wait;
   EXPECT_EQ(Parse(ok.c_str(), root, state, wait), 0);
+}
+
+// The least CPU time of this thread that three runs of work take: one measure against another of
+// the same thread, a ratio that load beside the test hardly moves.
+double JsonLeastCpuSeconds(const std::function<void()>& work) {
+  double least = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    timespec a, b;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    work();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    least = std::min(least, double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) / 1e9);
+  }
+  return least;
+}
+
+// An answer of 100,000 members (1.2 MB) costs either reader less than 200 times what a plain
+// answer of the same size does, 120 members of long texts (10 to 25 times: the cost of making each
+// member); a reader that looks each new member up among the earlier ones, or walks the list to add
+// it, takes more than a thousand times as long.
+TEST(JsonReaders, AnObjectOfManyMembersCostsAboutWhatAPlainOneDoes) {
+  std::string many = "{";
+  for (int i = 0; i < 100000; ++i) many += "\"member" + std::to_string(i) + "\":1,";
+  many.back() = '}';
+  std::string plain = "{";
+  for (int i = 0; plain.size() + 10020 < many.size(); ++i)
+    plain += "\"member" + std::to_string(i) + "\":\"" + std::string(10000, 'x') + "\",";
+  plain += "\"last\":\"" + std::string(many.size() - plain.size() - 10, 'x') + "\"}";
+  ASSERT_EQ(plain.size(), many.size());
+
+  auto full = [](const std::string& text) {
+    LJsonValue root;
+    LJsonParseState state;
+    JsonRecordingWaitHandler wait;
+    EXPECT_EQ(LJsonValue::Parse(state, wait, root, text.c_str()), 0);
+  };
+  auto small = [](const std::string& text) {
+    LJsonTextObject object;
+    const char* p = text.c_str();
+    object.Parse(p);
+  };
+  for (const auto& reader : {std::function<void(const std::string&)>(full), std::function<void(const std::string&)>(small)}) {
+    double plainSeconds = JsonLeastCpuSeconds([&] { reader(plain); });
+    double manySeconds = JsonLeastCpuSeconds([&] { reader(many); });
+    EXPECT_LT(manySeconds, 200 * plainSeconds) << manySeconds << " s against " << plainSeconds << " s";
+  }
+  // Every member is there, the last found as the first is.
+  LJsonValue root;
+  LJsonParseState state;
+  JsonRecordingWaitHandler wait;
+  ASSERT_EQ(LJsonValue::Parse(state, wait, root, many.c_str()), 0);
+  EXPECT_EQ(root.MemberCount(), 100000u);
+  ASSERT_NE(root.FindMember("member99999"), nullptr);
+  EXPECT_EQ(root.FindMember("member99999")->value.Integer(), 1);
+  LJsonTextObject object;
+  const char* p = many.c_str();
+  object.Parse(p);
+  LStringLongTemplate<char> last;
+  ASSERT_TRUE(object.GetPath("member99999", last));
+  EXPECT_STREQ(last.c_str(), "1");
 }
 
 TEST(JsonValue, ElementsMoveAndTake) {
