@@ -86,8 +86,13 @@ TEST_F(GtkCashEntryDialogTest, APaymentOpensFromItsCommandAndClosesWithEscape) {
     EXPECT_TRUE(LIsControlEnabled(w, CashEntryIds::kRemove));
     (void)WaitFor([] { return false; }, 300);  // the buttons' state transitions end
     ScreenshotOf(XidOf(w->m_platformWindow), "gtk-cash-payment");
+    // Over a typed payment Escape asks whether to discard it; Return takes Discard.
+    LReturnOnMessageBoxes boxes;
+    boxes.Start(this);
     KeyTo(w, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !w->IsOpen(); }));
+    boxes.stopped = true;
+    EXPECT_EQ(boxes.titles, std::vector<std::string>{"Discard Transaction"});
     if (w->IsOpen()) w->EndDialog(kLCmdCancel);
   });
   EXPECT_TRUE(LDispatchMainCommand(main, 3202));
