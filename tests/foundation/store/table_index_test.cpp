@@ -446,6 +446,31 @@ TEST_F(TableIndexTest, ATailPastAShareOfTheBaseIsMergedIntoANewBase) {
   EXPECT_EQ(Find("hidden"), Keys{"1"});
 }
 
+// Saves with no look-up between them merge their differences themselves, so the table's next
+// reader, in this process or another, finds a short tail and answers as a scan does.
+TEST_F(TableIndexTest, SavesWithNoLookUpBetweenThemMergeTheirOwnDifferences) {
+  WriteLargeTable(200);
+  ASSERT_EQ(Find("red"), Scan("red"));
+  const ino_t built = LookupInode();
+  LTestWriteFile(std::string(m_things.c_str()) + "/hidden.dat", "Tags=hidden");  // unseen until a rebuild
+  LTestTagTable model;
+  off_t longest = 0;
+  for (int n = 0; n < 2000; ++n) {
+    const LTestTagChange change = LTestTagChangeAt(n, model);
+    ASSERT_TRUE(LTestMakeTagChange(m_things, change)) << n;
+    LTestApplyTagChange(change, model);
+    struct stat status {};
+    ASSERT_EQ(stat(LookupPath().c_str(), &status), 0);
+    longest = std::max(longest, status.st_size);
+  }
+  // 2,000 differences unmerged would be over 60 KB of tail.
+  EXPECT_NE(LookupInode(), built) << "never merged";
+  EXPECT_LT(longest, 48 << 10);
+  const std::vector<std::string> terms = {"red", "green", "blue", "amber", "plum", "t7", "hidden"};
+  EXPECT_EQ(FindInAnotherProcess(terms), ScanLines({"red", "green", "blue", "amber", "plum", "t7"}) + "hidden:\n");
+  for (const char* term : {"red", "plum", "t7"}) EXPECT_EQ(Find(term), Scan(term)) << term;
+}
+
 TEST_F(TableIndexTest, ADamagedCutOrEarlierLookUpFileIsRebuiltNeverTrusted) {
   WriteLargeTable(3000);
   ASSERT_EQ(Find("rare"), Scan("rare"));
