@@ -42,6 +42,8 @@
 #include "contacts/items.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
 #include "web/install/web_root_install.h"
 
@@ -117,6 +119,9 @@ bool MakeBook(const std::string& home, const std::string& program) {
     item.code = ("ITEM" + std::to_string(i)).c_str();
     item.description = ("Item number " + std::to_string(i)).c_str();
     item.price = "12.50";
+    item.cost = "6.00";
+    item.incomeAccount = "General Sales";  // of the default chart
+    item.expenseAccount = "General Products Purchased";
     LShortString code;
     if (!SaveItem(profile, item, LItemInventoryValues(), code).IsSaved()) return Fail("an item was refused");
   }
@@ -135,8 +140,10 @@ bool MakeBook(const std::string& home, const std::string& program) {
   if (!profile.Open("")) return Fail("the business does not open");
   LShortString bank;
   {
+    LShortString accounts;
     LDataRecord account;
-    if (!account.Load(profile.m_accounts->Folder(), "1110")) return Fail("no account 1110");
+    if (!LOpenTable(accounts, profile.DataFolder(), "Accounts", "ID") || !account.Load(accounts.c_str(), "1110"))
+      return Fail("no account 1110");
     account.GetString("Description", "", bank);
   }
   std::vector<std::string> numbers;
@@ -248,7 +255,7 @@ int main() {
     const char* label;
     std::string path;
     double first = 0;
-    LBenchFigures then;
+    LBenchFigures then = {};
   };
   std::vector<ListCase> lists = {
       {"payment list, today's month (20,000)",
@@ -301,7 +308,7 @@ int main() {
     const char* theirs;
     bool session;
     const char* target;
-    std::vector<double> rps[2];
+    std::vector<double> rps[2] = {};
   };
   std::vector<LoadCase> loads = {
       {"main page, keep-alive, 64 (-t4)", {"-t4", "-c64"}, "/main", "/main.html", true, ">= 0.80"},
