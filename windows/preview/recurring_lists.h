@@ -59,7 +59,7 @@ class LRecurringListWindow : public LToolbarWindow {
   LProfile& m_business;
   bool m_orders;
   LAmountListViewSorter m_sorter;
-  char m_search[260] = {};
+  std::string m_search;
   int m_continueRow = 0;
 };
 
