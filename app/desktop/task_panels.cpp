@@ -161,7 +161,7 @@ void AddBlocks(LBlockDiagramPanel& panel, const BlockRow (&rows)[N], const char*
 
 void AddArrow(LBlockDiagramPanel& panel, std::initializer_list<float> points) {
   LBlockDiagramArrow* arrow = panel.AddArrow(LMakeRGBColor(99, 116, 133), 0.15f);
-  for (auto p = points.begin(); p != points.end(); p += 2) (void)arrow->AddPoint(*p, *(p + 1));
+  for (auto p = points.begin(); p != points.end(); p += 2) arrow->AddPoint(*p, *(p + 1));
 }
 
 template <size_t N>
