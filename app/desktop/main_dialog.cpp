@@ -311,9 +311,9 @@ void ActSalesDocumentList(MainDialog& w, int command) {
 }
 void ActRecurringList(MainDialog& w, int command) {
   if (command == 3036)
-    ShowRecurringOrderList(w.Business(), &w);
+    ShowRecurringList(w.Business(), LDocumentKind::kOrder, &w);
   else
-    ShowRecurringInvoiceList(w.Business(), &w);
+    ShowRecurringList(w.Business(), LDocumentKind::kInvoice, &w);
 }
 void ActSalespeople(MainDialog& w, int) { ShowSalesPersonList(&w, w.Business()); }
 void ActCashSale(MainDialog& w, int) { (void)ShowCashSaleWindow(&w, w.Business()); }

@@ -369,8 +369,8 @@ void LForgetPaymentScans() {
 LToDoFacts LReadToDoFacts(LProfile& profile, int tab, LTime now) {
   LToDoFacts f;
   f.noStatementsDue = !AutoStatementsDue(profile, now);
-  f.noRecurringInvoicesDue = !IsRecurringInvoiceDue(profile);
-  f.noRecurringOrdersDue = !IsRecurringOrderDue(profile);
+  f.noRecurringInvoicesDue = !IsRecurringDue(profile, LDocumentKind::kInvoice);
+  f.noRecurringOrdersDue = !IsRecurringDue(profile, LDocumentKind::kOrder);
   f.invoiceExists = !LIsBusinessTableEmpty(profile, "Invoices");
   if (tab == 0 || tab == 5) {
     f.paymentEntered = LHasPaymentBeenEntered(profile);

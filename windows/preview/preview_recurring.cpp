@@ -100,7 +100,7 @@ void LDocumentPreviewWindow::SetInvoiceAsRecurring() {
     LShortString date;
     if (FindInvoiceByNumber(profile, &stored, previewed)) stored.GetString("Date", "", date);
     stored.Reset();
-    if (!EditRecurringInvoiceSchedule(*profile, previewed, this, date.c_str())) return;
+    if (!EditRecurringSchedule(*profile, LDocumentKind::kInvoice, previewed, this, date.c_str())) return;
     templateNumber = previewed;
   } else {
     LInvoiceRecord source;
@@ -186,7 +186,7 @@ void LDocumentPreviewWindow::SetOrderAsRecurring() {
     LShortString date;
     if (FindOrderByNumber(profile, &stored, previewed)) stored.GetString("Date", "", date);
     stored.Reset();
-    if (!EditRecurringOrderSchedule(*profile, previewed, this, date.c_str())) return;
+    if (!EditRecurringSchedule(*profile, LDocumentKind::kOrder, previewed, this, date.c_str())) return;
   } else {
     LOrderRecord source;
     if (!FindOrderByNumber(profile, &source, previewed)) {

@@ -362,8 +362,8 @@ void LRecurringListWindow::EditSchedule() {
   LShortString number;
   SelectedNumber(number);
   if (number.IsEmpty()) return;
-  const bool saved = m_orders ? EditRecurringOrderSchedule(m_business, number.c_str(), this, nullptr)
-                              : EditRecurringInvoiceSchedule(m_business, number.c_str(), this, nullptr);
+  const bool saved = EditRecurringSchedule(m_business, m_orders ? LDocumentKind::kOrder : LDocumentKind::kInvoice,
+                                           number.c_str(), this, nullptr);
   if (saved) FillList();
 }
 
@@ -480,12 +480,7 @@ void LRecurringListWindow::ShowLog() {
   (void)ShowInvoiceRecordsLog(this, m_business, m_business.m_recurringInvoices->Folder(), number.c_str());
 }
 
-void ShowRecurringInvoiceList(LProfile& profile, LWindow* owner) {
-  LRecurringListWindow window(profile, false);
-  window.Run(owner);
-}
-
-void ShowRecurringOrderList(LProfile& profile, LWindow* owner) {
-  LRecurringListWindow window(profile, true);
+void ShowRecurringList(LProfile& profile, LDocumentKind kind, LWindow* owner) {
+  LRecurringListWindow window(profile, kind == LDocumentKind::kOrder);
   window.Run(owner);
 }

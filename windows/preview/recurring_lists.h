@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include "business/records/document_kinds.h"
 #include "foundation/formats/amount_sorter.h"
 #include "foundation/text/string.h"
 #include "ui/window/tool_window.h"
@@ -73,5 +74,5 @@ struct LRecurringDocumentWindows {
 };
 void LSetRecurringDocumentWindows(const LRecurringDocumentWindows& windows);
 
-void ShowRecurringInvoiceList(LProfile& profile, LWindow* owner);
-void ShowRecurringOrderList(LProfile& profile, LWindow* owner);
+// The list of the recurring templates of kind (LDocumentKind::kInvoice or kOrder), modal over owner.
+void ShowRecurringList(LProfile& profile, LDocumentKind kind, LWindow* owner);
