@@ -138,7 +138,7 @@ void LDocumentPreviewWindow::SetInvoiceAsRecurring() {
       stored.Bind(recurring, templateNumber.c_str());
       stored.CopyFields(copy);
       stored.SetString("JournalTxnRef", reference.c_str());
-      ApplyRecurringInvoiceOptions(*profile, stored);
+      ApplyRecurringOptions(*profile, stored);
       LWriteRecurringScheduleForm(*profile, form, stored);
       stored.SetDraft(false);
       bool totalled = true;

@@ -175,7 +175,7 @@ void LRecurringListWindow::FillList() {
     const bool refreshed = figures.GetBool(kRecurUpdatePrices, false);
     if (refreshed) {
       if (!loaded.Load(table->Folder(), number.c_str())) return;
-      if (m_orders ? UpdateRecurringOrderPrices(m_business, order) : UpdateRecurringInvoicePrices(m_business, invoice)) {
+      if (m_orders ? UpdateRecurringPrices(m_business, order) : UpdateRecurringPrices(m_business, invoice)) {
         bool saved = true;
         if (m_orders) {
           (void)CalculateOrderTotals(m_business, order);

@@ -101,12 +101,12 @@ void LReadRecurringScheduleForm(const LDataRecord& stored, const char* startDate
 void LWriteRecurringScheduleForm(const LProfile& profile, const LRecurringScheduleForm& form,
                                  LInvoiceRecord& schedule) {
   WriteCommonFields(form, schedule);
-  (void)UpdateRecurringInvoicePrices(profile, schedule);
+  (void)UpdateRecurringPrices(profile, schedule);
 }
 
 void LWriteRecurringScheduleForm(const LProfile& profile, const LRecurringScheduleForm& form, LOrderRecord& schedule) {
   WriteCommonFields(form, schedule);
-  (void)UpdateRecurringOrderPrices(profile, schedule);
+  (void)UpdateRecurringPrices(profile, schedule);
 }
 
 void LRecurringScheduleDialog::Layout(LWindow* w, int, int, bool) {
