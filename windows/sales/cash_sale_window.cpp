@@ -99,8 +99,7 @@ class LPayDialog : public LDialogBase {
 
   bool OnOK() override {
     m_print = LCheckBoxGetState(this, m_cheque ? C::kPrintCheck : C::kPrintCash);
-    char text[260] = {};
-    LGetControlText(this, m_cheque ? C::kCheckNumber : C::kCash, text, sizeof text);
+    std::string text = LControlText(this, m_cheque ? C::kCheckNumber : C::kCash);
     m_values.method = m_cheque ? LCashSaleMethod::kCheck : LCashSaleMethod::kCash;
     if (m_cheque) m_values.checkNumber = text;
     else m_values.cashGiven = text;
@@ -121,9 +120,8 @@ class LPayDialog : public LDialogBase {
  private:
   LProfile& m_profile() { return m_business; }
   void ShowChange() {
-    char text[260] = {};
-    LGetControlText(this, C::kCash, text, sizeof text);
-    const int64_t cash = m_profile().ParseMoney(text);
+    std::string text = LControlText(this, C::kCash);
+    const int64_t cash = m_profile().ParseMoney(text.c_str());
     LShortString change;
     m_profile().FormatMoney(cash - m_sale.Total(), change);
     LSetControlText(this, C::kChange, change.c_str());
@@ -163,7 +161,7 @@ void LCashSaleWindow::OnCreate() {
     for (LDataTableScan scan(m_profile.m_salesPeople->Folder()); scan.Record().IsBound(); scan.Next())
       people.push_back(scan.Record().Key());
   std::sort(people.begin(), people.end());
-  for (const std::string& name : people) (void)LComboBoxAddItem(this, C::kSalesperson, name.c_str());
+  for (const std::string& name : people) LComboBoxAddItem(this, C::kSalesperson, name.c_str());
   LEditFlags multiline;
   multiline.flags[kLEditViewResizes] = true;
   multiline.flags[kLEditViewBorder] = true;
@@ -212,13 +210,12 @@ void LCashSaleWindow::SetRecordsInvoice() {
 void LCashSaleWindow::GatherValues(LCashSaleValues& values) {
   values = LCashSaleValues();
   if (m_editor) m_editor->GetLines(values.lines);
-  char text[260] = {};
-  LComboBoxGetText(this, C::kSalesperson, text);
-  LTrimmedCopy(text, values.salesPerson);
+  std::string text = LComboBoxText(this, C::kSalesperson);
+  LTrimmedCopy(text.c_str(), values.salesPerson);
   LGetControlTextLong(this, C::kNotes, &values.notes);
   LGetControlTextLong(this, C::kInternalNotes, &values.internalNotes);
-  char account[260] = {};
-  if (LPullDownGetSelection(this, C::kDeposit) >= 0) LPullDownGetSelectedText(this, C::kDeposit, account);
+  std::string account;
+  if (LPullDownGetSelection(this, C::kDeposit) >= 0) account = LPullDownSelectedText(this, C::kDeposit);
   values.depositAccount = account;
   values.method = m_method;
   values.userName = LOsAccountLoginName();
