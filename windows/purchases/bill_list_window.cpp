@@ -119,9 +119,11 @@ int64_t DigitsOf(const char* text) {
 
 // The fields of a record's text either list reads as it is filled: the amount (a payment's Amount,
 // all a payment needs, a bill's Total) and the rest of a bill's figures.
-enum FillField : int { kFillAmount, kFillSupplier, kFillDueDate, kFillAmountPaid, kFillIsDraft };
+enum FillField : int { kFillAmount, kFillSupplier, kFillDueDate, kFillAmountPaid, kFillIsDraft, kFillDate, kFillTerms,
+                       kFillTermsDays };
 const std::string_view kPaymentFillFields[] = {"Amount"};
-const std::string_view kBillFillFields[] = {"Total", "Supplier", "DueDate", "AmountPaid", "IsDraft"};
+const std::string_view kBillFillFields[] = {"Total",   "Supplier", "DueDate",      "AmountPaid",
+                                            "IsDraft", "Date",     "PaymentTerms", "BillPaymentTermsDays"};
 
 // The fields the columns before the amounts show, by column; null for the key.
 const char* const kBillTextFields[6] = {"Date", "DueDate", "ReferenceText", "LinkedPONumbers", nullptr, "Supplier"};
@@ -136,6 +138,7 @@ struct BillListShownRow {
   int64_t amount = 0;
   int64_t owed = 0;
   int status = 0;
+  std::string dueDate;  // worked out from the date and terms of a bill saved without a DueDate
 };
 
 // The rows of a list, handed to it by number: a book of thousands of bills makes the texts of the
@@ -153,6 +156,10 @@ class BillListRowTexts : public LListRowSource {
     text.clear();
     if (row >= rows.size() || column < 0) return;
     const BillListShownRow& r = rows[row];
+    if (!m_payments && column == BillListIds::kColDueDate && !r.dueDate.empty()) {
+      text = r.dueDate;
+      return;
+    }
     if (column < 6) {
       const char* field = (m_payments ? kPaymentTextFields : kBillTextFields)[column];
       if (!field) {
@@ -292,9 +299,25 @@ void LBillListWindow::FillRows() {
       paid = applied.PaidTo(field.c_str(), entry->key.c_str());
     }
     dueDate = LRecordTextValue(written[kFillDueDate], found[kFillDueDate], decoded);
-    auto due = dueTimes.find(dueDate.c_str());
-    if (due == dueTimes.end()) due = dueTimes.emplace(dueDate.c_str(), LBillDueTime(dueDate.c_str())).first;
-    row.status = LBillPaymentStatusOf(total, paid, due->second, now);
+    LTime dueTime = 0;
+    if (dueDate.IsEmpty()) {
+      // Saved without a due date: it falls due by the bill's date and terms, as the bill's
+      // status and the payment window read it.
+      field = LRecordTextValue(written[kFillDate], found[kFillDate], decoded);
+      const int terms = LRecordValueInt(LRecordTextValue(written[kFillTerms], found[kFillTerms], decoded), 2);
+      const int days = LRecordValueInt(LRecordTextValue(written[kFillTermsDays], found[kFillTermsDays], decoded), 30);
+      if (!field.IsEmpty()) {
+        dueTime = LBillTermsDueTime(field.c_str(), terms, days, now);
+        LShortString shownDue;
+        LFormatDate(dueTime, shownDue);
+        row.dueDate = shownDue.c_str();
+      }
+    } else {
+      auto due = dueTimes.find(dueDate.c_str());
+      if (due == dueTimes.end()) due = dueTimes.emplace(dueDate.c_str(), LBillDueTime(dueDate.c_str())).first;
+      dueTime = due->second;
+    }
+    row.status = LBillPaymentStatusOf(total, paid, dueTime, now);
     if (m_listKind == LBillListKind::kUnpaidBills && row.status == 1) continue;
     // A draft owes nothing yet; IsDraft is read as a flag: its number not 0.
     const bool draft = LRecordValueInt(LRecordTextValue(written[kFillIsDraft], found[kFillIsDraft], decoded), 0) != 0;
