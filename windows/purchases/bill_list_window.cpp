@@ -119,11 +119,9 @@ int64_t DigitsOf(const char* text) {
 
 // The fields of a record's text either list reads as it is filled: the amount (a payment's Amount,
 // all a payment needs, a bill's Total) and the rest of a bill's figures.
-enum FillField : int { kFillAmount, kFillSupplier, kFillDueDate, kFillAmountPaid, kFillIsDraft, kFillDate, kFillTerms,
-                       kFillTermsDays };
+enum FillField : int { kFillAmount, kFillSupplier, kFillDueDate, kFillAmountPaid, kFillIsDraft };
 const std::string_view kPaymentFillFields[] = {"Amount"};
-const std::string_view kBillFillFields[] = {"Total",   "Supplier", "DueDate",      "AmountPaid",
-                                            "IsDraft", "Date",     "PaymentTerms", "BillPaymentTermsDays"};
+const std::string_view kBillFillFields[] = {"Total", "Supplier", "DueDate", "AmountPaid", "IsDraft"};
 
 // The fields the columns before the amounts show, by column; null for the key.
 const char* const kBillTextFields[6] = {"Date", "DueDate", "ReferenceText", "LinkedPONumbers", nullptr, "Supplier"};
@@ -301,13 +299,13 @@ void LBillListWindow::FillRows() {
     dueDate = LRecordTextValue(written[kFillDueDate], found[kFillDueDate], decoded);
     LTime dueTime = 0;
     if (dueDate.IsEmpty()) {
-      // Saved without a due date: it falls due by the bill's date and terms, as the bill's
-      // status and the payment window read it.
-      field = LRecordTextValue(written[kFillDate], found[kFillDate], decoded);
-      const int terms = LRecordValueInt(LRecordTextValue(written[kFillTerms], found[kFillTerms], decoded), 2);
-      const int days = LRecordValueInt(LRecordTextValue(written[kFillTermsDays], found[kFillTermsDays], decoded), 30);
-      if (!field.IsEmpty()) {
-        dueTime = LBillTermsDueTime(field.c_str(), terms, days, now);
+      // Saved without a due date (rare: an older version's or another program's bill): it falls
+      // due by the bill's date and terms, as the bill's status and the payment window read it.
+      LDataRecord bill;
+      LShortString dated;
+      if (bill.Load(folder.c_str(), entry->key.c_str())) bill.GetString("Date", "", dated);
+      if (!dated.IsEmpty()) {
+        dueTime = GetBillDueDate(bill, now);
         LShortString shownDue;
         LFormatDate(dueTime, shownDue);
         row.dueDate = shownDue.c_str();

@@ -20,6 +20,7 @@
 #include "foundation/store/table_scan.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/platform/gtk/invoice_business.h"
+#include "tests/app/program_fixture.h"  // the program's own: a process of its own (tests/CMakeLists.txt)
 #include "tests/platform/gtk/keys_program.h"
 
 namespace {

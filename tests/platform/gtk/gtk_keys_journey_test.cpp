@@ -20,6 +20,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
+#include "tests/app/program_fixture.h"  // the program's own: a process of its own (tests/CMakeLists.txt)
 #include "tests/platform/gtk/keys_program.h"
 
 namespace {
@@ -218,14 +219,15 @@ TEST_F(GtkKeysJourneyTest, AnIrishBusinessRecordsItsFirstSalesAndMoneyWithKeysOn
   ASSERT_TRUE(Gone("Receipts and Deposits"));
 
   // Purchases > Enter Accounts Payable: the bill. The focus opens in the amount; Shift+Tab past
-  // the balance, the payable account, the address, Edit and the supplier list's button to the
-  // supplier, whose exact name and Tab pick it (its address filled, Edit enabled); Tab on to the
+  // the balance, the payable account, the address and the supplier list's button (Edit is
+  // disabled) to the supplier, whose exact name and Tab pick it (its address filled, Edit
+  // enabled); Tab on past the list's button, Edit, the address, the account and the balance to the
   // amount, 123.00 with the reference SLS-4411, Alt+A allocates it to the purchases account offered
   // (100.00 and VAT), Alt+R records.
   Keys(main, {"alt+p", "e"});
   const std::string bill = Window("Accounts Payable");
   ASSERT_FALSE(bill.empty());
-  Keys(bill, {"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
+  Keys(bill, {"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
   Type(bill, "Shannon Lighting");
   Tabs(bill, 6);
   Keys(bill, {"ctrl+a"});
@@ -294,10 +296,11 @@ TEST_F(GtkKeysJourneyTest, AnIrishBusinessRecordsItsFirstSalesAndMoneyWithKeysOn
   ASSERT_TRUE(Gone("Journal Entry"));
 
   // Transactions > Reconcile Account (Ctrl+E): the account offered, Alt+L loads the bank's
-  // statement (Ctrl+L and its path in the file panel), whose four lines match the four entries;
+  // statement (Ctrl+L and its name in the file panel), whose four lines match the four entries;
   // Alt+R reconciles and Alt+N declines the report.
-  const std::string statement = Folder() + "/statement.ofx";
-  LTestWriteFile(statement, Statement());
+  // The statement waits in the folder the panel opens in (the setting it keeps); its name is typed.
+  LTestWriteFile(Folder() + "/statement.ofx", Statement());
+  ASSERT_NO_FATAL_FAILURE(Set("Settings", "ImportFolder", Folder()));
   Keys(main, {"ctrl+e"});
   const std::string reconcile = Window("Reconcile Account");
   ASSERT_FALSE(reconcile.empty());
@@ -305,7 +308,8 @@ TEST_F(GtkKeysJourneyTest, AnIrishBusinessRecordsItsFirstSalesAndMoneyWithKeysOn
   const std::string panel = Window("Locate bank statement file");
   ASSERT_FALSE(panel.empty());
   Keys(panel, {"ctrl+l"});
-  Type(panel, statement);
+  Type(panel, "statement.ofx");
+  Screenshot(panel, "gtk-journey-statement-panel");
   Keys(panel, {"Return"});
   ASSERT_TRUE(Gone("Locate bank statement file"));
   Screenshot(reconcile, "gtk-journey-reconcile");
@@ -391,9 +395,9 @@ TEST_F(GtkKeysJourneyTest, AnIrishBusinessRecordsItsFirstSalesAndMoneyWithKeysOn
   EXPECT_EQ(sums["2210"], 0);
   EXPECT_EQ(sums["6110"], 10000 + 1000);
   EXPECT_EQ(sums["4110"], -(9000 - 4500 + 2000));
-  std::string books;
-  EXPECT_EQ(Run({"-checkbooks"}, &books), 0) << books;
-  EXPECT_NE(books.find("are whole"), std::string::npos) << books;
+  std::string whole;
+  EXPECT_EQ(Run({"-checkbooks"}, &whole), 0) << whole;
+  EXPECT_NE(whole.find("are whole"), std::string::npos) << whole;
 }
 
 }  // namespace

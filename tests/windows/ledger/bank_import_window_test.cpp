@@ -96,7 +96,7 @@ class BankImportWindowTest : public LBankWindowTest {
     const size_t posted = w->Result().posted.size();
     const std::string word = posted == 1 ? "1 transaction was posted to " + std::string(account) + "."
                                          : std::to_string(posted) + " transactions were posted to " + account + ".";
-    EXPECT_EQ(LastAlert().rfind(word, 0), 0u) << LastAlert();
+    EXPECT_EQ(LastAlert().rfind("Import Transactions|" + word, 0), 0u) << LastAlert();
     EXPECT_EQ(m_backend->ScriptedAlertsLeft(), 0u);
   }
   // The lines of account 1110 in the ledger: date, description and amount.
