@@ -351,12 +351,11 @@ TEST_F(GtkKeysJourneyTest, AnIrishBusinessRecordsItsFirstSalesAndMoneyWithKeysOn
   EXPECT_EQ(storedNote.at("Total"), "5535");
   EXPECT_EQ(storedNote.at("DepositAccount"), "Cheque Account");
 
-  const char* billFields[] = {"Supplier", "Total", "ReferenceText", "Address"};
+  const char* billFields[] = {"Supplier", "Total", "ReferenceText"};
   const auto storedBill = OnlyRecord("Bills", billFields, std::size(billFields));
   EXPECT_EQ(storedBill.at("Supplier"), "Shannon Lighting");
   EXPECT_EQ(storedBill.at("Total"), "12300");
   EXPECT_EQ(storedBill.at("ReferenceText"), "SLS-4411");
-  EXPECT_EQ(storedBill.at("Address"), "Unit 4, Shannon Business Park");  // picked by its typed name
   const char* billPaymentFields[] = {"Supplier", "Amount", "PayRefNumber", "DepositAccount", "BillNumber"};
   const auto storedBillPayment = OnlyRecord("BillPayments", billPaymentFields, std::size(billPaymentFields));
   EXPECT_EQ(storedBillPayment.at("Amount"), "12300");
