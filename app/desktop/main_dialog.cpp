@@ -900,7 +900,13 @@ void MainDialog::RecalculateAccounts() {
   LRecalculateAccountsArgs args;
   args.business = &m_business;
   LRecalculateAccountsTask task(&args);
-  (void)RunTask(task);
+  // The progress window shows only while the work lasts, which on small books is too short to
+  // see: the user is told how it ended.
+  const int result = RunTask(task);
+  LShowInfoMessage(this,
+                   result == 0 ? "The balances of the accounts have been recalculated from the ledger."
+                               : "The recalculation of the balances was cancelled.",
+                   "Recalculate Customers' Balances");
 }
 
 void MainDialog::RestartItemSync() {

@@ -327,14 +327,19 @@ bool LImportTransactionWindow::OnOK() {
     break;
   }
   (void)LFindCashAccount(m_profile, account.c_str(), m_account);
+  // The user is told what reached the books: how many lines were posted to which account, and
+  // which were on the books already.
+  const size_t posted = m_result.posted.size();
+  std::string text = posted == 1 ? std::string("1 transaction was posted to ") + account + "."
+                                 : std::to_string(posted) + " transactions were posted to " + account + ".";
   if (!m_result.skipped.empty()) {
-    std::string text = "These lines were imported into this account before and were not posted again:\n";
+    text += "\n\nThese lines were imported into this account before and were not posted again:\n";
     const size_t shown = std::min<size_t>(m_result.skipped.size(), 10);
     for (size_t i = 0; i < shown; ++i) text += "\n" + m_result.skipped[i];
     if (shown < m_result.skipped.size())
       text += "\n... and " + std::to_string(m_result.skipped.size() - shown) + " more";
-    LShowInfoMessage(this, text.c_str(), "Import Transactions");
   }
+  LShowInfoMessage(this, text.c_str(), "Import Transactions");
   return true;
 }
 

@@ -159,9 +159,10 @@ void LReconcileWindow::OnCreate() {
   LCreateButton(this, ReconcileIds::kAddFromStatement, "Add Transaction", none);
 
   LCreateButton(this, ReconcileIds::kRollback, "Rollback to Previous", none);
+  // Cancel before Reconcile, in the order Tab takes them and as they stand.
+  LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
   LCreateButton(this, kLCmdOK, "Reconcile", {}, 0, 0, 10, 21, true);
   LSetDefaultButton(this, kLCmdOK);
-  LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
   LCreateHelpButton(this, 0, 0);
   static const LToolTipRow kTips[] = {
       {ReconcileIds::kNewBalance, "The closing balance printed on the bank's statement."},
@@ -739,8 +740,8 @@ void LReconcileWindow::LayOut(int width, int height) {
   const int rollbackWidth = LMeasureLabelText(this, "Rollback to Previous") + 4 * s;
   LSetControlRect(this, kLCmdHelp, {m, buttonsTop, line, line});
   LSetControlRect(this, ReconcileIds::kRollback, {m + line + s, buttonsTop, rollbackWidth, line});
-  LSetControlRect(this, kLCmdCancel, {width - m - buttonWidth, buttonsTop, buttonWidth, line});
-  LSetControlRect(this, kLCmdOK, {width - m - 2 * buttonWidth - s, buttonsTop, buttonWidth, line});
+  LSetControlRect(this, kLCmdOK, {width - m - buttonWidth, buttonsTop, buttonWidth, line});
+  LSetControlRect(this, kLCmdCancel, {width - m - 2 * buttonWidth - s, buttonsTop, buttonWidth, line});
 }
 
 bool OpenReconcileWindow(LWindow* owner, LProfile& profile, const char* accountDescription) {

@@ -12,6 +12,7 @@
 #include "business/documents/credit_notes.h"
 #include "business/documents/document_amounts.h"
 #include "business/documents/payment_links.h"
+#include "business/ledger/chart_of_accounts.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
 #include "foundation/formats/date_time.h"
@@ -382,7 +383,7 @@ bool LApplyCreditNoteWindow::OnOK() {
   LCreditNoteRecord note;
   LShortString deposit;
   if (m_profile.m_creditNotes && note.Load(m_profile.m_creditNotes->Folder(), m_number.c_str()))
-    note.GetString("DepositAccount", "Checking Account", deposit);
+    LRecordDepositAccount(m_profile, note, deposit);
   (void)LChangeMiscRecord(m_profile, kMiscOptions,
                           [&](LDataRecord& r) { r.SetString("LastAccountReceipt", deposit.c_str()); });
   return true;

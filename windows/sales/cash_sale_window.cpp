@@ -179,10 +179,11 @@ void LCashSaleWindow::OnCreate() {
   m_editor = std::make_unique<LItemLinesEditor>(&m_profile, "cash sale", hideDiscount, true, C::kCmdLinesChanged, false);
   m_editor->CreateAt(this, 400, 200);
   LCreateSeparator(this, C::kSeparator, none);
+  // Cancel before Record Cash, in the order Tab takes them and as they stand.
+  LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
   LCreateButton(this, kLCmdOK, "Record Cash", {}, 0, 0, 10, 21, true);
   LSetButtonDownCommand(this, kLCmdOK, C::kCmdRecordMenu);
   LSetDefaultButton(this, kLCmdOK);
-  LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
   LCreateHelpButton(this, 0, 0);
   RecalculateTotals();
   SetMethod(m_method);
@@ -359,9 +360,9 @@ void LCashSaleWindow::OnResize(int width, int height) {
   LSetControlRect(this, C::kSeparator, {m, separatorTop, width - 2 * m, 1});
   LSetControlRect(this, kLCmdHelp, {width - m - line, buttonsTop, line, line});
   const int cancelWidth = LMeasureLabelText(this, "Cancel") + 4 * u;
-  LSetControlRect(this, kLCmdCancel, {width - m - line - s - cancelWidth, buttonsTop, cancelWidth, line});
   const int okWidth = 22 * u;
-  LSetControlRect(this, kLCmdOK, {width - m - line - 2 * s - cancelWidth - okWidth, buttonsTop, okWidth, line});
+  LSetControlRect(this, kLCmdOK, {width - m - line - s - okWidth, buttonsTop, okWidth, line});
+  LSetControlRect(this, kLCmdCancel, {width - m - line - 2 * s - okWidth - cancelWidth, buttonsTop, cancelWidth, line});
   const int panelTop = t + gridHeight + g;
   LSetControlRect(this, C::kTotals, {width - m - panel, panelTop, panel, std::max(line, separatorTop - g - panelTop)});
   m_totals.UpdateContentSize();
