@@ -48,7 +48,7 @@ class LGeneralLedgerViewWindow : public LToolbarWindow {
         m_sorter(profile) {}
 
   void Run(LWindow* owner) {
-    DoModal(owner ? owner->m_view : nullptr, "JournalViewWindow", 151, 40, 151, 30);
+    DoModal(owner ? owner->m_view : nullptr, "JournalViewWindow", 151, 33, 151, 30);
   }
 
   void OnCreate() override {

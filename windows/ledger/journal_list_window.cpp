@@ -98,7 +98,7 @@ LTime NoonOfDate(const std::string& date) {
 LJournalListWindow::LJournalListWindow(LProfile& profile) : m_business(profile), m_sorter(profile) {}
 
 void LJournalListWindow::Run(LWindow* owner) {
-  DoModal(owner ? owner->m_view : nullptr, "JournalViewWindow", 151, 40, 151, 30);
+  DoModal(owner ? owner->m_view : nullptr, "JournalViewWindow", 151, 33, 151, 30);
 }
 
 void LJournalListWindow::OnCreate() {

@@ -111,7 +111,7 @@ std::string Setting(const char* section, const char* key) {
 TemplateReportWindow::TemplateReportWindow(LProfile& profile) : m_business(profile), m_form(profile) {}
 
 void TemplateReportWindow::Run(LWindow* owner) {
-  DoModal(owner ? owner->m_view : nullptr, "TemplateReportWindow", 150, 40, 150, 30);
+  DoModal(owner ? owner->m_view : nullptr, "TemplateReportWindow", 150, 33, 150, 30);
 }
 
 void ShowCustomReportsWindow(LWindow* owner, LProfile& profile) {
