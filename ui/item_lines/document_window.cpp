@@ -12,6 +12,7 @@
 #include "ui/controls/date_picker.h"
 #include "ui/controls/views.h"
 #include "ui/item_lines/document_window_parts.h"
+#include "ui/window/menus.h"
 
 LDocumentWindow::LDocumentWindow(LProfile& profile) : m_profile(profile) {}
 
@@ -114,6 +115,24 @@ void LDocumentWindow::CreateRecordButtons(const char* caption) {
   LSetDefaultButton(this, kLCmdOK);
   LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
   LCreateHelpButton(this, 0, 0);
+}
+
+void LDocumentWindow::PopUpRecordMenu(int commandBase, const std::vector<RecordMenuRow>& rows, int checked) {
+  if (!LIsControlEnabled(this, kLCmdOK)) return;
+  LFocusControl(this, kLCmdOK);
+  LMenu menu;
+  LMenu::Create(&menu, this, "");
+  for (const RecordMenuRow& row : rows) {
+    if (row.method == 0) {
+      menu.AddSeparator();
+      continue;
+    }
+    const int command = commandBase + row.method;
+    menu.AddItem(command, row.caption);
+    menu.EnableItem(command, row.enabled);
+    menu.CheckItem(command, row.method == checked);
+  }
+  LMenu::PopUpUnderControl(this, &menu, kLCmdOK);
 }
 
 void LDocumentWindow::ShowTotals(const LInvoiceTotals& totals) {

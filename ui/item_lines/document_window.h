@@ -100,6 +100,17 @@ class LDocumentWindow : public LResizableDialog, public LTimerOwner {
   // Lines that do not read yet: the panel keeps the figures shown before.
   void ShowTotalsUnread();
 
+  // One row of the record menu: a record method's number (its command is the menu's base plus
+  // it), its caption, whether it may be chosen. A row of method 0 is a separator.
+  struct RecordMenuRow {
+    int method = 0;
+    const char* caption = nullptr;
+    bool enabled = true;
+  };
+  // The record menu under the record button, the checked method ticked; nothing while the button
+  // is disabled. A choice comes back as its command.
+  void PopUpRecordMenu(int commandBase, const std::vector<RecordMenuRow>& rows, int checked);
+
   // True when some line of the editor is not the discount line.
   bool HasItemLine() const;
   // Points at the window's scale, in pixels.

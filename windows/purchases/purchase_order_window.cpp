@@ -383,16 +383,10 @@ void LPurchaseOrderWindow::SetExitAction(LPurchaseOrderExit action) {
 }
 
 void LPurchaseOrderWindow::ShowRecordMenu() {
-  if (!LIsControlEnabled(this, kLCmdOK)) return;
-  LFocusControl(this, kLCmdOK);
-  LMenu menu;
-  LMenu::Create(&menu, this, "");
-  for (Exit action : {Exit::kRecordAndPrint, Exit::kRecordAndEmail, Exit::kRecordAndFax, Exit::kRecord, Exit::kDraft}) {
-    const int command = kCmdExitBase + static_cast<int>(action);
-    menu.AddItem(command, LPurchaseOrderExitCaption(action, false));
-    menu.CheckItem(command, action == m_exitAction);
-  }
-  LMenu::PopUpUnderControl(this, &menu, kLCmdOK);
+  std::vector<RecordMenuRow> rows;
+  for (Exit action : {Exit::kRecordAndPrint, Exit::kRecordAndEmail, Exit::kRecordAndFax, Exit::kRecord, Exit::kDraft})
+    rows.push_back({static_cast<int>(action), LPurchaseOrderExitCaption(action, false)});
+  PopUpRecordMenu(kCmdExitBase, rows, static_cast<int>(m_exitAction));
 }
 
 int LPurchaseOrderWindow::AskRecordOption() {

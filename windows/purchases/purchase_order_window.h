@@ -52,13 +52,6 @@ class LPurchaseOrderWindow : public LDocumentWindow {
     kTracking = 140,
     kTaxLabel = 203,
     kTax = 123,
-    kLines = 143,
-    kNotesLabel = 153,
-    kNotes = 154,
-    kInternalLabel = 155,
-    kInternalNotes = 156,
-    kTotals = 157,
-    kSeparator = 400,
     kSaveAndPreview = 159,
   };
   enum : int {

@@ -319,24 +319,10 @@ void LCreditNoteWindow::SetAction(LCreditNoteAction action) {
 }
 
 void LCreditNoteWindow::ShowRecordMenu() {
-  if (!LIsControlEnabled(this, kLCmdOK)) return;
-  LFocusControl(this, kLCmdOK);
   using A = LCreditNoteAction;
-  LMenu menu;
-  LMenu::Create(&menu, this, "");
-  auto add = [&](A action) {
-    const int command = kCmdRecordBase + static_cast<int>(action);
-    menu.AddItem(command, LCreditNoteActionCaption(action));
-    menu.CheckItem(command, action == m_action);
-  };
-  add(A::kRecord);
-  add(A::kEmail);
-  add(A::kPrint);
-  menu.AddSeparator();
-  add(A::kDraft);
-  menu.AddSeparator();
-  add(A::kPreview);
-  LMenu::PopUpUnderControl(this, &menu, kLCmdOK);
+  auto row = [](A action) { return RecordMenuRow{static_cast<int>(action), LCreditNoteActionCaption(action)}; };
+  PopUpRecordMenu(kCmdRecordBase, {row(A::kRecord), row(A::kEmail), row(A::kPrint), {}, row(A::kDraft), {}, row(A::kPreview)},
+                  static_cast<int>(m_action));
 }
 
 // ---- Customer and tax ----

@@ -540,8 +540,6 @@ void LInvoiceWindow::SetRecordMethod(LInvoiceRecordMethod method) {
 }
 
 void LInvoiceWindow::ShowRecordMenu() {
-  if (!LIsControlEnabled(this, kLCmdOK)) return;
-  LFocusControl(this, kLCmdOK);
   bool draftAllowed = m_newDocument;
   if (!m_newDocument) {
     LInvoiceRecord stored;
@@ -553,27 +551,16 @@ void LInvoiceWindow::ShowRecordMenu() {
   }
   // A choice reaches the window as its command (RecordCommand of the method).
   using M = LInvoiceRecordMethod;
-  LMenu menu;
-  LMenu::Create(&menu, this, "");
-  auto add = [&](M method, bool enabled) {
-    const int command = RecordCommand(method);
-    menu.AddItem(command, method == M::kRecord ? "Record" : LInvoiceRecordCaption(method));
-    menu.EnableItem(command, enabled);
-    menu.CheckItem(command, method == m_recordMethod);
+  auto row = [](M method, bool enabled) {
+    return RecordMenuRow{static_cast<int>(method), method == M::kRecord ? "Record" : LInvoiceRecordCaption(method),
+                         enabled};
   };
-  add(M::kRecord, true);
-  add(M::kEmail, true);
-  add(M::kPrint, true);
-  add(M::kPdf, true);
-  add(M::kWithPayment, m_newDocument);
-  menu.AddSeparator();
-  add(M::kRecurring, true);
-  add(M::kDraft, draftAllowed);
-  if (!m_opening.fromPreview) {
-    menu.AddSeparator();
-    add(M::kPreview, true);
-  }
-  LMenu::PopUpUnderControl(this, &menu, kLCmdOK);
+  std::vector<RecordMenuRow> rows = {row(M::kRecord, true),  row(M::kEmail, true),
+                                     row(M::kPrint, true),   row(M::kPdf, true),
+                                     row(M::kWithPayment, m_newDocument), {},
+                                     row(M::kRecurring, true), row(M::kDraft, draftAllowed)};
+  if (!m_opening.fromPreview) rows.insert(rows.end(), {{}, row(M::kPreview, true)});
+  PopUpRecordMenu(kCmdRecordBase, rows, static_cast<int>(m_recordMethod));
 }
 
 // ---- Commands ----

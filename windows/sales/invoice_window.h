@@ -85,13 +85,8 @@ class LInvoiceWindow : public LDocumentWindow {
     kTopCustomValue = 511,
     kBottomCustomName = 512,
     kBottomCustomValue = 513,
-    kLines = 143,
-    kNotes = 154,
-    kInternalNotes = 156,
     kNoteComment = 175,
     kFootComment = 176,
-    kTotals = 157,
-    kSeparator = 400,
     kSettingsButton = 501,
   };
   // Commands the window handles.

@@ -500,28 +500,14 @@ void LSalesDocumentWindow::SetExitAction(LSalesExitAction action) {
 }
 
 void LSalesDocumentWindow::ShowRecordMenu() {
-  if (!LIsControlEnabled(this, kLCmdOK)) return;
-  LFocusControl(this, kLCmdOK);
   using A = LSalesExitAction;
-  LMenu menu;
-  LMenu::Create(&menu, this, "");
-  auto add = [&](A action) {
-    const int command = kCmdRecordBase + static_cast<int>(action);
-    menu.AddItem(command, LSalesExitCaption(action));
-    menu.CheckItem(command, action == m_exitAction);
-  };
-  add(A::kRecord);
-  add(A::kRecordAndEmail);
-  add(A::kRecordAndPrint);
-  add(A::kRecordAndPdf);
-  menu.AddSeparator();
-  if (IsOrder(m_traits)) add(A::kRecurring);
-  add(A::kDraft);
-  if (!m_opening.noPreview) {
-    menu.AddSeparator();
-    add(A::kRecordAndPreview);
-  }
-  LMenu::PopUpUnderControl(this, &menu, kLCmdOK);
+  auto row = [](A action) { return RecordMenuRow{static_cast<int>(action), LSalesExitCaption(action)}; };
+  std::vector<RecordMenuRow> rows = {row(A::kRecord), row(A::kRecordAndEmail), row(A::kRecordAndPrint),
+                                     row(A::kRecordAndPdf), {}};
+  if (IsOrder(m_traits)) rows.push_back(row(A::kRecurring));
+  rows.push_back(row(A::kDraft));
+  if (!m_opening.noPreview) rows.insert(rows.end(), {{}, row(A::kRecordAndPreview)});
+  PopUpRecordMenu(kCmdRecordBase, rows, static_cast<int>(m_exitAction));
 }
 
 // ---- Commands ----
