@@ -159,10 +159,9 @@ int LDocumentWindow::Px(double points) const { return static_cast<int>(points * 
 
 int LDocumentWindow::WidestCaption(std::initializer_list<int> ids) {
   int widest = 0;
-  char text[260];
   for (int id : ids) {
     if (!m_view || !LFindControl(m_view, id)) continue;
-    widest = std::max(widest, LMeasureLabelText(this, LGetStaticText(this, id, text)));
+    widest = std::max(widest, LMeasureLabelText(this, LStaticText(this, id).c_str()));
   }
   return widest;
 }
@@ -180,8 +179,7 @@ int LDocumentWindow::PlaceRecordButtons(int width, int buttonsTop) {
   const int m = Px(14), gap = Px(6), height = Px(24);
   LSetControlRect(this, kSeparator, {m, buttonsTop - Px(12), width - 2 * m, Px(2)});
   LSetControlRect(this, kLCmdHelp, {width - m - height, buttonsTop, height, height});
-  char caption[260] = {};
-  const int recordWidth = std::max(Px(150), LMeasureLabelText(this, LGetButtonText(this, kLCmdOK, caption)) + Px(48));
+  const int recordWidth = std::max(Px(150), LMeasureLabelText(this, LButtonText(this, kLCmdOK).c_str()) + Px(48));
   const int recordX = width - m - height - gap - recordWidth;
   LSetControlRect(this, kLCmdOK, {recordX, buttonsTop, recordWidth, height});
   LSetControlRect(this, kLCmdCancel, {recordX - gap - Px(96), buttonsTop, Px(96), height});

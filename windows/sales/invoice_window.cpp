@@ -204,8 +204,8 @@ void LInvoiceWindow::BuildControls() {
   LDocumentTableKeys(m_profile, "ShipBy", shipBy);
   if (shipBy.size() >= 2) {
     LCreateComboBox(this, kShipBy, 0, 0, 10);
-    (void)LComboBoxAddItem(this, kShipBy, "");
-    for (const std::string& key : shipBy) (void)LComboBoxAddItem(this, kShipBy, key.c_str());
+    LComboBoxAddItem(this, kShipBy, "");
+    for (const std::string& key : shipBy) LComboBoxAddItem(this, kShipBy, key.c_str());
   } else {
     LCreateTextInput(this, kShipBy, "", none);
   }
@@ -270,11 +270,11 @@ void LInvoiceWindow::FillLists() {
   static const char* const kTaxChoices[] = {"Default", "Exempt", nullptr};
   LPullDownAddItems(this, kCustomerTax, kTaxChoices);
 
-  (void)LComboBoxAddItem(this, kSalesperson, "");
+  LComboBoxAddItem(this, kSalesperson, "");
   std::vector<std::string> people;
   LDocumentTableKeys(m_profile, "SalesPerson", people);
   std::sort(people.begin(), people.end());
-  for (const std::string& name : people) (void)LComboBoxAddItem(this, kSalesperson, name.c_str());
+  for (const std::string& name : people) LComboBoxAddItem(this, kSalesperson, name.c_str());
 
   LFillCashAccountPullDown(this, kDeposit, m_profile);
 }
@@ -283,14 +283,14 @@ void LInvoiceWindow::FillShippingTaxList(const char* wanted) {
   LDataRecord tax;
   (void)LReadMiscRecord(m_profile, "Tax", tax);
   LPullDownDeleteAll(this, kShippingTax);
-  (void)LPullDownAddItem(this, kShippingTax, "None");
+  LPullDownAddItem(this, kShippingTax, "None");
   const int count = ReadTaxSystem(tax);
   LEnableControl(this, kShippingTax, count >= 1);
   LShortString name;
   for (int k = 1; k <= count; ++k) {
     name.Clear();
     ReadTaxName(tax, k, name);
-    (void)LPullDownAddItem(this, kShippingTax, name.c_str());
+    LPullDownAddItem(this, kShippingTax, name.c_str());
   }
   const int found = wanted && *wanted ? LPullDownFindItem(this, kShippingTax, wanted) : -1;
   if (found >= 0) {
@@ -310,7 +310,7 @@ void LInvoiceWindow::FillFromValues(const LInvoiceValues& values) {
   FillShippingTaxList(values.shippingTaxName.IsEmpty() ? "None" : values.shippingTaxName.c_str());
   if (!values.depositAccount.IsEmpty()) {
     if (LPullDownFindItem(this, kDeposit, values.depositAccount.c_str()) < 0)
-      (void)LPullDownAddItem(this, kDeposit, values.depositAccount.c_str());
+      LPullDownAddItem(this, kDeposit, values.depositAccount.c_str());
   } else {
     LSelectCashAccount(this, kDeposit, m_profile, nullptr);
   }
@@ -319,10 +319,10 @@ void LInvoiceWindow::FillFromValues(const LInvoiceValues& values) {
   if (!values.commonFootNotes.IsEmpty()) LSetControlTextLong(this, kFootComment, values.commonFootNotes);
   // The custom fields: the first of each list shows.
   LPullDownDeleteAll(this, kTopCustomName);
-  for (const LInvoiceCustomField& field : values.customTop) (void)LPullDownAddItem(this, kTopCustomName, field.name.c_str());
+  for (const LInvoiceCustomField& field : values.customTop) LPullDownAddItem(this, kTopCustomName, field.name.c_str());
   LPullDownDeleteAll(this, kBottomCustomName);
   for (const LInvoiceCustomField& field : values.customBottom)
-    (void)LPullDownAddItem(this, kBottomCustomName, field.name.c_str());
+    LPullDownAddItem(this, kBottomCustomName, field.name.c_str());
   LShowControl(this, kTopCustomName, !values.customTop.empty());
   LShowControl(this, kTopCustomValue, !values.customTop.empty());
   LShowControl(this, kBottomCustomName, !values.customBottom.empty());
@@ -486,8 +486,8 @@ void LInvoiceWindow::GatherValues(LInvoiceValues& values) {
   // The postings name the user by the login name of the account database.
   values.userName = LOsAccountLoginName();
   LGatherFormFields(this, m_profile, DocumentFormFields(), values);
-  (void)LGetControlTextLong(this, kNoteComment, &values.commonNotes);
-  (void)LGetControlTextLong(this, kFootComment, &values.commonFootNotes);
+  values.commonNotes.AssignText(LControlTextLong(this, kNoteComment));
+  values.commonFootNotes.AssignText(LControlTextLong(this, kFootComment));
   values.customTop = m_loaded.customTop;
   values.customBottom = m_loaded.customBottom;
   values.sourceQuote = m_loaded.sourceQuote;
@@ -610,9 +610,8 @@ void LInvoiceWindow::OnCommand(int command, int extraDetail) {
       const bool top = command == 611;
       std::vector<LInvoiceCustomField>& fields = top ? m_loaded.customTop : m_loaded.customBottom;
       const int selected = LPullDownGetSelection(this, top ? kTopCustomName : kBottomCustomName);
-      char text[260] = {};
       if (selected >= 0 && selected < static_cast<int>(fields.size()))
-        fields[selected].value = LGetControlText(this, top ? kTopCustomValue : kBottomCustomValue, text, sizeof text);
+        fields[selected].value = LControlText(this, top ? kTopCustomValue : kBottomCustomValue).c_str();
       return;
     }
     case kEditCustomerButton: EditCustomer(); return;

@@ -175,11 +175,11 @@ void LSalesDocumentWindow::BuildControls() {
   }
   LCreateStaticText(this, kSalespersonLabel, "Salesperson:", none);
   LCreateComboBox(this, kSalesperson, 0, 0, 10);
-  (void)LComboBoxAddItem(this, kSalesperson, "");
+  LComboBoxAddItem(this, kSalesperson, "");
   std::vector<std::string> people;
   LDocumentTableKeys(m_profile, "SalesPerson", people);
   std::sort(people.begin(), people.end());
-  for (const std::string& name : people) (void)LComboBoxAddItem(this, kSalesperson, name.c_str());
+  for (const std::string& name : people) LComboBoxAddItem(this, kSalesperson, name.c_str());
 
   const LEditFlags multiline = MultilineFlags();
   LCreateStaticText(this, kBillToLabel, "Bill To:", none);
@@ -205,8 +205,8 @@ void LSalesDocumentWindow::BuildControls() {
     m_shipByList = shipBy.size() >= 2;
     if (m_shipByList) {
       LCreateComboBox(this, kShipBy, 0, 0, 10);
-      (void)LComboBoxAddItem(this, kShipBy, "");
-      for (const std::string& key : shipBy) (void)LComboBoxAddItem(this, kShipBy, key.c_str());
+      LComboBoxAddItem(this, kShipBy, "");
+      for (const std::string& key : shipBy) LComboBoxAddItem(this, kShipBy, key.c_str());
     } else {
       LCreateTextInput(this, kShipBy, "", none);
     }
@@ -258,12 +258,12 @@ void LSalesDocumentWindow::BuildControls() {
 void LSalesDocumentWindow::FillQuoteList() {
   if (!IsOrder(m_traits)) return;
   LPullDownDeleteAll(this, kQuotePullDown);
-  (void)LPullDownAddItem(this, kQuotePullDown, kSelectQuote);
+  LPullDownAddItem(this, kQuotePullDown, kSelectQuote);
   LShortString folder;
   if (m_profile.m_dataStore && m_profile.m_dataStore->OpenTable(folder, "Quotes")) {
     LDataRecord quote;
     for (LDataRecordIterator scan(folder.c_str(), &quote); quote.IsBound(); scan.Next(&quote))
-      if (quote.GetInt("Status", 0) == 0) (void)LPullDownAddItem(this, kQuotePullDown, quote.Key());
+      if (quote.GetInt("Status", 0) == 0) LPullDownAddItem(this, kQuotePullDown, quote.Key());
   }
   LPullDownSelect(this, kQuotePullDown, 0);
 }
@@ -435,9 +435,8 @@ void LSalesDocumentWindow::GatherValues(LSalesDocumentValues& values) {
     lines->AssignText(LCrLfLines(lines->c_str()));
   // The quote pull-down is the window's own: the forms' table names the web page's field.
   values.quoteLink.Clear();
-  char quote[260] = {};
-  if (IsOrder(m_traits) && LPullDownGetSelection(this, kQuotePullDown) > 0 && LPullDownGetSelectedText(this, kQuotePullDown, quote))
-    values.quoteLink = quote;
+  if (IsOrder(m_traits) && LPullDownGetSelection(this, kQuotePullDown) > 0)
+    values.quoteLink = LPullDownSelectedText(this, kQuotePullDown).c_str();
   values.chosenCustomer = m_chosenCustomer;
   values.saveCustomerChanges = LCheckBoxGetState(this, kSaveCustomer);
   values.loadedQuotes = m_loaded.loadedQuotes;
@@ -537,9 +536,7 @@ void LSalesDocumentWindow::OnCommand(int command, int extraDetail) {
     case kCmdTerms: UpdateCommandStates(); return;
     case kCmdQuoteChosen: {
       if (LPullDownGetSelection(this, kQuotePullDown) > 0) {
-        char text[260] = {};
-        (void)LPullDownGetSelectedText(this, kQuotePullDown, text);
-        FillFromQuotes(LTrimmed(text).c_str());
+        FillFromQuotes(LTrimmed(LPullDownSelectedText(this, kQuotePullDown).c_str()).c_str());
       }
       UpdateCommandStates();
       return;
@@ -624,7 +621,7 @@ void LSalesDocumentWindow::CustomerChosen(bool force, bool typing) {
   LShortString person;
   customer.GetString("SalesPerson", "", person);
   if (!person.IsEmpty() && LComboBoxFindItem(this, kSalesperson, person.c_str()) < 0)
-    (void)LComboBoxAddItem(this, kSalesperson, person.c_str());
+    LComboBoxAddItem(this, kSalesperson, person.c_str());
   LComboBoxSetText(this, kSalesperson, person.c_str());
   const bool exempt = customer.GetInt("Tax", 0) == 1;
   LPullDownSelect(this, kTax, exempt ? 1 : 0);
@@ -644,11 +641,10 @@ void LSalesDocumentWindow::CustomerChosen(bool force, bool typing) {
   }
   // A quote of another customer is no longer this order's.
   if (IsOrder(m_traits) && LPullDownGetSelection(this, kQuotePullDown) > 0) {
-    char text[260] = {};
-    (void)LPullDownGetSelectedText(this, kQuotePullDown, text);
+    const std::string text = LPullDownSelectedText(this, kQuotePullDown);
     LQuoteRecord quote;
     LShortString of;
-    if (!FindQuoteByNumber(&m_profile, &quote, text) || (quote.GetString("Customer", "", of), !(of == name.c_str())))
+    if (!FindQuoteByNumber(&m_profile, &quote, text.c_str()) || (quote.GetString("Customer", "", of), !(of == name.c_str())))
       LPullDownSelect(this, kQuotePullDown, 0);
   }
   ApplyTaxChoice();
@@ -707,9 +703,8 @@ void LSalesDocumentWindow::PickQuote() {
 }
 
 void LSalesDocumentWindow::EditQuote() {
-  char text[260] = {};
-  if (LPullDownGetSelection(this, kQuotePullDown) <= 0 || !LPullDownGetSelectedText(this, kQuotePullDown, text)) return;
-  const std::string number = LTrimmed(text);
+  if (LPullDownGetSelection(this, kQuotePullDown) <= 0) return;
+  const std::string number = LTrimmed(LPullDownSelectedText(this, kQuotePullDown).c_str());
   if (number.empty()) return;
   if (OpenQuoteWindow(this, m_profile, number.c_str(), "", false, false)) FillFromQuotes(number.c_str());
 }
@@ -722,8 +717,8 @@ void LSalesDocumentWindow::WatchAddresses() {
       LLongString billing, shipping, shownBilling, shownShipping;
       (void)GetAddressBlock(customer, kLBillingAddressFields, billing);
       (void)GetAddressBlock(customer, kLShippingAddressFields, shipping);
-      (void)LGetControlTextLong(this, kBillTo, &shownBilling);
-      (void)LGetControlTextLong(this, kShipTo, &shownShipping);
+      shownBilling.AssignText(LControlTextLong(this, kBillTo));
+      shownShipping.AssignText(LControlTextLong(this, kShipTo));
       const bool same = billing == shownBilling && (shipping == shownShipping || shipping.IsEmpty());
       if (same) {
         LEnableControl(this, kSaveCustomer, false);
@@ -738,7 +733,7 @@ void LSalesDocumentWindow::WatchAddresses() {
   }
   if (LCheckBoxGetState(this, kSameAsBilling)) {
     LLongString billing;
-    (void)LGetControlTextLong(this, kBillTo, &billing);
+    billing.AssignText(LControlTextLong(this, kBillTo));
     LSetControlTextLong(this, kShipTo, billing);
   }
 }
@@ -749,9 +744,9 @@ void LSalesDocumentWindow::UpdateCommandStates() {
   const bool order = IsOrder(m_traits);
   if (order) {
     LUpDownEnable(this, kTermsDays, LPullDownGetSelection(this, kTerms) == 1);
-    char text[260] = {};
-    const bool quoteShown = LPullDownGetSelection(this, kQuotePullDown) > 0 && LPullDownGetSelectedText(this, kQuotePullDown, text);
-    LEnableControl(this, kEditQuoteButton, quoteShown && InTable(m_profile, "Quotes", LTrimmed(text).c_str()));
+    const bool quoteShown = LPullDownGetSelection(this, kQuotePullDown) > 0;
+    LEnableControl(this, kEditQuoteButton,
+                   quoteShown && InTable(m_profile, "Quotes", LTrimmed(LPullDownSelectedText(this, kQuotePullDown).c_str()).c_str()));
     LEnableControl(this, kQuotePullDown, LPullDownGetCount(this, kQuotePullDown) >= 2);
     LEnableControl(this, kQuoteListButton, LPullDownGetCount(this, kQuotePullDown) >= 2);
   }
