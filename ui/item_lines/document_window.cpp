@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "business/context/settings_records.h"
 #include "foundation/store/data_record.h"
@@ -85,6 +86,24 @@ void LDocumentWindow::CreateNameBox(int labelId, const char* caption, int boxId,
   LComboBoxSetPrompt(this, boxId, prompt);
   LCreateButton(this, listButtonId, "...", none);
   LCreateButton(this, editButtonId, "Edit", none);
+}
+
+bool LDocumentWindow::CreateShipByRows(int shipByLabelId, int shipById, int trackingLabelId, int trackingId) {
+  const LPixelRect none;
+  LCreateStaticText(this, shipByLabelId, "Ship By:", none);
+  std::vector<std::string> shipBy;
+  LDocumentTableKeys(m_profile, "ShipBy", shipBy);
+  const bool list = shipBy.size() >= 2;
+  if (list) {
+    LCreateComboBox(this, shipById, 0, 0, 10);
+    LComboBoxAddItem(this, shipById, "");
+    for (const std::string& key : shipBy) LComboBoxAddItem(this, shipById, key.c_str());
+  } else {
+    LCreateTextInput(this, shipById, "", none);
+  }
+  LCreateStaticText(this, trackingLabelId, "Tracking Ref No.:", none);
+  LCreateTextInput(this, trackingId, "", none);
+  return list;
 }
 
 void LDocumentWindow::CreateDateRow() {

@@ -85,6 +85,9 @@ class LDocumentWindow : public LResizableDialog, public LTimerOwner {
   // buttons, in the order the keys reach them.
   void CreateNameBox(int labelId, const char* caption, int boxId, const char* prompt, int listButtonId,
                      int editButtonId);
+  // "Ship By:" with its box (a combo box of the business's shipping methods when it keeps two or
+  // more, else a text input), then "Tracking Ref No.:" with its input. True when the box is a list.
+  bool CreateShipByRows(int shipByLabelId, int shipById, int trackingLabelId, int trackingId);
   // "Date:" and the date picker (a date without a time).
   void CreateDateRow();
   // The notes and internal notes boxes under their captions, with their prompts.

@@ -55,8 +55,6 @@ class LPurchaseOrderWindow : public LDocumentWindow {
     kSaveAndPreview = 159,
   };
   enum : int {
-    kCmdLinesChanged = 1,
-    kCmdRecordMenu = 1000,
     kCmdTaxChanged = 1003,
     kCmdSupplierChanged = 1004,
     kCmdExitBase = 2000,

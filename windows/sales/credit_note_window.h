@@ -63,8 +63,6 @@ class LCreditNoteWindow : public LDocumentWindow {
     kInternalNotesLabel = 155,
   };
   enum : int {
-    kCmdLinesChanged = 1,
-    kCmdRecordMenu = 1000,
     kCmdTaxChoice = 1003,
     kCmdAddressTyped = 1007,
     kCmdCreateFrom = 1010,

@@ -199,18 +199,7 @@ void LInvoiceWindow::BuildControls() {
   LCreateStaticText(this, kShipToLabel, shipTo.IsEmpty() ? "Ship To:" : shipTo.c_str(), none);
   LCreateEditView(this, kShipTo, multiline, none);
   LSetControlPrompt(this, kShipTo, "[Enter shipping address]");
-  LCreateStaticText(this, kShipByLabel, "Ship By:", none);
-  std::vector<std::string> shipBy;
-  LDocumentTableKeys(m_profile, "ShipBy", shipBy);
-  if (shipBy.size() >= 2) {
-    LCreateComboBox(this, kShipBy, 0, 0, 10);
-    LComboBoxAddItem(this, kShipBy, "");
-    for (const std::string& key : shipBy) LComboBoxAddItem(this, kShipBy, key.c_str());
-  } else {
-    LCreateTextInput(this, kShipBy, "", none);
-  }
-  LCreateStaticText(this, kTrackingLabel, "Tracking Ref No.:", none);
-  LCreateTextInput(this, kTracking, "", none);
+  CreateShipByRows(kShipByLabel, kShipBy, kTrackingLabel, kTracking);
   LCreateStaticText(this, kShippingLabel, "Shipping Costs/Tax:", none);
   LEditFlags right;
   right.alignment = 2;

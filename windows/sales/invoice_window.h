@@ -91,8 +91,6 @@ class LInvoiceWindow : public LDocumentWindow {
   };
   // Commands the window handles.
   enum : int {
-    kCmdLinesChanged = 1,
-    kCmdRecordMenu = 1000,
     kCmdTaxChoice = 1003,
     kCmdCustomerTyped = 1004,
     kCmdTerms = 1008,

@@ -199,19 +199,7 @@ void LSalesDocumentWindow::BuildControls() {
   if (order) {
     LCreateStaticText(this, kCustomerPOLabel, "Customer PO No.:", none);
     LCreateTextInput(this, kCustomerPO, "", none);
-    LCreateStaticText(this, kShipByLabel, "Ship By:", none);
-    std::vector<std::string> shipBy;
-    LDocumentTableKeys(m_profile, "ShipBy", shipBy);
-    m_shipByList = shipBy.size() >= 2;
-    if (m_shipByList) {
-      LCreateComboBox(this, kShipBy, 0, 0, 10);
-      LComboBoxAddItem(this, kShipBy, "");
-      for (const std::string& key : shipBy) LComboBoxAddItem(this, kShipBy, key.c_str());
-    } else {
-      LCreateTextInput(this, kShipBy, "", none);
-    }
-    LCreateStaticText(this, kTrackingLabel, "Tracking Ref No.:", none);
-    LCreateTextInput(this, kTracking, "", none);
+    m_shipByList = CreateShipByRows(kShipByLabel, kShipBy, kTrackingLabel, kTracking);
   }
 
   CreateLinesEditor(m_traits.editorKind, m_traits.stock, false);

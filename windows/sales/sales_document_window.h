@@ -99,8 +99,6 @@ class LSalesDocumentWindow : public LDocumentWindow {
     kSaveAndPreview = 159,
   };
   enum : int {
-    kCmdLinesChanged = 1,
-    kCmdRecordMenu = 1000,
     kCmdAddressChanged = 1007,
     kCmdTerms = 1008,
     kCmdQuoteChosen = 1010,
