@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "foundation/os/preferences.h"
+#include "foundation/settings/settings_store.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/headless/headless_driver.h"
 #include "platform/views/associated_data.h"
@@ -66,6 +69,10 @@ struct LTestSheet {
 class LSalesWindowTest : public LSalesDocumentsTest {
  protected:
   void SetUp() override {
+    // Each test starts with no user settings, as in a process of its own: the windows keep their
+    // filters, sorts and choices there, which would carry one test's choices into the next one of
+    // the same process.
+    std::remove(LPrefsFilePath(kLSettingsDomain).c_str());
     LSalesDocumentsTest::SetUp();
     m_backend = new LHeadlessBackend;
     LInstallBackend(m_backend);

@@ -155,7 +155,9 @@ TEST_F(GtkBankWindowsTest, AStatementIsImportedFromItsCommandWithKeys) {
     });
     Key("Return");
   });
+  AnswerMessageBoxes("Return");  // what was posted, and to which account
   ASSERT_TRUE(LDispatchMainCommand(m_main, 1040));
+  EXPECT_EQ(m_boxes.titles, std::vector<std::string>{"Import Transactions"});
   EXPECT_EQ(BankLines(), (std::vector<std::pair<std::string, int64_t>>{{"HARDWARE STORE; card 4411", -4500}}));
 }
 

@@ -12,6 +12,8 @@
 
 #include "business/context/settings_records.h"
 #include "foundation/settings/settings_store.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
 #include "options/tax_rates.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/support/net_peers.h"
@@ -357,6 +359,15 @@ TEST_F(OptionsSheetTest, TaxRatesAreAddedInTheirDialogDeletedAfterTheQuestionAnd
 
 TEST_F(OptionsSheetTest, AWebAccountIsAddedInTheUserAccountDialogAndRemoved) {
   constexpr int kList = 10028, kAdd = 10030, kRemove = 10031;
+  // The web accounts are the HOME's, which other tests of the program share: the page starts
+  // from none.
+  {
+    LShortString accounts;
+    ASSERT_TRUE(LOpenWebAccountsTable(accounts));
+    std::vector<std::string> keys;
+    for (LDataTableScan scan(accounts.c_str()); scan.Record().IsBound(); scan.Next()) keys.push_back(scan.Record().Key());
+    for (const std::string& key : keys) ASSERT_TRUE(LDeleteRecord(accounts.c_str(), key.c_str())) << key;
+  }
   EXPECT_TRUE(Sheet(kOptionsWebAccess, [this](LOptionsSheet* sheet) {
     LTablePage* page = Page(sheet, kOptionsWebAccess);
     ScriptModal<LDialogBase>([](LDialogBase* dialog) {
