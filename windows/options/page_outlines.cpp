@@ -114,7 +114,8 @@ const LOptionsOutline* LOptionsPageOutline(const char* rowName) {
       OutlineGroup("CSV Format Settings"), OutlineRadios("csv", kCsvCaptions), OutlineEnd(),
       OutlineGroup("User Access Settings"), OutlineField("restrict"), OutlineField("allowedusers", "Allowed user(s):"),
       OutlineEnd(), OutlineGroup("Payment Methods"),
-      OutlineText("Enter the payment methods your business accepts in the list, separated by commas:"),
+      // Static texts do not wrap everywhere: a text per line, as the sheet's other explanations.
+      OutlineText("Enter the payment methods your business accepts in the list,"), OutlineText("separated by commas:"),
       OutlineField("paymentmethods", ""), OutlineEnd()};
   static const LOptionsOutline kPageLayout = {
       OutlineField("paper", "Paper size:"),

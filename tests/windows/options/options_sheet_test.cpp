@@ -468,7 +468,7 @@ const PageCaptions kPageCaptions[] = {
      {"[Send Settings", "Email Settings...", "Fax Settings...", "]", "Show financial summaries on the main window",
       "[CSV Format Settings", "Save csv files in UTF8 character encoding", "Save as csv for Excel", "]",
       "[User Access Settings", "Only allow administrators and specific user(s) to run Quillmere", "Allowed user(s):",
-      "]", "[Payment Methods", "Enter the payment methods your business accepts in the list, separated by commas:",
+      "]", "[Payment Methods", "Enter the payment methods your business accepts in the list,", "separated by commas:",
       "]"}},
 };
 
