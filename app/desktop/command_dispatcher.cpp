@@ -114,6 +114,12 @@ bool LIsMainCommandEnabled(int command) {
   return known ? page : true;
 }
 
+const char* LMainCommandOffReason(int command) {
+  if (LIsMainCommandEnabled(command)) return nullptr;
+  if (FindRow(command) && !LIsMainCommandAvailable(command)) return "This command is not available in this version.";
+  return "Its page cannot be opened: no web site address is set for this installation.";
+}
+
 bool LDispatchMainCommand(MainDialog& window, int command) {
   const LMainCommandRow* row = FindRow(command);
   if (!row) return false;

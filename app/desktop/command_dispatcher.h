@@ -47,6 +47,9 @@ bool LIsMainCommandAvailable(int command);
 // command bar, explorer bar, home tile, share icon): a command of the table only while it has
 // an action, a help or share link only while its address is set, any other command always.
 bool LIsMainCommandEnabled(int command);
+// Why a command is off, for the tool tip over it: a command without an action, or a page whose
+// address is not set; null for a command that is on.
+const char* LMainCommandOffReason(int command);
 
 // Runs the command's action and then its follow-up steps. True when the table knows the
 // command (whether or not it has an action yet); false sends it on to the base window.

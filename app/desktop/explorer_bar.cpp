@@ -356,26 +356,42 @@ void LExplorerBar::OnPaint(LPaintContext& c) {
   }
 }
 
-void LExplorerBar::SetCommandStates(bool (*enabled)(int command)) {
+void LExplorerBar::SetCommandStates(bool (*enabled)(int command), const char* (*offReason)(int command)) {
   bool changed = false;
   for (LExplorerBarTopic& topic : m_topics)
     for (LExplorerBarLink& link : topic.links) {
       const bool on = link.command == 0 || enabled(link.command);
       changed |= on != link.enabled;
       link.enabled = on;
+      const char* reason = !on && offReason ? offReason(link.command) : nullptr;
+      link.offReason = reason ? reason : "";
     }
   if (changed) Redraw();
 }
 
-int LExplorerBar::LinkAt(int x, int y) const {
+const LExplorerBarLink* LExplorerBar::AnyLinkAt(int x, int y) const {
   y += m_y;  // the pointer in the visible area, moved into the column
   for (const LExplorerBarTopic& topic : m_topics) {
     if (!topic.shown || !topic.open) continue;
     for (const LExplorerBarLink& link : topic.links)
-      if (link.shown && link.enabled && x >= link.x && x < link.x + link.width && y >= link.y && y < link.y + link.height)
-        return link.command;
+      if (link.shown && x >= link.x && x < link.x + link.width && y >= link.y && y < link.y + link.height) return &link;
   }
-  return -1;
+  return nullptr;
+}
+
+int LExplorerBar::LinkAt(int x, int y) const {
+  const LExplorerBarLink* link = AnyLinkAt(x, y);
+  return link && link->enabled ? link->command : -1;
+}
+
+void LExplorerBar::ShowToolTip(const std::string& text, int x, int y) {
+  if (text == m_toolTipText || !m_window) return;
+  m_toolTipText = text;
+  int sx = 0, sy = 0, fx = 0, fy = 0, fw = 0, fh = 0;
+  m_window->GetWindowPosition(&sx, &sy);
+  if (IsBound()) GetFrame(&fx, &fy, &fw, &fh);
+  const int below = static_cast<int>(std::lround(20 * m_window->GetBackingScaleFactor()));
+  LShowToolTipAt(m_window, &m_toolTip, text.c_str(), sx + fx + x, sy + fy + y + below);
 }
 
 int LExplorerBar::TopicAt(int x, int y) const {
@@ -391,11 +407,14 @@ int LExplorerBar::TopicAt(int x, int y) const {
 
 void LExplorerBar::OnMouseMove(int x, int y) {
   m_hovered = LinkAt(x, y);
+  const LExplorerBarLink* link = AnyLinkAt(x, y);
+  ShowToolTip(link && !link->enabled ? link->offReason : "", x, y);
   if (m_paintView) m_paintView->SetNeedsDisplay();
 }
 
 void LExplorerBar::OnMouseLeave() {
   m_hovered = -1;
+  ShowToolTip("", 0, 0);
   if (m_paintView) m_paintView->SetNeedsDisplay();
 }
 

@@ -34,6 +34,7 @@ struct LExplorerBarLink {
   int command = 0;
   bool shown = true;
   bool enabled = true;  // its command is enabled: drawn as a link, takes clicks
+  std::string offReason;  // while disabled: why, the tool tip over it
   // Laid out: the text rectangle (pixels of the bar).
   int x = 0, y = 0, width = 0, height = 0;
 };
@@ -67,8 +68,11 @@ class LExplorerBar : public LPaintControl, public LScrollView {
   bool ShowLink(int command, bool hide);
   void SetLinkText(int command, const char* text);
   // Enables each link whose command the test accepts and disables the others (drawn grey, no
-  // hover, no click); redraws when something changed.
-  void SetCommandStates(bool (*enabled)(int command));
+  // hover, no click, with offReason's text of the command as the tool tip over it when one is
+  // given); redraws when something changed.
+  void SetCommandStates(bool (*enabled)(int command), const char* (*offReason)(int command) = nullptr);
+  // The tool tip shown now over a disabled link; empty when none is.
+  const std::string& ToolTipText() const { return m_toolTipText; }
   // Toggles a topic (as a click on its triangle or title does) and saves the state.
   void ToggleTopic(int topic);
 
@@ -98,6 +102,10 @@ class LExplorerBar : public LPaintControl, public LScrollView {
   // Lays the column out for the bar's present size and sizes the scrolled area to it.
   void FitColumn();
   int LinkAt(int x, int y) const;
+  // The link under the pointer, enabled or not; null over none.
+  const LExplorerBarLink* AnyLinkAt(int x, int y) const;
+  // Shows text as the tool tip at the pointer (bar pixels); an empty text hides it.
+  void ShowToolTip(const std::string& text, int x, int y);
   int TopicAt(int x, int y) const;
 
   LWindow* m_window = nullptr;
@@ -108,6 +116,8 @@ class LExplorerBar : public LPaintControl, public LScrollView {
   int m_downLink = -1, m_downTopic = -1;
   int m_laidOutWidth = 0, m_laidOutHeight = 0;
   int m_redraws = 0;
+  LToolTip m_toolTip;
+  std::string m_toolTipText;
 };
 
 // The main window's six bars (300 to 305): topic titles and link tables.

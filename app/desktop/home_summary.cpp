@@ -252,11 +252,11 @@ void LHomePage::RefreshHomeSummary() {
   ShownPanel().Relayout();
 }
 
-void LHomePage::SetCommandStates(bool (*enabled)(int command)) {
+void LHomePage::SetCommandStates(bool (*enabled)(int command), const char* (*offReason)(int command)) {
   if (!m_created) return;
   m_bar.SetCommandStates(enabled);
   for (auto& explorer : m_explorers)
-    if (explorer) explorer->SetCommandStates(enabled);
+    if (explorer) explorer->SetCommandStates(enabled, offReason);
   for (auto& panel : m_panels)
     if (panel) panel->SetCommandStates(enabled);
 }

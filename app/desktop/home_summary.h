@@ -71,7 +71,8 @@ class LHomePage {
   void RefreshToDoList();
   // The bar's buttons and share icons, the explorer bars' links and the panels' blocks take the
   // enabled state of their commands from the test.
-  void SetCommandStates(bool (*enabled)(int command));
+  // offReason: why a disabled link of an explorer bar is off (its tool tip); may be null.
+  void SetCommandStates(bool (*enabled)(int command), const char* (*offReason)(int command) = nullptr);
   // The explorer bars save their open topics.
   void SaveState();
 

@@ -747,7 +747,7 @@ void MainDialog::UpdateCommandStates() {
   EnableMenuCommand(kLCmdRelatedPrograms, pages);
   EnableMenuCommand(kLCmdOptionalPrograms, pages && CountInstallableRelatedPrograms() > 0);
   LUpdateHelpMenuStates(this);
-  m_home.SetCommandStates(LIsMainCommandEnabled);
+  m_home.SetCommandStates(LIsMainCommandEnabled, LMainCommandOffReason);
 }
 
 void MainDialog::OnSize(int x, int y, int width, int height) {

@@ -594,6 +594,7 @@ class LTaxRatesOptionsPage : public LTablePage {
     LShortString country;
     LGetLocaleCountryCode(country);
     if (!(country == "GB")) {
+      LShowControl(this, GroupBoxOf("VAT Reporting Period"), false);
       for (const char* name : {"vatperiod", "vatstartmonths"}) {
         LShowControl(this, ControlOf(name), false);
         if (strcmp(name, "vatperiod") == 0) LShowControl(this, ControlOf(name) + 1, false);  // its second radio

@@ -59,6 +59,12 @@ void LayOutPageRows(LWindow* w, const std::vector<LFieldRow>& rows) {
   auto edge = [&]() {
     if (groups.empty()) root.Add(new LGUILayoutControlElement(-1, margin, field));
   };
+  // The control column's least width, narrower inside a box by more than the box's insets, so
+  // that a page whose boxes hold the long labels of its layout still fits the sheet.
+  const int inset = LLayoutCharWidths(w, 1.75f);
+  auto controlWidth = [&](size_t depth) {
+    return depth == 0 ? 24 * cw : std::max(8 * cw, 20 * cw - static_cast<int>(depth) * 2 * inset);
+  };
   auto endGroup = [&]() {
     groups.back()->Finish(w);
     groups.pop_back();
@@ -81,6 +87,14 @@ void LayOutPageRows(LWindow* w, const std::vector<LFieldRow>& rows) {
       group->BeginForWindow(w);
       group->m_geometry.colSpan = 5;
       group->m_geometry.hStretch = 100;
+      // A row of no height gives the box the page's columns, its control column stretching, so
+      // that every box is as wide as the page whatever its rows hold.
+      group->BeginRow();
+      group->Add(new LGUILayoutControlElement(-1, labelWidth, 0));
+      group->Add(new LGUILayoutControlElement(-1, gap, 0));
+      group->Add(new LGUILayoutControlElement(-1, controlWidth(groups.size() + 1), 0, 100, 0));
+      group->Add(new LGUILayoutControlElement(-1, 0, 0));
+      group->Add(new LGUILayoutControlElement(-1, 0, 0));
       into.Add(group);
       edge();
       groups.push_back(group);
@@ -102,13 +116,14 @@ void LayOutPageRows(LWindow* w, const std::vector<LFieldRow>& rows) {
       buttons->m_geometry.hStretch = 100;
       into.Add(buttons);
     } else if (row.label == kLOptionsFullRow) {
-      auto* whole = new LGUILayoutControlElement(row.control, labelWidth + gap + 24 * cw, height, 100, row.vStretch);
+      auto* whole = new LGUILayoutControlElement(row.control, labelWidth + gap + controlWidth(groups.size()), height,
+                                                 100, row.vStretch);
       whole->m_geometry.colSpan = 3;
       into.Add(whole);
     } else {
       into.Add(new LGUILayoutControlElement(row.label, labelWidth, field));
       into.Add(new LGUILayoutControlElement(-1, gap, field));
-      into.Add(new LGUILayoutControlElement(row.control, 24 * cw, height, 100, row.vStretch));
+      into.Add(new LGUILayoutControlElement(row.control, controlWidth(groups.size()), height, 100, row.vStretch));
     }
     if (row.trailing && row.label != kLOptionsButtonRow) {
       const bool pullDown = LFindPullDown(w, row.trailing) != nullptr;
@@ -240,6 +255,16 @@ void LTablePage::Layout(LWindow* w, int, int, bool) {
   page->AddControls(rows);
   if (page->m_outline) page->ArrangeByOutline(rows);
   LayOutPageRows(w, rows);
+}
+
+int LTablePage::GroupBoxOf(const char* title) const {
+  if (!m_outline) return 0;
+  int made = 0;
+  for (const LOptionsOutlineEntry& entry : *m_outline) {
+    if (entry.kind == LOptionsOutlineEntry::kGroup && strcmp(entry.text, title) == 0) return kFirstOutlineId + made;
+    if (entry.kind == LOptionsOutlineEntry::kGroup || entry.kind == LOptionsOutlineEntry::kText) ++made;
+  }
+  return 0;
 }
 
 // The rows in the outline's order, within its group boxes and among its texts; the rows it does

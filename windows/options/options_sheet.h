@@ -102,6 +102,8 @@ class LTablePage : public LOptionsPage {
   const LSettingsPageRow& Row() const { return m_row; }
   // Shows the stored value of one field, which an action stored at once (or a preview changed).
   void RefreshField(const char* name);
+  // The group box of the page's outline with that title; 0 for none.
+  int GroupBoxOf(const char* title) const;
 
  protected:
   // Adds controls and layout rows of the page's own after the fields' (buttons, a list).

@@ -114,7 +114,8 @@ const LOptionsOutline* LOptionsPageOutline(const char* rowName) {
       OutlineGroup("CSV Format Settings"), OutlineRadios("csv", kCsvCaptions), OutlineEnd(),
       OutlineGroup("User Access Settings"), OutlineField("restrict"), OutlineField("allowedusers", "Allowed user(s):"),
       OutlineEnd(), OutlineGroup("Payment Methods"),
-      OutlineText("Enter the payment methods your business accepts in the list, separated by commas:"),
+      // Static texts do not wrap everywhere: a text per line, as the sheet's other explanations.
+      OutlineText("Enter the payment methods your business accepts in the list,"), OutlineText("separated by commas:"),
       OutlineField("paymentmethods", ""), OutlineEnd()};
   static const LOptionsOutline kPageLayout = {
       OutlineField("paper", "Paper size:"),
@@ -140,6 +141,30 @@ const LOptionsOutline* LOptionsPageOutline(const char* rowName) {
       OutlineEnd(),
       OutlineEnd(),
       OutlineOwn(10040)};
+  static const LOptionsOutline kInvoice = [] {
+    LOptionsOutline outline = {OutlineGroup("Invoice, Quote and Order Options"),
+                               OutlineField("showitem"),
+                               OutlineField("showdiscount"),
+                               OutlineField("salesperson"),
+                               OutlineField("hidelabels"),
+                               OutlineField("replacetext"),
+                               OutlineEnd(),
+                               OutlineGroup("Invoice Options"),
+                               OutlineField("duedate"),
+                               OutlineField("paidmark"),
+                               OutlineField("overduemark"),
+                               OutlineField("copymark"),
+                               OutlineField("remittance"),
+                               OutlineEnd()};
+    AddComments(outline, "Comments", "Foot Note:");
+    return outline;
+  }();
+  static const LOptionsOutline kWebAccess = {
+      OutlineGroup("Browser Access"), OutlineField("local"), OutlineOwn(10007), OutlineField("public"),
+      OutlineOwn(10014), OutlineOwn(10016), OutlineOwn(10019), OutlineOwn(10022), OutlineField("port"),
+      OutlineField("publicport"), OutlineField("certificate"), OutlineField("key"), OutlineField("localmode"),
+      OutlineField("publicmode"), OutlineEnd(), OutlineGroup("Web Accounts"), OutlineOwn(10028), OutlineOwn(10030),
+      OutlineEnd()};
   static const LOptionsOutline kQuote = TextPage("Quote Text", 10002, 10004, "Foot Note:", 10023);
   static const LOptionsOutline kSalesOrder = TextPage("Sales Order Text", 10002, 10005, "Foot comment:", 10024);
   static const LOptionsOutline kPurchaseOrder = TextPage("Purchase Order Text", 10002, 10005, "Foot comment:", 10024);
@@ -174,7 +199,8 @@ const LOptionsOutline* LOptionsPageOutline(const char* rowName) {
     const LOptionsOutline* outline;
   } kPages[] = {{"business", &kBusiness},       {"accounting", &kAccounting},   {"tax", &kTax},
                 {"inventory", &kInventory},     {"statements", &kStatements},   {"other", &kOther},
-                {"pagelayout", &kPageLayout},   {"quote", &kQuote},             {"salesorder", &kSalesOrder},
+                {"pagelayout", &kPageLayout},   {"invoice", &kInvoice},         {"webaccess", &kWebAccess},
+                {"quote", &kQuote},             {"salesorder", &kSalesOrder},
                 {"purchaseorder", &kPurchaseOrder}, {"creditnote", &kCreditNote}, {"packingslip", &kPackingSlip},
                 {"receipts", &kReceipts}};
   for (const auto& page : kPages)

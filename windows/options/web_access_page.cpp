@@ -492,7 +492,6 @@ class LWebAccessOptionsPage : public LTablePage {
     LCreateLayoutStaticText(this, kStatus, "");
     LFieldLabel(this, kArticleLabel, "For instructions:");
     LCreateLayoutHyperlink(this, kArticle, "");
-    LFieldLabel(this, kAccountsLabel, "Web Accounts:");
     LListFlags flags;
     LCreateLayoutListView(this, kList, flags);
     LCreateLayoutButton(this, kAdd, "Add...");
@@ -500,13 +499,13 @@ class LWebAccessOptionsPage : public LTablePage {
     LCreateLayoutButton(this, kEdit, "Edit...");
     rows.push_back({kStatusLabel, kStatus, 3.6f});
     rows.push_back({kArticleLabel, kArticle});
-    rows.push_back({kAccountsLabel, kList, 7.0f, 100});
+    rows.push_back({kLOptionsFullRow, kList, 7.0f, 100});
     rows.push_back({kLOptionsButtonRow, kAdd, 1.23f, 0, kRemove, kEdit});
   }
 
  private:
   enum : int {
-    kStatusLabel = 10018, kStatus = 10019, kAccountsLabel = 10027, kList = 10028, kAdd = 10030, kRemove = 10031,
+    kStatusLabel = 10018, kStatus = 10019, kList = 10028, kAdd = 10030, kRemove = 10031,
     kEdit = 10032, kSelection = 12413, kRoutingWizard = 10016, kAdvanced = 10024, kLocalLabel = 10006,
     kLocalLink = 10007, kPublicLabel = 10013, kPublicLink = 10014, kArticleLabel = 10021, kArticle = 10022,
   };

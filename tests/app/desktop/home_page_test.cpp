@@ -12,6 +12,8 @@
 #include <map>
 #include <string>
 
+#include "app/desktop/command_dispatcher.h"
+#include "app/desktop/help_links.h"
 #include "app/desktop/main_window.h"
 #include "app/desktop/task_panels.h"
 #include "business/context/profile.h"
@@ -24,6 +26,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "net/web_links.h"
 #include "platform/views/key_values.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/support/headless_fixture.h"
@@ -410,6 +413,38 @@ TEST_F(HomePageTest, TheSummaryBlockFollowsTheTabAndTheSuiteTabSharesPanel400) {
   for (const auto& b : page.Panel(4).Blocks())
     if (b->command == 4015) found = b->caption == "Tax Rates Report";
   EXPECT_TRUE(found);
+}
+
+// A link that is off says why in a tool tip while the pointer is over it, and takes no click;
+// "View tutorials" without a web site set is one.
+TEST_F(HomePageTest, AnExplorerLinkThatIsOffSaysWhyInItsToolTip) {
+  int tab = -1;
+  for (int bar = 300; bar <= 305 && tab < 0; ++bar)
+    for (const LExplorerBarLinkRow* row = LMainExplorerBarLinks(bar); row && row->title; ++row)
+      if (row->command == 4043) tab = bar - 300;
+  ASSERT_GE(tab, 0);
+  page.ShowHomeTab(1300 + tab);
+  LExplorerBar& bar = page.Explorer(tab);
+  // The tutorials' page is on the web site of the installation's links, which this one has not.
+  LRegisterHelpCommands();
+  (void)LDeleteSettingForUser(LSettingsUser::kCurrent, kLWebLinksSection, "MainWebSite");
+  bar.SetCommandStates(&LIsMainCommandEnabled, &LMainCommandOffReason);
+  LHeadlessDriver::RenderView(window.m_view, nullptr);
+  const LExplorerBarLink* link = bar.FindLink(4043);
+  ASSERT_NE(link, nullptr);
+  EXPECT_FALSE(link->enabled);
+  int bx = 0, by = 0, bw = 0, bh = 0;
+  ASSERT_TRUE(window.GetControlRect(300 + tab, &bx, &by, &bw, &bh));
+  LHeadlessDriver::MovePointer(window.m_platformWindow, bx + link->x + 2, by + link->y + 2);
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(bar.ToolTipText(), "Its page cannot be opened: no web site address is set for this installation.");
+  LHeadlessDriver::Click(window.m_platformWindow, bx + link->x + 2, by + link->y + 2);
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(window.TakeCommands(), "");
+  LHeadlessDriver::MovePointer(window.m_platformWindow, bx + 1, by + bh - 2);
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(bar.ToolTipText(), "");
+  (void)LRegisterMainCommand(4043, nullptr);
 }
 
 TEST_F(HomePageTest, ExplorerLinksPostTheirCommandsAndAClosedTopicStaysClosed) {
