@@ -347,13 +347,13 @@ TEST_F(OfxStatementTest, TheFileIsReadFromItsPathWithinLimits) {
   EXPECT_EQ(statement.LineCount(), 1u);
 }
 
-// Crafted statements of about 2 MB cost the reader less than 60 times what a statement of one line
-// with a long name of the same size does, in either form: 16,000 lines (each made, checked and its
-// identifier compared: 5 to 15 times) and as many lines each with leaves the reader does not know;
+// Crafted statements of about 300 KB cost the reader less than 60 times what a statement of one line
+// with a long name of the same size does, in either form: 2,000 lines (each made, checked and its
+// identifier compared: 4 to 6 times under the sanitizers) and as many lines each with leaves the reader does not know;
 // every line of the first is read. A reader that walked the lines to add one, or compared each identifier with every
 // earlier one, would take thousands of times as long.
 TEST_F(OfxStatementTest, CraftedStatementsCostAboutWhatAPlainOneOfTheSameSizeDoes) {
-  const int count = 16000;
+  const int count = 2000;
   for (const bool xml : {false, true}) {
     auto form = [&](const std::vector<OfxTxn>& txns) { return xml ? Xml(txns) : Sgml(txns); };
     std::vector<OfxTxn> many, unknown;

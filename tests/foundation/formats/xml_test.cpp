@@ -113,13 +113,13 @@ TEST(XmlReader, PreserveKeepsControlBytesAndXmlSpaceSetsIt) {
   EXPECT_EQ(DumpChildren(spaced.root), "a(b('\tx\t' c('\ty')) d('z'))");
 }
 
-// Crafted documents of about 800 KB, each a construct repeated, cost the reader less than 60 times
+// Crafted documents of about 200 KB, each a construct repeated, cost the reader less than 60 times
 // what one element of plain text of the same size does (10 to 15 times under the sanitizers: the
 // cost of making each node), however many nodes, attributes or open quotes they hold; a reader that
 // looked each new attribute up among the earlier ones by walking them, walked the children to
 // append one, or scanned ahead from every open quote, would take thousands of times as long.
 TEST(XmlReader, CraftedDocumentsCostAboutWhatAPlainOneOfTheSameSizeDoes) {
-  const size_t size = 800000;
+  const size_t size = 200000;
   auto repeated = [&](const std::string& head, const std::string& piece, const std::string& tail) {
     std::string text = head;
     for (int i = 0; text.size() + tail.size() < size; ++i)

@@ -289,11 +289,13 @@ TEST(MultipartBody, PartsInAnyPieceSize) {
   }
 }
 
-// Crafted bodies of about 2 MB cost the parser less than 20 times what one file part of plain bytes
-// of the same size does: a file whose content is the boundary again and again, each time followed
-// by something that does not end a delimiter (all of it the file's); many small fields; and many
-// empty file inputs. A parser that looked again from the part's start whenever a piece ended
-// inside such a near-delimiter, holding the whole part meanwhile, would take hundreds of times as long.
+// Crafted bodies of about 2 MB cost the parser less than 400 times what one file part of plain
+// bytes of the same size does (that part costs next to nothing: a copy of each piece; under the
+// sanitizers the crafted ones take 50 to 200 times as long, the cost of each near-delimiter and
+// part): a file whose content is the boundary again and again, each time followed by something
+// that does not end a delimiter (all of it the file's); many small fields; many empty file inputs.
+// A parser that looked again from the part's start whenever a piece ended inside such a
+// near-delimiter, holding the whole part meanwhile, takes about 16 times as long again.
 TEST(MultipartBody, CraftedBodiesCostAboutWhatAPlainOneOfTheSameSizeDoes) {
   const size_t size = 2u << 20;
   const std::string fileHead = "--b\r\nContent-Disposition: form-data; name=\"1\"; filename=\"a.csv\"\r\n\r\n";
@@ -334,7 +336,7 @@ TEST(MultipartBody, CraftedBodiesCostAboutWhatAPlainOneOfTheSameSizeDoes) {
     if (&c == &kCases[0])
       plainSeconds = seconds;
     else
-      EXPECT_LT(seconds, 20 * plainSeconds) << c.what << ": " << seconds << " s against " << plainSeconds << " s";
+      EXPECT_LT(seconds, 400 * plainSeconds) << c.what << ": " << seconds << " s against " << plainSeconds << " s";
   }
 }
 

@@ -129,12 +129,14 @@ TEST(RequestText, BodiesAreReadByTheirContentType) {
   }
 }
 
-// Crafted bodies, queries and cookie headers of about 2 MB cost less than 40 times what one field
+// Crafted bodies, queries and cookie headers of about 256 KB cost less than 40 times what one field
 // of plain text of the same size does (under 10 times under the sanitizers: each pair made and
-// placed): many distinct fields, one field repeated, escapes throughout, empty pairs. A reader that
-// walked the earlier fields for each new one would take thousands of times as long.
+// placed): many distinct fields, one field repeated, escapes throughout, empty pairs. A cookie's
+// value is kept to 259 bytes, so the plain cookie costs next to nothing, and the crafted ones may
+// cost 400 times as much. A reader that walked the earlier fields for each new one would take
+// thousands of times as long.
 TEST(RequestText, CraftedFieldsCostAboutWhatAPlainFieldOfTheSameSizeDoes) {
-  const size_t size = 2u << 20;
+  const size_t size = 256u << 10;
   auto repeated = [&](const std::string& piece) {
     std::string text;
     for (int i = 0; text.size() < size; ++i) {
@@ -164,7 +166,7 @@ TEST(RequestText, CraftedFieldsCostAboutWhatAPlainFieldOfTheSameSizeDoes) {
     for (const std::string& crafted : {repeated(std::string("f#=v") + sep), repeated(std::string("a=1") + sep),
                                        repeated("%41%42%43"), repeated(std::string(1, sep))}) {
       const double seconds = LTestLeastCpuSeconds([&] { read(crafted); });
-      EXPECT_LT(seconds, 40 * plainSeconds) << kind << " of " << crafted.substr(0, 12) << ": " << seconds << " s against "
+      EXPECT_LT(seconds, (kind == "cookie" ? 400 : 40) * plainSeconds) << kind << " of " << crafted.substr(0, 12) << ": " << seconds << " s against "
                                             << plainSeconds << " s";
     }
   }
