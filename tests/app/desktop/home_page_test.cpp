@@ -545,14 +545,13 @@ TEST_F(CommandBarTest, ADropDownPostsOnThePressPopsTheSourcesMenuAndRestsAgain) 
 // The main window gives the command bar its drop-down menus and the share menu its switch while it
 // is open; once it closed, a command bar made after it (here the fixture's) pops none of its menus.
 TEST_F(CommandBarTest, AClosedMainWindowLeavesNoDropDownMenuOrShareSwitchBehind) {
-  bool known = false;
   {
     MainDialog main;
     ASSERT_TRUE(main.CreateMainWindow(false));
-    EXPECT_TRUE(LIsPageCommandAvailable(kLCmdHideShareIcons, &known));
+    EXPECT_TRUE(LIsShareCommandAvailable(kLCmdHideShareIcons));
     main.ShutDown();
   }
-  EXPECT_FALSE(LIsPageCommandAvailable(kLCmdHideShareIcons, &known));
+  EXPECT_FALSE(LIsShareCommandAvailable(kLCmdHideShareIcons));
   Render();
   LTabbedToolBarButton* reports = Button(103);
   ASSERT_NE(reports, nullptr);
