@@ -35,8 +35,12 @@ every=${QM_EVERY_CALL_SWEEPS:-OFF}
 # process per test by default, so that ctest -R finds a test by its name. QM_TEST_SHARDS=ON|OFF
 # chooses.
 shards=${QM_TEST_SHARDS:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
+# The GTK tests in shards as well (each shard a process and a display of its own: 1.3 to 4 CPU s
+# less for each GTK test that shares one), as CI runs them; QM_GTK_TEST_SHARDS=ON|OFF chooses.
+gtk_shards=${QM_GTK_TEST_SHARDS:-$shards}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_WERROR=ON -DQM_SHARED_LAYERS=ON -DQM_TESTS=ON \
-  -DQM_PCH="$pch" -DQM_UNITY="$unity" -DQM_EVERY_CALL_SWEEPS="$every" -DQM_TEST_SHARDS="$shards" "${launcher[@]}"
+  -DQM_PCH="$pch" -DQM_UNITY="$unity" -DQM_EVERY_CALL_SWEEPS="$every" -DQM_TEST_SHARDS="$shards" \
+  -DQM_GTK_TEST_SHARDS="$gtk_shards" "${launcher[@]}"
 cmake --build "$build"
 phase test-build
 # Every test in one run, in parallel: the headless window tests with no display at all; each GTK

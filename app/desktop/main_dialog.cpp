@@ -709,6 +709,12 @@ void MainDialog::OnInitialUpdate() {
 
 void MainDialog::OnDestroy() {
   m_home.SaveState();
+  // The command bar's drop-down menus and the share icons' switch are this window's: a command bar
+  // made after it (a home page of its own) pops no menu of a closed window.
+  if (g_mainDialog == this) {
+    SetCommandBarMenuSource(nullptr);
+    LSetShareIconSwitch(nullptr);
+  }
   LSetCommandLineBusinessHook(nullptr);
   KillAllTimers();
   m_proxy.SetOwnerHandler(nullptr);

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LShortString path;
   Check(form.GetFilePath("Fuzz", path));
   if (FILE* f = fopen(path.c_str(), "wb")) {
-    Check(fwrite(data, 1, size, f) == size);
+    Check(size == 0 || fwrite(data, 1, size, f) == size);
     fclose(f);
   }
   if (!form.Load("Fuzz")) {
@@ -90,8 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LTemplateReport again(profile);
   Check(again.Load("Fuzz"));
   // What the first reading said of the file holds for its saved copy: damage is not written back,
-  // and chunks this version does not know are kept, so a copy that holds them says so again.
-  Check(again.LoadProblem().empty() || again.LoadProblem() == form.LoadProblem());
+  // and chunks this version does not know are kept, so a copy that holds them says so again: it
+  // says nothing, or the end of what the first said (the part about the chunks it keeps).
+  Check(again.LoadProblem().empty() || form.LoadProblem().ends_with(again.LoadProblem()));
   Check(Describe(again) == loaded);
   Check(again.Save());
   Check(ReadAll(path.c_str()) == first);

@@ -15,6 +15,7 @@
 
 #include "business/ledger/bank_statement.h"
 #include "tests/ledger/ofx_files.h"
+#include "tests/support/cpu_time.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -344,6 +345,48 @@ TEST_F(OfxStatementTest, TheFileIsReadFromItsPathWithinLimits) {
   ReadOfxStatement(2, Write("a.ofx", Sgml({{"20240302", "-45.00", "A1", "SHOP", ""}})).c_str(), statement, error);
   EXPECT_STREQ(error.c_str(), "");
   EXPECT_EQ(statement.LineCount(), 1u);
+}
+
+// Crafted statements of about 300 KB cost the reader less than 60 times what a statement of one line
+// with a long name of the same size does, in either form: 2,000 lines (each made, checked and its
+// identifier compared: 4 to 6 times under the sanitizers) and as many lines each with leaves the reader does not know;
+// every line of the first is read. A reader that walked the lines to add one, or compared each identifier with every
+// earlier one, would take thousands of times as long.
+TEST_F(OfxStatementTest, CraftedStatementsCostAboutWhatAPlainOneOfTheSameSizeDoes) {
+  const int count = 2000;
+  for (const bool xml : {false, true}) {
+    auto form = [&](const std::vector<OfxTxn>& txns) { return xml ? Xml(txns) : Sgml(txns); };
+    std::vector<OfxTxn> many, unknown;
+    for (int i = 0; i < count; ++i) {
+      many.push_back({"20240302", "-1.00", "ID" + std::to_string(i), "N", ""});
+      unknown.push_back({"20240302", "-1.00", "U" + std::to_string(i),
+                         xml ? "N</NAME><X1>a</X1><X2>b</X2><X3>c</X3><NAME>N" : "N\r\n<X1>a\r\n<X2>b\r\n<X3>c", ""});
+    }
+    struct Case {
+      const char* what;
+      std::string bytes;
+    } cases[] = {{"many lines", form(many)}, {"unknown leaves", form(unknown)}};
+    for (Case& c : cases) {
+      const std::string one = form({{"20240302", "-1.00", "P1", "N", ""}});
+      const std::string plain =
+          form({{"20240302", "-1.00", "P1", std::string(c.bytes.size() > one.size() ? c.bytes.size() - one.size() : 0, 'N') + "N", ""}});
+      ASSERT_EQ(plain.size(), c.bytes.size()) << c.what;
+      auto read = [](const std::string& bytes) {
+        LBankStatement statement;
+        LShortString error;
+        ReadOfxStatementBytes(2, bytes, statement, error);
+        return statement.LineCount();
+      };
+      EXPECT_EQ(read(plain), 1u) << c.what;
+      if (&c == &cases[0]) {
+        EXPECT_EQ(read(c.bytes), size_t(count));
+      }
+      const double plainSeconds = LTestLeastCpuSeconds([&] { read(plain); });
+      const double seconds = LTestLeastCpuSeconds([&] { read(c.bytes); });
+      EXPECT_LT(seconds, 60 * plainSeconds) << (xml ? "XML " : "SGML ") << c.what << ": " << seconds << " s against "
+                                            << plainSeconds << " s";
+    }
+  }
 }
 
 // A file of many pieces: UTF-8 characters, a comment and an element cut by the ends of pieces, a

@@ -273,6 +273,10 @@ class MultipartParser {
       size_t at = m_buffer.find(m_marker, search);
       int delimiter = at == std::string::npos ? 0 : IsDelimiterEnd(at + m_marker.size());
       if (delimiter < 0) {
+        // A marker that the bytes so far cannot tell from content: what comes before it is
+        // content, and goes out now, so that the part is neither held nor searched again.
+        if (!emit(m_buffer.data() + m_pos, at - m_pos)) return fail();
+        m_pos = at;
         if (!Fill()) return fail();
         search = m_pos;
         continue;

@@ -14,6 +14,7 @@
 
 #include "app/desktop/command_dispatcher.h"
 #include "app/desktop/help_links.h"
+#include "app/desktop/main_dialog.h"
 #include "app/desktop/main_window.h"
 #include "app/desktop/task_panels.h"
 #include "business/context/profile.h"
@@ -573,6 +574,25 @@ TEST_F(CommandBarTest, ADropDownPostsOnThePressPopsTheSourcesMenuAndRestsAgain) 
   EXPECT_EQ(window.TakeCommands(), "");
   SetCommandBarMenuSource(nullptr);
   g_standIn = nullptr;
+}
+
+// The main window gives the command bar its drop-down menus and the share menu its switch while it
+// is open; once it closed, a command bar made after it (here the fixture's) pops none of its menus.
+TEST_F(CommandBarTest, AClosedMainWindowLeavesNoDropDownMenuOrShareSwitchBehind) {
+  {
+    MainDialog main;
+    ASSERT_TRUE(main.CreateMainWindow(false));
+    EXPECT_TRUE(LIsShareCommandAvailable(kLCmdHideShareIcons));
+    main.ShutDown();
+  }
+  EXPECT_FALSE(LIsShareCommandAvailable(kLCmdHideShareIcons));
+  Render();
+  LTabbedToolBarButton* reports = Button(103);
+  ASSERT_NE(reports, nullptr);
+  const size_t popped = Backend()->PoppedUpMenus().size();
+  ClickBar(reports->x + 4, reports->top + 10);
+  EXPECT_EQ(window.TakeCommands(), "cmd:103");
+  EXPECT_EQ(Backend()->PoppedUpMenus().size(), popped);
 }
 
 TEST_F(CommandBarTest, TooltipsNameTheShortcutAndTheHelpButtonAsksForHelp) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/threads/wait_handler.h"
+#include "tests/support/cpu_time.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -285,20 +286,6 @@ TEST(JsonReader, DeepNestingIsRefusedNotOverflowed) {
   EXPECT_EQ(Parse(ok.c_str(), root, state, wait), 0);
 }
 
-// The least CPU time of this thread that three runs of work take: one measure against another of
-// the same thread, a ratio that load beside the test hardly moves.
-double JsonLeastCpuSeconds(const std::function<void()>& work) {
-  double least = 1e9;
-  for (int run = 0; run < 3; ++run) {
-    timespec a, b;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-    work();
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-    least = std::min(least, double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) / 1e9);
-  }
-  return least;
-}
-
 // An answer of 100,000 members (1.2 MB) costs either reader less than 200 times what a plain
 // answer of the same size does, 120 members of long texts (10 to 25 times: the cost of making each
 // member); a reader that looks each new member up among the earlier ones, or walks the list to add
@@ -325,8 +312,8 @@ TEST(JsonReaders, AnObjectOfManyMembersCostsAboutWhatAPlainOneDoes) {
     object.Parse(p);
   };
   for (const auto& reader : {std::function<void(const std::string&)>(full), std::function<void(const std::string&)>(small)}) {
-    double plainSeconds = JsonLeastCpuSeconds([&] { reader(plain); });
-    double manySeconds = JsonLeastCpuSeconds([&] { reader(many); });
+    double plainSeconds = LTestLeastCpuSeconds([&] { reader(plain); });
+    double manySeconds = LTestLeastCpuSeconds([&] { reader(many); });
     EXPECT_LT(manySeconds, 200 * plainSeconds) << manySeconds << " s against " << plainSeconds << " s";
   }
   // Every member is there, the last found as the first is.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/threads/wait_handler.h"
+#include "tests/support/cpu_time.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -110,6 +111,48 @@ TEST(XmlReader, PreserveKeepsControlBytesAndXmlSpaceSetsIt) {
   Parsed spaced;
   ParseInto(spaced, "<a><b xml:space=\"default\">\tx\t<c>\ty</c></b><d>\tz</d></a>");
   EXPECT_EQ(DumpChildren(spaced.root), "a(b('\tx\t' c('\ty')) d('z'))");
+}
+
+// Crafted documents of about 200 KB, each a construct repeated, cost the reader less than 60 times
+// what one element of plain text of the same size does (10 to 15 times under the sanitizers: the
+// cost of making each node), however many nodes, attributes or open quotes they hold; a reader that
+// looked each new attribute up among the earlier ones by walking them, walked the children to
+// append one, or scanned ahead from every open quote, would take thousands of times as long.
+TEST(XmlReader, CraftedDocumentsCostAboutWhatAPlainOneOfTheSameSizeDoes) {
+  const size_t size = 200000;
+  auto repeated = [&](const std::string& head, const std::string& piece, const std::string& tail) {
+    std::string text = head;
+    for (int i = 0; text.size() + tail.size() < size; ++i)
+      text += piece.find('#') == std::string::npos ? piece : piece.substr(0, piece.find('#')) + std::to_string(i) +
+                                                                 piece.substr(piece.find('#') + 1);
+    return text + tail;
+  };
+  const std::string plain = "<r>" + std::string(size - 7, 'x') + "</r>";
+  auto parse = [](const std::string& text) {
+    LXmlElement root;
+    CountingWaitHandler wait;
+    LStringShortTemplate<char> error;
+    EXPECT_EQ(root.ParseText(wait, text.c_str(), error), 0);
+  };
+  const double plainSeconds = LTestLeastCpuSeconds([&] { parse(plain); });
+  const struct {
+    const char* what;
+    std::string text;
+  } kCases[] = {
+      {"empty children", repeated("<r>", "<a/>", "</r>")},
+      {"children with text", repeated("<r>", "<v>1</v>", "</r>")},
+      {"distinct attributes", repeated("<r ", "a#='' ", "/>")},
+      {"one attribute repeated", repeated("<r ", "a='' ", "/>")},
+      {"entities", repeated("<r>", "&lt;&#x41;", "</r>")},
+      {"comments", repeated("<r>", "<!---->", "</r>")},
+      {"open quotes", repeated("", "<a b='", "")},
+      {"deep then text", repeated(std::string(), "<a>", std::string()).substr(0, 600) + std::string(size - 600, 'y')},
+  };
+  for (const auto& c : kCases) {
+    ASSERT_GE(c.text.size(), size - 16) << c.what;
+    const double seconds = LTestLeastCpuSeconds([&] { parse(c.text); });
+    EXPECT_LT(seconds, 60 * plainSeconds) << c.what << ": " << seconds << " s against " << plainSeconds << " s";
+  }
 }
 
 TEST(XmlElement, Queries) {

@@ -2,7 +2,9 @@
 # A small window of another program that offers files to drag, as a file manager does: a label
 # filling a 200 x 100 window at the screen point X, Y, whose drag carries the URIs of the files
 # named on the command line (text/uri-list). Once it is shown it writes its X window id into
-# READY_FILE; it quits when the drag has ended or after a minute.
+# READY_FILE; once the window under a drag has accepted it (the drag's action is no longer none,
+# which the source learns from that window's status reply), it writes READY_FILE.accepted; it quits
+# when the drag has ended or after a minute.
 # Usage: file_drag_source.py X Y READY_FILE FILE...
 import os
 import sys
@@ -28,6 +30,16 @@ def main():
     box.drag_source_add_uri_targets()
     box.connect("drag-data-get", lambda w, ctx, data, info, time: data.set_uris(uris))
     box.connect("drag-end", lambda *a: GLib.timeout_add(200, Gtk.main_quit))
+
+    # A release before the source knows the target accepts ends the drag with no drop: the test
+    # releases only once this file is there.
+    def note_accepted(context, action):
+        if action and not os.path.exists(ready + ".accepted"):
+            with open(ready + ".accepted.part", "w") as f:
+                f.write("%d\n" % int(action))
+            os.rename(ready + ".accepted.part", ready + ".accepted")
+
+    box.connect("drag-begin", lambda w, context: context.connect("action-changed", note_accepted))
 
     def report_when_shown():
         # Polled rather than told: the window counts once the server shows it.

@@ -101,14 +101,19 @@ TEST_F(GtkDragDropTest, FilesDraggedFromAnotherProgramArriveAsLocalPathsAtTheDro
   ASSERT_EQ(Run({"xdotool", "mousemove", "--window", sourceId, "100", "50", "mousedown", "1"}), 0);
   for (int step = 1; step <= 4; ++step)
     ASSERT_EQ(Run({"xdotool", "mousemove", "--window", sourceId, std::to_string(100 + 8 * step), "50"}), 0);
-  // Then over the view, nudging the pointer until the drag is seen there.
+  // Then over the view, nudging the pointer until the drag is seen there and the other program has
+  // the view's answer that it takes the files: released before that answer reaches it, the other
+  // program ends its drag with no drop (as it would over a window that refused the drag).
   int x = static_cast<int>(120 * s), y = static_cast<int>(95 * s);
-  bool entered = false;
-  for (int nudge = 0; nudge < 20 && !entered; ++nudge) {
+  const std::string acceptedFile = LTestHome() + "/drag-source-ready.accepted";
+  bool accepted = false;
+  const int64_t start = backend->NowMs();
+  for (int nudge = 0; !accepted && backend->NowMs() - start < 6 * kPatienceMs; ++nudge) {
     ASSERT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(x + nudge % 2), std::to_string(y)}), 0);
-    entered = WaitFor([&] { return target.entered > 0; }, 500);
+    accepted = WaitFor([&] { return target.entered > 0 && !LTestReadFile(acceptedFile).empty(); }, 500);
   }
-  ASSERT_TRUE(entered);
+  ASSERT_GT(target.entered, 0);
+  ASSERT_TRUE(accepted) << "the other program never heard that the view takes the files";
   ASSERT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(x), std::to_string(y), "mouseup", "1"}), 0);
   ASSERT_TRUE(WaitFor([&] { return !target.paths.empty(); }));
   // The list ends in the reverse of the dragging order; the space came escaped and is decoded.

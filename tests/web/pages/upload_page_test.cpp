@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/settings/settings_store.h"
+#include "tests/support/cpu_time.h"
 #include "tests/web/pages/test_pages.h"
 #include "tests/web/server/web_server_fixture.h"
 
@@ -285,6 +286,57 @@ TEST(MultipartBody, PartsInAnyPieceSize) {
     EXPECT_STREQ(files[0].fileName.c_str(), "y.txt");
     EXPECT_EQ(LTestReadFile(files[0].tempPath.c_str()), "ab\r\n-b");
     EXPECT_EQ(files[0].size, 6u);
+  }
+}
+
+// Crafted bodies of about 2 MB cost the parser less than 400 times what one file part of plain
+// bytes of the same size does (that part costs next to nothing: a copy of each piece; under the
+// sanitizers the crafted ones take 50 to 200 times as long, the cost of each near-delimiter and
+// part): a file whose content is the boundary again and again, each time followed by something
+// that does not end a delimiter (all of it the file's); many small fields; many empty file inputs.
+// A parser that looked again from the part's start whenever a piece ended inside such a
+// near-delimiter, holding the whole part meanwhile, takes about 16 times as long again.
+TEST(MultipartBody, CraftedBodiesCostAboutWhatAPlainOneOfTheSameSizeDoes) {
+  const size_t size = 2u << 20;
+  const std::string fileHead = "--b\r\nContent-Disposition: form-data; name=\"1\"; filename=\"a.csv\"\r\n\r\n";
+  const std::string end = "\r\n--b--\r\n";
+  auto fileOf = [&](const std::string& piece) {
+    std::string content;
+    while (content.size() + piece.size() + fileHead.size() + end.size() <= size) content += piece;
+    return content;
+  };
+  const std::string plainContent = fileOf("x");
+  const std::string nearContent = fileOf("\r\n--bX");
+  std::string fields, emptyFiles;
+  for (int i = 0; fields.size() < size - 64; ++i)
+    fields += "--b\r\nContent-Disposition: form-data; name=\"f" + std::to_string(i) + "\"\r\n\r\nv\r\n";
+  while (emptyFiles.size() < size - 64) emptyFiles += "--b\r\nContent-Disposition: form-data; name=\"2\"; filename=\"\"\r\n\r\n\r\n";
+  const struct {
+    const char* what;
+    std::string body;
+    size_t files;
+  } kCases[] = {
+      {"plain", fileHead + plainContent + end, 1},
+      {"near-delimiters", fileHead + nearContent + end, 1},
+      {"small fields", fields + "--b--\r\n", 0},
+      {"empty file inputs", emptyFiles + "--b--\r\n", 0},
+  };
+  double plainSeconds = 0;
+  for (const auto& c : kCases) {
+    auto parse = [&] {
+      std::vector<LUploadedFile> files;
+      LStringMap params;
+      EXPECT_TRUE(ParseBytes(c.body, "b", 1u << 20, &files, &params)) << c.what;
+      EXPECT_EQ(files.size(), c.files) << c.what;
+      if (c.files == 1) {
+        EXPECT_EQ(files[0].size, (&c == &kCases[0] ? plainContent : nearContent).size()) << c.what;
+      }
+    };
+    const double seconds = LTestLeastCpuSeconds(parse);
+    if (&c == &kCases[0])
+      plainSeconds = seconds;
+    else
+      EXPECT_LT(seconds, 400 * plainSeconds) << c.what << ": " << seconds << " s against " << plainSeconds << " s";
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/text/string_map.h"
+#include "tests/support/cpu_time.h"
 #include "web/server/web_request.h"
 
 namespace {
@@ -125,6 +126,49 @@ TEST(RequestText, BodiesAreReadByTheirContentType) {
     LStringMap params;
     EXPECT_EQ(LParseFormBody(&params, c.type, "a=1&b=Main%20Street%0D%0AKinsale"), c.read) << (c.type ? c.type : "none");
     EXPECT_STREQ(LGetMapValue(params, "b", ""), c.read ? "Main Street\r\nKinsale" : "") << (c.type ? c.type : "none");
+  }
+}
+
+// Crafted bodies, queries and cookie headers of about 256 KB cost less than 40 times what one field
+// of plain text of the same size does (under 10 times under the sanitizers: each pair made and
+// placed): many distinct fields, one field repeated, escapes throughout, empty pairs. A cookie's
+// value is kept to 259 bytes, so the plain cookie costs next to nothing, and the crafted ones may
+// cost 400 times as much. A reader that walked the earlier fields for each new one would take
+// thousands of times as long.
+TEST(RequestText, CraftedFieldsCostAboutWhatAPlainFieldOfTheSameSizeDoes) {
+  const size_t size = 256u << 10;
+  auto repeated = [&](const std::string& piece) {
+    std::string text;
+    for (int i = 0; text.size() < size; ++i) {
+      const size_t hash = piece.find('#');
+      text += hash == std::string::npos ? piece : piece.substr(0, hash) + std::to_string(i) + piece.substr(hash + 1);
+    }
+    return text.substr(0, size);
+  };
+  const std::string plain = "a=" + std::string(size - 2, 'x');
+  const std::string kinds[] = {"body", "query", "cookie"};
+  for (const std::string& kind : kinds) {
+    const char sep = kind == "cookie" ? ';' : '&';
+    auto read = [&](const std::string& text) {
+      LStringMap params;
+      if (kind == "body") {
+        EXPECT_TRUE(LParseFormBody(&params, "application/x-www-form-urlencoded", text.c_str()));
+      } else if (kind == "query") {
+        LShortString path;
+        EXPECT_TRUE(LSplitRequestTarget(("/p?" + text).c_str(), &path, &params));
+      } else {
+        LParseCookieHeader(&params, text.c_str());
+      }
+      return params.Count();
+    };
+    EXPECT_EQ(read(plain), 1u) << kind;
+    const double plainSeconds = LTestLeastCpuSeconds([&] { read(plain); });
+    for (const std::string& crafted : {repeated(std::string("f#=v") + sep), repeated(std::string("a=1") + sep),
+                                       repeated("%41%42%43"), repeated(std::string(1, sep))}) {
+      const double seconds = LTestLeastCpuSeconds([&] { read(crafted); });
+      EXPECT_LT(seconds, (kind == "cookie" ? 400 : 40) * plainSeconds) << kind << " of " << crafted.substr(0, 12) << ": " << seconds << " s against "
+                                            << plainSeconds << " s";
+    }
   }
 }
 
