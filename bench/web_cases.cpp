@@ -20,7 +20,8 @@
 //
 // Pin the benchmark to cores (taskset -c) and give the load tool others in QM_WEB_BENCH_LOAD_CORES:
 // nginx, started by the benchmark, shares its cores with our server. QM_WEB_BENCH_ROUNDS rounds (3
-// by default) of 2 s runs.
+// by default) of 2 s runs. QM_WEB_BENCH_SERVE=<seconds> only serves, after the timed lists: both
+// servers' addresses and the session cookie are printed, for profiling by hand.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -300,6 +301,14 @@ int main() {
     return 1;
   }
   const auto url = [](uint16_t p, const char* path) { return "http://127.0.0.1:" + std::to_string(p) + path; };
+  if (const char* serve = getenv("QM_WEB_BENCH_SERVE")) {
+    // Only serves, for profiling by hand with the load tools.
+    printf("ours %s (Cookie: %s), nginx %s; serving for %s s\n", url(port, "/main").c_str(), cookie.c_str(),
+           url(nginxPort, "/main.html").c_str(), serve);
+    fflush(stdout);
+    sleep(static_cast<unsigned>(atoi(serve)));
+    return 0;
+  }
   const std::string cookieHeader = "Cookie: " + cookie;
   struct LoadCase {
     const char* label;
