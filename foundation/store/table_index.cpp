@@ -885,17 +885,6 @@ void CompactAfterSaves(const char* folder, const CounterLayout* counter, LTableI
   if (guard.owns_lock() && Refresh(copy, folder, counter) && WorthCompacting(copy)) Compact(copy, folder, counter, terms);
 }
 
-// Builds the look-up table of a table that had none from its records, after the first save that
-// keeps it, under the exclusive index lock the save holds (a copy in use is left to its look-up,
-// which builds it).
-void BuildAfterFirstSave(const char* folder, LTableIndexTerms terms) {
-  CounterLayout* counter = MapCounter(folder, false);
-  if (!counter) return;
-  LookupCopy& copy = CopyOf(folder);
-  std::unique_lock<std::shared_mutex> guard(copy.mutex, std::try_to_lock);
-  if (guard.owns_lock()) (void)Rebuild(copy, folder, counter, terms);
-}
-
 bool EntryBefore(const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) {
   return a.first != b.first ? a.first < b.first : LRecordKeyBefore(a.second, b.second);
 }
@@ -1228,14 +1217,8 @@ LTableIndexChanges::LTableIndexChanges(const char* tableFolder) {
   m_folder = tableFolder;
   LTableIndexTerms terms = TermsOf(tableFolder);
   if (!terms || HeldByThisThread(tableFolder)) return;
-  // A table never looked up gets its look-up table from its first kept save, so that its first
-  // reader (the first list of a day's payments) finds it and reads no record file.
   CounterLayout* counter = MapCounter(tableFolder, false);
-  if (!counter) {
-    counter = MapCounter(tableFolder, true);
-    if (!counter) return;
-    m_first = true;
-  }
+  if (!counter) return;  // the table has no look-up table yet
   m_lockFd = LockIndex(tableFolder, LOCK_EX);
   if (m_lockFd < 0) return;  // the changes go on; they leave the table stale
   t_heldFolders.push_back(m_folder);
@@ -1285,12 +1268,6 @@ void LTableIndexChanges::Add(const char* oldKey, const std::vector<std::string>&
 }
 
 void LTableIndexChanges::Finish() {
-  if (m_first && m_lockFd >= 0) {
-    m_first = false;
-    m_current = false;
-    BuildAfterFirstSave(m_folder.c_str(), m_terms);
-    return;
-  }
   if (!m_current || m_lockFd < 0) return;
   m_current = false;  // one append per hold
   if (m_told == 0) return;

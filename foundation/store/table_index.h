@@ -141,8 +141,7 @@ void LNoteFileChange(const char* path);
 // record's former fields, which it has in hand, so that no record file is read again. Every change
 // must be counted (LNoteTableChange) before it is told; a change counted but not told, or counted
 // by another writer meanwhile, leaves the look-up table behind the counter, to be rebuilt by its
-// next reader. Does nothing for a table without registered terms; a table that has no look-up
-// table yet gets one, built from its records by Finish.
+// next reader. Does nothing for a table without registered terms or look-up table.
 class LTableIndexChanges {
  public:
   explicit LTableIndexChanges(const char* tableFolder);
@@ -167,7 +166,6 @@ class LTableIndexChanges {
   std::string m_folder;
   int m_lockFd = -1;
   bool m_current = false;  // the look-up table was current when the lock was taken, and every change was told
-  bool m_first = false;    // the table had no look-up table: Finish builds it
   LTableIndexTerms m_terms = nullptr;
   unsigned long long m_countBefore = 0;
   unsigned long long m_told = 0;   // changes told

@@ -458,26 +458,6 @@ TEST_F(TableIndexTest, ATailPastAShareOfTheBaseIsMergedIntoANewBase) {
   EXPECT_EQ(Find("hidden"), Keys{"1"});
 }
 
-// A table that was never looked up gets its look-up table from its first save, which the later
-// saves keep: its first reader, in this process or another, reads no record file.
-TEST_F(TableIndexTest, ATableNeverLookedUpGetsItsLookUpTableFromItsFirstSave) {
-  ASSERT_EQ(LookupInode(), 0u);
-  Save("1", "red");
-  const ino_t built = LookupInode();
-  ASSERT_NE(built, 0u);
-  for (int i = 2; i <= 40; ++i) Save(std::to_string(i).c_str(), i % 3 ? "red" : "blue,red");
-  LTestWriteFile(std::string(m_things.c_str()) + "/hidden.dat", "Tags=red");  // seen only by a rebuild
-  const std::vector<std::string> terms = {"red", "blue"};
-  const std::string scanned = ScanLines(terms);
-  std::string found = FindInAnotherProcess(terms);
-  EXPECT_EQ(LookupInode(), built);
-  ASSERT_NE(scanned.find(" hidden"), std::string::npos);
-  EXPECT_EQ(found.find(" hidden"), std::string::npos) << found;
-  std::string expected = scanned;
-  expected.erase(expected.find(" hidden"), 7);
-  EXPECT_EQ(found, expected);
-}
-
 // Saves with no look-up between them merge their differences themselves, so the table's next
 // reader, in this process or another, finds a short tail and answers as a scan does.
 TEST_F(TableIndexTest, SavesWithNoLookUpBetweenThemMergeTheirOwnDifferences) {
