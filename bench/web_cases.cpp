@@ -318,6 +318,7 @@ int main() {
     bool session;
     const char* target;
     std::vector<double> rps[2] = {};
+    double errors[2] = {0, 0};  // replies other than 2xx
   };
   std::vector<LoadCase> loads = {
       {"main page, keep-alive, 64 (-t4)", {"-t4", "-c64"}, "/main", "/main.html", true, ">= 0.80"},
@@ -332,7 +333,6 @@ int main() {
   };
   const char* roundsText = getenv("QM_WEB_BENCH_ROUNDS");
   const int rounds = roundsText && atoi(roundsText) > 0 ? atoi(roundsText) : 3;
-  double errors = 0;
   for (int round = 0; round < rounds; ++round) {
     for (LoadCase& load : loads) {
       // Each round turns which server goes first.
@@ -341,7 +341,7 @@ int main() {
         std::vector<std::string> argv = load.wrk;
         if (which == 0 && load.session) argv.insert(argv.end(), {"-H", cookieHeader});
         load.rps[which].push_back(
-            WrkRps(argv, which == 0 ? url(port, load.ours) : url(nginxPort, load.theirs), home, &errors));
+            WrkRps(argv, which == 0 ? url(port, load.ours) : url(nginxPort, load.theirs), home, &load.errors[which]));
       }
     }
   }
@@ -358,14 +358,14 @@ int main() {
   for (const SortCase& sort : sorts)
     printf("%-44s %10.1f %10.1f %10.1f %10.1f   %s\n", sort.label, sort.first[0], sort.median[0], sort.first[1],
            sort.median[1], "page 1 <= 50 ms");
-  printf("%-44s %10s %10s %9s   %s\n", "requests/s, medians of rounds", "ours", "nginx", "ratio", "target");
+  printf("%-44s %10s %10s %9s   %-8s %s\n", "requests/s, medians of rounds", "ours", "nginx", "ratio", "target",
+         "not 2xx: ours, nginx");
   for (const LoadCase& load : loads) {
     std::vector<double> ratios;
     for (size_t i = 0; i < load.rps[0].size() && i < load.rps[1].size(); ++i)
       if (load.rps[1][i] > 0) ratios.push_back(load.rps[0][i] / load.rps[1][i]);
-    printf("%-44s %10.0f %10.0f %9.2f   %s\n", load.label, LBenchMedian(load.rps[0]), LBenchMedian(load.rps[1]),
-           Percentile(ratios, 0.5), load.target);
+    printf("%-44s %10.0f %10.0f %9.2f   %-8s %.0f, %.0f\n", load.label, LBenchMedian(load.rps[0]),
+           LBenchMedian(load.rps[1]), Percentile(ratios, 0.5), load.target, load.errors[0], load.errors[1]);
   }
-  printf("replies other than 2xx under load: %.0f\n", errors);
   return 0;
 }
