@@ -189,6 +189,11 @@ double TimedGet(uint16_t port, const std::string& path, const std::string& cooki
   return LBenchMeasure(port, 1, 0, [&](int) { return LBenchGet(path, cookie); }, reply).median;
 }
 
+// nginx's whole reply to a GET of path.
+std::string LBenchGetReply(uint16_t port, const char* path) {
+  return LTestExchange(port, std::string("GET ") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+}
+
 // A load tool's command line, on the cores of QM_WEB_BENCH_LOAD_CORES when it is set.
 std::vector<std::string> LoadTool(std::vector<std::string> argv) {
   const char* cores = getenv("QM_WEB_BENCH_LOAD_CORES");
@@ -239,7 +244,9 @@ int main() {
     fprintf(stderr, "the book has no web account\n");
     return 1;
   }
-  // nginx's workers read the web root as another user.
+  // nginx's workers read the web root as another user: the folders on the way are open to them
+  // (the business itself stays in the private data folder).
+  chmod(books.c_str(), 0755);
   mkdir((home + "/www").c_str(), 0755);
   if (LInstallWebRoot((home + "/www").c_str()) < 0) return 1;
   chmod(home.c_str(), 0755);
@@ -299,6 +306,13 @@ int main() {
   if (!StartNginx(&nginx, home, &nginxPort)) {
     fprintf(stderr, "nginx did not start\n");
     return 1;
+  }
+  for (const char* file : {"/main.html", "/s.css", "/itemtable.js"}) {
+    const std::string peerReply = LBenchGetReply(nginxPort, file);
+    if (peerReply.rfind("HTTP/1.1 200", 0) != 0) {
+      fprintf(stderr, "nginx does not serve %s:\n%.300s\n", file, peerReply.c_str());
+      return 1;
+    }
   }
   const auto url = [](uint16_t p, const char* path) { return "http://127.0.0.1:" + std::to_string(p) + path; };
   if (const char* serve = getenv("QM_WEB_BENCH_SERVE")) {
