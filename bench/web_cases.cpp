@@ -20,7 +20,8 @@
 //
 // Pin the benchmark to cores (taskset -c) and give the load tool others in QM_WEB_BENCH_LOAD_CORES:
 // nginx, started by the benchmark, shares its cores with our server. QM_WEB_BENCH_ROUNDS rounds (3
-// by default) of 2 s runs.
+// by default) of 2 s runs. QM_WEB_BENCH_SERVE=<seconds> only serves, after the timed lists: both
+// servers' addresses and the session cookie are printed, for profiling by hand.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -188,6 +189,11 @@ double TimedGet(uint16_t port, const std::string& path, const std::string& cooki
   return LBenchMeasure(port, 1, 0, [&](int) { return LBenchGet(path, cookie); }, reply).median;
 }
 
+// nginx's whole reply to a GET of path.
+std::string LBenchGetReply(uint16_t port, const char* path) {
+  return LTestExchange(port, std::string("GET ") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+}
+
 // A load tool's command line, on the cores of QM_WEB_BENCH_LOAD_CORES when it is set.
 std::vector<std::string> LoadTool(std::vector<std::string> argv) {
   const char* cores = getenv("QM_WEB_BENCH_LOAD_CORES");
@@ -238,7 +244,9 @@ int main() {
     fprintf(stderr, "the book has no web account\n");
     return 1;
   }
-  // nginx's workers read the web root as another user.
+  // nginx's workers read the web root as another user: the folders on the way are open to them
+  // (the business itself stays in the private data folder).
+  chmod(books.c_str(), 0755);
   mkdir((home + "/www").c_str(), 0755);
   if (LInstallWebRoot((home + "/www").c_str()) < 0) return 1;
   chmod(home.c_str(), 0755);
@@ -299,7 +307,22 @@ int main() {
     fprintf(stderr, "nginx did not start\n");
     return 1;
   }
+  for (const char* file : {"/main.html", "/s.css", "/itemtable.js"}) {
+    const std::string peerReply = LBenchGetReply(nginxPort, file);
+    if (peerReply.rfind("HTTP/1.1 200", 0) != 0) {
+      fprintf(stderr, "nginx does not serve %s:\n%.300s\n", file, peerReply.c_str());
+      return 1;
+    }
+  }
   const auto url = [](uint16_t p, const char* path) { return "http://127.0.0.1:" + std::to_string(p) + path; };
+  if (const char* serve = getenv("QM_WEB_BENCH_SERVE")) {
+    // Only serves, for profiling by hand with the load tools.
+    printf("ours %s (Cookie: %s), nginx %s; serving for %s s\n", url(port, "/main").c_str(), cookie.c_str(),
+           url(nginxPort, "/main.html").c_str(), serve);
+    fflush(stdout);
+    sleep(static_cast<unsigned>(atoi(serve)));
+    return 0;
+  }
   const std::string cookieHeader = "Cookie: " + cookie;
   struct LoadCase {
     const char* label;
@@ -309,6 +332,7 @@ int main() {
     bool session;
     const char* target;
     std::vector<double> rps[2] = {};
+    double errors[2] = {0, 0};  // replies other than 2xx
   };
   std::vector<LoadCase> loads = {
       {"main page, keep-alive, 64 (-t4)", {"-t4", "-c64"}, "/main", "/main.html", true, ">= 0.80"},
@@ -323,7 +347,6 @@ int main() {
   };
   const char* roundsText = getenv("QM_WEB_BENCH_ROUNDS");
   const int rounds = roundsText && atoi(roundsText) > 0 ? atoi(roundsText) : 3;
-  double errors = 0;
   for (int round = 0; round < rounds; ++round) {
     for (LoadCase& load : loads) {
       // Each round turns which server goes first.
@@ -332,7 +355,7 @@ int main() {
         std::vector<std::string> argv = load.wrk;
         if (which == 0 && load.session) argv.insert(argv.end(), {"-H", cookieHeader});
         load.rps[which].push_back(
-            WrkRps(argv, which == 0 ? url(port, load.ours) : url(nginxPort, load.theirs), home, &errors));
+            WrkRps(argv, which == 0 ? url(port, load.ours) : url(nginxPort, load.theirs), home, &load.errors[which]));
       }
     }
   }
@@ -349,14 +372,14 @@ int main() {
   for (const SortCase& sort : sorts)
     printf("%-44s %10.1f %10.1f %10.1f %10.1f   %s\n", sort.label, sort.first[0], sort.median[0], sort.first[1],
            sort.median[1], "page 1 <= 50 ms");
-  printf("%-44s %10s %10s %9s   %s\n", "requests/s, medians of rounds", "ours", "nginx", "ratio", "target");
+  printf("%-44s %10s %10s %9s   %-8s %s\n", "requests/s, medians of rounds", "ours", "nginx", "ratio", "target",
+         "not 2xx: ours, nginx");
   for (const LoadCase& load : loads) {
     std::vector<double> ratios;
     for (size_t i = 0; i < load.rps[0].size() && i < load.rps[1].size(); ++i)
       if (load.rps[1][i] > 0) ratios.push_back(load.rps[0][i] / load.rps[1][i]);
-    printf("%-44s %10.0f %10.0f %9.2f   %s\n", load.label, LBenchMedian(load.rps[0]), LBenchMedian(load.rps[1]),
-           Percentile(ratios, 0.5), load.target);
+    printf("%-44s %10.0f %10.0f %9.2f   %-8s %.0f, %.0f\n", load.label, LBenchMedian(load.rps[0]),
+           LBenchMedian(load.rps[1]), Percentile(ratios, 0.5), load.target, load.errors[0], load.errors[1]);
   }
-  printf("replies other than 2xx under load: %.0f\n", errors);
   return 0;
 }
