@@ -142,6 +142,15 @@ inline void LBenchMakeBusiness(std::string* home, std::string* business, std::in
   for (const char* table : tables) mkdir((*business + "/" + table).c_str(), 0700);
 }
 
+// In a forked child: runs the argument vector in place of the process; exit 127 when it cannot.
+[[noreturn]] inline void LBenchExecChild(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
 // Runs the argument vector as a child process with its standard output thrown away and answers
 // the seconds it took, or -1 when it did not exit with status 0; *megabytes (when given) gets the
 // child's peak resident memory, which counts the pages of this process it was forked with.
@@ -151,11 +160,7 @@ inline double LBenchRunSeconds(const std::vector<std::string>& argv, double* meg
   pid_t pid = fork();
   if (pid == 0) {
     if (!freopen("/dev/null", "w", stdout)) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    LBenchExecChild(argv);
   }
   int status = 0;
   struct rusage usage = {};

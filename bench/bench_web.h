@@ -68,12 +68,12 @@ inline std::string LBenchLogOn(LWebSession& session, const char* user, const cha
 }
 
 // Our server with the web user and sales pages, serving home/www with the session limits of
-// LBenchSessionServerSettings, and a saved logged-on session of clerk@example.com on the default
-// business.
+// LBenchSessionServerSettings, and a saved logged-on session of a web user (clerk@example.com
+// unless named) on the default business.
 class LBenchSalesServer {
  public:
   // Starts the server and logs on; false, with the reason on standard error, when either failed.
-  bool Start(const std::string& home) {
+  bool Start(const std::string& home, const char* user = "clerk@example.com") {
     LRegisterWebUserPages(m_pages);
     LRegisterSalesWebPages(m_pages);
     mkdir((home + "/www").c_str(), 0755);
@@ -83,7 +83,7 @@ class LBenchSalesServer {
       return false;
     }
     m_session = std::make_unique<LWebSession>(m_server->Sessions());
-    m_cookie = LBenchLogOn(*m_session, "clerk@example.com", "");
+    m_cookie = LBenchLogOn(*m_session, user, "");
     if (m_cookie.empty()) fprintf(stderr, "the session could not be saved\n");
     return !m_cookie.empty();
   }

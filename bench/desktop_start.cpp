@@ -1,7 +1,8 @@
 // The desktop application on a real X display, on a book of 50,000 invoices, 5,000 customers and
 // 1,000,000 postings opened as the business chosen last: from exec to its main window mapped
 // (target 1 s; floor: a plain GTK dialog, "zenity --info", from exec to mapped), from SIGTERM to
-// the process gone (target 300 ms), and a switch among 20 businesses in the main window (open,
+// the process gone (target 300 ms), GnuCash's first window from exec beside it in the same run
+// (target: ours no slower), and a switch among 20 businesses in the main window (open,
 // remembered, title and stock synchronisation again; target 200 ms). Needs DISPLAY; the start
 // figures are skipped without one.
 #include <benchmark/benchmark.h>
@@ -10,8 +11,10 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -35,12 +38,13 @@ namespace {
 std::string g_home;
 std::vector<std::string> g_businesses;
 
-// A viewable window named title anywhere below root (window managers put frames between).
-bool Mapped(Display* display, Window window, const char* title, int depth) {
+// A viewable window named title (a name holding it, with part) anywhere below root (window
+// managers put frames between).
+bool Mapped(Display* display, Window window, const char* title, int depth, bool part = false) {
   XWindowAttributes attributes;
   char* name = nullptr;
   if (XFetchName(display, window, &name) && name) {
-    bool same = strcmp(name, title) == 0;
+    bool same = part ? strstr(name, title) != nullptr : strcmp(name, title) == 0;
     XFree(name);
     if (same && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) return true;
   }
@@ -49,7 +53,7 @@ bool Mapped(Display* display, Window window, const char* title, int depth) {
   unsigned count = 0;
   bool found = false;
   if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-    for (unsigned i = 0; i < count && !found; ++i) found = Mapped(display, children[i], title, depth - 1);
+    for (unsigned i = 0; i < count && !found; ++i) found = Mapped(display, children[i], title, depth - 1, part);
     if (children) XFree(children);
   }
   return found;
@@ -71,14 +75,14 @@ pid_t Spawn(const std::vector<std::string>& args) {
 
 // Starts the program and answers the seconds until its window is mapped; -1 on failure. The
 // process is left running in *pid.
-double StartToMapped(const std::vector<std::string>& args, const char* title, pid_t* pid) {
+double StartToMapped(const std::vector<std::string>& args, const char* title, pid_t* pid, bool part = false) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return -1;
   const auto start = std::chrono::steady_clock::now();
   *pid = Spawn(args);
   double seconds = -1;
   while (*pid > 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
-    if (Mapped(display, DefaultRootWindow(display), title, 3)) {
+    if (Mapped(display, DefaultRootWindow(display), title, 3, part)) {
       seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       break;
     }
@@ -120,6 +124,30 @@ void BM_ZenityExecToMapped(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ZenityExecToMapped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// The peer the desktop is measured beside: GnuCash (Debian's package) from exec to its first
+// window mapped, with no file (its own start without a book), in a HOME of its own and settings kept
+// in memory, each start as a first start. Skipped where it is not installed: the test machines do
+// not carry it, and "apt-get install gnucash" brings it for a run of this benchmark.
+void BM_GnuCashExecToFirstWindow(benchmark::State& state) {
+  if (!getenv("DISPLAY")) return state.SkipWithError("no display");
+  if (access("/usr/bin/gnucash", X_OK) != 0) return state.SkipWithError("gnucash is not installed");
+  const std::string home = g_home + "/gnucash-home";
+  for (auto _ : state) {
+    state.PauseTiming();
+    (void)system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str());
+    state.ResumeTiming();
+    pid_t pid = -1;
+    double seconds = StartToMapped({"env", "HOME=" + home, "GSETTINGS_BACKEND=memory", "gnucash", "--nofile"}, "GnuCash",
+                                   &pid, true);
+    if (seconds < 0) return state.SkipWithError("gnucash's window did not map");
+    state.SetIterationTime(seconds);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+BENCHMARK(BM_GnuCashExecToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 void BM_DesktopQuitOnSignal(benchmark::State& state) {

@@ -469,6 +469,15 @@ void LRegisterMainDialogCommands() {
   };
   selection.customReports = &ShowCustomReportsWindow;
   LSetSelectionWindows(selection);
+  // The item list's inventory report: the report selection's, offered sorted by quantity.
+  LSetInventoryReportCommand([](LWindow* owner, LProfile& business) {
+    constexpr int kInventoryReport = 16;
+    LReportChoice choice;
+    choice.sortColumn = 2;
+    choice.ascending = true;
+    if (AskSelectedReportOptions(owner, business, kInventoryReport, nullptr, choice))
+      ShowSelectedReport(owner, business, kInventoryReport, choice);
+  });
   (void)LRegisterMainCommand(4000, &ActChartOfAccountsMainDialog);
   (void)LRegisterMainCommand(3214, &ActAccountTransfer);
   (void)LRegisterMainCommand(3024, &ActBudgets);

@@ -12,6 +12,7 @@
 #include "windows/ledger/linked_accounts_dialog.h"
 #include "windows/options/options_sheet.h"
 #include "windows/options/page_styles_page.h"
+#include "windows/sales/invoice_list_window.h"
 #include "windows/sales/invoice_window.h"
 
 namespace {
@@ -66,6 +67,9 @@ bool OpenTaxRatesPage(LProfile& profile, LWindow* owner) {
 void LRegisterOptionsCommands() {
   (void)LRegisterMainCommand(1042, &ActOptions);
   LSetInvoiceSettingsOpener(&OpenInvoiceSettings);
+  LSetInvoiceListOptionsOpener([](LProfile& profile, LWindow* owner, unsigned page) {
+    (void)ShowOptionsSheet(profile, owner ? owner->m_view : nullptr, page);
+  });
   LSetTaxSetupOpener(&OpenTaxRatesPage);
   LSetOptionsLedgerCommands(&OpenChartOfAccounts, &OpenLinkedAccounts);
   LSetOptionsMultipleBusinessesRunner(&RunOptionsMultipleBusinesses);

@@ -874,6 +874,17 @@ void Compact(LookupCopy& copy, const char* folder, const CounterLayout* counter,
     copy.fd = oldFd;
 }
 
+// Saves that keep a table with no look-up between them (a day of payments recorded while no list is
+// open) would leave their whole run of differences to the next reader, which takes them in and
+// merges them before it answers: the saves merge them as soon as a look-up would. Called by the
+// saving thread under the exclusive index lock. A look-up takes the copy before that lock, so a
+// copy in use is left to its look-up, which merges what is worth it.
+void CompactAfterSaves(const char* folder, const CounterLayout* counter, LTableIndexTerms terms) {
+  LookupCopy& copy = CopyOf(folder);
+  std::unique_lock<std::shared_mutex> guard(copy.mutex, std::try_to_lock);
+  if (guard.owns_lock() && Refresh(copy, folder, counter) && WorthCompacting(copy)) Compact(copy, folder, counter, terms);
+}
+
 bool EntryBefore(const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) {
   return a.first != b.first ? a.first < b.first : LRecordKeyBefore(a.second, b.second);
 }
@@ -1271,8 +1282,9 @@ void LTableIndexChanges::Finish() {
   const LRecordFileCalls& calls = LRecordFileCallTable();
   int fd = calls.open(PathIn(m_folder.c_str(), kLookupName).c_str(), O_WRONLY | O_APPEND, 0);
   if (fd < 0) return;
-  (void)LWriteAll(fd, text.data(), text.size(), calls.write);
+  const bool written = LWriteAll(fd, text.data(), text.size(), calls.write);
   calls.close(fd);
+  if (written) CompactAfterSaves(m_folder.c_str(), counter, m_terms);
 }
 
 LTableIndexKeeper::LTableIndexKeeper(const char* tableFolder, const char* oldKey) : m_changes(tableFolder) {

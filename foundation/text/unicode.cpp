@@ -115,32 +115,38 @@ std::string FromMacRoman(const char* text) {
 
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
+// How many bytes of a text of size bytes or more fit in size bytes with the terminator, ending
+// before any incomplete character.
+size_t UnicodeKeptLength(const char* text, size_t size) {
+  size_t kept = size - 1;
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  // Walk back from the last kept byte over continuation bytes to the first byte that is not one.
+  size_t j = kept;
+  while (j > 0 && CutSequenceLength(s[j - 1]) == 0) --j;
+  if (j == 0) return 0;
+  size_t lead = j - 1;
+  int need = CutSequenceLength(s[lead]);
+  if (need == 1) return lead + 1;  // drop stray continuation bytes after an ASCII byte
+  if (kept - lead != static_cast<size_t>(need)) return lead;  // incomplete character
+  return kept;
+}
+
 }  // namespace
 
 size_t LCopyUtf8Truncated(char* out, const char* text, size_t size) {
   if (!text) text = "";
   size_t length = strlen(text);
   if (size == 0) return length;
-  if (length < size) {
-    memcpy(out, text, length + 1);
-    return length;
-  }
-  size_t kept = size - 1;
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-  // Walk back from the last kept byte over continuation bytes to the first byte that is not one.
-  size_t j = kept;
-  while (j > 0 && CutSequenceLength(s[j - 1]) == 0) --j;
-  if (j == 0) {
-    kept = 0;
-  } else {
-    size_t lead = j - 1;
-    int need = CutSequenceLength(s[lead]);
-    if (need == 1) kept = lead + 1;  // drop stray continuation bytes after an ASCII byte
-    else if (kept - lead != static_cast<size_t>(need)) kept = lead;  // incomplete character
-  }
+  size_t kept = length < size ? length : UnicodeKeptLength(text, size);
   memcpy(out, text, kept);
   out[kept] = 0;
   return length;
+}
+
+std::string LUtf8Truncated(std::string_view text, size_t size) {
+  text = text.substr(0, text.find('\0'));
+  if (size == 0) return std::string();
+  return std::string(text.substr(0, text.size() < size ? text.size() : UnicodeKeptLength(text.data(), size)));
 }
 
 void LAppendUtf8(std::string* out, char32_t codePoint) {

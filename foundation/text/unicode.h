@@ -6,11 +6,15 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Copies text into out (size bytes) like strlcpy; when the text does not fit, the copy ends before
 // any incomplete character. Returns the length of text, as strlcpy does (a result of size or more
 // means the copy was cut). A size of 0 writes nothing; a null text copies "".
 size_t LCopyUtf8Truncated(char* out, const char* text, size_t size);
+// The text as LCopyUtf8Truncated copies it into size bytes, without the terminator: the text up to
+// its first NUL, cut to size - 1 bytes before any incomplete character.
+[[nodiscard]] std::string LUtf8Truncated(std::string_view text, size_t size);
 
 // Text for the display layer from any bytes, never failing: valid UTF-8 as it is; otherwise the
 // first 259 bytes without the run of bytes of 0x80 and above at their end (a character cut by a

@@ -20,6 +20,9 @@ struct LListColumnLayout {
   bool hidden = false;
   bool resizable = true;
   bool images = false;    // its text cells may show an image before the text (PeerCellImage)
+  // It takes a share of the width the list has beyond its columns (a name column), so that no
+  // text of it is cut while the list has room.
+  bool stretches = false;
   // The cells' control: 0 text, 1 a pull-down list, 2 a combo box (a list and a typed text),
   // 3 editable text, 4 a button.
   int kind = 0;
@@ -51,6 +54,9 @@ class LListPeerClient {
   virtual void PeerHeaderClicked(int column) = 0;
   virtual void PeerCheckBoxClicked(int row) = 0;
   virtual void PeerColumnResized(int column, double width) = 0;
+  // The user moved a column by its header: order[i] is the display column, as numbered before
+  // the move, that now stands at i (count is the number of columns).
+  virtual void PeerColumnsMoved(const int* order, int count) {}
   // In-place editing of a text cell: the editor opened with text, its text changed, it closed
   // with the final text (commit false: the user cancelled it).
   virtual void PeerEditBegan(int row, int column, const char* text) = 0;

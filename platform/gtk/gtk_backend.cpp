@@ -79,6 +79,7 @@ class LGtkViewPeer : public LControlPeer {
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     m_kind = kind;
     m_client = client;
+    if (kind == kLControlStaticText) ShowLabelLines();
     if (kind == kLControlRadioButton) {
       // A radio button cannot be switched off alone: switching on a partner nobody sees does it.
       m_radioPartner = gtk_radio_button_new_from_widget(GTK_RADIO_BUTTON(m_widget));
@@ -151,6 +152,7 @@ class LGtkViewPeer : public LControlPeer {
   }
   void SetFrame(const LPointRect& frame) override {
     m_frame = frame;
+    if (m_kind == kLControlStaticText) ShowLabelLines();
     if (m_kind == kLControlScrollBar)
       gtk_orientable_set_orientation(GTK_ORIENTABLE(m_widget), frame.width > frame.height ? GTK_ORIENTATION_HORIZONTAL
                                                                                            : GTK_ORIENTATION_VERTICAL);
@@ -358,12 +360,7 @@ class LGtkViewPeer : public LControlPeer {
     if (m_kind == kLControlStaticText || m_kind == kLControlCheckBox || m_kind == kLControlRadioButton)
       m_plainText = text;
     switch (m_kind) {
-      case kLControlStaticText:
-        if (m_mnemonic >= 0)
-          gtk_label_set_text_with_mnemonic(GTK_LABEL(m_widget), Underlined(m_plainText).c_str());
-        else
-          gtk_label_set_text(GTK_LABEL(m_widget), text);
-        break;
+      case kLControlStaticText: ShowLabelText(); break;
       case kLControlTextInput:
       case kLControlPasswordInput: gtk_entry_set_text(GTK_ENTRY(m_widget), text); break;
       case kLControlGroupBox: gtk_frame_set_label(GTK_FRAME(m_widget), *text ? text : nullptr); break;
@@ -506,6 +503,7 @@ class LGtkViewPeer : public LControlPeer {
     m_font.family = m_fontFamily.c_str();
     m_hasFont = true;
     ShowTextAttributes();
+    if (m_kind == kLControlStaticText) ShowLabelLines();
   }
   void SetTextColor(const double* rgb) override {
     m_hasTextColor = rgb != nullptr;
@@ -598,6 +596,47 @@ class LGtkViewPeer : public LControlPeer {
     }
     return gtk_label_new("");
   }
+  // A static text wraps at blanks into as many lines as its frame is high, the last one cut with
+  // an ellipsis; a frame of one line shows one line cut so. A text of several lines of its own
+  // shows no more of them than the frame holds, so the label never grows past its frame.
+  void ShowLabelLines() {
+    if (!GTK_IS_LABEL(m_widget)) return;
+    PangoFontDescription* font = pango_font_description_copy(pango_context_get_font_description(gtk_widget_get_pango_context(m_widget)));
+    if (m_font.points > 0) pango_font_description_set_size(font, static_cast<gint>(std::lround(m_font.points * PANGO_SCALE)));
+    PangoFontMetrics* metrics = pango_context_get_metrics(gtk_widget_get_pango_context(m_widget), font, nullptr);
+    const double line = static_cast<double>(pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics)) / PANGO_SCALE;
+    pango_font_metrics_unref(metrics);
+    pango_font_description_free(font);
+    // A frame a little short of whole lines (the model's line height is its own) still holds them.
+    const int lines = line > 0 ? std::max(1, static_cast<int>(m_frame.height / line + 0.15)) : 1;
+    if (lines == m_labelLines) return;
+    m_labelLines = lines;
+    GtkLabel* label = GTK_LABEL(m_widget);
+    gtk_label_set_line_wrap(label, TRUE);
+    gtk_label_set_line_wrap_mode(label, PANGO_WRAP_WORD_CHAR);
+    ShowLabelText();
+  }
+  // The static text in its label: GTK limits each paragraph (the parts between line ends) to the
+  // label's lines, so a text of more paragraphs than the frame has lines shows its first ones
+  // only, the last of them ended with an ellipsis, and each shown paragraph gets an equal share
+  // of the lines.
+  void ShowLabelText() {
+    GtkLabel* label = GTK_LABEL(m_widget);
+    std::string shown = m_mnemonic >= 0 ? Underlined(m_plainText) : m_plainText;
+    const int paragraphs = 1 + static_cast<int>(std::count(shown.begin(), shown.end(), '\n'));
+    const int lines = std::max(1, m_labelLines);
+    if (paragraphs > lines) {
+      size_t end = 0;
+      for (int i = 0; i < lines; ++i) end = shown.find('\n', i == 0 ? 0 : end + 1);
+      shown = shown.substr(0, end) + "\u2026";
+    }
+    gtk_label_set_lines(label, std::max(1, lines / std::min(paragraphs, lines)));
+    if (m_mnemonic >= 0)
+      gtk_label_set_text_with_mnemonic(label, shown.c_str());
+    else
+      gtk_label_set_text(label, shown.c_str());
+    if (m_hasFont || m_hasTextColor) ShowTextAttributes();
+  }
   // The label that shows the control's text: the control itself, a button's or a frame's label.
   GtkWidget* TextLabel() const {
     if (GTK_IS_LABEL(m_widget)) return m_widget;
@@ -676,6 +715,7 @@ class LGtkViewPeer : public LControlPeer {
   bool m_hasFont = false;
   LControlFontStyle m_font;
   std::string m_fontFamily;
+  int m_labelLines = 0;  // the lines a static text's frame holds (0 until it is known)
   bool m_hasTextColor = false;
   double m_textColor[3] = {0, 0, 0};
   GtkCssProvider* m_background = nullptr;

@@ -186,6 +186,16 @@ class LGtkListPeer : public LListPeer {
       static_cast<LGtkListPeer*>(self)->DrawEmptyText(cr);
       return FALSE;
     }), this);
+    g_signal_connect(m_tree, "columns-changed", G_CALLBACK(+[](GtkTreeView*, gpointer self) {
+      static_cast<LGtkListPeer*>(self)->ColumnsMoved();
+    }), this);
+    gtk_tree_view_set_column_drag_function(GTK_TREE_VIEW(m_tree), +[](GtkTreeView*, GtkTreeViewColumn*,
+                                                                      GtkTreeViewColumn* previous,
+                                                                      GtkTreeViewColumn* next, gpointer self) -> gboolean {
+      // Nothing goes before a first column that does not move.
+      auto* peer = static_cast<LGtkListPeer*>(self);
+      return previous || !next || next != peer->m_columns.front() || gtk_tree_view_column_get_reorderable(next);
+    }, this, nullptr);
     g_signal_connect(m_tree, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
       static_cast<LGtkListPeer*>(self)->m_client->PeerListFocused();
       return FALSE;
@@ -197,6 +207,7 @@ class LGtkListPeer : public LListPeer {
     // with it and reports nothing more.
     m_editing = false;
     if (m_dropSource) g_source_remove(m_dropSource);
+    if (m_movedSource) g_source_remove(m_movedSource);
     if (m_editor) g_signal_handlers_disconnect_by_data(m_editor, this);
     g_signal_handlers_disconnect_by_data(gtk_tree_view_get_selection(GTK_TREE_VIEW(m_tree)), this);
     g_signal_handlers_disconnect_by_data(m_tree, this);
@@ -285,10 +296,14 @@ class LGtkListPeer : public LListPeer {
       gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
       gtk_tree_view_column_set_fixed_width(column, wanted.width > 1 ? static_cast<int>(wanted.width) : 1);
       gtk_tree_view_column_set_resizable(column, wanted.resizable);
+      // A column moves by its header, as in any GTK list; the check-box and hierarchy columns
+      // stay first.
+      gtk_tree_view_column_set_reorderable(column, !wanted.checkBox && !wanted.outline);
       gtk_tree_view_column_set_clickable(column, TRUE);
       gtk_tree_view_column_set_visible(column, !wanted.hidden);
-      // A tree's one column takes up the width the list has beyond it.
-      if (wanted.outline) gtk_tree_view_column_set_expand(column, TRUE);
+      // A tree's one column, and a list's name columns, take up the width the list has beyond
+      // its columns.
+      if (wanted.outline || wanted.stretches) gtk_tree_view_column_set_expand(column, TRUE);
       gtk_tree_view_column_set_alignment(column, wanted.alignment == 1 ? 1.0f : wanted.alignment == 2 ? 0.5f : 0.0f);
       g_object_set_data(G_OBJECT(column), "qm-column", GINT_TO_POINTER(i));
       g_signal_connect(column, "clicked", G_CALLBACK(+[](GtkTreeViewColumn* c, gpointer self) {
@@ -501,6 +516,25 @@ class LGtkListPeer : public LListPeer {
     gtk_tree_path_free(path);
   }
 
+  // The user dropped a column's header at another place: once GTK is done with the drag, the
+  // client hears the new order and lays the columns out again in it.
+  void ColumnsMoved() {
+    if (m_updating || m_columns.empty() || m_movedSource) return;
+    m_movedSource = g_idle_add(+[](gpointer self) -> gboolean {
+      auto* peer = static_cast<LGtkListPeer*>(self);
+      peer->m_movedSource = 0;
+      std::vector<int> order;
+      GList* shown = gtk_tree_view_get_columns(GTK_TREE_VIEW(peer->m_tree));
+      for (GList* l = shown; l; l = l->next)
+        order.push_back(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(l->data), "qm-column")));
+      g_list_free(shown);
+      bool same = order.size() == peer->m_columns.size();
+      for (size_t i = 0; same && i < order.size(); ++i) same = order[i] == static_cast<int>(i);
+      if (!same) peer->m_client->PeerColumnsMoved(order.data(), static_cast<int>(order.size()));
+      return G_SOURCE_REMOVE;
+    }, this);
+  }
+
   void SetSortIndicator(int column, bool ascending) override {
     m_sortColumn = column;
     m_sortAscending = ascending;
@@ -510,9 +544,14 @@ class LGtkListPeer : public LListPeer {
     int column = m_sortColumn;
     bool ascending = m_sortAscending;
     for (size_t i = 0; i < m_columns.size(); ++i) {
-      gtk_tree_view_column_set_sort_indicator(m_columns[i], static_cast<int>(i) == column);
-      if (static_cast<int>(i) == column)
-        gtk_tree_view_column_set_sort_order(m_columns[i], ascending ? GTK_SORT_ASCENDING : GTK_SORT_DESCENDING);
+      const bool sorted = static_cast<int>(i) == column;
+      gtk_tree_view_column_set_sort_indicator(m_columns[i], sorted);
+      if (sorted) gtk_tree_view_column_set_sort_order(m_columns[i], ascending ? GTK_SORT_ASCENDING : GTK_SORT_DESCENDING);
+      // A screen reader hears the sort from the header: its description says which way the list
+      // is sorted by it.
+      if (GtkWidget* header = gtk_tree_view_column_get_button(m_columns[i]))
+        atk_object_set_description(gtk_widget_get_accessible(header),
+                                   !sorted ? "" : ascending ? "sorted ascending" : "sorted descending");
     }
   }
 
@@ -847,6 +886,7 @@ class LGtkListPeer : public LListPeer {
   GdkSeat* m_grabSeat = nullptr;  // the seat the row area grabbed for the list's own drag
   double m_dropX = 0, m_dropY = 0;
   guint m_dropSource = 0;  // the pending report of a drop
+  guint m_movedSource = 0;  // the pending report of a column moved
   double m_pendingScrollY = -1;
   QmCellContext m_context;
   bool m_cellListOpen = false;  // a cell's list is open

@@ -283,18 +283,21 @@ void LCocoaComboBoxManager::SelectItemAtIndex(int index) {
 
 int LCocoaComboBoxManager::GetSelectedItem() const { return IndexOfPosition(m_selected); }
 
-void LCocoaComboBoxManager::GetCurrentText(char* buffer) const {
-  CopyCutComboBox(buffer, m_comboBox ? m_comboBox->Text() : std::string());
-}
+std::string LCocoaComboBoxManager::CurrentText() const { return m_comboBox ? m_comboBox->Text() : std::string(); }
+
+void LCocoaComboBoxManager::GetCurrentText(char* buffer) const { CopyCutComboBox(buffer, CurrentText()); }
 
 void LCocoaComboBoxManager::SetCurrentText(const char* text) {
   if (m_comboBox) m_comboBox->SetText(text);
 }
 
-void LCocoaComboBoxManager::GetItemText(char* buffer, int number, bool skipSeparators) const {
-  buffer[0] = 0;
+std::string LCocoaComboBoxManager::ItemText(int number, bool skipSeparators) const {
   int p = skipSeparators ? PositionOfIndex(number) : number;
-  if (p >= 0 && p < static_cast<int>(m_items.size())) CopyCutComboBox(buffer, m_items[p].text);
+  return p >= 0 && p < static_cast<int>(m_items.size()) ? m_items[p].text : std::string();
+}
+
+void LCocoaComboBoxManager::GetItemText(char* buffer, int number, bool skipSeparators) const {
+  CopyCutComboBox(buffer, ItemText(number, skipSeparators));
 }
 
 void LCocoaComboBoxManager::SetItemData(uint64_t data, int index) {

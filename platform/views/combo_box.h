@@ -121,9 +121,11 @@ class LCocoaComboBoxManager : public LCocoaObject {
   void SelectItemAtIndex(int index);
   // The item index of the selected entry; -1 when none or a separator.
   int GetSelectedItem() const;
-  // 260-byte buffers, cut to 259 bytes.
+  // The whole texts; the buffer forms take 260-byte buffers, cut to 259 bytes.
+  std::string CurrentText() const;
   void GetCurrentText(char* buffer) const;
   void SetCurrentText(const char* text);
+  std::string ItemText(int number, bool skipSeparators) const;
   void GetItemText(char* buffer, int number, bool skipSeparators) const;
   void SetItemData(uint64_t data, int index);
   uint64_t GetItemDataAtIndex(int index) const;

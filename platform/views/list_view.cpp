@@ -403,7 +403,37 @@ LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* view, const LVC
   m_sortColumn = 0;
   m_sortAscending = true;
   view->SetManager(this);
+  RestoreColumnOrder(settingsName);
   view->ColumnsChanged();
+}
+
+void LCocoaListViewManager::RestoreColumnOrder(const char* settingsName) {
+  if (!m_view || !settingsName || !*settingsName) return;
+  LShortString value;
+  if (!LGetSetting(settingsName, "ColumnOrder", "", &value) || !value.c_str()[0]) return;
+  auto& columns = m_view->Columns();
+  std::vector<LOutlineColumn> ordered;
+  std::vector<bool> taken(columns.size(), false);
+  // The check-box column (no data column) keeps its place at the front.
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].dataColumn < 0) {
+      ordered.push_back(columns[i]);
+      taken[i] = true;
+    }
+  for (const char* p = value.c_str(); *p;) {
+    char* end = nullptr;
+    const long data = std::strtol(p, &end, 10);
+    if (end == p) break;
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (!taken[i] && columns[i].dataColumn == data) {
+        ordered.push_back(columns[i]);
+        taken[i] = true;
+      }
+    p = *end == ',' ? end + 1 : end;
+  }
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (!taken[i]) ordered.push_back(columns[i]);
+  columns = std::move(ordered);
 }
 
 LCocoaListViewManager::~LCocoaListViewManager() { ResetDraggingSession(); }
@@ -440,13 +470,17 @@ void LCocoaListViewManager::AdjustColumns(const LVColDynamicGlobal* columns) {
 
 void LCocoaListViewManager::SaveColumnWidths(const char* settingsName) {
   if (!m_view || !settingsName || !*settingsName) return;
+  std::string order;
   for (const LOutlineColumn& c : m_view->Columns()) {
-    if (c.dataColumn < 0 || c.hidden) continue;
+    if (c.dataColumn < 0) continue;
+    order += (order.empty() ? "" : ",") + std::to_string(c.dataColumn);
+    if (c.hidden) continue;
     char key[32], value[64];
     std::snprintf(key, sizeof key, "ColumnWidth%d", c.dataColumn + 1);
     std::snprintf(value, sizeof value, "%.16f", c.width);
     (void)LSetSettingForUser(LSettingsUser::kCurrent, settingsName, key, value);
   }
+  (void)LSetSettingForUser(LSettingsUser::kCurrent, settingsName, "ColumnOrder", order.c_str());
 }
 
 void LCocoaListViewManager::LoadColumnWidths(const char* settingsName) {
@@ -463,6 +497,7 @@ void LCocoaListViewManager::LoadColumnWidths(const char* settingsName) {
     }
     c.width = w;
   }
+  RestoreColumnOrder(settingsName);
   m_view->ColumnsChanged();
   ReloadAndRestoreSelections();
 }

@@ -231,10 +231,15 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   void AdjustColumns(const LVColDynamicGlobal* columns);
   // Widths of the data columns that are shown, under "ColumnWidth%d" with the data column + 1,
   // "%.16f" points; loading sets each from its setting (the minimum when absent) and reloads.
+  // The widths of the data columns and their order (ColumnOrder: the data columns as shown, by
+  // number) under the settings name.
   void SaveColumnWidths(const char* settingsName);
   void LoadColumnWidths(const char* settingsName);
   void ResizeColumns(int count, int stretchDisplayColumn, double minWidthPixels);
   void RearrangeColumns(int count, const int* order);
+  // Puts the data columns that the settings' ColumnOrder names first, in its order; the others
+  // follow as they were. Nothing without one.
+  void RestoreColumnOrder(const char* settingsName);
   int GetColumnWidth(int column);
   void SetColumnWidth(double width, int column);
   void ShowHideColumn(int column, bool hide);

@@ -124,6 +124,7 @@ void LCocoaOutlineViewImpl::ColumnsChanged() {
     specs[i].images = c.dataColumn >= 0 && m_manager && !m_manager->images.empty();
     specs[i].kind = c.dataColumn >= 0 ? c.kind : 0;
     specs[i].outline = c.outline;
+    specs[i].stretches = c.stretches;
     specs[i].cellCheckBoxes = c.cellCheckBoxes && hasCheckboxes;
   }
   m_listPeer->SetColumns(specs.data(), static_cast<int>(specs.size()));
@@ -400,6 +401,21 @@ void LCocoaOutlineViewImpl::PeerColumnResized(int column, double width) {
   LOutlineColumn& c = m_columns[column];
   if (!c.resizable) return;
   c.width = std::clamp(width, c.minWidth, std::max(c.minWidth, c.maxWidth));
+}
+
+void LCocoaOutlineViewImpl::PeerColumnsMoved(const int* order, int count) {
+  if (!order || count != static_cast<int>(m_columns.size())) return;
+  std::vector<bool> taken(m_columns.size(), false);
+  std::vector<LOutlineColumn> moved;
+  moved.reserve(m_columns.size());
+  for (int i = 0; i < count; ++i) {
+    if (order[i] < 0 || order[i] >= count || taken[order[i]]) return;  // not a new order of the columns
+    taken[order[i]] = true;
+    moved.push_back(m_columns[order[i]]);
+  }
+  m_columns = std::move(moved);
+  ColumnsChanged();
+  if (m_manager) m_manager->ReloadAndRestoreSelections();
 }
 
 void LCocoaOutlineViewImpl::PeerEditBegan(int row, int column, const char* text) {

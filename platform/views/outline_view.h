@@ -207,6 +207,7 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
   void PeerHeaderClicked(int column) override;
   void PeerCheckBoxClicked(int row) override;
   void PeerColumnResized(int column, double width) override;
+  void PeerColumnsMoved(const int* order, int count) override;
   void PeerEditBegan(int row, int column, const char* text) override;
   void PeerEditChanged(int row, int column, const char* text) override;
   void PeerEditEnded(int row, int column, const char* text, bool commit) override;

@@ -295,7 +295,7 @@ void LCocoaPullDownListImpl::UpdateTitle() {
 
 void LCocoaPullDownListImpl::HandleSelection(int index) {
   int p = PositionOfIndex(index);
-  if (p < 0 || !m_items[p].enabled) return;
+  if (!m_enabled || p < 0 || !m_items[p].enabled) return;
   m_selected = p;
   UpdateTitle();
   ShowItems();

@@ -105,6 +105,14 @@ class LCocoaPullDownListImpl : public LCocoaView, public LChoicePeerClient {
   // The peer that shows the control (null without a backend).
   LChoicePeer* ChoicePeer() const { return m_choicePeer; }
 
+  // A disabled pull-down shows greyed (insensitive), takes no focus and no choice.
+  bool AnswersEnabled() const override { return true; }
+  bool IsEnabled() const override { return m_enabled; }
+  void SetEnabled(bool enabled) override {
+    m_enabled = enabled;
+    if (m_choicePeer) m_choicePeer->SetChoiceEnabled(enabled);
+  }
+
  protected:
   ~LCocoaPullDownListImpl() override;
 
@@ -128,6 +136,7 @@ class LCocoaPullDownListImpl : public LCocoaView, public LChoicePeerClient {
 
   LViewWindow* m_window;
   LChoicePeer* m_choicePeer;
+  bool m_enabled = true;
   std::vector<Item> m_items;  // position 0: the title item, once there is any item
   int m_selected = -1;        // menu position of the selected item
   int m_selectedWhenOpened = -1;

@@ -298,7 +298,14 @@ void LCocoaWindow::ApplyKeyState(bool key) {
       return;
     }
     LCocoaWindow* old = app.KeyWindow();
-    if (old && old != this) old->ApplyKeyState(false);
+    // The window system may say again that the key window has the focus (GTK does when a
+    // window's focus moves between its own widgets): that changes nothing, and the error tip the
+    // window shows stays.
+    if (old == this) {
+      Release();
+      return;
+    }
+    if (old) old->ApplyKeyState(false);
     app.SetKeyWindow(this);
     if (m_delegate) m_delegate->WindowDidBecomeKey();
   } else if (app.KeyWindow() == this) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/text/unicode.h"
 #include "platform/views/combo_box.h"
 #include "platform/views/popup_button.h"
 #include "platform/views/tab_view.h"
@@ -15,14 +16,12 @@ LPointRect ChoiceControlsAlignedPoints(LWindow* window, double x, double y, doub
   return LAlignedPointsOfPixelRect(window, {int(x), int(y), int(w), int(h)});
 }
 
-void CopyCut(char* buffer, const char* text) {
-  size_t n = std::strlen(text);
-  if (n > 259) {
-    n = 259;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  }
-  std::memcpy(buffer, text, n);
-  buffer[n] = 0;
+// A choice control's text as the getters give it: cut to the control text size.
+std::string ChoiceControlsCut(const char* text) { return LUtf8Truncated(text ? text : "", kLControlTextSize); }
+
+char* ChoiceControlsCopy(char* buffer, const std::string& text) {
+  LCopyUtf8Truncated(buffer, text.c_str(), kLControlTextSize);
+  return buffer;
 }
 
 template <typename T>
@@ -94,11 +93,13 @@ int LPullDownFindItem(LWindow* window, int id, const char* text) {
   return pdl ? pdl->FindItem(text) : -1;
 }
 
-char* LPullDownGetSelectedText(LWindow* window, int id, char* buffer) {
-  buffer[0] = 0;
+std::string LPullDownSelectedText(LWindow* window, int id) {
   LCocoaPullDownListImpl* pdl = LFindPullDown(window, id);
-  if (pdl && pdl->GetSelectedItem() >= 0) CopyCut(buffer, pdl->GetSelectedItemTitle());
-  return buffer;
+  return pdl && pdl->GetSelectedItem() >= 0 ? ChoiceControlsCut(pdl->GetSelectedItemTitle()) : std::string();
+}
+
+char* LPullDownGetSelectedText(LWindow* window, int id, char* buffer) {
+  return ChoiceControlsCopy(buffer, LPullDownSelectedText(window, id));
 }
 
 void LPullDownDeleteAll(LWindow* window, int id) {
@@ -124,11 +125,13 @@ void LPullDownSelectText(LWindow* window, int id, const char* title) {
   if (LCocoaPullDownListImpl* pdl = LFindPullDown(window, id)) pdl->SelectWithTitle(title);
 }
 
-char* LPullDownGetItemText(LWindow* window, int id, int index, char* buffer) {
-  buffer[0] = 0;
+std::string LPullDownItemText(LWindow* window, int id, int index) {
   LCocoaPullDownListImpl* pdl = LFindPullDown(window, id);
-  if (pdl && pdl->GetItemCount() > 0) CopyCut(buffer, pdl->GetItemTitleAtIndex(index));
-  return buffer;
+  return pdl && pdl->GetItemCount() > 0 ? ChoiceControlsCut(pdl->GetItemTitleAtIndex(index)) : std::string();
+}
+
+char* LPullDownGetItemText(LWindow* window, int id, int index, char* buffer) {
+  return ChoiceControlsCopy(buffer, LPullDownItemText(window, id, index));
 }
 
 void LPullDownSetItemData(LWindow* window, int id, int index, uint64_t data) {
@@ -188,19 +191,17 @@ void LComboBoxSelect(LWindow* window, int id, int index) {
 int LComboBoxFindItem(LWindow* window, int id, const char* text) {
   LCocoaComboBoxManager* m = ComboManager(window, id);
   if (!m || !text) return -1;
-  char buffer[260];
-  for (int i = 0; i < m->GetItemCount(); ++i) {
-    m->GetItemText(buffer, i, true);
-    if (std::strcmp(buffer, text) == 0) return i;
-  }
+  for (int i = 0; i < m->GetItemCount(); ++i)
+    if (ChoiceControlsCut(m->ItemText(i, true).c_str()) == text) return i;
   return -1;
 }
 
-char* LComboBoxGetText(LWindow* window, int id, char* buffer) {
-  buffer[0] = 0;
-  if (LCocoaComboBoxManager* m = ComboManager(window, id)) m->GetCurrentText(buffer);
-  return buffer;
+std::string LComboBoxText(LWindow* window, int id) {
+  LCocoaComboBoxManager* m = ComboManager(window, id);
+  return m ? ChoiceControlsCut(m->CurrentText().c_str()) : std::string();
 }
+
+char* LComboBoxGetText(LWindow* window, int id, char* buffer) { return ChoiceControlsCopy(buffer, LComboBoxText(window, id)); }
 
 int LComboBoxAddItemEx(LWindow* window, int id, const char* text, int image, int selectedImage, uint64_t data) {
   LCocoaComboBoxManager* m = ComboManager(window, id);
@@ -225,10 +226,13 @@ int LComboBoxGetCount(LWindow* window, int id) {
   return m ? m->GetItemCount() : 0;
 }
 
+std::string LComboBoxItemText(LWindow* window, int id, int index) {
+  LCocoaComboBoxManager* m = ComboManager(window, id);
+  return m ? ChoiceControlsCut(m->ItemText(index, true).c_str()) : std::string();
+}
+
 char* LComboBoxGetItemText(LWindow* window, int id, int index, char* buffer) {
-  buffer[0] = 0;
-  if (LCocoaComboBoxManager* m = ComboManager(window, id)) m->GetItemText(buffer, index, true);
-  return buffer;
+  return ChoiceControlsCopy(buffer, LComboBoxItemText(window, id, index));
 }
 
 void LComboBoxSelectText(LWindow* window, int id, const char* text) {
@@ -308,10 +312,13 @@ int LTabViewGetCurrentTab(LWindow* window, int id) {
   return tabs && tabs->GetCurrentTab() >= 0 ? tabs->GetCurrentTab() : 0;
 }
 
+std::string LTabViewTabLabel(LWindow* window, int id, int index) {
+  LCocoaTabViewImpl* tabs = LFindTabView(window, id);
+  return tabs ? ChoiceControlsCut(tabs->GetTabLabel(index)) : std::string();
+}
+
 char* LTabViewGetTabLabel(LWindow* window, int id, int index, char* buffer) {
-  buffer[0] = 0;
-  if (LCocoaTabViewImpl* tabs = LFindTabView(window, id)) CopyCut(buffer, tabs->GetTabLabel(index));
-  return buffer;
+  return ChoiceControlsCopy(buffer, LTabViewTabLabel(window, id, index));
 }
 
 int LTabViewGetTabHeight(LWindow* window, int id) {

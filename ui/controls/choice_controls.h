@@ -30,7 +30,8 @@ void LPullDownAddItems(LWindow* window, int id, const char* const* texts, size_t
 // first (when not null), then every text: a filter's "All" and the names it offers.
 void LPullDownAddItems(LWindow* window, int id, const char* first, const std::vector<std::string>& texts);
 int LPullDownFindItem(LWindow* window, int id, const char* text);
-// The selected item's whole title.
+// The selected item's title; empty when none is selected.
+[[nodiscard]] std::string LPullDownSelectedText(LWindow* window, int id);
 char* LPullDownGetSelectedText(LWindow* window, int id, char* buffer);
 void LPullDownDeleteAll(LWindow* window, int id);
 // -1 when the control is no pull-down list.
@@ -38,6 +39,7 @@ int LPullDownGetCount(LWindow* window, int id);
 void LPullDownSelect(LWindow* window, int id, int index);
 int LPullDownGetSelection(LWindow* window, int id);
 void LPullDownSelectText(LWindow* window, int id, const char* title);
+[[nodiscard]] std::string LPullDownItemText(LWindow* window, int id, int index);
 char* LPullDownGetItemText(LWindow* window, int id, int index, char* buffer);
 void LPullDownSetItemData(LWindow* window, int id, int index, uint64_t data);
 uint64_t LPullDownGetItemData(LWindow* window, int id, int index);
@@ -51,6 +53,7 @@ LCocoaComboBoxImpl* LCreateComboBox(LWindow* window, int id, int x, int y, int w
 int LComboBoxAddItem(LWindow* window, int id, const char* text);
 void LComboBoxSelect(LWindow* window, int id, int index);
 int LComboBoxFindItem(LWindow* window, int id, const char* text);
+[[nodiscard]] std::string LComboBoxText(LWindow* window, int id);
 char* LComboBoxGetText(LWindow* window, int id, char* buffer);
 int LComboBoxAddItemEx(LWindow* window, int id, const char* text, int image, int selectedImage, uint64_t data);
 int LComboBoxInsertItem(LWindow* window, int id, int index, const char* text);
@@ -58,6 +61,8 @@ void LComboBoxAddSeparator(LWindow* window, int id);
 void LComboBoxDeleteAll(LWindow* window, int id);
 // 0 when the control is no combo box.
 int LComboBoxGetCount(LWindow* window, int id);
+// The index counts the items without the separators.
+[[nodiscard]] std::string LComboBoxItemText(LWindow* window, int id, int index);
 char* LComboBoxGetItemText(LWindow* window, int id, int index, char* buffer);
 void LComboBoxSelectText(LWindow* window, int id, const char* text);
 // When the text differs from the present one: sets it and selects the item that has it.
@@ -88,6 +93,7 @@ int LTabViewGetCount(LWindow* window, int id);
 void LTabViewSelectTab(LWindow* window, int id, int index);
 // 0 when the control is no tab view.
 int LTabViewGetCurrentTab(LWindow* window, int id);
+[[nodiscard]] std::string LTabViewTabLabel(LWindow* window, int id, int index);
 char* LTabViewGetTabLabel(LWindow* window, int id, int index, char* buffer);
 // Pixels: the tab strip's height in points times the backing scale.
 int LTabViewGetTabHeight(LWindow* window, int id);

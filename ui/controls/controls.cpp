@@ -164,13 +164,30 @@ void LSetControlInt(LWindow* window, int id, int value) {
   LSetControlText(window, id, text);
 }
 
+namespace {
+
+// The whole text of a text-bearing control (an edit view's, or a control's own); null when the ID
+// names none.
+const std::string* ControlsTextOf(LWindow* window, int id) {
+  if (LCocoaEditViewImpl* edit = LFindEditView(window, id)) return &edit->Text();
+  if (LCocoaControl* c = LFindControlOf(window, id)) return &c->Text();
+  return nullptr;
+}
+
+}  // namespace
+
+bool LHasControlText(LWindow* window, int id) { return ControlsTextOf(window, id) != nullptr; }
+
+std::string LControlText(LWindow* window, int id) {
+  const std::string* text = ControlsTextOf(window, id);
+  return text ? LUtf8Truncated(*text, kLControlTextSize) : std::string();
+}
+
 char* LGetControlText(LWindow* window, int id, char* buffer, size_t size) {
   if (!buffer || size == 0) return nullptr;
   buffer[0] = 0;
-  if (LCocoaEditViewImpl* edit = LFindEditView(window, id)) return edit->GetText(buffer, size < 260 ? size : 260);
-  LCocoaControl* c = LFindControlOf(window, id);
-  if (!c) return nullptr;
-  LCopyUtf8Truncated(buffer, c->Text().c_str(), size);
+  if (!LHasControlText(window, id)) return nullptr;
+  LCopyUtf8Truncated(buffer, LControlText(window, id).c_str(), size);
   return buffer;
 }
 
@@ -181,21 +198,20 @@ void LSetControlTextLong(LWindow* window, int id, const LStringLongTemplate<char
 bool LGetControlTextLong(LWindow* window, int id, LStringLongTemplate<char>* out) {
   if (!out) return false;
   if (out->IsSet()) out->Clear();
-  const std::string* text = nullptr;
-  if (LCocoaEditViewImpl* edit = LFindEditView(window, id))
-    text = &edit->Text();
-  else if (LCocoaControl* c = LFindControlOf(window, id))
-    text = &c->Text();
+  const std::string* text = ControlsTextOf(window, id);
   if (!text) return false;
   out->AssignText(std::string_view(*text));
   return true;
 }
 
+std::string LControlTextLong(LWindow* window, int id) {
+  const std::string* text = ControlsTextOf(window, id);
+  return text ? *text : std::string();
+}
+
 int LGetControlInt(LWindow* window, int id) {
-  char text[260];
-  if (!LGetControlText(window, id, text, sizeof text)) return 0;
   // A number beyond the integer range gives the nearest end of it, never a wrapped value.
-  long long value = strtoll(text, nullptr, 10);
+  long long value = strtoll(LControlText(window, id).c_str(), nullptr, 10);
   return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
@@ -382,8 +398,13 @@ LCocoaView* LFocusControl(LWindow* window, int id) {
 
 // ---- Text inputs ----
 
+std::string LControlTextTrimmed(LWindow* window, int id) {
+  std::string text = LControlText(window, id);
+  return LTrimSpaces(text.data());
+}
+
 char* LGetControlTextTrimmed(LWindow* window, int id, char* buffer) {
-  if (!LGetControlText(window, id, buffer, 260)) return nullptr;
+  if (!LGetControlText(window, id, buffer, kLControlTextSize)) return nullptr;
   return LTrimSpaces(buffer);
 }
 
@@ -728,17 +749,25 @@ void LMoveControlBy(LWindow* window, int id, int dx, int dy) {
                     static_cast<int>(std::lround(v->Frame().y * s)) + dy);
 }
 
-char* LGetStaticText(LWindow* window, int id, char* buffer) {
-  buffer[0] = 0;
+std::string LStaticText(LWindow* window, int id) {
   LCocoaControl* c = LFindControlOf(window, id);
   if (c && (c->Kind() == kLControlStaticText || c->Kind() == kLControlHyperlink || ButtonView(c)))
-    LCopyUtf8Truncated(buffer, c->Text().c_str(), 260);
+    return LUtf8Truncated(c->Text(), kLControlTextSize);
+  return std::string();
+}
+
+char* LGetStaticText(LWindow* window, int id, char* buffer) {
+  LCopyUtf8Truncated(buffer, LStaticText(window, id).c_str(), kLControlTextSize);
   return buffer;
 }
 
+std::string LButtonText(LWindow* window, int id) {
+  LCocoaButtonImpl* b = ButtonView(LFindControlOf(window, id));
+  return b ? LUtf8Truncated(b->Text(), kLControlTextSize) : std::string();
+}
+
 char* LGetButtonText(LWindow* window, int id, char* buffer) {
-  buffer[0] = 0;
-  if (LCocoaButtonImpl* b = ButtonView(LFindControlOf(window, id))) LCopyUtf8Truncated(buffer, b->Text().c_str(), 260);
+  LCopyUtf8Truncated(buffer, LButtonText(window, id).c_str(), kLControlTextSize);
   return buffer;
 }
 

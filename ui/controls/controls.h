@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/views/edit_flags.h"
 
@@ -90,8 +91,15 @@ void LSetControlRect(LWindow* window, int id, const LPixelRect& rect);
 void LSetControlWidth(LWindow* window, int id, int widthPixels);
 
 // ---- Texts and numbers ----
+// The texts the getters below give are cut to kLControlTextSize bytes with the terminator, never
+// inside a UTF-8 character; the "Long" forms give texts of any length.
+constexpr size_t kLControlTextSize = 260;
 void LSetControlText(LWindow* window, int id, const char* text);
 void LSetControlInt(LWindow* window, int id, int value);
+// True when the ID names a text-bearing control (a text input, an edit view, a label, a button).
+[[nodiscard]] bool LHasControlText(LWindow* window, int id);
+// The control's text; empty when the ID names no text-bearing control.
+[[nodiscard]] std::string LControlText(LWindow* window, int id);
 // Clears buffer, then copies the control's text cut to size bytes with the terminator, never
 // inside a UTF-8 character. Returns buffer, or null when the ID names no text-bearing control.
 char* LGetControlText(LWindow* window, int id, char* buffer, size_t size);
@@ -100,6 +108,8 @@ char* LGetControlText(LWindow* window, int id, char* buffer, size_t size);
 // emptied first. False when the ID names no text-bearing control.
 void LSetControlTextLong(LWindow* window, int id, const LStringLongTemplate<char>& text);
 bool LGetControlTextLong(LWindow* window, int id, LStringLongTemplate<char>* out);
+// The control's whole text; empty when the ID names no text-bearing control.
+[[nodiscard]] std::string LControlTextLong(LWindow* window, int id);
 // The text as a base-10 integer: leading blanks and a sign accepted, stops at the first
 // non-digit, 0 without digits.
 int LGetControlInt(LWindow* window, int id);
@@ -120,7 +130,9 @@ void LShowControl(LWindow* window, int id, bool show);
 LCocoaView* LFocusControl(LWindow* window, int id);
 
 // ---- Text inputs ----
-// The text with blanks taken off both ends, into a 260-byte buffer.
+// The text with blanks taken off both ends.
+[[nodiscard]] std::string LControlTextTrimmed(LWindow* window, int id);
+// The same into a 260-byte buffer; null when the ID names no text-bearing control.
 char* LGetControlTextTrimmed(LWindow* window, int id, char* buffer);
 void LSetControlPrompt(LWindow* window, int id, const char* text);
 void LTextInputSetDecimalFormat(LWindow* window, int id, bool on);
@@ -266,9 +278,11 @@ bool LIsWindowOnScreen(LCocoaView* view);
 void LSetControlOrigin(LWindow* window, int id, int x, int y);
 // Moves the control by a pixel offset (callers hide a control 2,000 pixels to the left).
 void LMoveControlBy(LWindow* window, int id, int dx, int dy);
-// The text of a static text, hyperlink or button into a 260-byte buffer; empty for any other.
+// The text of a static text, hyperlink or button; empty for any other control.
+[[nodiscard]] std::string LStaticText(LWindow* window, int id);
 char* LGetStaticText(LWindow* window, int id, char* buffer);
-// The text of a button into a 260-byte buffer; empty for any other control.
+// The text of a button; empty for any other control.
+[[nodiscard]] std::string LButtonText(LWindow* window, int id);
 char* LGetButtonText(LWindow* window, int id, char* buffer);
 // The check box's label width plus round(3 character widths), in pixels; 0 for another control.
 int LGetCheckBoxWidth(LWindow* window, int id);

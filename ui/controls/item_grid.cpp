@@ -751,11 +751,15 @@ int LItemGridGetSelection(LWindow* window, int id) {
   return grid ? grid->Current() : -1;
 }
 
+std::string LItemGridSelectedText(LWindow* window, int id) {
+  LItemGrid* grid = LFindItemGrid(window, id);
+  const char* text = grid ? grid->CurrentText() : nullptr;
+  return text ? LUtf8Truncated(text, kLControlTextSize) : std::string();
+}
+
 char* LItemGridGetSelectedText(LWindow* window, int id, char* buffer) {
   if (!buffer) return nullptr;
-  buffer[0] = 0;
-  LItemGrid* grid = LFindItemGrid(window, id);
-  if (const char* text = grid ? grid->CurrentText() : nullptr) LCopyUtf8Truncated(buffer, text, 260);
+  LCopyUtf8Truncated(buffer, LItemGridSelectedText(window, id).c_str(), kLControlTextSize);
   return buffer;
 }
 

@@ -252,7 +252,8 @@ int LItemGridAddItemWithImage(LWindow* window, int id, const char* text, std::un
 void LItemGridSelect(LWindow* window, int id, int index);
 void LItemGridScrollToItem(LWindow* window, int id, int index);
 int LItemGridGetSelection(LWindow* window, int id);
-// The selected item's text into a 260-byte buffer, empty when none.
+// The selected item's text, empty when none; the buffer form takes a 260-byte buffer.
+[[nodiscard]] std::string LItemGridSelectedText(LWindow* window, int id);
 char* LItemGridGetSelectedText(LWindow* window, int id, char* buffer);
 void LItemGridSetClickCommand(LWindow* window, int id, int command);
 void LDestroyItemGrid(LWindow* window, int id);

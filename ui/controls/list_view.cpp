@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/settings/settings_store.h"
+#include "foundation/text/unicode.h"
 #include "platform/views/balloon_tip.h"
 #include "platform/views/combo_box.h"
 #include "platform/views/controls.h"
@@ -280,16 +281,26 @@ void LListViewSetItemText(LWindow* window, int id, int row, int column, const ch
   if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetItemText(text, row, column);
 }
 
+std::string LListViewItemText(LWindow* window, int id, int row, int column) {
+  return LUtf8Truncated(LListViewItemLongText(window, id, row, column), kLControlTextSize);
+}
+
 char* LListViewGetItemText(LWindow* window, int id, int row, int column, char* buffer) {
-  buffer[0] = 0;
-  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->GetItemText(buffer, row, column);
+  LCopyUtf8Truncated(buffer, LListViewItemText(window, id, row, column).c_str(), kLControlTextSize);
   return buffer;
 }
 
 void LListViewGetItemLongText(LWindow* window, int id, int row, int column, std::string* text) {
-  text->clear();
-  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->GetItemLongText(text, row, column);
+  *text = LListViewItemLongText(window, id, row, column);
 }
+
+std::string LListViewItemLongText(LWindow* window, int id, int row, int column) {
+  std::string text;
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->GetItemLongText(&text, row, column);
+  return text;
+}
+
+std::string LListViewRowText(LWindow* window, int id, int row) { return LListViewItemText(window, id, row, 0); }
 
 char* LListViewGetRowText(LWindow* window, int id, int row, char* buffer) {
   return LListViewGetItemText(window, id, row, 0, buffer);
@@ -431,12 +442,14 @@ int LListViewGetSelectedCount(LWindow* window, int id) {
   return list->NumberOfSelectedRows();
 }
 
+std::string LListViewSelectedText(LWindow* window, int id) {
+  int row = LFindListView(window, id) ? LListViewGetSelectedRow(window, id) : -1;
+  return row >= 0 ? LListViewRowText(window, id, row) : std::string();
+}
+
 char* LListViewGetSelectedText(LWindow* window, int id, char* buffer) {
-  LCocoaListViewImpl* list = LFindListView(window, id);
-  if (!list) return nullptr;
-  buffer[0] = 0;
-  int row = LListViewGetSelectedRow(window, id);
-  if (row >= 0) LListViewGetItemText(window, id, row, 0, buffer);
+  if (!LFindListView(window, id)) return nullptr;
+  LCopyUtf8Truncated(buffer, LListViewSelectedText(window, id).c_str(), kLControlTextSize);
   return buffer;
 }
 

@@ -94,9 +94,13 @@ int LListViewAddRowTextsWithData(LWindow* window, int id, const char* const* tex
 // those it shows.
 void LListViewAddSourceRows(LWindow* window, int id, const std::shared_ptr<LListRowSource>& source, uint64_t count);
 void LListViewSetItemText(LWindow* window, int id, int row, int column, const char* text);
-// At most 259 bytes into a 260-byte buffer; returns the buffer.
+// The cell's text; the buffer forms take 260-byte buffers and return them.
+[[nodiscard]] std::string LListViewItemText(LWindow* window, int id, int row, int column);
 char* LListViewGetItemText(LWindow* window, int id, int row, int column, char* buffer);
 void LListViewGetItemLongText(LWindow* window, int id, int row, int column, std::string* text);
+[[nodiscard]] std::string LListViewItemLongText(LWindow* window, int id, int row, int column);
+// The text of the row's column 0.
+[[nodiscard]] std::string LListViewRowText(LWindow* window, int id, int row);
 char* LListViewGetRowText(LWindow* window, int id, int row, char* buffer);
 uint64_t LListViewGetRowData(LWindow* window, int id, int row);
 void LListViewSetRowData(LWindow* window, int id, int row, uint64_t data);
@@ -134,7 +138,9 @@ void LListViewShowCellTip(LWindow* window, int id, int row, int column, const ch
 int LListViewGetSelectedRow(LWindow* window, int id);
 int LListViewGetSelectedRowFwd(LWindow* window, int id);
 int LListViewGetSelectedCount(LWindow* window, int id);
-// Column 0 of the first selected row; null without list.
+// Column 0 of the first selected row; empty without a selection. The buffer form gives null
+// without list.
+[[nodiscard]] std::string LListViewSelectedText(LWindow* window, int id);
 char* LListViewGetSelectedText(LWindow* window, int id, char* buffer);
 bool LListViewIsRowSelected(LWindow* window, int id, int row);
 // The texts of column in the selected rows, top to bottom; a row whose cell is empty is left out.

@@ -1,5 +1,5 @@
-// The parts the document windows share: questions, refusals, the customer box, the lines, the
-// totals panel and the ship-to box.
+// The parts the entry windows share: the question rounds, the draft question, refusals, the
+// customer box, the lines and the ship-to box.
 #include "ui/item_lines/document_window_parts.h"
 
 #include <algorithm>
@@ -48,6 +48,30 @@ bool LAskDocumentQuestion(LWindow* window, const LOperationOutcome& outcome, LAn
   return true;
 }
 
+LOperationOutcome LRecordAnswering(int rounds, const std::function<LOperationOutcome()>& attempt,
+                                   const std::function<bool(const LOperationOutcome&)>& ask) {
+  LOperationOutcome outcome;
+  for (int round = 0; round < rounds; ++round) {
+    outcome = attempt();
+    if (!outcome.IsQuestion() || !ask(outcome)) break;
+  }
+  return outcome;
+}
+
+bool LAskTwoButtonQuestion(LWindow* window, const LOperationOutcome& outcome, LAnswers& answers) {
+  answers.Set(outcome.question, AskWithTwoButtons(window->m_view, outcome.message.c_str(), outcome.title.c_str(),
+                                                  outcome.yesButton.c_str(), outcome.noButton.c_str()));
+  return true;
+}
+
+LDraftAnswer LAskSaveAsDraft(LWindow* window, const char* question) {
+  switch (LShowThreeButtonBox(window->m_view, question, "Save as Draft", "Save", "Discard", "Cancel")) {
+    case 2: return LDraftAnswer::kCancel;
+    case 3: return LDraftAnswer::kDiscard;
+    default: return LDraftAnswer::kSave;
+  }
+}
+
 void LShowDocumentRefusal(LWindow* window, LItemLinesEditor* editor, int control, const char* message,
                           const char* title) {
   if ((control == 0 || control == 143) && editor)
@@ -74,32 +98,6 @@ void LShowEditorLines(LItemLinesEditor& editor, const LProfile& profile, const s
                    LParseLocaleNumber(decimal, line.quantity.c_str()), LParseLocaleNumber(decimal, line.discount.c_str()));
 }
 
-void LShowDocumentTotals(LProfile& profile, LDocumentSummaryPanel& panel, const LInvoiceTotals& totals) {
-  LShortString amount;
-  int row = 1;
-  for (const LInvoiceTaxRow& tax : totals.taxes) {
-    if (row > LDocumentSummaryPanel::kRows) break;
-    amount.Clear();
-    profile.FormatMoney(tax.amount, amount, " ");
-    panel.SetRow(row++, tax.name.c_str(), amount.c_str());
-  }
-  panel.m_subtotalCaption = "Subtotal: ";
-  amount.Clear();
-  profile.FormatMoney(totals.subtotal, amount, " ");
-  panel.m_subtotalValue = amount;
-  if (totals.shipping != 0) {
-    panel.m_shippingCaption = "Shipping:";
-    amount.Clear();
-    profile.FormatMoney(totals.shipping, amount, " ");
-    panel.m_shippingValue = amount;
-  }
-  panel.m_totalCaption = "Total: ";
-  amount.Clear();
-  profile.FormatMoney(totals.total, amount, " ");
-  panel.m_totalValue = amount;
-  panel.UpdateContentSize();
-}
-
 std::string LTrimmedControlText(LWindow* window, LProfile& profile, int id) {
   return LGatherBoundControl(window, profile, LFormBinding::kTrimmedText, id, false);
 }
@@ -114,8 +112,7 @@ void LRefreshShipToBox(LWindow* window, LProfile& profile, LShipToState& state, 
     const LOperationOutcome outcome = RefreshShipTo(profile, state, LCheckBoxGetState(window, sameAsBillingId),
                                                     billing.c_str(), customer.c_str(), answers, shipTo);
     if (!outcome.IsQuestion()) break;
-    answers.Set(outcome.question, AskWithTwoButtons(window->m_view, outcome.message.c_str(), outcome.title.c_str(),
-                                                    outcome.yesButton.c_str(), outcome.noButton.c_str()));
+    LAskTwoButtonQuestion(window, outcome, answers);
   }
   LSetControlTextLong(window, shipToId, shipTo);
 }

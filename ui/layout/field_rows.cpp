@@ -4,6 +4,7 @@
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/control_cell.h"
 #include "ui/controls/controls.h"
+#include "ui/controls/list_view.h"
 #include "ui/layout/layout_builders.h"
 #include "ui/window/window.h"
 
@@ -22,13 +23,19 @@ void LLayOutFieldRows(LWindow* w, const std::vector<LFieldRow>& rows) {
   for (const LFieldRow& row : rows) {
     root.BeginRow();
     root.Add(new LGUILayoutControlElement(-1, margin, field));
-    root.Add(new LGUILayoutControlElement(row.label, labelWidth, field));
-    root.Add(new LGUILayoutControlElement(-1, gap, field));
+    // A list without a label of its own (the invoices a payment is spread over) takes the whole
+    // width between the margins, so that its columns show; other controls keep to the field column.
+    const bool wide = row.label < 0 && LFindListView(w, row.control);
+    if (!wide) {
+      root.Add(new LGUILayoutControlElement(row.label, labelWidth, field));
+      root.Add(new LGUILayoutControlElement(-1, gap, field));
+    }
     // A pull-down or combo box needs more height than a text input: the toolkit never shows it
     // lower than its button.
     const bool choice = LFindPullDown(w, row.control) || LFindComboBox(w, row.control);
     const float lines = choice && row.lines < kLChoiceRowLines ? kLChoiceRowLines : row.lines;
-    root.Add(new LGUILayoutControlElement(row.control, 30 * cw, LLayoutCharHeights(w, lines), 100, row.vStretch));
+    const int width = wide ? labelWidth + gap + 30 * cw : 30 * cw;
+    root.Add(new LGUILayoutControlElement(row.control, width, LLayoutCharHeights(w, lines), 100, row.vStretch));
     if (row.trailing) {
       root.Add(new LGUILayoutControlElement(-1, gap, field));
       root.Add(new LGUILayoutControlElement(row.trailing, LLayoutCharWidths(w, 8), field));

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -119,6 +122,29 @@ void AddConversionCell(LWebRequest& request, LWebTableRowBase& row, const char* 
       "<input type=image src=\"%A\" height=16 width=16 title=\"%A\" alt=\"%A\"></form>",
       address, request.Session().CsrfToken(), image, toolTip, toolTip);
   row.AddCell(text.c_str());
+}
+
+// A document of a list ordered by a column of figures, as SalesListPage::SortedRows keeps it: its
+// key, its date at 00:00:00 and customer (what the filter compares), and its row's sort key.
+struct SalesSortedEntry {
+  std::string key, customer, sortKey;
+  LTime day = 0;
+  int64_t number = 0;  // the digits of the sort key, for a column ordered as numbers
+};
+
+// One table's documents in key order, and their order by one column ascending and descending, with
+// the table's change stamp and the day they were made at.
+struct SalesSortedRows {
+  std::vector<SalesSortedEntry> entries;
+  std::vector<uint32_t> up, down;
+  std::string epoch, today;
+  unsigned long long count = 0;
+};
+
+// How two rows of one column compare: by their sort keys' digits, or their text ignoring case.
+int SalesSortedOrder(const SalesSortedEntry& a, const SalesSortedEntry& b, bool numeric) {
+  if (numeric) return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+  return strcasecmp(a.sortKey.c_str(), b.sortKey.c_str());
 }
 
 class SalesListPage : public LWebListPage {
@@ -368,64 +394,126 @@ class SalesListPage : public LWebListPage {
   // folder is left out), ordered by any column of the documents' own figures, from the figures
   // their look-up tables keep: only the records of the page shown are read. Each row's sort key is
   // the one its row would have (RowSortCell), and the order the one the table gives rows added as
-  // AddRows adds them (the recorded in key order, then the drafts). False, nothing added, for a
-  // column of links, or when the figures cannot be had: the caller then reads every candidate.
+  // AddRows adds them (the recorded in key order, then the drafts). Each table's rows in the
+  // column's order are kept while the table is unchanged (SortedRows), so a list asked for again
+  // only filters them. False, nothing added, for a column of links, or when the figures cannot be
+  // had: the caller then reads every candidate.
   bool AddFigurePageRows(RowContext& context, const char* recordedFolder, const char* draftsFolder) {
     const int64_t column = context.table.SortColumn();
     bool numeric = false;
     if (!SortableColumn(context, column, &numeric)) return false;
-    struct Table {
+    const bool ascending = context.table.Ascending();
+    const LListFilter& filter = context.filter;
+    LTime start = 0, end = 0;
+    const bool period = LListFilterDays(filter, &start, &end);
+    // As LListFilterTakes decides, on the day and customer the rows keep.
+    const auto takes = [&](const SalesSortedEntry& entry) {
+      if (!filter.shown.empty() && filter.shown == entry.key) return true;
+      return (!period || (entry.day >= start && entry.day <= end)) &&
+             (filter.customer.empty() || filter.customer == entry.customer);
+    };
+    struct Listed {
       const char* folder;
       bool drafts;
-      LFigureList figures;
+      const SalesSortedEntry* entry;
     };
-    std::vector<Table> tables;
+    std::vector<std::shared_ptr<const SalesSortedRows>> kept;  // holds what listed points into
+    std::vector<std::vector<Listed>> parts;
     for (const char* folder : {recordedFolder, draftsFolder}) {
       if (!folder) continue;
-      Table& table = tables.emplace_back(Table{folder, folder == draftsFolder, {}});
-      if (!LReadDocumentFigures(folder, table.figures)) return false;
-      std::sort(table.figures.begin(), table.figures.end(),
-                [](const LDocumentFigures& a, const LDocumentFigures& b) { return LRecordKeyBefore(a.key, b.key); });
+      const bool drafts = folder == draftsFolder;
+      std::shared_ptr<const SalesSortedRows> rows = SortedRows(context, folder, drafts, column, numeric);
+      if (!rows) return false;
+      std::vector<Listed>& part = parts.emplace_back();
+      for (uint32_t at : ascending ? rows->up : rows->down)
+        if (takes(rows->entries[at])) part.push_back({folder, drafts, &rows->entries[at]});
+      kept.push_back(std::move(rows));
     }
-    struct Listed {
-      const Table* table;
-      const std::string* key;
-      LWebTableCell cell;  // the row's sort cell
-      int64_t number;      // the digits of its sort key, for a column ordered as numbers
-    };
+    // Both tables' rows merged in the column's order, the recorded first among equal ones, as
+    // LWebTable orders rows added in that order.
     std::vector<Listed> listed;
+    if (parts.size() == 1) {
+      listed = std::move(parts.front());
+    } else if (parts.size() == 2) {
+      listed.reserve(parts[0].size() + parts[1].size());
+      std::merge(parts[0].begin(), parts[0].end(), parts[1].begin(), parts[1].end(), std::back_inserter(listed),
+                 [&](const Listed& a, const Listed& b) {
+                   const int order = SalesSortedOrder(*a.entry, *b.entry, numeric);
+                   return ascending ? order < 0 : order > 0;
+                 });
+    }
+    const auto [first, last] = context.table.ShownPageRows(listed.size());
+    context.listed = true;
+    for (size_t i = first; i < last; ++i) AddStoredRow(context, listed[i].folder, listed[i].entry->key.c_str(), listed[i].drafts);
+    context.listed = false;
+    return true;
+  }
+
+  // The rows of the table folder (the drafts table when drafts) in the order of column both ways,
+  // kept for the process while the table's change stamp and the day stand (the status column reads
+  // the day); null when the table's figures cannot be had. Made from the figures alone, in key
+  // order, each entry's sort key the one RowSortCell gives its row: a phone's number column differs
+  // from a desktop's, so each keeps its own.
+  std::shared_ptr<const SalesSortedRows> SortedRows(RowContext& context, const char* folder, bool drafts, int64_t column,
+                                                    bool numeric) const {
+    static std::mutex mutex;
+    static auto* kept = new std::unordered_map<std::string, std::shared_ptr<const SalesSortedRows>>;
+    std::string epoch;
+    unsigned long long count = 0;
+    LShortString today;
+    LFormatDate(time(nullptr), today);
+    // The stamp comes before the reading (see LReadTableChangeStamp).
+    const bool stamped = LReadTableChangeStamp(folder, epoch, count);
+    const std::string name = std::string(folder) + '\n' + std::to_string(static_cast<int>(m_kind.kind)) + ' ' +
+                             std::to_string(column) + (context.mobile ? " phone" : " desktop");
+    if (stamped) {
+      std::lock_guard<std::mutex> guard(mutex);
+      auto it = kept->find(name);
+      if (it != kept->end() && it->second->count == count && it->second->epoch == epoch && it->second->today == today.c_str())
+        return it->second;
+    }
+    const std::shared_ptr<const LFigureList> figures = LReadKeptListFigures(folder);
+    if (!figures) return nullptr;
+    auto rows = std::make_shared<SalesSortedRows>();
+    rows->epoch = epoch;
+    rows->count = count;
+    rows->today = today.c_str();
+    rows->entries.reserve(figures->size());
     LInvoiceRecord document;
     LDocumentListRow row;
-    for (const Table& table : tables) {
-      for (const LDocumentFigures& entry : table.figures) {
-        document.Reset();
-        if (!LParseRecordText(entry.text, &document)) continue;
-        document.SetKeys(entry.key.c_str(), entry.key.c_str());
-        // A form's working draft is no draft a user sees.
-        if (table.drafts && LIsWorkingDraft(document)) continue;
-        LReadDocumentListFilterFields(document, row);
-        if (!LListFilterTakes(context.filter, entry.key.c_str(), row.date.c_str(), row.customer.c_str())) continue;
-        // The date, number and customer columns sort on what the filter read; the others read the
-        // whole row.
-        if (column >= 2) LReadDocumentListRow(document, row);
-        LWebTableCell cell = RowSortCell(context, column, document, row, table.drafts);
-        const int64_t number = numeric ? LParseDigitsInText(cell.SortKey()) : 0;
-        listed.push_back({&table, &entry.key, std::move(cell), number});
-      }
+    for (const LDocumentFigures* entry : LFiguresInKeyOrder(*figures)) {
+      document.Reset();
+      if (!LParseRecordText(entry->text, &document)) continue;
+      document.SetKeys(entry->key.c_str(), entry->key.c_str());
+      // A form's working draft is no draft a user sees.
+      if (drafts && LIsWorkingDraft(document)) continue;
+      LReadDocumentListFilterFields(document, row);
+      // The date, number and customer columns sort on what the filter reads; the others read the
+      // whole row.
+      if (column >= 2) LReadDocumentListRow(document, row);
+      const LWebTableCell cell = RowSortCell(context, column, document, row, drafts);
+      SalesSortedEntry& listed = rows->entries.emplace_back();
+      listed.key = entry->key;
+      listed.customer = row.customer.c_str();
+      LParseDateTime(&listed.day, row.date.c_str(), "00:00:00");
+      listed.sortKey = cell.SortKey();
+      listed.number = numeric ? LParseDigitsInText(cell.SortKey()) : 0;
     }
     // As LWebTable orders rows: by the sort keys' digits (a numeric column) or their text ignoring
     // case, in the chosen direction, equal ones in the order they were added.
-    const bool ascending = context.table.Ascending();
-    std::stable_sort(listed.begin(), listed.end(), [&](const Listed& a, const Listed& b) {
-      const int order = numeric ? (a.number < b.number ? -1 : a.number > b.number ? 1 : 0)
-                                : strcasecmp(a.cell.SortKey(), b.cell.SortKey());
-      return ascending ? order < 0 : order > 0;
-    });
-    const auto [first, last] = context.table.ShownPageRows(listed.size());
-    context.listed = true;
-    for (size_t i = first; i < last; ++i) AddStoredRow(context, listed[i].table->folder, listed[i].key->c_str(), listed[i].table->drafts);
-    context.listed = false;
-    return true;
+    rows->up.resize(rows->entries.size());
+    for (uint32_t i = 0; i < rows->up.size(); ++i) rows->up[i] = i;
+    rows->down = rows->up;
+    const auto& entries = rows->entries;
+    std::stable_sort(rows->up.begin(), rows->up.end(),
+                     [&](uint32_t a, uint32_t b) { return SalesSortedOrder(entries[a], entries[b], numeric) < 0; });
+    std::stable_sort(rows->down.begin(), rows->down.end(),
+                     [&](uint32_t a, uint32_t b) { return SalesSortedOrder(entries[a], entries[b], numeric) > 0; });
+    if (stamped) {
+      std::lock_guard<std::mutex> guard(mutex);
+      (*kept)[name] = rows;
+    }
+    return rows;
   }
 
   // Reads the document key of folder and adds its row; nothing when it cannot be read. A page is

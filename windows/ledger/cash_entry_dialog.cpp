@@ -36,6 +36,7 @@
 #include "ui/controls/field_checks.h"
 #include "ui/controls/form_fields.h"
 #include "ui/controls/list_view.h"
+#include "ui/item_lines/account_lines_part.h"
 #include "ui/layout/layout_builders.h"
 #include "ui/window/menus.h"
 #include "ui/window/message_box.h"
@@ -539,13 +540,8 @@ void LCashEntryDlg::OnCellClick(int row, int column) {
 }
 
 void LCashEntryDlg::DeleteSelectedRows(bool ask) {
-  std::vector<int> rows;
-  for (int row = 0; row < LListViewGetRowCount(this, C::kGrid); ++row)
-    if (LListViewIsRowSelected(this, C::kGrid, row)) rows.push_back(row);
+  const std::vector<int> rows = LListViewRowsToDelete(this, C::kGrid, ask);
   if (rows.empty()) return;
-  if (ask && !ConfirmWithTwoButtons(m_view, "Are you sure you want to delete selected items?", "Confirm delete",
-                                    "Delete", "Cancel"))
-    return;
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) m_grid.RemoveRow(static_cast<size_t>(*it));
   LListViewDeleteAllRows(this, C::kGrid);
   ShowGrid();
@@ -651,41 +647,28 @@ void LCashEntryDlg::OnResize(int width, int height) {
   const int m = LLayoutCharWidths(this, 2), line = LLayoutCharHeights(this, 1.23f);
   const int g = LLayoutCharHeights(this, 0.59f), s = LLayoutCharWidths(this, 1);
   const int labelWidth = width / 2 - m, fieldLeft = width / 2, fieldWidth = width - m - fieldLeft;
-  int y = LLayoutCharHeights(this, 0.94f);
+  const int introTop = LLayoutCharHeights(this, 0.94f);
   LSetControlText(this, C::kIntro, WrappedText(this, IntroText(m_opening.payment), width - 2 * m).c_str());
-  LSetControlRect(this, C::kIntro, {m, y, width - 2 * m, 2 * line});
-  y += 2 * line + g;
-  auto row = [&](int label, int control, int lines) {
-    LSetControlRect(this, label, {m, y + 2, labelWidth, line});
-    LSetControlRect(this, control, {fieldLeft, y, fieldWidth, lines * line});
-    y += lines * line + g;
-  };
-  row(C::kDateLabel, C::kDate, 1);
-  if (m_opening.payment) {
-    const int button = LLayoutCharWidths(this, 5);
-    LSetControlRect(this, C::kPayeeLabel, {m, y + 2, labelWidth, line});
-    LSetControlRect(this, C::kPayee, {fieldLeft, y, fieldWidth - 2 * (button + s), line});
-    LSetControlRect(this, C::kSupplierList, {width - m - 2 * button - s, y, button, line});
-    LSetControlRect(this, C::kEditSupplier, {width - m - button, y, button, line});
-    y += line + g;
-  }
-  row(C::kAccountLabel, C::kAccount, 1);
-  row(C::kBalanceLabel, C::kBalance, 1);
-  if (m_opening.payment) row(C::kMethodLabel, C::kMethod, 1);
-  row(C::kAmountLabel, C::kAmount, 1);
-  row(C::kReferenceNumberLabel, C::kReferenceNumber, 1);
+  LSetControlRect(this, C::kIntro, {m, introTop, width - 2 * m, 2 * line});
+  LAccountLinesForm form(this, introTop + 2 * line + g, m, labelWidth, fieldLeft, fieldWidth, line, g);
+  form.Row(C::kDateLabel, C::kDate, 1);
+  if (m_opening.payment)
+    form.NameRow(C::kPayeeLabel, C::kPayee, C::kSupplierList, C::kEditSupplier, LLayoutCharWidths(this, 5), s);
+  form.Row(C::kAccountLabel, C::kAccount, 1);
+  form.Row(C::kBalanceLabel, C::kBalance, 1);
+  if (m_opening.payment) form.Row(C::kMethodLabel, C::kMethod, 1);
+  form.Row(C::kAmountLabel, C::kAmount, 1);
+  form.Row(C::kReferenceNumberLabel, C::kReferenceNumber, 1);
   // The transaction reference shares its half with the cheque number.
   const int quarter = (fieldWidth - 2 * s) / 4;
   const int chequeLabel = std::max(quarter, LMeasureLabelText(this, m_cheque ? "Cheque no.:" : "Check no.:") + s);
   const int referenceWidth = m_opening.payment ? fieldWidth - 2 * s - chequeLabel - quarter : fieldWidth;
-  LSetControlRect(this, C::kReferenceLabel, {m, y + 2, labelWidth, line});
-  LSetControlRect(this, C::kReference, {fieldLeft, y, referenceWidth, line});
-  LSetControlRect(this, C::kChequeLabel, {fieldLeft + referenceWidth + s, y + 2, chequeLabel, line});
-  LSetControlRect(this, C::kCheque, {width - m - quarter, y, quarter, line});
-  y += line + g;
-  row(C::kMemoLabel, C::kMemo, 2);
-  LSetControlRect(this, C::kAllocationLabel, {m, y, width - 2 * m, line});
-  y += line;
+  LSetControlRect(this, C::kChequeLabel, {fieldLeft + referenceWidth + s, form.y + 2, chequeLabel, line});
+  LSetControlRect(this, C::kCheque, {width - m - quarter, form.y, quarter, line});
+  form.Row(C::kReferenceLabel, C::kReference, 1, referenceWidth);
+  form.Row(C::kMemoLabel, C::kMemo, 2);
+  form.Line(C::kAllocationLabel);
+  const int y = form.y;
   const int buttonsTop = height - m - line;
   const int taxRows = m_tracking ? static_cast<int>(std::min<size_t>(m_grid.Totals().rateCount, 5)) : 0;
   const int totalsHeight = (1 + taxRows) * line;
@@ -739,11 +722,6 @@ void LCashEntryDlg::GatherValues(LCashTransactionValues& values) {
   }
 }
 
-void LCashEntryDlg::ShowRefusal(const LOperationOutcome& outcome) {
-  const int control = outcome.control > 0 && LFindControl(m_view, outcome.control) ? outcome.control : C::kGrid;
-  LShowBubbleTip(this, control, outcome.message.c_str(), 2, outcome.title.IsEmpty() ? nullptr : outcome.title.c_str());
-}
-
 bool LCashEntryDlg::OnOK() { return OnRecord(m_print == 1); }
 
 bool LCashEntryDlg::CanClose() {
@@ -761,21 +739,11 @@ bool LCashEntryDlg::CanClose() {
 bool LCashEntryDlg::OnRecord(bool print) {
   LCashTransactionValues values;
   GatherValues(values);
-  LAnswers answers;
   LCashTransactionResult result;
-  LOperationOutcome outcome;
-  for (int round = 0; round < 4; ++round) {
-    outcome = RecordCashTransaction(m_profile, values, answers, result);
-    if (outcome.kind != LOutcomeKind::kQuestion) break;
-    answers.Set(outcome.question, AskWithTwoButtons(m_view, outcome.message.c_str(), outcome.title.c_str(),
-                                                    outcome.yesButton.c_str(), outcome.noButton.c_str()));
-  }
-  switch (outcome.kind) {
-    case LOutcomeKind::kSaved: break;
-    case LOutcomeKind::kRefused: ShowRefusal(outcome); return false;
-    case LOutcomeKind::kFailed: LShowErrorMessage(this, outcome.message.c_str()); return false;
-    default: return false;
-  }
+  const LOperationOutcome outcome = LRecordAccountLines(this, C::kGrid, 4, [&](LAnswers& answers) {
+    return RecordCashTransaction(m_profile, values, answers, result);
+  });
+  if (!outcome.IsSaved()) return false;
   m_recorded.push_back(result.reference.c_str());
   m_recordedDates.push_back(values.date.c_str());
   if (m_opening.closeAfterRecording || !m_editedCheque.IsEmpty()) {

@@ -118,7 +118,6 @@ class LCashEntryDlg : public LResizableDialog, public LListViewExtColumnHandler 
   void PickSupplier();
   void EditSupplier();
   bool OnRecord(bool print);
-  void ShowRefusal(const LOperationOutcome& outcome);
   bool ChequeMethod();
   std::string PayeeText();
   int64_t AmountShown();

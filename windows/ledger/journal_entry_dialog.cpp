@@ -22,6 +22,7 @@
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/edit_controls.h"
+#include "ui/item_lines/account_lines_part.h"
 #include "ui/layout/layout_builders.h"
 #include "ui/window/menus.h"
 #include "ui/window/message_box.h"
@@ -169,18 +170,15 @@ void LJournalEntryDlg::OnResize(int width, int height) {
     LGetStaticText(this, label, text);
     labelWidth = std::max(labelWidth, LMeasureLabelText(this, text) + 2 * s);
   }
+  // The form runs to the right margin; its fields stop at 50 characters but the memo's.
   const int fieldLeft = m + labelWidth, fieldWidth = std::min(width - m - fieldLeft, LLayoutCharWidths(this, 50));
-  auto row = [&](int label, int control, int lines, int controlWidth) {
-    LSetControlRect(this, label, {m, y + 2, labelWidth, line});
-    LSetControlRect(this, control, {fieldLeft, y, controlWidth, lines * line});
-    y += lines * line + g;
-  };
-  row(J::kDateLabel, J::kDate, 1, std::min(fieldWidth, LLayoutCharWidths(this, 19)));
-  row(J::kJournalLabel, J::kJournal, 1, std::min(fieldWidth, LLayoutCharWidths(this, 19)));
-  row(J::kReferenceLabel, J::kReference, 1, fieldWidth);
-  row(J::kMemoLabel, J::kMemo, 2, width - m - fieldLeft);
-  LSetControlRect(this, J::kAllocationLabel, {m, y, width - 2 * m, line});
-  y += line + g;
+  LAccountLinesForm form(this, y, m, labelWidth, fieldLeft, width - m - fieldLeft, line, g);
+  form.Row(J::kDateLabel, J::kDate, 1, std::min(fieldWidth, LLayoutCharWidths(this, 19)));
+  form.Row(J::kJournalLabel, J::kJournal, 1, std::min(fieldWidth, LLayoutCharWidths(this, 19)));
+  form.Row(J::kReferenceLabel, J::kReference, 1, fieldWidth);
+  form.Row(J::kMemoLabel, J::kMemo, 2);
+  form.Line(J::kAllocationLabel);
+  y = form.y + g;
 
   // The bottom row: Help at the left, Record and Cancel at the right; the row of the grid's
   // buttons beside them when there is room, else one row higher from the left margin.
@@ -350,17 +348,13 @@ void LJournalEntryDlg::OnEndEdit(int, int row, int column, const char* text, LCo
 }
 
 void LJournalEntryDlg::OnCellClick(int row, int column) {
-  if (column != J::kColImage || row < 0 || static_cast<size_t>(row) >= m_rows.size()) return;
-  m_rows.erase(m_rows.begin() + row);
+  if (!LEraseClickedRow(row, column, J::kColImage, m_rows)) return;
   ShowRows();
   Refresh();
 }
 
 void LJournalEntryDlg::RemoveSelected(bool ask) {
-  const std::vector<int> rows = LListViewRowsToDelete(this, J::kGrid, ask);
-  if (rows.empty()) return;
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-    if (static_cast<size_t>(*it) < m_rows.size()) m_rows.erase(m_rows.begin() + *it);
+  if (!LEraseChosenRows(this, J::kGrid, ask, m_rows)) return;
   LListViewSelectRow(this, J::kGrid, -1);
   ShowRows();
   Refresh();
@@ -455,29 +449,14 @@ void LJournalEntryDlg::UpdateCommandStates() {
   UpdateTemplateButton();
 }
 
-void LJournalEntryDlg::ShowRefusal(const LOperationOutcome& outcome) {
-  const int control = outcome.control > 0 && LFindControl(m_view, outcome.control) ? outcome.control : J::kGrid;
-  LShowBubbleTip(this, control, outcome.message.c_str(), 2, outcome.title.IsEmpty() ? nullptr : outcome.title.c_str());
-}
-
 bool LJournalEntryDlg::OnOK() {
   LJournalEntryValues values;
   GatherValues(values);
-  LAnswers answers;
-  LOperationOutcome outcome;
   LJournalEntryResult result;
-  for (int round = 0; round < 4; ++round) {
-    outcome = RecordJournalEntry(m_profile, values, answers, result);
-    if (outcome.kind != LOutcomeKind::kQuestion) break;
-    answers.Set(outcome.question, AskWithTwoButtons(m_view, outcome.message.c_str(), outcome.title.c_str(),
-                                                    outcome.yesButton.c_str(), outcome.noButton.c_str()));
-  }
-  switch (outcome.kind) {
-    case LOutcomeKind::kSaved: break;
-    case LOutcomeKind::kRefused: ShowRefusal(outcome); return false;
-    case LOutcomeKind::kFailed: LShowErrorMessage(this, outcome.message.c_str()); return false;
-    default: return false;
-  }
+  const LOperationOutcome outcome = LRecordAccountLines(this, J::kGrid, 4, [&](LAnswers& answers) {
+    return RecordJournalEntry(m_profile, values, answers, result);
+  });
+  if (!outcome.IsSaved()) return false;
   if (Editing()) return true;
   // A new entry: the dialog is ready for the next one, its date, journal, reference and memo kept.
   LShowInfoMessage(this, "Transaction was successfully recorded.", "Success");

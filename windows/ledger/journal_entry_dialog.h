@@ -88,7 +88,6 @@ class LJournalEntryDlg : public LResizableDialog, public LListViewExtColumnHandl
   void OnTemplateButton();
   void SaveTemplate();
   void UseTemplate();
-  void ShowRefusal(const LOperationOutcome& outcome);
 
   LProfile& m_profile;
   LShortString m_storedReference;

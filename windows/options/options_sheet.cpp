@@ -33,11 +33,12 @@ LBusinessWindowCommand g_chartOfAccounts = nullptr;
 LBusinessWindowCommand g_linkedAccounts = nullptr;
 LMultipleBusinessesRunner g_multipleBusinesses = nullptr;
 
-constexpr int kFirstOwnId = 11000, kFirstLabelId = 12000;
+constexpr int kFirstOwnId = 11000, kFirstLabelId = 12000, kFirstOutlineId = 13500;
 
-// The page's rows as the field dialogs lay them out, with two more kinds: a control across the
-// whole row (kLOptionsFullRow: check boxes, lists) and a row of buttons at their own widths
-// (kLOptionsButtonRow). Every row is laid out from the measured label column.
+// The page's rows as the field dialogs lay them out, with more kinds: a control across the whole
+// row (kLOptionsFullRow: check boxes, lists), a row of buttons at their own widths
+// (kLOptionsButtonRow) and group boxes around rows (kLOptionsGroupRow to kLOptionsGroupEnd). Every
+// row is laid out from the measured label column; a trailing pull-down is as wide as a choice.
 void LayOutPageRows(LWindow* w, const std::vector<LFieldRow>& rows) {
   std::vector<int> labels;
   for (const LFieldRow& row : rows)
@@ -50,12 +51,41 @@ void LayOutPageRows(LWindow* w, const std::vector<LFieldRow>& rows) {
   root.BeginForWindow(w);
   root.BeginRow();
   root.Add(new LGUILayoutControlElement(-1, margin, rowGap * 2));
+  // The open group boxes, innermost last; a row goes into the innermost, or the page's margins.
+  std::vector<LGUILayoutGroupBoxTable*> groups;
+  auto table = [&]() -> LGUILayoutTable& {
+    return groups.empty() ? static_cast<LGUILayoutTable&>(root) : *groups.back();
+  };
+  auto edge = [&]() {
+    if (groups.empty()) root.Add(new LGUILayoutControlElement(-1, margin, field));
+  };
+  auto endGroup = [&]() {
+    groups.back()->Finish(w);
+    groups.pop_back();
+    table().BeginRow();
+    table().Add(new LGUILayoutControlElement(-1, groups.empty() ? margin : 0, rowGap));
+  };
   for (const LFieldRow& row : rows) {
+    if (row.label == kLOptionsGroupEnd) {
+      if (!groups.empty()) endGroup();
+      continue;
+    }
     const bool choice = LFindPullDown(w, row.control) || LFindComboBox(w, row.control);
     const float lines = choice && row.lines < kLChoiceRowLines ? kLChoiceRowLines : row.lines;
     const int height = LLayoutCharHeights(w, lines);
-    root.BeginRow();
-    root.Add(new LGUILayoutControlElement(-1, margin, field));
+    LGUILayoutTable& into = table();
+    into.BeginRow();
+    edge();
+    if (row.label == kLOptionsGroupRow) {
+      auto* group = new LGUILayoutGroupBoxTable(row.control);
+      group->BeginForWindow(w);
+      group->m_geometry.colSpan = 5;
+      group->m_geometry.hStretch = 100;
+      into.Add(group);
+      edge();
+      groups.push_back(group);
+      continue;
+    }
     if (row.label == kLOptionsButtonRow) {
       auto* buttons = new LGUILayoutRowTable(w);
       for (int id : {row.control, row.trailing, row.trailing2}) {
@@ -70,27 +100,29 @@ void LayOutPageRows(LWindow* w, const std::vector<LFieldRow>& rows) {
       buttons->Add(new LGUILayoutControlElement(-1, 0, field, 100, 0));
       buttons->m_geometry.colSpan = 3;
       buttons->m_geometry.hStretch = 100;
-      root.Add(buttons);
+      into.Add(buttons);
     } else if (row.label == kLOptionsFullRow) {
       auto* whole = new LGUILayoutControlElement(row.control, labelWidth + gap + 24 * cw, height, 100, row.vStretch);
       whole->m_geometry.colSpan = 3;
-      root.Add(whole);
+      into.Add(whole);
     } else {
-      root.Add(new LGUILayoutControlElement(row.label, labelWidth, field));
-      root.Add(new LGUILayoutControlElement(-1, gap, field));
-      root.Add(new LGUILayoutControlElement(row.control, 24 * cw, height, 100, row.vStretch));
+      into.Add(new LGUILayoutControlElement(row.label, labelWidth, field));
+      into.Add(new LGUILayoutControlElement(-1, gap, field));
+      into.Add(new LGUILayoutControlElement(row.control, 24 * cw, height, 100, row.vStretch));
     }
     if (row.trailing && row.label != kLOptionsButtonRow) {
-      root.Add(new LGUILayoutControlElement(-1, gap, field));
-      root.Add(new LGUILayoutControlElement(row.trailing, LLayoutCharWidths(w, 4), field));
+      const bool pullDown = LFindPullDown(w, row.trailing) != nullptr;
+      into.Add(new LGUILayoutControlElement(-1, gap, field));
+      into.Add(new LGUILayoutControlElement(row.trailing, LLayoutCharWidths(w, pullDown ? 18 : 4), height));
     } else {
-      root.Add(new LGUILayoutControlElement(-1, 0, field));
-      root.Add(new LGUILayoutControlElement(-1, 0, field));
+      into.Add(new LGUILayoutControlElement(-1, 0, field));
+      into.Add(new LGUILayoutControlElement(-1, 0, field));
     }
-    root.Add(new LGUILayoutControlElement(-1, margin, field));
-    root.BeginRow();
-    root.Add(new LGUILayoutControlElement(-1, margin, rowGap));
+    edge();
+    into.BeginRow();
+    into.Add(new LGUILayoutControlElement(-1, groups.empty() ? margin : 0, rowGap));
   }
+  while (!groups.empty()) endGroup();
   root.Finish(w);
 }
 
@@ -116,7 +148,7 @@ LBusinessWindowCommand LOptionsLinkedAccountsCommand() { return g_linkedAccounts
 // ---- The table page -----------------------------------------------------------------------------
 
 LTablePage::LTablePage(LProfile& profile, const LSettingsPageRow& row, const char* helpTopic)
-    : LOptionsPage(profile), m_row(row), m_helpTopic(helpTopic) {
+    : LOptionsPage(profile), m_row(row), m_helpTopic(helpTopic), m_outline(LOptionsPageOutline(row.name)) {
   auto choices = [](const LSettingsField& field) {
     int n = 0;
     while (field.radios && field.choices && field.choices[n]) ++n;
@@ -139,26 +171,41 @@ LTablePage::LTablePage(LProfile& profile, const LSettingsPageRow& row, const cha
 
 LDialogTemplate LTablePage::Template() { return LFieldPageTemplate("", 420, 300, &LTablePage::Layout); }
 
+const LOptionsOutlineEntry* LTablePage::OutlineOf(const char* field) const {
+  if (!m_outline) return nullptr;
+  for (const LOptionsOutlineEntry& entry : *m_outline)
+    if (entry.kind == LOptionsOutlineEntry::kField && strcmp(entry.field, field) == 0) return &entry;
+  return nullptr;
+}
+
 void LTablePage::Layout(LWindow* w, int, int, bool) {
   auto* page = static_cast<LTablePage*>(w);
   std::vector<LFieldRow> rows;
   for (int i = 0; i < page->m_row.fieldCount; ++i) {
     const LSettingsField& field = page->m_row.fields[i];
     const int id = page->m_ids[i];
-    std::string label = std::string(field.label) + ":";
+    const LOptionsOutlineEntry* entry = page->OutlineOf(field.name);
+    const bool captioned = entry && entry->text;
+    const bool unlabelled = captioned && !*entry->text;
+    const std::string label = captioned ? std::string(entry->text) : std::string(field.label) + ":";
+    const int labelId = unlabelled ? -1 : page->m_labels[i];
     switch (field.kind) {
       case LSettingKind::kFlag:
-        LCreateLayoutCheckBox(w, id, field.label);
+        LCreateLayoutCheckBox(w, id, captioned ? entry->text : field.label);
         rows.push_back({kLOptionsFullRow, id});
         continue;
       case LSettingKind::kChoice:
         if (field.radios) {
-          LFieldLabel(w, page->m_labels[i], label.c_str());
+          if (!unlabelled) LFieldLabel(w, labelId, label.c_str());
           LStartRadioGroup(w);
-          for (int c = 0; field.choices[c]; ++c) {
-            LCreateLayoutRadioButton(w, id + c, field.choices[c]);
-            rows.push_back({c == 0 ? page->m_labels[i] : -1, id + c});
-          }
+          int count = 0;
+          for (int c = 0; field.choices[c]; ++c, ++count)
+            LCreateLayoutRadioButton(w, id + c, entry && entry->choices ? entry->choices[c] : field.choices[c]);
+          std::vector<int> order;
+          for (int k = 0; entry && entry->order && entry->order[k] >= 0; ++k) order.push_back(entry->order[k]);
+          if (order.empty())
+            for (int c = 0; c < count; ++c) order.push_back(c);
+          for (size_t k = 0; k < order.size(); ++k) rows.push_back({k == 0 ? labelId : -1, id + order[k]});
           continue;
         }
         LCreateLayoutPullDown(w, id);
@@ -180,13 +227,60 @@ void LTablePage::Layout(LWindow* w, int, int, bool) {
       case LSettingKind::kReal: LCreateLayoutUpDownInput(w, id, LEditFlags()); break;
       default: LCreateLayoutTextInput(w, id, LEditFlags()); break;
     }
-    LFieldLabel(w, page->m_labels[i], label.c_str());
-    LFieldRow row{page->m_labels[i], id};
+    // A control beside the one before takes that row's end.
+    if (entry && entry->beside && !rows.empty()) {
+      rows.back().trailing = id;
+      continue;
+    }
+    if (!unlabelled) LFieldLabel(w, labelId, label.c_str());
+    LFieldRow row{unlabelled ? kLOptionsFullRow : labelId, id};
     if (field.kind == LSettingKind::kLines) row.lines = 3.6f;
     rows.push_back(row);
   }
   page->AddControls(rows);
+  if (page->m_outline) page->ArrangeByOutline(rows);
   LayOutPageRows(w, rows);
+}
+
+// The rows in the outline's order, within its group boxes and among its texts; the rows it does
+// not name keep their order after it.
+void LTablePage::ArrangeByOutline(std::vector<LFieldRow>& rows) {
+  std::vector<LFieldRow> arranged;
+  std::vector<bool> taken(rows.size(), false);
+  auto take = [&](int first, int count) {
+    for (size_t k = 0; k < rows.size(); ++k) {
+      if (taken[k] || rows[k].label == kLOptionsGroupRow || rows[k].label == kLOptionsGroupEnd) continue;
+      if (rows[k].control >= first && rows[k].control < first + count) {
+        taken[k] = true;
+        arranged.push_back(rows[k]);
+      }
+    }
+  };
+  int made = 0;
+  for (const LOptionsOutlineEntry& entry : *m_outline) {
+    switch (entry.kind) {
+      case LOptionsOutlineEntry::kField: {
+        const LSettingsField* field = LFindSettingsField(m_row, entry.field);
+        int count = 0;
+        while (field && field->radios && field->choices && field->choices[count]) ++count;
+        if (field) take(ControlOf(entry.field), count > 0 ? count : 1);
+        break;
+      }
+      case LOptionsOutlineEntry::kControl: take(entry.control, 1); break;
+      case LOptionsOutlineEntry::kGroup:
+        LCreateLayoutGroupBox(this, kFirstOutlineId + made, entry.text);
+        arranged.push_back({kLOptionsGroupRow, kFirstOutlineId + made++});
+        break;
+      case LOptionsOutlineEntry::kEnd: arranged.push_back({kLOptionsGroupEnd, 0}); break;
+      case LOptionsOutlineEntry::kText:
+        LCreateLayoutStaticText(this, kFirstOutlineId + made, entry.text);
+        arranged.push_back({kLOptionsFullRow, kFirstOutlineId + made++});
+        break;
+    }
+  }
+  for (size_t k = 0; k < rows.size(); ++k)
+    if (!taken[k]) arranged.push_back(rows[k]);
+  rows = arranged;
 }
 
 void LTablePage::OnCreate() { Fill(); }

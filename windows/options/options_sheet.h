@@ -10,6 +10,7 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,8 +43,30 @@ enum LOptionsPageIndex : unsigned {
 // Kinds of rows of a table page beside a label's (LFieldRow::label): a control across the row, and
 // a row of buttons (control, trailing, trailing2) at their own widths.
 inline constexpr int kLOptionsFullRow = -2, kLOptionsButtonRow = -3;
+// A group box around the rows that follow (control: the box), up to its end row; groups nest.
+inline constexpr int kLOptionsGroupRow = -4, kLOptionsGroupEnd = -5;
 // Lays rows out as the table pages do, for pages that make their own controls.
 void LLayOutOptionsPageRows(LWindow* w, const std::vector<LFieldRow>& rows);
+
+// How a table page draws its rows: its group boxes, the captions of its fields, its texts and the
+// order of it all. An entry names a field of the page's row (its label or check box caption, the
+// radio buttons' captions by choice index and the order they are shown in), a control of the
+// page's own, the start or end of a group box, or a line of text across the page. Rows no entry
+// names follow in their own order.
+struct LOptionsOutlineEntry {
+  enum Kind : uint8_t { kField, kControl, kGroup, kEnd, kText };
+  Kind kind = kField;
+  const char* field = nullptr;   // kField
+  const char* text = nullptr;    // kField: the caption ("" for none: the control takes the row); kGroup,
+                                 // kText: the title or the text
+  int control = 0;               // kControl
+  const char* const* choices = nullptr;  // kField of radio buttons: their captions by choice index
+  const int* order = nullptr;    // kField of radio buttons: choice indexes in the order shown, -1 ends
+  bool beside = false;           // kField: the control joins the row before it
+};
+using LOptionsOutline = std::vector<LOptionsOutlineEntry>;
+// The outline of a settings page row by its name; null for a page drawn in its fields' order.
+const LOptionsOutline* LOptionsPageOutline(const char* rowName);
 
 // A page of the sheet for one business.
 class LOptionsPage : public LSettingsPage {
@@ -100,9 +123,12 @@ class LTablePage : public LOptionsPage {
 
  private:
   static void Layout(LWindow* w, int, int, bool);
+  const LOptionsOutlineEntry* OutlineOf(const char* field) const;
+  void ArrangeByOutline(std::vector<LFieldRow>& rows);
   void ShowReal(int field, const std::string& value);
   const LSettingsPageRow& m_row;
   const char* m_helpTopic;
+  const LOptionsOutline* m_outline;
   std::vector<int> m_ids;          // per field: its control
   std::vector<int> m_labels;       // per field: its label (0 for a check box)
   std::vector<LUpDownNumber> m_numbers;  // per field: the stepper of a real number

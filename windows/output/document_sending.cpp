@@ -91,6 +91,17 @@ void LoadParty(LDocumentOutputKind kind, LProfile& profile, const char* number, 
     party.found = *n && profile.m_customers && party.record.Load(profile.m_customers->Folder(), n);
     return;
   }
+  if (kind == K::kReceipt) {
+    // A receipt is a payment's record, kept under its number.
+    LShortString payments;
+    LDataRecord payment;
+    party.found = *n && profile.m_dataStore && profile.m_dataStore->OpenTable(payments, "Payments") &&
+                  payment.Load(payments.c_str(), n);
+    payment.GetString("Customer", "", party.name);
+    if (!party.name.IsEmpty() && profile.m_customers)
+      (void)party.record.Load(profile.m_customers->Folder(), party.name.c_str());
+    return;
+  }
   switch (kind) {
     case K::kQuote: FindPartyName<LQuoteRecord, FindQuoteByNumber>(profile, n, "Customer", party); break;
     case K::kSalesOrder: FindPartyName<LOrderRecord, FindOrderByNumber>(profile, n, "Customer", party); break;
@@ -114,7 +125,7 @@ void LoadParty(LDocumentOutputKind kind, LProfile& profile, const char* number, 
 // "<prefix><name>" cut to limit bytes (at a whole character) and "..." appended, or bare when
 // there is no name.
 void RememberCaption(const char* prefix, const char* bare, const char* name, size_t limit, LShortString& out) {
-  if (!name || !*name) {
+  if (!prefix || !name || !*name) {
     out = bare;
     return;
   }
@@ -146,7 +157,22 @@ struct LEmailPlan {
   size_t captionLimit = 50;
   bool log = false;  // InvLog lines (invoices)
   const char* instructions = nullptr;  // shipping labels: what the label prints as its instructions
+  bool showsInvalidAddress = false;    // a known party without a valid address is told so at once
+  int detailsMode = 0;                 // the details prompt's: 0 invoice, 1 payment, 2 refund
 };
+
+// The print job of a document sent by number: a receipt is drawn in the size the Receipts page
+// chose.
+void SendingJobOf(LDocumentOutputKind kind, LProfile& profile, const char* number, const char* instructions,
+                  LDocumentJob& document) {
+  document.business = &profile;
+  document.number = number;
+  document.labelInstructions = instructions;
+  if (kind != LDocumentOutputKind::kReceipt) return;
+  LDataRecord receipt;
+  (void)LReadMiscRecord(profile, kMiscReceipt, receipt);
+  document.envelope = receipt.GetBool("SmallReceipt", false);
+}
 
 bool EmailByNumber(const LEmailPlan& plan, LProfile& profile, const char* number, const LEmailRecipient& to,
                    LWindow* owner, LShortString& message) {
@@ -171,7 +197,7 @@ bool EmailByNumber(const LEmailPlan& plan, LProfile& profile, const char* number
     bool remember = true;
     const bool confirmed =
         plan.prompt == LPrompt::kDetails
-            ? AskEmailDetails(owner, &address, &remember, &attachAsPdf, &comment, caption.c_str(), 0)
+            ? AskEmailDetails(owner, &address, &remember, &attachAsPdf, &comment, caption.c_str(), plan.detailsMode)
             : LAskEmailAddress(owner, &address, &remember, &comment, caption.c_str());
     if (!confirmed) return false;
     if (remember) party.Remember("Email", address.c_str());
@@ -189,7 +215,7 @@ bool EmailByNumber(const LEmailPlan& plan, LProfile& profile, const char* number
                                     : "Email could not be sent to %s.  You must first provide a valid email address "
                                       "for this customer.",
                      party.name.c_str());
-    if (owner && !party.name.IsEmpty() && plan.kind == LDocumentOutputKind::kSalesOrder) {
+    if (owner && !party.name.IsEmpty() && plan.showsInvalidAddress) {
       LMessageBox box(DocumentSendingViewOf(owner), message.c_str(), "Failed to Send Email.");
       box.m_style = kLAlertCritical;
       (void)box.Show();
@@ -199,9 +225,7 @@ bool EmailByNumber(const LEmailPlan& plan, LProfile& profile, const char* number
   }
 
   LDocumentJob document;
-  document.business = &profile;
-  document.number = n;
-  document.labelInstructions = plan.instructions;
+  SendingJobOf(plan.kind, profile, n, plan.instructions, document);
   LShortString subject;
   LLongString body, html;
   if (attachAsPdf) {
@@ -210,7 +234,10 @@ bool EmailByNumber(const LEmailPlan& plan, LProfile& profile, const char* number
     // The comment goes into the HTML as text; its line breaks are kept as line breaks.
     comment.ReplaceAll("\r\n", "\n");
     comment.ReplaceAll("\n", "<br>");
-    BuildInvoiceHtmlEmailBody(profile, n, comment.c_str(), subject, html, body);
+    if (plan.kind == LDocumentOutputKind::kReceipt)
+      BuildReceiptHtmlEmailBody(profile, n, comment.c_str(), subject, html, body);
+    else
+      BuildInvoiceHtmlEmailBody(profile, n, comment.c_str(), subject, html, body);
   }
   if (to.presetMessage && *to.presetMessage) body.Assign(to.presetMessage);
   std::pair<LDocumentOutputKind, LDocumentEmailJob> job;
@@ -267,9 +294,7 @@ bool FaxByNumber(LDocumentOutputKind kind, LProfile& profile, const char* number
     return false;
   }
   LDocumentJob document;
-  document.business = &profile;
-  document.number = n;
-  document.labelInstructions = instructions;
+  SendingJobOf(kind, profile, n, instructions, document);
   std::pair<LDocumentOutputKind, LDocumentFaxJob> job;
   job.first = kind;
   job.second.number = fax.c_str();
@@ -286,6 +311,13 @@ bool FaxByNumber(LDocumentOutputKind kind, LProfile& profile, const char* number
     (void)LRunFaxSettingsDlg(owner);
   }
   return false;
+}
+
+bool ReceiptIsRefund(LProfile& profile, const char* number) {
+  LShortString payments;
+  LDataRecord payment;
+  return number && profile.m_dataStore && profile.m_dataStore->OpenTable(payments, "Payments") &&
+         payment.Load(payments.c_str(), number) && payment.GetBool("IsRefund", false);
 }
 
 LEmailPlan PlanOf(LDocumentOutputKind kind) {
@@ -366,7 +398,20 @@ bool EmailQuoteWithMessage(LProfile& profile, const char* number, const LEmailRe
 
 bool EmailSalesOrderToCustomer(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
                                LShortString& message) {
-  return EmailByNumber(PlanOf(LDocumentOutputKind::kSalesOrder), profile, number, to, owner, message);
+  LEmailPlan plan = PlanOf(LDocumentOutputKind::kSalesOrder);
+  plan.showsInvalidAddress = true;
+  return EmailByNumber(plan, profile, number, to, owner, message);
+}
+
+bool EmailReceiptToCustomer(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
+                            LShortString& message) {
+  LEmailPlan plan = PlanOf(LDocumentOutputKind::kReceipt);
+  plan.prompt = LPrompt::kDetails;
+  plan.rememberPrefix = nullptr;
+  plan.rememberBare = "Save as customer email";
+  plan.showsInvalidAddress = true;
+  plan.detailsMode = ReceiptIsRefund(profile, number) ? 2 : 1;
+  return EmailByNumber(plan, profile, number, to, owner, message);
 }
 
 bool EmailCreditNoteToCustomer(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
@@ -394,6 +439,9 @@ bool FaxQuoteToCustomer(LProfile& profile, const char* number, LWindow* owner, L
 }
 bool FaxCreditNoteToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error) {
   return FaxByNumber(LDocumentOutputKind::kCreditNote, profile, number, owner, error, false);
+}
+bool FaxReceiptToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error) {
+  return FaxByNumber(LDocumentOutputKind::kReceipt, profile, number, owner, error, false);
 }
 bool FaxPurchaseOrder(LProfile& profile, const char* number, LWindow* owner, LShortString& error) {
   return FaxByNumber(LDocumentOutputKind::kPurchaseOrder, profile, number, owner, error, false);

@@ -39,6 +39,9 @@ bool EmailQuoteWithMessage(LProfile& profile, const char* number, const LEmailRe
                            LShortString& message);
 bool EmailSalesOrderToCustomer(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
                                LShortString& message);
+// A receipt (a payment's number) to the payment's customer, with the e-mail details.
+bool EmailReceiptToCustomer(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
+                            LShortString& message);
 bool EmailCreditNoteToCustomer(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
                                LShortString& message);
 bool EmailPurchaseOrder(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
@@ -60,6 +63,7 @@ bool FaxSalesOrderToCustomer(LProfile& profile, const char* number, LWindow* own
 bool FaxQuoteToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error);
 bool FaxCreditNoteToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error);
 bool FaxPurchaseOrder(LProfile& profile, const char* number, LWindow* owner, LShortString& error);
+bool FaxReceiptToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error);
 bool FaxPackingSlipToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error);
 bool FaxShippingLabelToCustomer(LProfile& profile, const char* number, const char* instructions, LWindow* owner,
                                 LShortString& error);

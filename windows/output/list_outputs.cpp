@@ -36,7 +36,7 @@ void LEmailListed(LWindow* owner, const std::vector<std::string>& numbers, const
   LShortString error;
   if (numbers.size() < 2) {
     LEmailRecipient to;
-    to.alwaysAsk = true;
+    to.alwaysAsk = email.asksForOne;
     to.askWhenInvalid = true;
     if (!email.send(numbers.front().c_str(), to, error) && email.showsSingleFailure) ShowListEmailFailure(owner, error);
     return;

@@ -31,9 +31,10 @@ struct LListEmail {
   bool stopsAtFailure = true;      // with one address for all, the first failure ends the run
   bool showsStopFailure = false;   // ... and its reason is shown
   bool asksWhenOneForAll = false;  // the prompt for an invalid address also with one address for all
+  bool asksForOne = true;          // one document: the prompt always (else only for an invalid address)
 };
 
-// One number: the address prompt, always shown. Several: the e-mail-to-many dialog once, then each
+// One number: the address prompt, shown always or where email says. Several: the e-mail-to-many dialog once, then each
 // document to the one address or to its party's own, a party without one prompted for as the
 // dialog says. A failure shows "Failed to Send Email." with its reason where email says so.
 void LEmailListed(LWindow* owner, const std::vector<std::string>& numbers, const LListEmail& email);

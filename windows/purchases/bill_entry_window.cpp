@@ -34,6 +34,7 @@
 #include "ui/controls/edit_controls.h"
 #include "ui/controls/field_checks.h"
 #include "ui/controls/list_view.h"
+#include "ui/item_lines/account_lines_part.h"
 #include "ui/layout/layout_builders.h"
 #include "ui/window/menus.h"
 #include "ui/window/message_box.h"
@@ -249,29 +250,18 @@ void LBillEntryWindow::OnResize(int width, int height) {
   if (width < LLayoutCharWidths(this, 40) || height < LLayoutCharHeights(this, 30)) return;
   const int m = LLayoutCharWidths(this, 1.75f), line = LLayoutCharHeights(this, 1.23f);
   const int g = LLayoutCharHeights(this, 0.4f), s = LLayoutCharWidths(this, 1);
-  const int labelWidth = width / 2 - m, fieldLeft = width / 2, fieldWidth = width - m - fieldLeft;
-  int y = m;
-  auto row = [&](int label, int control, int lines) {
-    LSetControlRect(this, label, {m, y + 2, labelWidth, line});
-    LSetControlRect(this, control, {fieldLeft, y, fieldWidth, lines * line});
-    y += lines * line + g;
-  };
-  row(B::kDateLabel, B::kDate, 1);
-  row(B::kDueDateLabel, B::kDueDate, 1);
-  const int button = LLayoutCharWidths(this, 5);
-  LSetControlRect(this, B::kSupplierLabel, {m, y + 2, labelWidth, line});
-  LSetControlRect(this, B::kSupplier, {fieldLeft, y, fieldWidth - 2 * (button + s), line});
-  LSetControlRect(this, B::kSupplierList, {width - m - 2 * button - s, y, button, line});
-  LSetControlRect(this, B::kEditSupplier, {width - m - button, y, button, line});
-  y += line + g;
-  row(B::kAddressLabel, B::kAddress, 3);
-  row(B::kPayableLabel, B::kPayable, 1);
-  row(B::kBalanceLabel, B::kBalance, 1);
-  row(B::kAmountLabel, B::kAmount, 1);
-  row(B::kReferenceLabel, B::kReference, 1);
-  row(B::kMemoLabel, B::kMemo, 2);
-  LSetControlRect(this, B::kAllocationLabel, {m, y, width - 2 * m, line});
-  y += line;
+  LAccountLinesForm form(this, m, m, width / 2 - m, width / 2, width - m - width / 2, line, g);
+  form.Row(B::kDateLabel, B::kDate, 1);
+  form.Row(B::kDueDateLabel, B::kDueDate, 1);
+  form.NameRow(B::kSupplierLabel, B::kSupplier, B::kSupplierList, B::kEditSupplier, LLayoutCharWidths(this, 5), s);
+  form.Row(B::kAddressLabel, B::kAddress, 3);
+  form.Row(B::kPayableLabel, B::kPayable, 1);
+  form.Row(B::kBalanceLabel, B::kBalance, 1);
+  form.Row(B::kAmountLabel, B::kAmount, 1);
+  form.Row(B::kReferenceLabel, B::kReference, 1);
+  form.Row(B::kMemoLabel, B::kMemo, 2);
+  form.Line(B::kAllocationLabel);
+  const int y = form.y;
   const int buttonsTop = height - m - line;
   const int taxRows = m_tracking ? std::min(m_rateCount, 5) : 0;
   const int totalsHeight = (1 + taxRows) * line;
@@ -597,17 +587,13 @@ void LBillEntryWindow::OnEndEdit(int, int row, int column, const char* text, LCo
 }
 
 void LBillEntryWindow::OnCellClick(int row, int column) {
-  if (column != B::kColDelete || row < 0 || static_cast<size_t>(row) >= m_lines.size()) return;
-  m_lines.erase(m_lines.begin() + row);
+  if (!LEraseClickedRow(row, column, B::kColDelete, m_lines)) return;
   ShowLines();
   Recalculate();
 }
 
 void LBillEntryWindow::DeleteLines(bool ask) {
-  const std::vector<int> rows = LListViewRowsToDelete(this, B::kLines, ask);
-  if (rows.empty()) return;
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-    if (static_cast<size_t>(*it) < m_lines.size()) m_lines.erase(m_lines.begin() + *it);
+  if (!LEraseChosenRows(this, B::kLines, ask, m_lines)) return;
   ShowLines();
   Recalculate();
 }
@@ -749,11 +735,6 @@ void LBillEntryWindow::UpdateCommandStates() {
   LEnableControl(this, B::kRemove, LListViewGetSelectedCount(this, B::kLines) > 0);
 }
 
-void LBillEntryWindow::ShowRefusal(const LOperationOutcome& outcome) {
-  const int control = outcome.control > 0 && LFindControl(m_view, outcome.control) ? outcome.control : B::kLines;
-  LShowBubbleTip(this, control, outcome.message.c_str(), 2, outcome.title.IsEmpty() ? nullptr : outcome.title.c_str());
-}
-
 bool LBillEntryWindow::OnOK() {
   LBillEntryValues values;
   GatherValues(values);
@@ -767,20 +748,9 @@ bool LBillEntryWindow::OnOK() {
       (void)options.Commit();
     }
   }
-  LAnswers answers;
-  LOperationOutcome outcome;
-  for (int round = 0; round < 4; ++round) {
-    outcome = RecordBill(m_profile, values, answers);
-    if (outcome.kind != LOutcomeKind::kQuestion) break;
-    answers.Set(outcome.question, AskWithTwoButtons(m_view, outcome.message.c_str(), outcome.title.c_str(),
-                                                    outcome.yesButton.c_str(), outcome.noButton.c_str()));
-  }
-  switch (outcome.kind) {
-    case LOutcomeKind::kSaved: break;
-    case LOutcomeKind::kRefused: ShowRefusal(outcome); return false;
-    case LOutcomeKind::kFailed: LShowErrorMessage(this, outcome.message.c_str()); return false;
-    default: return false;
-  }
+  const LOperationOutcome outcome = LRecordAccountLines(
+      this, B::kLines, 4, [&](LAnswers& answers) { return RecordBill(m_profile, values, answers); });
+  if (!outcome.IsSaved()) return false;
   m_linkedOrders.clear();
   if (m_closeAfterRecord) {
     m_number = values.number;

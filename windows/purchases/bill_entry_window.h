@@ -111,7 +111,6 @@ class LBillEntryWindow : public LResizableDialog, public LListViewExtColumnHandl
   int LineRate(const char* tax) const;
   int64_t ReadAmount();
   void SetAmount(int64_t amount);
-  void ShowRefusal(const LOperationOutcome& outcome);
 
   LProfile& m_profile;
   LShortString m_number;

@@ -93,9 +93,7 @@ const char* LPurchaseOrderExitCaption(LPurchaseOrderExit action, bool firstUse) 
 }
 
 LPurchaseOrderWindow::LPurchaseOrderWindow(LProfile& profile, const char* number, const char* presetSupplier)
-    : m_profile(profile), m_number(number ? number : ""), m_presetSupplier(presetSupplier ? presetSupplier : "") {}
-
-LPurchaseOrderWindow::~LPurchaseOrderWindow() { KillAllTimers(); }
+    : LDocumentWindow(profile), m_number(number ? number : ""), m_presetSupplier(presetSupplier ? presetSupplier : "") {}
 
 bool LPurchaseOrderWindow::Run(LWindow* owner) {
   return DoModal(owner ? owner->m_view : nullptr, "OrderWindow", 127, 35, 123, 30);
@@ -105,19 +103,11 @@ bool LPurchaseOrderWindow::Run(LWindow* owner) {
 
 void LPurchaseOrderWindow::BuildControls() {
   const LPixelRect none;
-  LCreateStaticText(this, kSupplierLabel, "Order Supplier:", none);
-  LCreateComboBox(this, kSupplier, 0, 0, 10);
-  LComboBoxSetPrompt(this, kSupplier, "[Select Supplier]");
-  LCreateButton(this, kSupplierListButton, "...", none);
-  LCreateButton(this, kEditSupplierButton, "Edit", none);
-  LCreateStaticText(this, kDateLabel, "Date:", none);
-  LCreateDatePicker(this, kDate, 0, 0, 10, 0);
-  LDatePickerRestrictToDate(this, kDate);
+  CreateNameBox(kSupplierLabel, "Order Supplier:", kSupplier, "[Select Supplier]", kSupplierListButton,
+                kEditSupplierButton);
+  CreateDateRow();
 
-  LEditFlags multiline;
-  multiline.flags[kLEditViewResizes] = true;
-  multiline.flags[kLEditViewBorder] = true;
-  multiline.flags[kLEditViewVScroller] = true;
+  const LEditFlags multiline = MultilineFlags();
   LCreateStaticText(this, kAddressLabel, "Vendor address:", none);
   LCreateEditView(this, kAddress, multiline, none);
   LSetControlPrompt(this, kAddress, "[Enter vendor address]");
@@ -134,27 +124,12 @@ void LPurchaseOrderWindow::BuildControls() {
   LCreateStaticText(this, kTrackingLabel, "Tracking Ref No.:", none);
   LCreateTextInput(this, kTracking, "", none);
 
-  LDataRecord options;
-  (void)LReadMiscRecord(m_profile, kMiscOptions, options);
-  const bool hideDiscount = LGetMiscInt(options, kMiscOptions, "DontShowDiscountColumn", 1, 0, 1) != 0;
-  m_editor = std::make_unique<LItemLinesEditor>(&m_profile, "purchase order", hideDiscount, false, kCmdLinesChanged,
-                                                true);
-  m_editor->CreateAt(this, 400, 200);
+  CreateLinesEditor("purchase order", false, true);
 
-  LCreateStaticText(this, kNotesLabel, "Comments", none);
-  LCreateEditView(this, kNotes, multiline, none);
-  LSetControlPrompt(this, kNotes, "[Enter order notes]");
-  LCreateStaticText(this, kInternalLabel, "Private Comments", none);
-  LCreateEditView(this, kInternalNotes, multiline, none);
-  LSetControlPrompt(this, kInternalNotes, "[Enter internal notes]");
-  m_totals.Create(this, kTotals, {0, 0, 10, 10});
-  LCreateSeparator(this, kSeparator, none);
+  CreateNotes("Comments", "[Enter order notes]", "Private Comments");
+  CreateTotals();
   LCreateButton(this, kSaveAndPreview, "Save and Preview", none);
-  LCreateButton(this, kLCmdOK, LPurchaseOrderExitCaption(m_exitAction, true), {}, 0, 0, 10, 21, true);
-  LSetButtonDownCommand(this, kLCmdOK, kCmdRecordMenu);
-  LSetDefaultButton(this, kLCmdOK);
-  LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
-  LCreateHelpButton(this, 0, 0);
+  CreateRecordButtons(LPurchaseOrderExitCaption(m_exitAction, true));
 
   const LToolTipRow tips[] = {
       {kSupplier, "Enter the supplier name."},
@@ -267,12 +242,6 @@ void LPurchaseOrderWindow::OnCreate() {
 
 void LPurchaseOrderWindow::OnInitialUpdate() { UpdateCommandStates(); }
 
-void LPurchaseOrderWindow::OnDestroy() {
-  KillAllTimers();
-  if (m_editor) m_editor->Destroy();
-  LResizableDialog::OnDestroy();
-}
-
 void LPurchaseOrderWindow::OnHelp() { LOpenHelpTopic("pordermain"); }
 
 // ---- Supplier ----
@@ -346,12 +315,6 @@ void LPurchaseOrderWindow::ApplyTaxChoice() {
 
 // ---- Values and totals ----
 
-void LPurchaseOrderWindow::SetLines(const std::vector<LInvoiceLine>& lines) {
-  if (!m_editor) return;
-  LShowEditorLines(*m_editor, m_profile, lines);
-  OnCommand(kCmdLinesChanged, 0);
-}
-
 void LPurchaseOrderWindow::GatherForm(LPurchaseFormValues& form) {
   form = LPurchaseFormValues();
   LGatherFormFields(this, m_profile, PurchaseFormFields(), form);
@@ -377,7 +340,7 @@ void LPurchaseOrderWindow::RecomputeTotals() {
     // The order keeps the rates it was recorded with: the figures it stores.
     LPurchaseOrderRecord order;
     if (FindPurchaseOrder(m_profile, order, m_number.c_str())) ReadInvoiceTotals(m_profile, order, totals);
-    LShowDocumentTotals(m_profile, m_totals, totals);
+    LShowDocumentTotals(m_totals, m_profile, totals);
     return;
   }
   LPurchaseFormValues form;
@@ -391,11 +354,10 @@ void LPurchaseOrderWindow::RecomputeTotals() {
   LOperationOutcome outcome;
   if (!CalculateInvoiceValuesTotals(m_profile, totalsOf, totals, outcome)) {
     // Lines that do not read yet keep no totals.
-    m_totals.m_subtotalCaption = "Subtotal: ";
-    m_totals.UpdateContentSize();
+    ShowTotalsUnread();
     return;
   }
-  LShowDocumentTotals(m_profile, m_totals, totals);
+  LShowDocumentTotals(m_totals, m_profile, totals);
 }
 
 // ---- Exits ----
@@ -466,41 +428,38 @@ bool LPurchaseOrderWindow::Save(LPurchaseOrderExit action) {
   }
   values.exitAction = static_cast<LPurchaseExitAction>(kept);
   LAnswers answers;
-  for (int round = 0; round < 16; ++round) {
-    const LOperationOutcome outcome = RecordPurchaseOrder(m_profile, values, answers);
-    switch (outcome.kind) {
-      case LOutcomeKind::kSaved: {
-        const bool draft = action == Exit::kDraft;
-        // Stock queued for the stock server wakes the main window's item synchronisation.
-        if (!draft && LClientStockChangesPending(m_profile)) PostCommand(5555);
-        if (draft && (m_number.IsEmpty() || m_number == m_ownDraft))
-          m_ownDraft = values.number;
-        else if (!draft)
-          m_ownDraft.Clear();
-        m_number = values.number;
-        if (!draft) m_newOrder = false;
-        m_lastSupplier = LTrimmedControlText(this, m_profile, kSupplier).c_str();
-        if (m_platformWindow && !m_newOrder) {
-          char title[300];
-          snprintf(title, sizeof title, "Edit Order [%s]", m_number.c_str());
-          m_platformWindow->SetTitle(title);
-        }
-        return true;
+  const LOperationOutcome outcome = LRecordAnswering(
+      16, [&] { return RecordPurchaseOrder(m_profile, values, answers); },
+      [&](const LOperationOutcome& question) { return LAskDocumentQuestion(this, question, answers); });
+  switch (outcome.kind) {
+    case LOutcomeKind::kSaved: {
+      const bool draft = action == Exit::kDraft;
+      // Stock queued for the stock server wakes the main window's item synchronisation.
+      if (!draft && LClientStockChangesPending(m_profile)) PostCommand(5555);
+      if (draft && (m_number.IsEmpty() || m_number == m_ownDraft))
+        m_ownDraft = values.number;
+      else if (!draft)
+        m_ownDraft.Clear();
+      m_number = values.number;
+      if (!draft) m_newOrder = false;
+      m_lastSupplier = LTrimmedControlText(this, m_profile, kSupplier).c_str();
+      if (m_platformWindow && !m_newOrder) {
+        const std::string title = std::string("Edit Order [") + m_number.c_str() + "]";
+        m_platformWindow->SetTitle(title.c_str());
       }
-      case LOutcomeKind::kQuestion:
-        if (!LAskDocumentQuestion(this, outcome, answers)) return false;
-        continue;
-      case LOutcomeKind::kRefused:
-        if (outcome.control == 0 && outcome.message.IsEmpty()) return false;
-        if (outcome.control == 0 && outcome.field[0] != 0 && strcmp(outcome.field, "Lines") != 0) {
-          LShowErrorMessage(this, outcome.message.c_str());
-          return false;
-        }
-        LShowDocumentRefusal(this, m_editor.get(), outcome.control, outcome.message.c_str(), RefusalTitle(outcome));
-        return false;
-      case LOutcomeKind::kCancelled: return false;
-      case LOutcomeKind::kFailed: LShowErrorMessage(this, outcome.message.c_str()); return false;
+      return true;
     }
+    case LOutcomeKind::kRefused:
+      if (outcome.control == 0 && outcome.message.IsEmpty()) return false;
+      if (outcome.control == 0 && outcome.field[0] != 0 && strcmp(outcome.field, "Lines") != 0) {
+        LShowErrorMessage(this, outcome.message.c_str());
+        return false;
+      }
+      LShowDocumentRefusal(this, m_editor.get(), outcome.control, outcome.message.c_str(), RefusalTitle(outcome));
+      return false;
+    case LOutcomeKind::kFailed: LShowErrorMessage(this, outcome.message.c_str()); return false;
+    case LOutcomeKind::kQuestion:
+    case LOutcomeKind::kCancelled: return false;
   }
   return false;
 }
@@ -574,10 +533,9 @@ bool LPurchaseOrderWindow::CanClose() {
     return true;
   };
   if (m_editor->GetLineCount() == 0) return discard();
-  const int answer = LShowThreeButtonBox(m_view, "Do you want to save this order as a draft?", "Save as Draft", "Save",
-                                         "Discard", "Cancel");
-  if (answer == 2) return false;  // Cancel
-  if (answer == 3) return discard();
+  const LDraftAnswer answer = LAskSaveAsDraft(this, "Do you want to save this order as a draft?");
+  if (answer == LDraftAnswer::kCancel) return false;
+  if (answer == LDraftAnswer::kDiscard) return discard();
   return Save(Exit::kDraft);
 }
 
@@ -596,11 +554,6 @@ void LPurchaseOrderWindow::SaveAndPreview() {
 
 void LPurchaseOrderWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case kCmdLinesChanged:
-      RecomputeTotals();
-      UpdateCommandStates();
-      return;
-    case kCmdRecordMenu: ShowRecordMenu(); return;
     case kCmdTaxChanged: ApplyTaxChoice(); return;
     case kCmdSupplierChanged:
       SupplierChanged(false);
@@ -611,23 +564,19 @@ void LPurchaseOrderWindow::OnCommand(int command, int extraDetail) {
     case kSaveAndPreview: SaveAndPreview(); return;
     default: break;
   }
-  if (command > kCmdExitBase && command <= kCmdExitBase + 5) {
-    SetExitAction(static_cast<Exit>(command - kCmdExitBase));
-    LResizableDialog::OnCommand(kLCmdOK, 0);
-    return;
-  }
-  LResizableDialog::OnCommand(command, extraDetail);
+  LDocumentWindow::OnCommand(command, extraDetail);
+}
+
+bool LPurchaseOrderWindow::TakeRecordChoice(int command) {
+  if (command <= kCmdExitBase || command > kCmdExitBase + 5) return false;
+  SetExitAction(static_cast<Exit>(command - kCmdExitBase));
+  return true;
 }
 
 void LPurchaseOrderWindow::OnTimer(int timerId) {
   if (timerId != kSupplierTimer) return;
   KillTimer(kSupplierTimer);
   FillSupplierBox();
-}
-
-bool LPurchaseOrderWindow::OnShortcutKey(uint32_t keyValue) {
-  if (m_editor && !m_useOldRates && HandleItemLinesShortcut(*m_editor, keyValue)) return true;
-  return LResizableDialog::OnShortcutKey(keyValue);
 }
 
 void LPurchaseOrderWindow::UpdateCommandStates() {
@@ -638,8 +587,10 @@ void LPurchaseOrderWindow::UpdateCommandStates() {
   LEnableControl(this, kEditSupplierButton, known && !m_useOldRates);
   LEnableControl(this, kSaveAndPreview, rows > 0);
   LEnableControl(this, kLCmdOK, rows > 0 && !m_useOldRates);
-  if (m_useOldRates)
-    for (int id : {kTax, kSupplier, kSupplierListButton, kEditSupplierButton, kDate}) LEnableControl(this, id, false);
+  if (m_useOldRates) {
+    const int locked[] = {kTax, kSupplier, kSupplierListButton, kEditSupplierButton, kDate};
+    for (int id : locked) LEnableControl(this, id, false);
+  }
   if (m_editor) {
     m_editor->EnableWindow(!m_useOldRates);
     m_editor->UpdateCommandStates();
@@ -648,35 +599,17 @@ void LPurchaseOrderWindow::UpdateCommandStates() {
 
 // ---- Layout ----
 
-void LPurchaseOrderWindow::OnResize(int width, int height) {
-  int w = 0, h = 0;
-  GetClientSize(&w, &h);
-  LayOut(w > 0 ? w : width, h > 0 ? h : height);
-}
-
-void LPurchaseOrderWindow::RelayoutForClientSize(int widthPixels, int heightPixels) { LayOut(widthPixels, heightPixels); }
-
 void LPurchaseOrderWindow::LayOut(int width, int height) {
   if (!m_view || !LFindControl(m_view, kSupplier)) return;
-  const double s = GetBackingScaleFactor();
-  auto px = [s](double points) { return static_cast<int>(points * s + 0.5); };
-  const int m = px(14), row = px(28), field = px(22), gap = px(6), buttonW = px(40);
+  auto px = [this](double points) { return Px(points); };
+  const int m = px(14), row = px(28), field = px(22), gap = px(6);
   const int column = (width - 3 * m) / 2;
-  auto captionWidth = [this](std::initializer_list<int> ids) {
-    int widest = 0;
-    char text[260];
-    for (int id : ids) widest = std::max(widest, LMeasureLabelText(this, LGetStaticText(this, id, text)));
-    return widest;
-  };
-  const int lc = captionWidth({kSupplierLabel, kAddressLabel, kTaxLabel}) + px(8);
-  const int rc = captionWidth({kDateLabel, kShipToLabel, kShipByLabel, kTrackingLabel}) + px(8);
+  const int lc = WidestCaption({kSupplierLabel, kAddressLabel, kTaxLabel}) + px(8);
+  const int rc = WidestCaption({kDateLabel, kShipToLabel, kShipByLabel, kTrackingLabel}) + px(8);
   const int lx = m, lfx = lx + lc, lfw = column - lc;
   const int rx = 2 * m + column, rfx = rx + rc, rfw = column - rc;
   int y = m;
-  LSetControlRect(this, kSupplierLabel, {lx, y + px(3), lc, field});
-  LSetControlRect(this, kSupplier, {lfx, y, lfw - 2 * (buttonW + gap), field});
-  LSetControlRect(this, kSupplierListButton, {lfx + lfw - 2 * buttonW - gap, y, buttonW, field});
-  LSetControlRect(this, kEditSupplierButton, {lfx + lfw - buttonW, y, buttonW, field});
+  PlaceNameRow(kSupplierLabel, kSupplier, kSupplierListButton, kEditSupplierButton, lx, lfx, y, lc, lfw);
   LSetControlRect(this, kDateLabel, {rx, y + px(3), rc, field});
   LSetControlRect(this, kDate, {rfx, y, rfw, field});
   y += row + gap;
@@ -699,29 +632,12 @@ void LPurchaseOrderWindow::LayOut(int width, int height) {
 
   // The button row, the separator above it, the notes and totals above that.
   const int buttonsTop = height - m - px(24);
-  LSetControlRect(this, kSeparator, {m, buttonsTop - px(12), width - 2 * m, px(2)});
+  PlaceRecordButtons(width, buttonsTop);
   char caption[260] = {};
   const int previewWidth =
       std::max(px(140), LMeasureLabelText(this, LGetButtonText(this, kSaveAndPreview, caption)) + px(24));
   LSetControlRect(this, kSaveAndPreview, {m, buttonsTop, previewWidth, px(24)});
-  LSetControlRect(this, kLCmdHelp, {width - m - px(24), buttonsTop, px(24), px(24)});
-  const int okWidth = std::max(px(150), LMeasureLabelText(this, LGetButtonText(this, kLCmdOK, caption)) + px(48));
-  const int okX = width - m - px(24) - gap - okWidth;
-  LSetControlRect(this, kLCmdOK, {okX, buttonsTop, okWidth, px(24)});
-  LSetControlRect(this, kLCmdCancel, {okX - gap - px(96), buttonsTop, px(96), px(24)});
-  const int notesHeight = 3 * px(17) + px(8);
-  const int notesTop = buttonsTop - px(18) - notesHeight;
-  const int notesBand = static_cast<int>(0.7 * width) - m;
-  const int noteWidth = (notesBand - gap) / 2;
-  LSetControlRect(this, kNotesLabel, {m, notesTop - field, noteWidth, field});
-  LSetControlRect(this, kNotes, {m, notesTop, noteWidth, notesHeight});
-  LSetControlRect(this, kInternalLabel, {m + noteWidth + gap, notesTop - field, noteWidth, field});
-  LSetControlRect(this, kInternalNotes, {m + noteWidth + gap, notesTop, noteWidth, notesHeight});
-  const int totalsX = m + notesBand + gap;
-  LSetControlRect(this, kTotals, {totalsX, notesTop - field, width - m - totalsX, notesHeight + field});
-  if (m_editor)
-    m_editor->SetRect(m, linesTop, width - 2 * m, std::max(px(60), notesTop - field - gap - linesTop));
-  m_totals.UpdateContentSize();
+  PlaceNotesAndLines(width, buttonsTop, linesTop);
 }
 
 // ---- Opening ----

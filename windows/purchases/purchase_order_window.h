@@ -19,9 +19,7 @@
 
 #include "business/documents/purchase_forms.h"
 #include "foundation/text/string.h"
-#include "ui/item_lines/document_summary_panel.h"
-#include "ui/window/timer_owner.h"
-#include "ui/window/window.h"
+#include "ui/item_lines/document_window.h"
 
 class LItemLinesEditor;
 class LProfile;
@@ -35,7 +33,7 @@ enum class LPurchaseOrderExit : int {
   kDraft = 5,
 };
 
-class LPurchaseOrderWindow : public LResizableDialog, public LTimerOwner {
+class LPurchaseOrderWindow : public LDocumentWindow {
  public:
   enum : int {
     kSupplierLabel = 100,
@@ -75,22 +73,17 @@ class LPurchaseOrderWindow : public LResizableDialog, public LTimerOwner {
 
   // number: the order to edit (empty: a new order); presetSupplier: a new order's supplier.
   LPurchaseOrderWindow(LProfile& profile, const char* number, const char* presetSupplier);
-  ~LPurchaseOrderWindow() override;
 
   // Runs the window modally over owner; true when it ended with OK.
   bool Run(LWindow* owner);
 
   void OnCreate() override;
   void OnInitialUpdate() override;
-  void OnDestroy() override;
   bool OnOK() override;
   bool CanClose() override;
   void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
   void OnHelp() override;
-  bool OnShortcutKey(uint32_t keyValue) override;
-  void OnResize(int width, int height) override;
-  void RelayoutForClientSize(int widthPixels, int heightPixels) override;
   void OnTimer(int timerId) override;
 
   // The number shown: empty for a new order not yet saved, a draft's or a recorded number.
@@ -99,13 +92,9 @@ class LPurchaseOrderWindow : public LResizableDialog, public LTimerOwner {
   bool UsesOldTaxRates() const { return m_useOldRates; }
   LPurchaseOrderExit ExitAction() const { return m_exitAction; }
   void SetExitAction(LPurchaseOrderExit action);
-  LItemLinesEditor* Editor() { return m_editor.get(); }
-  LDocumentSummaryPanel& Totals() { return m_totals; }
-  // Replaces the lines shown (as the line editor would hold them typed).
-  void SetLines(const std::vector<LInvoiceLine>& lines);
   // The window's values as the purchase form holds them.
   void GatherForm(LPurchaseFormValues& form);
-  void RecomputeTotals();
+  void RecomputeTotals() override;
 
  private:
   void BuildControls();
@@ -117,8 +106,10 @@ class LPurchaseOrderWindow : public LResizableDialog, public LTimerOwner {
   void PickSupplier();
   void EditSupplier();
   void ApplyTaxChoice();
-  void ShowRecordMenu();
-  void LayOut(int width, int height);
+  void ShowRecordMenu() override;
+  bool TakeRecordChoice(int command) override;
+  void LayOut(int width, int height) override;
+  bool LinesEditable() const override { return !m_useOldRates; }
   // Saves with the exit action (the draft for kDraft); true when saved. Asks the tax question
   // and shows refusals.
   bool Save(LPurchaseOrderExit action);
@@ -130,7 +121,6 @@ class LPurchaseOrderWindow : public LResizableDialog, public LTimerOwner {
   void EndFirstUse();
   void SaveAndPreview();
 
-  LProfile& m_profile;
   LShortString m_number;
   LShortString m_presetSupplier;
   LShortString m_lastSupplier;
@@ -141,8 +131,6 @@ class LPurchaseOrderWindow : public LResizableDialog, public LTimerOwner {
   LPurchaseOrderExit m_exitAction = LPurchaseOrderExit::kRecord;
   bool m_useOldRates = false;
   bool m_ratesAsked = false;
-  LDocumentSummaryPanel m_totals;
-  std::unique_ptr<LItemLinesEditor> m_editor;
 };
 
 // The OK button's caption of an exit action; Record reads "Record Select..." while the Record

@@ -34,6 +34,7 @@
 #include "ui/controls/date_picker.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/controls/form_fields.h"
+#include "ui/item_lines/document_window_parts.h"
 #include "ui/item_lines/item_lines_editor.h"
 #include "ui/window/choice_dialog.h"
 #include "ui/window/menus.h"
@@ -45,6 +46,7 @@
 #include "windows/sales/credit_note_list_window.h"
 #include "windows/sales/customer_list_window.h"
 #include "windows/sales/customer_window.h"
+#include "windows/sales/document_customer_box.h"
 #include "windows/sales/invoice_list_window.h"
 
 namespace {
@@ -82,9 +84,7 @@ const char* LCreditNoteActionCaption(LCreditNoteAction action) {
 }
 
 LCreditNoteWindow::LCreditNoteWindow(LProfile& profile, const LCreditNoteWindowOpening& opening)
-    : m_profile(profile), m_opening(opening), m_askHowToApply(!opening.suppressApplyQuestion) {}
-
-LCreditNoteWindow::~LCreditNoteWindow() { KillAllTimers(); }
+    : LDocumentWindow(profile), m_opening(opening), m_askHowToApply(!opening.suppressApplyQuestion) {}
 
 bool LCreditNoteWindow::Run(LWindow* parent) {
   return DoModal(parent ? parent->m_view : nullptr, kCreditNotePlacementName, 127, 36, 123, 34);
@@ -97,25 +97,16 @@ void LCreditNoteWindow::BuildControls() {
   LPullDownAddItems(this, kCreateFrom, kCreateFromChoices);
   LPullDownSetChangeCommand(this, kCreateFrom, kCmdCreateFrom);
   LCreateButton(this, kCreateFromButton, "...", none);
-  LCreateStaticText(this, kCustomerLabel, "Credit Note Customer:", none);
-  LCreateComboBox(this, kCustomer, 0, 0, 10);
-  LComboBoxSetPrompt(this, kCustomer, "[Select Customer]");
+  CreateNameBox(kCustomerLabel, "Credit Note Customer:", kCustomer, "[Select Customer]", kCustomerListButton,
+                kEditCustomerButton);
   LComboBoxSetChangeCommand(this, kCustomer, kCmdCustomerTyped);
   LSetTextChangeCommand(this, kCustomer, kCmdCustomerTyped);
   LComboBoxSetDropDownCommand(this, kCustomer, kCmdCustomerChosen);
-  LCreateButton(this, kCustomerListButton, "...", none);
-  LCreateButton(this, kEditCustomerButton, "Edit", none);
-  LCreateStaticText(this, kDateLabel, "Date:", none);
-  LCreateDatePicker(this, kDate, 0, 0, 10, 0);
-  LDatePickerRestrictToDate(this, kDate);
+  CreateDateRow();
   LCreateStaticText(this, kSalespersonLabel, "Salesperson:", none);
   LCreateComboBox(this, kSalesperson, 0, 0, 10);
   LCreateStaticText(this, kAddressLabel, "Customer Address:", none);
-  LEditFlags multiline;
-  multiline.flags[kLEditViewResizes] = true;
-  multiline.flags[kLEditViewBorder] = true;
-  multiline.flags[kLEditViewVScroller] = true;
-  LCreateEditView(this, kAddress, multiline, none);
+  LCreateEditView(this, kAddress, MultilineFlags(), none);
   LSetControlPrompt(this, kAddress, "[Enter billing address]");
   LSetTextChangeCommand(this, kAddress, kCmdAddressTyped);
   LCreateStaticText(this, kTaxLabel, "Tax:", none);
@@ -129,27 +120,13 @@ void LCreditNoteWindow::BuildControls() {
   LCreateStaticText(this, kDepositLabel, "Deposit Account:", none);
   LCreatePullDown(this, kDeposit, none);
 
-  LDataRecord options;
-  (void)LReadMiscRecord(m_profile, kMiscOptions, options);
-  const bool hideDiscount = LGetMiscInt(options, kMiscOptions, "DontShowDiscountColumn", 1, 0, 1) != 0;
-  m_editor = std::make_unique<LItemLinesEditor>(&m_profile, "credit note", hideDiscount, false, kCmdLinesChanged, false);
-  m_editor->CreateAt(this, 400, 200);
+  CreateLinesEditor("credit note", false, false);
 
-  LCreateStaticText(this, kNotesLabel, "Comments:", none);
-  LCreateEditView(this, kNotes, multiline, none);
-  LSetControlPrompt(this, kNotes, "[Enter notes]");
-  LCreateStaticText(this, kInternalNotesLabel, "Private Comments:", none);
-  LCreateEditView(this, kInternalNotes, multiline, none);
-  LSetControlPrompt(this, kInternalNotes, "[Enter internal notes]");
-  m_totals.Create(this, kTotals, {0, 0, 10, 10});
-  LCreateSeparator(this, kSeparator, none);
+  CreateNotes("Comments:", "[Enter notes]", "Private Comments:");
+  CreateTotals();
   // On the bottom row, before the buttons, in the order the keys reach them.
   LCreateCheckBox(this, kSaveCustomer, "Save changes to this customer", none);
-  LCreateButton(this, kLCmdOK, LCreditNoteActionCaption(m_action), {}, 0, 0, 10, 21, true);
-  LSetButtonDownCommand(this, kLCmdOK, kCmdRecordMenu);
-  LSetDefaultButton(this, kLCmdOK);
-  LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
-  LCreateHelpButton(this, 0, 0);
+  CreateRecordButtons(LCreditNoteActionCaption(m_action));
 
   static const LToolTipRow kTips[] = {
       {kCustomer, "Enter the customer name."},
@@ -254,12 +231,6 @@ void LCreditNoteWindow::OnCreate() {
   AttachKeyHandler();
 }
 
-void LCreditNoteWindow::OnDestroy() {
-  KillAllTimers();
-  if (m_editor) m_editor->Destroy();
-  LResizableDialog::OnDestroy();
-}
-
 void LCreditNoteWindow::FillFromInvoice(const char* invoice) {
   LInvoiceValues read;
   if (!invoice || !*invoice || !LoadInvoiceValues(m_profile, invoice, read)) return;
@@ -299,16 +270,6 @@ void LCreditNoteWindow::FillFromDraft(const char* draft) {
 
 // ---- Lines, values and totals ----
 
-void LCreditNoteWindow::SetLines(const std::vector<LInvoiceLine>& lines) {
-  if (!m_editor) return;
-  m_editor->DeleteAllLines();
-  const char* decimal = m_profile.m_regional.m_decimalSymbol.c_str();
-  for (const LInvoiceLine& line : lines)
-    m_editor->AddLine(line.code.c_str(), line.description.c_str(), line.taxName.c_str(), line.unitPrice.c_str(),
-                      LParseLocaleNumber(decimal, line.quantity.c_str()), LParseLocaleNumber(decimal, line.discount.c_str()));
-  OnCommand(kCmdLinesChanged, 0);
-}
-
 void LCreditNoteWindow::GatherValues(LCreditNoteValues& values) {
   values = LCreditNoteValues();
   values.number = m_number;
@@ -344,8 +305,7 @@ void LCreditNoteWindow::RecomputeTotals() {
     // Lines that do not read yet keep the totals shown before.
     if (!CalculateInvoiceValuesTotals(m_profile, invoice, totals, outcome)) return;
   }
-  m_lastTotals = totals;
-  LShowDocumentTotals(m_totals, m_profile, totals);
+  ShowTotals(totals);
 }
 
 // ---- Record action ----
@@ -429,23 +389,14 @@ void LCreditNoteWindow::CustomerChosen(bool typing) {
 
 void LCreditNoteWindow::EditCustomer() {
   LShortString name;
-  name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
-  if (name.IsEmpty()) return;
-  const std::string before = name.c_str();
-  if (!ShowCustomerDialog(this, m_profile, name)) return;
-  if (strcasecmp(before.c_str(), name.c_str()) != 0) {
-    SetTimer(kCreditNoteTimerCustomers, 0);
-    LFillBoundControl(this, m_profile, LFormBinding::kText, kCustomer, false, name.c_str());
-  }
+  if (!LEditBoxCustomer(*this, m_profile, kCustomer, kCreditNoteTimerCustomers, name)) return;
   m_loadedCustomer.Clear();
   CustomerChosen(false);
 }
 
 void LCreditNoteWindow::ChooseCustomerFromList() {
   LShortString name;
-  if (!SelectCustomerFromList(this, m_profile, name)) return;
-  SetTimer(kCreditNoteTimerCustomers, 0);
-  LFillBoundControl(this, m_profile, LFormBinding::kText, kCustomer, false, name.c_str());
+  if (!LPickBoxCustomer(*this, m_profile, kCustomer, kCreditNoteTimerCustomers, name)) return;
   m_loadedCustomer.Clear();
   CustomerChosen(false);
 }
@@ -476,11 +427,6 @@ void LCreditNoteWindow::CreateFrom() {
 
 void LCreditNoteWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case kCmdLinesChanged:
-      RecomputeTotals();
-      UpdateCommandStates();
-      return;
-    case kCmdRecordMenu: ShowRecordMenu(); return;
     case kCmdTaxChoice: ApplyTaxChoice(); return;
     case kCmdCustomerTyped: CustomerChosen(true); return;
     case kCmdCustomerChosen:
@@ -507,12 +453,13 @@ void LCreditNoteWindow::OnCommand(int command, int extraDetail) {
     case kItemLinesTaxesChangedCommand: ApplyTaxChoice(); return;
     default: break;
   }
-  if (command > kCmdRecordBase && command <= kCmdRecordBase + static_cast<int>(LCreditNoteAction::kPreview)) {
-    SetAction(static_cast<LCreditNoteAction>(command - kCmdRecordBase));
-    LResizableDialog::OnCommand(kLCmdOK, 0);
-    return;
-  }
-  LResizableDialog::OnCommand(command, extraDetail);
+  LDocumentWindow::OnCommand(command, extraDetail);
+}
+
+bool LCreditNoteWindow::TakeRecordChoice(int command) {
+  if (command <= kCmdRecordBase || command > kCmdRecordBase + static_cast<int>(LCreditNoteAction::kPreview)) return false;
+  SetAction(static_cast<LCreditNoteAction>(command - kCmdRecordBase));
+  return true;
 }
 
 void LCreditNoteWindow::OnTimer(int timerId) {
@@ -521,28 +468,19 @@ void LCreditNoteWindow::OnTimer(int timerId) {
 
 void LCreditNoteWindow::OnHelp() { LOpenHelpTopic("creditnote"); }
 
-bool LCreditNoteWindow::OnShortcutKey(uint32_t keyValue) {
-  if (m_editor && m_editable && HandleItemLinesShortcut(*m_editor, keyValue)) return true;
-  return LResizableDialog::OnShortcutKey(keyValue);
-}
-
 void LCreditNoteWindow::UpdateCommandStates() {
   LShortString name;
   name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
   LEnableControl(this, kCreateFromButton, m_newDocument && m_editable && LPullDownGetSelection(this, kCreateFrom) >= 0);
   LEnableControl(this, kEditCustomerButton,
                  !name.IsEmpty() && m_profile.m_customers && LRecordExists(m_profile.m_customers->Folder(), name.c_str()));
-  const int rows = m_editor ? m_editor->GetLineCount() : 0;
-  bool itemLine = false;
-  LShortString code;
-  for (int row = 0; row < rows && !itemLine; ++row) {
-    m_editor->GetLineItemCode(row, code);
-    itemLine = strcmp(code.c_str(), "Discount") != 0;
-  }
+  const bool itemLine = HasItemLine();
   LEnableControl(this, kLCmdOK, itemLine && m_editable);
-  if (!m_editable)
-    for (int id : {kTax, kCustomer, kCustomerListButton, kEditCustomerButton, kCreateFrom, kCreateFromButton, kDate})
-      LEnableControl(this, id, false);
+  if (!m_editable) {
+    const int locked[] = {kTax, kCustomer, kCustomerListButton, kEditCustomerButton, kCreateFrom, kCreateFromButton,
+                          kDate};
+    for (int id : locked) LEnableControl(this, id, false);
+  }
   if (m_editor) {
     m_editor->EnableWindow(m_editable);
     m_editor->UpdateCommandStates();
@@ -551,41 +489,23 @@ void LCreditNoteWindow::UpdateCommandStates() {
 
 // ---- Layout ----
 
-void LCreditNoteWindow::OnResize(int width, int height) {
-  int w = 0, h = 0;
-  GetClientSize(&w, &h);
-  LayOut(w > 0 ? w : width, h > 0 ? h : height);
-}
-
-void LCreditNoteWindow::RelayoutForClientSize(int widthPixels, int heightPixels) { LayOut(widthPixels, heightPixels); }
-
 void LCreditNoteWindow::LayOut(int width, int height) {
-  const double s = GetBackingScaleFactor();
-  auto px = [s](double points) { return static_cast<int>(points * s + 0.5); };
+  auto px = [this](double points) { return Px(points); };
   // Before the window has its size (and on a screen smaller than the window) the controls keep
   // the layout of the smallest window, so that no control gets a size below nothing.
   width = std::max(width, px(640));
   height = std::max(height, px(440));
   const int m = px(14), field = px(22), step = px(26), gap = px(6), buttonW = px(40);
-  auto captionWidth = [this](std::initializer_list<int> ids) {
-    int widest = 0;
-    char text[260];
-    for (int id : ids) widest = std::max(widest, LMeasureLabelText(this, LGetStaticText(this, id, text)));
-    return widest;
-  };
   // Left: the customer and its address; right: Create From, then date, salesperson, invoice, tax
   // and deposit account.
   const int rightWidth = static_cast<int>(0.42 * (width - 3 * m));
   const int leftWidth = width - 3 * m - rightWidth;
-  const int lc = captionWidth({kCustomerLabel, kAddressLabel}) + px(8);
+  const int lc = WidestCaption({kCustomerLabel, kAddressLabel}) + px(8);
   const int lfx = m + lc, lfw = leftWidth - lc;
-  LSetControlRect(this, kCustomerLabel, {m, m + px(3), lc, field});
-  LSetControlRect(this, kCustomer, {lfx, m, lfw - 2 * (buttonW + gap), field});
-  LSetControlRect(this, kCustomerListButton, {lfx + lfw - 2 * buttonW - gap, m, buttonW, field});
-  LSetControlRect(this, kEditCustomerButton, {lfx + lfw - buttonW, m, buttonW, field});
+  PlaceNameRow(kCustomerLabel, kCustomer, kCustomerListButton, kEditCustomerButton, m, lfx, m, lc, lfw);
   LSetControlRect(this, kAddressLabel, {m, m + step + px(3), lc, field});
   LSetControlRect(this, kAddress, {lfx, m + step, lfw, 4 * step + field - step});
-  const int rc = captionWidth({kCreateFromLabel, kDateLabel, kSalespersonLabel, kInvoiceLabel, kTaxLabel, kDepositLabel}) + px(8);
+  const int rc = WidestCaption({kCreateFromLabel, kDateLabel, kSalespersonLabel, kInvoiceLabel, kTaxLabel, kDepositLabel}) + px(8);
   const int rx = 2 * m + leftWidth, rfx = rx + rc, rfw = rightWidth - rc;
   const int labels[] = {kCreateFromLabel, kDateLabel, kSalespersonLabel, kInvoiceLabel, kTaxLabel, kDepositLabel};
   const int fields[] = {kCreateFrom, kDate, kSalesperson, kInvoice, kTax, kDeposit};
@@ -597,13 +517,7 @@ void LCreditNoteWindow::LayOut(int width, int height) {
   const int headerBottom = m + 5 * step + field + px(10);
 
   const int buttonsTop = height - m - px(24);
-  LSetControlRect(this, kSeparator, {m, buttonsTop - px(12), width - 2 * m, px(2)});
-  LSetControlRect(this, kLCmdHelp, {width - m - px(24), buttonsTop, px(24), px(24)});
-  char caption[260] = {};
-  const int recordWidth = std::max(px(150), LMeasureLabelText(this, LGetButtonText(this, kLCmdOK, caption)) + px(48));
-  const int recordX = width - m - px(24) - gap - recordWidth;
-  LSetControlRect(this, kLCmdOK, {recordX, buttonsTop, recordWidth, px(24)});
-  LSetControlRect(this, kLCmdCancel, {recordX - gap - px(96), buttonsTop, px(96), px(24)});
+  const int recordX = PlaceRecordButtons(width, buttonsTop);
   LSetControlRect(this, kSaveCustomer, {m, buttonsTop, std::max(px(40), recordX - 2 * gap - px(96) - m), px(24)});
 
   // The lines keep room for their header, some rows and their buttons; the notes give way first
@@ -625,20 +539,8 @@ void LCreditNoteWindow::LayOut(int width, int height) {
 
 // ---- Recording ----
 
-bool LCreditNoteWindow::AskQuestion(const LOperationOutcome& outcome, LAnswers& answers) {
-  LMessageBox box(m_view, outcome.message.c_str(), outcome.title.c_str());
-  LSetMessageBoxText(box.m_firstButton, outcome.yesButton.c_str());
-  LSetMessageBoxText(box.m_secondButton, outcome.noButton.c_str());
-  box.m_style = kLAlertWarning;
-  answers.Set(outcome.question, box.Show() == 1);
-  return true;
-}
-
 void LCreditNoteWindow::ShowRefusal(int control, const char* message, const char* title) {
-  if ((control == 0 || control == kLines) && m_editor)
-    LShowBubbleTip(m_editor.get(), kItemLinesList, message, 0, title);
-  else
-    LShowBubbleTip(this, control, message, 0, title);
+  LShowDocumentRefusal(this, m_editor.get(), control, message, title);
 }
 
 bool LCreditNoteWindow::Save(bool asDraft) {
@@ -646,22 +548,20 @@ bool LCreditNoteWindow::Save(bool asDraft) {
   GatherValues(values);
   values.saveAsDraft = asDraft;
   LAnswers answers;
-  for (int round = 0; round < 16; ++round) {
-    const LOperationOutcome outcome = RecordCreditNote(m_profile, values, answers);
-    switch (outcome.kind) {
-      case LOutcomeKind::kSaved:
-        m_number = values.number;
-        m_newDocument = false;
-        return true;
-      case LOutcomeKind::kQuestion:
-        (void)AskQuestion(outcome, answers);
-        continue;
-      case LOutcomeKind::kRefused:
-        ShowRefusal(outcome.control, outcome.message.c_str(), outcome.title.IsEmpty() ? nullptr : outcome.title.c_str());
-        return false;
-      case LOutcomeKind::kCancelled: return false;
-      case LOutcomeKind::kFailed: LShowErrorMessage(this, outcome.message.c_str()); return false;
-    }
+  const LOperationOutcome outcome = LRecordAnswering(
+      16, [&] { return RecordCreditNote(m_profile, values, answers); },
+      [&](const LOperationOutcome& question) { return LAskDocumentQuestion(this, question, answers); });
+  switch (outcome.kind) {
+    case LOutcomeKind::kSaved:
+      m_number = values.number;
+      m_newDocument = false;
+      return true;
+    case LOutcomeKind::kRefused:
+      ShowRefusal(outcome.control, outcome.message.c_str(), outcome.title.IsEmpty() ? nullptr : outcome.title.c_str());
+      return false;
+    case LOutcomeKind::kFailed: LShowErrorMessage(this, outcome.message.c_str()); return false;
+    case LOutcomeKind::kQuestion:
+    case LOutcomeKind::kCancelled: return false;
   }
   return false;
 }
@@ -717,10 +617,9 @@ bool LCreditNoteWindow::OnOK() {
 bool LCreditNoteWindow::CanClose() {
   // Only a credit note never saved is asked about: a stored one (a draft too) closes as it is.
   if (!m_number.IsEmpty() || !m_editable || !m_editor || m_editor->GetLineCount() == 0) return true;
-  const int answer = LShowThreeButtonBox(m_view, "Do you want to save this Credit Note as a draft?", "Save as Draft",
-                                         "Save", "Discard", "Cancel");
-  if (answer == 2) return false;  // Cancel
-  if (answer == 3) return true;   // Discard
+  const LDraftAnswer answer = LAskSaveAsDraft(this, "Do you want to save this Credit Note as a draft?");
+  if (answer == LDraftAnswer::kCancel) return false;
+  if (answer == LDraftAnswer::kDiscard) return true;
   LShortString name;
   name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
   if (!name.IsEmpty() && IsCustomerNameTooLong(m_profile, name.c_str())) {

@@ -21,9 +21,7 @@
 #include "business/context/operation_outcome.h"
 #include "business/documents/credit_notes.h"
 #include "foundation/text/string.h"
-#include "ui/item_lines/document_summary_panel.h"
-#include "ui/window/timer_owner.h"
-#include "ui/window/window.h"
+#include "ui/item_lines/document_window.h"
 
 class LItemLinesEditor;
 class LProfile;
@@ -39,7 +37,7 @@ struct LCreditNoteWindowOpening {
 // The record actions: the OK button's caption and what it does.
 enum class LCreditNoteAction : int { kPrint = 1, kEmail = 2, kFax = 3, kRecord = 4, kDraft = 5, kPreview = 6 };
 
-class LCreditNoteWindow : public LResizableDialog, public LTimerOwner {
+class LCreditNoteWindow : public LDocumentWindow {
  public:
   enum : int {
     kCreateFromLabel = 1111,
@@ -84,7 +82,6 @@ class LCreditNoteWindow : public LResizableDialog, public LTimerOwner {
   enum : int { kRetainCredit = 2001, kApplyCredit = 2002 };
 
   LCreditNoteWindow(LProfile& profile, const LCreditNoteWindowOpening& opening);
-  ~LCreditNoteWindow() override;
 
   // Runs the window modally over parent (may be null) under the placement "CreditNoteWindow".
   bool Run(LWindow* parent);
@@ -94,8 +91,6 @@ class LCreditNoteWindow : public LResizableDialog, public LTimerOwner {
   // The credit note's number: its draft or recorded number once saved.
   const char* Number() const { return m_number.c_str(); }
 
-  // The lines as the item-lines editor shows them; replacing them recomputes the totals.
-  void SetLines(const std::vector<LInvoiceLine>& lines);
   // What the window shows, as the recording takes it.
   void GatherValues(LCreditNoteValues& values);
   void SetAction(LCreditNoteAction action);
@@ -105,28 +100,24 @@ class LCreditNoteWindow : public LResizableDialog, public LTimerOwner {
   // Fills the window from a draft credit note; the window keeps its own number.
   void FillFromDraft(const char* draft);
   bool IsEditable() const { return m_editable; }
-  LItemLinesEditor* Editor() { return m_editor.get(); }
-  const LInvoiceTotals& LastTotals() const { return m_lastTotals; }
 
   void OnCreate() override;
-  void OnDestroy() override;
   bool OnOK() override;
   bool CanClose() override;
   void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
   void OnHelp() override;
-  bool OnShortcutKey(uint32_t keyValue) override;
-  void OnResize(int width, int height) override;
-  void RelayoutForClientSize(int widthPixels, int heightPixels) override;
   void OnTimer(int timerId) override;
 
  private:
   void BuildControls();
   void FillCustomerList();
   void FillFromValues(const LCreditNoteValues& values);
-  void RecomputeTotals();
-  void LayOut(int width, int height);
-  void ShowRecordMenu();
+  void RecomputeTotals() override;
+  void LayOut(int width, int height) override;
+  bool LinesEditable() const override { return m_editable; }
+  void ShowRecordMenu() override;
+  bool TakeRecordChoice(int command) override;
   void ApplyTaxChoice();
   void CustomerChosen(bool typing);
   void EditCustomer();
@@ -134,13 +125,11 @@ class LCreditNoteWindow : public LResizableDialog, public LTimerOwner {
   void CreateFrom();
   // Records (or saves as a draft) with the questions one at a time; true when it was saved.
   bool Save(bool asDraft);
-  bool AskQuestion(const LOperationOutcome& outcome, LAnswers& answers);
   void ShowRefusal(int control, const char* message, const char* title);
   // "Record Option" of a business's first credit note; false when it was closed without a choice.
   bool AskRecordOption();
   void AskHowToApply();
 
-  LProfile& m_profile;
   LCreditNoteWindowOpening m_opening;
   LCreditNoteValues m_loaded;     // what the window was filled with (its form base)
   LShortString m_number;          // empty until a new credit note is saved
@@ -151,9 +140,6 @@ class LCreditNoteWindow : public LResizableDialog, public LTimerOwner {
   bool m_newDocument = true;
   bool m_editable = true;
   bool m_askHowToApply = true;
-  LDocumentSummaryPanel m_totals;
-  std::unique_ptr<LItemLinesEditor> m_editor;
-  LInvoiceTotals m_lastTotals;
 };
 
 // The record button caption of an action.

@@ -132,6 +132,10 @@ const LMenuTableRow kInvoiceListWindowMenu[] = {
     {InvoiceListIds::kCmdCreateCredit, "Create Credit Note", -1},
     {InvoiceListIds::kCmdShowLog, "Show Log", -1},
     {InvoiceListIds::kCmdImportCsv, "Import Invoices from CSV", -1},
+    {-1, "Invoice Settings...", -1},
+    {InvoiceListIds::kCmdLogo, "Logo", -1},
+    {InvoiceListIds::kCmdTemplates, "Templates", -1},
+    {-1, nullptr, -1},
     {0, nullptr, -1},
     {InvoiceListIds::kCmdSlipPreview, "Preview Packing Slip", -1},
     {InvoiceListIds::kCmdSlipPrint, "&Print Packing Slip", -1},
@@ -192,10 +196,16 @@ const LDocumentListKind kInvoiceList = {
     {"Find Invoice", "No Invoice Found", "No more invoices matching '%s' could be found."},
     "%d Invoices. Total %s", "Selected %d Invoices. Total %s", "Please select an invoice", false, true, false};
 
+void (*g_invoiceListOptions)(LProfile& profile, LWindow* owner, unsigned page) = nullptr;
+
 // What the keyword is looked for in beside the customer, the number and the lines.
 const char* const kInvoiceKeywordFields[] = {"SalesPerson", "OrderNumber", "Date", nullptr};
 
 }  // namespace
+
+void LSetInvoiceListOptionsOpener(void (*opener)(LProfile& profile, LWindow* owner, unsigned page)) {
+  g_invoiceListOptions = opener;
+}
 
 LInvoiceListWindow::LInvoiceListWindow(LProfile& profile, LInvoiceListMode mode)
     : LDocumentListWindow(profile, kInvoiceList, mode.select, mode.displayType, mode.typeFixed),
@@ -323,6 +333,8 @@ bool LInvoiceListWindow::IsCommandEnabled(int command) {
     case InvoiceListIds::kCmdApplyCredit: return !m_mode.select && selected == 1 && SelectedCell(InvoiceListIds::kColStatus) != "Paid";
     case InvoiceListIds::kCmdCreateCredit: return !m_mode.select && selected == 1 && SelectedCell(InvoiceListIds::kColStatus) == "Paid";
     case InvoiceListIds::kCmdImportCsv: return !m_mode.select;
+    case InvoiceListIds::kCmdLogo:
+    case InvoiceListIds::kCmdTemplates: return !m_mode.select && g_invoiceListOptions != nullptr;
     case InvoiceListIds::kCmdPrint:
     case InvoiceListIds::kCmdEmail:
     case InvoiceListIds::kCmdFax:
@@ -651,6 +663,12 @@ bool LInvoiceListWindow::RunCommand(int command) {
       return true;
     case InvoiceListIds::kCmdExportEdi:
       if (enabled) LExportInvoicesToEdi(m_view, m_business, SelectedNumbers());
+      return true;
+    case InvoiceListIds::kCmdLogo:
+    case InvoiceListIds::kCmdTemplates:
+      if (!enabled) return true;
+      g_invoiceListOptions(m_business, this, command == InvoiceListIds::kCmdLogo ? 0 : 6);
+      Refill();
       return true;
     default: return RunOutputCommand(command);
   }

@@ -33,7 +33,7 @@ enum : int {
   kCmdType = 1032, kCmdKeyword = 1033, kCmdPeriod = 1034, kCmdStartDate = 1035, kCmdEndDate = 1036,
   kCmdCustomer = 1037,
   kCmdPrint = 1011, kCmdEmail = 1012, kCmdFax = 1013, kCmdPreview = 1014, kCmdSavePdf = 1015,
-  kCmdApplyPayment = 1041, kCmdShowLog = 1042, kCmdExportEdi = 1047,
+  kCmdApplyPayment = 1041, kCmdShowLog = 1042, kCmdLogo = 1045, kCmdTemplates = 1046, kCmdExportEdi = 1047,
   kCmdImportCsv = 1016, kCmdApplyCredit = 1043, kCmdCreateCredit = 1055,
   kCmdSlipPreview = 1050, kCmdSlipPrint = 1051, kCmdSlipEmail = 1052, kCmdSlipFax = 1053, kCmdSlipSavePdf = 1054,
   kCmdLabelPreview = 1060, kCmdLabelPrint = 1061, kCmdLabelEmail = 1062, kCmdLabelFax = 1063,
@@ -101,5 +101,8 @@ class LInvoiceListWindow : public LDocumentListWindow {
 
 // The main window's Invoices command.
 void ShowInvoiceList(LWindow* owner, LProfile& profile);
+// What the menu's "Invoice Settings..." items open, registered by the program: the options sheet
+// at a page (Logo the Business page 0, Templates the Page Styles page 6). Null: they stay disabled.
+void LSetInvoiceListOptionsOpener(void (*opener)(LProfile& profile, LWindow* owner, unsigned page));
 // The list in select mode over owner; the chosen number, empty when none was chosen.
 std::string SelectInvoiceFromList(LWindow* owner, LProfile& profile, const LInvoiceListMode& mode);

@@ -52,6 +52,7 @@
 #include "windows/preview/preview_launchers.h"
 #include "windows/sales/customer_list_window.h"
 #include "windows/sales/customer_window.h"
+#include "windows/sales/document_customer_box.h"
 #include "windows/sales/invoice_list_window.h"
 #include "windows/sales/sales_document_list_window.h"
 #include "windows/sales/window_ok.h"
@@ -125,11 +126,9 @@ LInvoiceRecordMethod LInvoiceMethodFromStored(int32_t stored, bool newDocument) 
 // ---- Construction ----
 
 LInvoiceWindow::LInvoiceWindow(LProfile& profile, const LInvoiceWindowOpening& opening)
-    : m_profile(profile), m_opening(opening) {
+    : LDocumentWindow(profile), m_opening(opening) {
   if (opening.recurring) m_recordMethod = LInvoiceRecordMethod::kRecurring;
 }
-
-LInvoiceWindow::~LInvoiceWindow() { KillAllTimers(); }
 
 bool LInvoiceWindow::Run(LWindow* parent) {
   return DoModal(parent ? parent->m_view : nullptr, kInvoicePlacementName, 127, 36, 123, 36);
@@ -163,20 +162,13 @@ void LInvoiceWindow::BuildControls() {
   LCreatePullDown(this, kCreateFrom, none);
   LPullDownSetChangeCommand(this, kCreateFrom, kCmdCreateFrom);
   LCreateButton(this, kCreateFromButton, "...", none);
-  LCreateStaticText(this, kCustomerLabel, "Customer:", none);
-  LCreateComboBox(this, kCustomer, 0, 0, 10);
-  LComboBoxSetPrompt(this, kCustomer, "[Select Customer]");
+  CreateNameBox(kCustomerLabel, "Customer:", kCustomer, "[Select Customer]", kCustomerListButton, kEditCustomerButton);
   LComboBoxSetChangeCommand(this, kCustomer, kCmdCustomerTyped);
   // A name typed whole fills Bill To from its record as a name picked from the list does.
   LSetTextChangeCommand(this, kCustomer, kCmdCustomerTyped);
   LComboBoxSetDropDownCommand(this, kCustomer, kCmdCustomerChosen);
-  LCreateButton(this, kCustomerListButton, "...", none);
-  LCreateButton(this, kEditCustomerButton, "Edit", none);
   LCreateStaticText(this, kBillToLabel, billTo.IsEmpty() ? "Bill To:" : billTo.c_str(), none);
-  LEditFlags multiline;
-  multiline.flags[kLEditViewResizes] = true;
-  multiline.flags[kLEditViewBorder] = true;
-  multiline.flags[kLEditViewVScroller] = true;
+  const LEditFlags multiline = MultilineFlags();
   LCreateEditView(this, kBillTo, multiline, none);
   LSetControlPrompt(this, kBillTo, "[Enter billing address]");
   LCreateStaticText(this, kCustomerPOLabel, "Customer PO No.:", none);
@@ -186,9 +178,7 @@ void LInvoiceWindow::BuildControls() {
   LPullDownSetChangeCommand(this, kCustomerTax, kCmdTaxChoice);
 
   // The invoice page.
-  LCreateStaticText(this, kDateLabel, "Date:", none);
-  LCreateDatePicker(this, kDate, 0, 0, 10, 0);
-  LDatePickerRestrictToDate(this, kDate);
+  CreateDateRow();
   LCreateStaticText(this, kTermsLabel, "Terms:", none);
   LCreatePullDown(this, kTerms, none);
   LPullDownSetChangeCommand(this, kTerms, kCmdTerms);
@@ -241,11 +231,7 @@ void LInvoiceWindow::BuildControls() {
   LSetTextChangeCommand(this, kBottomCustomValue, 613);
 
   // The item lines: the embedded editor, which posts the lines-changed command after every change.
-  LDataRecord options;
-  (void)LReadMiscRecord(m_profile, kMiscOptions, options);
-  const bool hideDiscount = LGetMiscInt(options, kMiscOptions, "DontShowDiscountColumn", 1, 0, 1) != 0;
-  m_editor = std::make_unique<LItemLinesEditor>(&m_profile, "invoice", hideDiscount, true, kCmdLinesChanged, false);
-  m_editor->CreateAt(this, 400, 200);
+  CreateLinesEditor("invoice", true, false);
 
   // The notes.
   const int notes[] = {kNotes, kInternalNotes, kNoteComment, kFootComment};
@@ -253,14 +239,9 @@ void LInvoiceWindow::BuildControls() {
   LSetControlPrompt(this, kNotes, "[Enter invoice notes]");
   LSetControlPrompt(this, kInternalNotes, "[Enter internal notes]");
 
-  m_totals.Create(this, kTotals, {0, 0, 10, 10});
-  LCreateSeparator(this, kSeparator, none);
+  CreateTotals();
   LCreateButton(this, kSettingsButton, "Invoice Settings...", none);
-  LCreateButton(this, kLCmdOK, LInvoiceRecordCaption(m_recordMethod), {}, 0, 0, 10, 21, true);
-  LSetButtonDownCommand(this, kLCmdOK, kCmdRecordMenu);
-  LSetDefaultButton(this, kLCmdOK);
-  LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
-  LCreateHelpButton(this, 0, 0);
+  CreateRecordButtons(LInvoiceRecordCaption(m_recordMethod));
 
   static const LToolTipRow kTips[] = {
       {kCreateFrom, "Pull up previous quote, order, or draft."},
@@ -480,19 +461,7 @@ void LInvoiceWindow::OnCreate() {
   AttachKeyHandler();
 }
 
-void LInvoiceWindow::OnDestroy() {
-  KillAllTimers();
-  if (m_editor) m_editor->Destroy();
-  LResizableDialog::OnDestroy();
-}
-
 // ---- The lines ----
-
-void LInvoiceWindow::SetLines(const std::vector<LInvoiceLine>& lines) {
-  if (!m_editor) return;
-  LShowEditorLines(*m_editor, m_profile, lines);
-  OnCommand(kCmdLinesChanged, 0);
-}
 
 void LInvoiceWindow::ReadLines(std::vector<LInvoiceLine>& lines) {
   lines.clear();
@@ -554,14 +523,13 @@ void LInvoiceWindow::RecomputeTotals() {
     LOperationOutcome outcome;
     if (!CalculateInvoiceValuesTotals(m_profile, values, totals, outcome)) {
       // Lines that do not read yet keep the totals shown before.
-      m_totals.m_subtotalCaption = "Subtotal: ";
-      m_totals.UpdateContentSize();
+      ShowTotalsUnread();
       return;
     }
   }
   m_lastTotals = totals;
   if (m_editor) m_editor->SetFixedDiscountAmount(totals.fixedDiscount);
-  LShowDocumentTotals(m_profile, m_totals, totals);
+  LShowDocumentTotals(m_totals, m_profile, totals);
 }
 
 // ---- Record method ----
@@ -612,11 +580,6 @@ void LInvoiceWindow::ShowRecordMenu() {
 
 void LInvoiceWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case kCmdLinesChanged:
-      RecomputeTotals();
-      UpdateCommandStates();
-      return;
-    case kCmdRecordMenu: ShowRecordMenu(); return;
     case kCmdTaxChoice: ApplyTaxChoice(); return;
     case kCmdCustomerTyped: CustomerChosen(true); return;
     case kCmdCustomerChosen: {
@@ -673,12 +636,13 @@ void LInvoiceWindow::OnCommand(int command, int extraDetail) {
       return;
     default: break;
   }
-  if (command >= kCmdRecordFirst && command <= kCmdRecordLast) {
-    SetRecordMethod(MethodOfCommand(command));
-    LResizableDialog::OnCommand(kLCmdOK, 0);
-    return;
-  }
-  LResizableDialog::OnCommand(command, extraDetail);
+  LDocumentWindow::OnCommand(command, extraDetail);
+}
+
+bool LInvoiceWindow::TakeRecordChoice(int command) {
+  if (command < kCmdRecordFirst || command > kCmdRecordLast) return false;
+  SetRecordMethod(MethodOfCommand(command));
+  return true;
 }
 
 void LInvoiceWindow::OnTimer(int timerId) {
@@ -748,11 +712,6 @@ void LInvoiceWindow::RunCreateFrom() {
 }
 
 void LInvoiceWindow::OnHelp() {}
-
-bool LInvoiceWindow::OnShortcutKey(uint32_t keyValue) {
-  if (m_editor && !m_useOldRates && HandleItemLinesShortcut(*m_editor, keyValue)) return true;
-  return LResizableDialog::OnShortcutKey(keyValue);
-}
 
 void LInvoiceWindow::ShowBillingPage(bool billing) {
   m_billingPage = billing ? 0 : 1;
@@ -860,23 +819,14 @@ void LInvoiceWindow::CustomerChosen(bool typing) {
 
 void LInvoiceWindow::EditCustomer() {
   LShortString name;
-  name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
-  if (name.IsEmpty()) return;
-  const std::string before = name.c_str();
-  if (!ShowCustomerDialog(this, m_profile, name)) return;
-  if (strcasecmp(before.c_str(), name.c_str()) != 0) {
-    SetTimer(kInvoiceTimerCustomers, 0);
-    LFillBoundControl(this, m_profile, LFormBinding::kText, kCustomer, false, name.c_str());
-  }
+  if (!LEditBoxCustomer(*this, m_profile, kCustomer, kInvoiceTimerCustomers, name)) return;
   m_chosenCustomer = name;
   CustomerChosen(false);
 }
 
 void LInvoiceWindow::ChooseCustomerFromList() {
   LShortString name;
-  if (!SelectCustomerFromList(this, m_profile, name)) return;
-  SetTimer(kInvoiceTimerCustomers, 0);
-  LFillBoundControl(this, m_profile, LFormBinding::kText, kCustomer, false, name.c_str());
+  if (!LPickBoxCustomer(*this, m_profile, kCustomer, kInvoiceTimerCustomers, name)) return;
   m_chosenCustomer = name;
   CustomerChosen(false);
 }
@@ -899,12 +849,7 @@ void LInvoiceWindow::UpdateCommandStates() {
   LEnableControl(this, kSettingsButton, g_settingsOpener != nullptr);
   LEnableControl(this, kShipTo, !LCheckBoxGetState(this, kSameAsBilling));
   const int rows = m_editor ? m_editor->GetLineCount() : 0;
-  bool itemLine = false;
-  LShortString code;
-  for (int row = 0; row < rows && !itemLine; ++row) {
-    m_editor->GetLineItemCode(row, code);
-    itemLine = strcmp(code.c_str(), "Discount") != 0;
-  }
+  const bool itemLine = HasItemLine();
   LEnableControl(this, kLCmdOK, rows > 0 && itemLine && !m_useOldRates);
   if (m_useOldRates) {
     const int locked[] = {kCustomerTax, kCustomer, kCustomerListButton, kEditCustomerButton, kShippingCost,
@@ -919,17 +864,8 @@ void LInvoiceWindow::UpdateCommandStates() {
 
 // ---- Layout ----
 
-void LInvoiceWindow::OnResize(int width, int height) {
-  int w = 0, h = 0;
-  GetClientSize(&w, &h);
-  LayOut(w > 0 ? w : width, h > 0 ? h : height);
-}
-
-void LInvoiceWindow::RelayoutForClientSize(int widthPixels, int heightPixels) { LayOut(widthPixels, heightPixels); }
-
 void LInvoiceWindow::LayOut(int width, int height) {
-  const double s = GetBackingScaleFactor();
-  auto px = [s](double points) { return static_cast<int>(points * s + 0.5); };
+  auto px = [this](double points) { return Px(points); };
   const int m = px(14);
   const int row = px(26), field = px(22), gap = px(6);
   const int rightWidth = static_cast<int>(0.38 * (width - 2 * m));
@@ -948,24 +884,13 @@ void LInvoiceWindow::LayOut(int width, int height) {
   LSetControlRect(this, kInvoiceTab, {2 * m + leftWidth, m, rightWidth, headerHeight});
 
   // Captions in one column as wide as the widest caption of each tab.
-  auto captionWidth = [this](const int* ids, int count) {
-    int widest = 0;
-    char text[260];
-    for (int i = 0; i < count; ++i) widest = std::max(widest, LMeasureLabelText(this, LGetStaticText(this, ids[i], text)));
-    return widest;
-  };
-  const int billingCaptions[] = {kCustomerLabel, kBillToLabel, kCustomerPOLabel, kCustomerTaxLabel};
-  const int shippingCaptions[] = {kShipToLabel, kShipByLabel, kTrackingLabel, kShippingLabel};
-  const int invoiceCaptions[] = {kCreateFromLabel, kDateLabel, kTermsLabel, kSalespersonLabel, kNumberLabel,
-                                 kDepositLabel};
-  const int lc = std::max(captionWidth(billingCaptions, 4), captionWidth(shippingCaptions, 4)) + px(8);
+  const int lc = WidestCaption({kCustomerLabel, kBillToLabel, kCustomerPOLabel, kCustomerTaxLabel, kShipToLabel,
+                                kShipByLabel, kTrackingLabel, kShippingLabel}) +
+                 px(8);
   const int lx = m + px(10), lfx = lx + lc, lfw = leftWidth - lc - px(20);
   const int buttonW = px(40);
   // Billing page.
-  LSetControlRect(this, kCustomerLabel, {lx, top + px(3), lc, field});
-  LSetControlRect(this, kCustomer, {lfx, top, lfw - 2 * (buttonW + gap), field});
-  LSetControlRect(this, kCustomerListButton, {lfx + lfw - 2 * buttonW - gap, top, buttonW, field});
-  LSetControlRect(this, kEditCustomerButton, {lfx + lfw - buttonW, top, buttonW, field});
+  PlaceNameRow(kCustomerLabel, kCustomer, kCustomerListButton, kEditCustomerButton, lx, lfx, top, lc, lfw);
   LSetControlRect(this, kBillToLabel, {lx, top + row + px(3), lc, field});
   LSetControlRect(this, kBillTo, {lfx, top + row, lfw, 2 * row});
   LSetControlRect(this, kCustomerPOLabel, {lx, top + 3 * row + gap + px(3), lc, field});
@@ -984,7 +909,8 @@ void LInvoiceWindow::LayOut(int width, int height) {
   LSetControlRect(this, kShippingCost, {lfx, top + 5 * row - gap, lfw / 2 - gap, field});
   LSetControlRect(this, kShippingTax, {lfx + lfw / 2, top + 5 * row - gap, lfw - lfw / 2, field});
   // Invoice page.
-  const int rc = captionWidth(invoiceCaptions, 6) + px(8);
+  const int rc =
+      WidestCaption({kCreateFromLabel, kDateLabel, kTermsLabel, kSalespersonLabel, kNumberLabel, kDepositLabel}) + px(8);
   const int rx = 2 * m + leftWidth + px(10), rfx = rx + rc, rfw = rightWidth - rc - px(20);
   const int rowsRight[] = {kCreateFromLabel, kDateLabel, kTermsLabel, kSalespersonLabel, kNumberLabel, kDepositLabel};
   for (int i = 0; i < 6; ++i) LSetControlRect(this, rowsRight[i], {rx, top + i * step + px(3), rc, field});
@@ -1001,14 +927,8 @@ void LInvoiceWindow::LayOut(int width, int height) {
 
   // Buttons along the bottom; the separator above them.
   const int buttonsTop = height - m - px(24);
-  LSetControlRect(this, kSeparator, {m, buttonsTop - px(12), width - 2 * m, px(2)});
+  PlaceRecordButtons(width, buttonsTop);
   LSetControlRect(this, kSettingsButton, {m, buttonsTop, px(150), px(24)});
-  LSetControlRect(this, kLCmdHelp, {width - m - px(24), buttonsTop, px(24), px(24)});
-  char caption[260] = {};
-  m_recordButtonWidth = std::max(px(150), LMeasureLabelText(this, LGetButtonText(this, kLCmdOK, caption)) + px(48));
-  const int recordX = width - m - px(24) - gap - m_recordButtonWidth;
-  LSetControlRect(this, kLCmdOK, {recordX, buttonsTop, m_recordButtonWidth, px(24)});
-  LSetControlRect(this, kLCmdCancel, {recordX - gap - px(96), buttonsTop, px(96), px(24)});
 
   // The lines take what is left between the header and the notes and totals.
   const int notesHeight = px(140);
@@ -1039,37 +959,37 @@ bool LInvoiceWindow::Record() {
   LInvoiceValues values;
   GatherValues(values);
   LAnswers answers;
-  for (int round = 0; round < 32; ++round) {
-    LInvoiceResult result;
-    const LOperationOutcome outcome = RecordInvoiceFromSources(
-        m_profile, values, m_sourceOrders.c_str(), [&] { return InvoiceWindowOK(m_profile, values, answers, result); });
-    switch (outcome.kind) {
-      case LOutcomeKind::kSaved:
-        m_documentText = result.number;
-        m_followUp = outcome.followUp;
-        // A first-use choice may have changed the method.
-        if (answers.Choice(LQuestion::kRecordOption) > kCmdRecordBase)
-          m_recordMethod = MethodOfCommand(answers.Choice(LQuestion::kRecordOption));
-        return true;
-      case LOutcomeKind::kQuestion:
-        if (!AskQuestion(outcome, answers) && outcome.choices.empty()) return false;
-        continue;
-      case LOutcomeKind::kRefused: {
-        const int control = outcome.control == kInvoiceControlShipping || outcome.control == kInvoiceControlShipTo
-                                ? outcome.control
-                                : outcome.control;
-        if (control == kShippingCost || control == kShipTo) ShowBillingPage(false);
-        else if (control == kCustomer || control == kBillTo) ShowBillingPage(true);
-        if (control == kNotes) {
-          LTabViewSelectTab(this, kNotesTabs, 0);
-          ShowNotesPage(0);
-        }
-        ShowRefusal(control, outcome.message.c_str(), outcome.title.IsEmpty() ? nullptr : outcome.title.c_str());
-        return false;
+  LInvoiceResult result;
+  const LOperationOutcome outcome = LRecordAnswering(
+      32,
+      [&] {
+        result = LInvoiceResult();
+        return RecordInvoiceFromSources(m_profile, values, m_sourceOrders.c_str(),
+                                        [&] { return InvoiceWindowOK(m_profile, values, answers, result); });
+      },
+      [&](const LOperationOutcome& question) { return AskQuestion(question, answers) || !question.choices.empty(); });
+  switch (outcome.kind) {
+    case LOutcomeKind::kSaved:
+      m_documentText = result.number;
+      m_followUp = outcome.followUp;
+      // A first-use choice may have changed the method.
+      if (answers.Choice(LQuestion::kRecordOption) > kCmdRecordBase)
+        m_recordMethod = MethodOfCommand(answers.Choice(LQuestion::kRecordOption));
+      return true;
+    case LOutcomeKind::kRefused: {
+      const int control = outcome.control;
+      if (control == kShippingCost || control == kShipTo) ShowBillingPage(false);
+      else if (control == kCustomer || control == kBillTo) ShowBillingPage(true);
+      if (control == kNotes) {
+        LTabViewSelectTab(this, kNotesTabs, 0);
+        ShowNotesPage(0);
       }
-      case LOutcomeKind::kCancelled: return false;
-      case LOutcomeKind::kFailed: LShowErrorMessage(this, outcome.message.c_str()); return false;
+      ShowRefusal(control, outcome.message.c_str(), outcome.title.IsEmpty() ? nullptr : outcome.title.c_str());
+      return false;
     }
+    case LOutcomeKind::kFailed: LShowErrorMessage(this, outcome.message.c_str()); return false;
+    case LOutcomeKind::kQuestion:
+    case LOutcomeKind::kCancelled: return false;
   }
   return false;
 }
@@ -1085,10 +1005,9 @@ bool LInvoiceWindow::OnOK() {
 
 bool LInvoiceWindow::CanClose() {
   if (!m_newDocument || !m_editor || m_editor->GetLineCount() == 0) return true;
-  const int answer = LShowThreeButtonBox(m_view, "Do you want to save this invoice as a draft?", "Save as Draft",
-                                         "Save", "Discard", "Cancel");
-  if (answer == 2) return false;  // Cancel
-  if (answer == 3) return true;   // Discard
+  const LDraftAnswer answer = LAskSaveAsDraft(this, "Do you want to save this invoice as a draft?");
+  if (answer == LDraftAnswer::kCancel) return false;
+  if (answer == LDraftAnswer::kDiscard) return true;
   LInvoiceValues values;
   GatherValues(values);
   if (!values.customer.IsEmpty() && IsCustomerNameTooLong(m_profile, values.customer.c_str())) {

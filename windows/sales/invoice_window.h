@@ -21,9 +21,7 @@
 #include "business/documents/ship_to.h"
 #include "foundation/text/flag_enum.h"
 #include "foundation/text/string.h"
-#include "ui/item_lines/document_summary_panel.h"
-#include "ui/window/timer_owner.h"
-#include "ui/window/window.h"
+#include "ui/item_lines/document_window.h"
 
 class LProfile;
 class LItemLinesEditor;
@@ -42,7 +40,7 @@ struct LInvoiceWindowOpening {
   const LInvoiceValues* preset = nullptr;
 };
 
-class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
+class LInvoiceWindow : public LDocumentWindow {
  public:
   // Control IDs of the window (the recording's refusals name the same IDs).
   enum : int {
@@ -125,7 +123,6 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
   }
 
   LInvoiceWindow(LProfile& profile, const LInvoiceWindowOpening& opening);
-  ~LInvoiceWindow() override;
 
   // Runs the window modally over parent (may be null) under the placement "InvoiceWindow".
   bool Run(LWindow* parent);
@@ -138,34 +135,24 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
   LOutputFollowUp FollowUp() const { return m_followUp; }
 
   // ---- The lines (the item-lines editor's interface) ----
-  // Replaces the lines shown, then recomputes the totals as a change of the lines does.
-  void SetLines(const std::vector<LInvoiceLine>& lines);
   // The lines as shown (columns 0 to 5 of the item list).
   void ReadLines(std::vector<LInvoiceLine>& lines);
 
   // Gathers what the window shows into values, as the recording takes them.
   void GatherValues(LInvoiceValues& values);
   // The totals of what the window shows, written into the totals panel (after every change).
-  void RecomputeTotals();
+  void RecomputeTotals() override;
   // Sets the record method and the record button's caption.
   void SetRecordMethod(LInvoiceRecordMethod method);
 
-  LDocumentSummaryPanel& Totals() { return m_totals; }
-  LItemLinesEditor* Editor() { return m_editor.get(); }
-  const LInvoiceTotals& LastTotals() const { return m_lastTotals; }
 
   // ---- Window operations ----
   void OnCreate() override;
-  void OnDestroy() override;
   bool OnOK() override;
   bool CanClose() override;
   void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
   void OnHelp() override;
-  bool OnShortcutKey(uint32_t keyValue) override;
-  void OnResize(int width, int height) override;
-  // The window's own layout at every size the window takes (its opening size included).
-  void RelayoutForClientSize(int widthPixels, int heightPixels) override;
   void OnTimer(int timerId) override;
 
  private:
@@ -174,10 +161,12 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
   void FillFromValues(const LInvoiceValues& values);
   void FillCustomerList();
   void FillShippingTaxList(const char* wanted);
-  void LayOut(int width, int height);
+  void LayOut(int width, int height) override;
+  bool LinesEditable() const override { return !m_useOldRates; }
   void ShowBillingPage(bool billing);
   void ShowNotesPage(int tab);
-  void ShowRecordMenu();
+  void ShowRecordMenu() override;
+  bool TakeRecordChoice(int command) override;
   void CheckShippingCost();
   void CheckNumber();
   void ApplyTaxChoice();
@@ -199,7 +188,6 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
   // Shows a refusal's text at its control (the item list for 0 or 143).
   void ShowRefusal(int control, const char* message, const char* title);
 
-  LProfile& m_profile;
   LInvoiceWindowOpening m_opening;
   LInvoiceValues m_loaded;        // what the window was filled with (custom fields, form base)
   LShortString m_documentText;
@@ -212,12 +200,8 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
   bool m_ratesAsked = false;
   bool m_shippingCheckArmed = true;
   LShortString m_shippingOnEntry;
-  int m_recordButtonWidth = 0;
   LShipToState m_shipTo;
   LShortString m_chosenCustomer;
-  LDocumentSummaryPanel m_totals;
-  std::unique_ptr<LItemLinesEditor> m_editor;
-  LInvoiceTotals m_lastTotals;
   int m_billingPage = 0;
   int m_notesPage = 0;
 };

@@ -41,6 +41,8 @@
 
 namespace {
 
+void (*g_inventoryReport)(LWindow* owner, LProfile& business) = nullptr;
+
 namespace ItemListIds = LItemListIds;
 
 const LVColDynamicGlobal kItemListColumns[] = {{"Item", 10, 0, true},           {"Description", 25, 0, true},
@@ -199,6 +201,8 @@ bool LItemListWindow::Sorter::SortKey(int column, const char* text, int64_t* key
   return true;
 }
 
+void LSetInventoryReportCommand(void (*command)(LWindow* owner, LProfile& business)) { g_inventoryReport = command; }
+
 LItemListWindow::LItemListWindow(LProfile& profile, bool selectMode)
     : m_business(profile), m_selectMode(selectMode), m_sorter(profile) {
   for (size_t i = 0; i < 8; ++i) m_columns[i] = kItemListColumns[i];
@@ -317,7 +321,7 @@ bool LItemListWindow::IsCommandEnabled(int command) {
     case ItemListIds::kCmdFind: return rows > 0;
     case ItemListIds::kCmdFindNext: return rows > 0 && m_search[0] != 0;
     case ItemListIds::kCmdImportBusiness: return HasOtherBusinesses();
-    case ItemListIds::kCmdReport: return false;  // no report window in this build
+    case ItemListIds::kCmdReport: return rows > 0 && g_inventoryReport != nullptr;
     default: return true;
   }
 }
@@ -386,7 +390,9 @@ void LItemListWindow::OnCommand(int command, int extraDetail) {
     case ItemListIds::kCmdImportBusiness:
       if (HasOtherBusinesses() && RunImportItemsFromBusiness(this, m_business)) Refill();
       break;
-    case ItemListIds::kCmdReport: break;  // disabled: no report window in this build
+    case ItemListIds::kCmdReport:
+      if (IsCommandEnabled(command)) g_inventoryReport(this, m_business);
+      break;
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();

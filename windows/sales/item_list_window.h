@@ -83,3 +83,7 @@ class LItemListWindow : public LToolbarWindow, public LListViewExtColumnHandler 
 
 // The main window's Items command: the list in normal mode.
 void ShowItemList(LWindow* owner, LProfile& profile);
+
+// The list's inventory report (command 4024), registered by the program: it asks for the sort and
+// shows the report over the list (null: the Report button stays disabled).
+void LSetInventoryReportCommand(void (*command)(LWindow* owner, LProfile& business));

@@ -41,6 +41,8 @@
 #include "ui/window/text_prompts.h"
 #include "ui/window/window_services.h"
 #include "windows/output/document_output.h"
+#include "windows/output/document_sending.h"
+#include "windows/output/list_outputs.h"
 #include "windows/preview/preview_launchers.h"
 #include "windows/sales/customer_payment_window.h"
 
@@ -64,6 +66,8 @@ const LToolBarItemRow kPaymentTools[] = {
     {kLToolBarSeparator, 0, 0, "", "", ""},
     {0, PaymentListIds::kCmdPreview, 356, "Preview", "Preview", "Print preview selected receipt"},
     {0, PaymentListIds::kCmdPrint, 355, "Print", "Print", "Print selected receipt"},
+    {0, PaymentListIds::kCmdEmail, 354, "Email", "Email", "Email selected receipt"},
+    {0, PaymentListIds::kCmdFax, 357, "Fax", "Fax", "Fax selected receipt"},
     {0, PaymentListIds::kCmdSavePdf, 334, "Save", "Save", "Save receipt as a PDF file"},
 };
 const LToolBarItemRow kRefundTools[] = {
@@ -73,6 +77,8 @@ const LToolBarItemRow kRefundTools[] = {
     {kLToolBarSeparator, 0, 0, "", "", ""},
     {0, PaymentListIds::kCmdPreview, 356, "Preview", "Preview", "Print preview selected receipt"},
     {0, PaymentListIds::kCmdPrint, 355, "Print", "Print", "Print selected receipt"},
+    {0, PaymentListIds::kCmdEmail, 354, "Email", "Email", "Email selected receipt"},
+    {0, PaymentListIds::kCmdFax, 357, "Fax", "Fax", "Fax selected receipt"},
     {0, PaymentListIds::kCmdSavePdf, 334, "Save", "Save", "Save receipt as a PDF file"},
 };
 constexpr int kToolCount = static_cast<int>(sizeof kPaymentTools / sizeof kPaymentTools[0]);
@@ -80,7 +86,8 @@ constexpr int kToolCount = static_cast<int>(sizeof kPaymentTools / sizeof kPayme
 const LShortcutRow kPaymentListKeys[] = {
     {kLKeyCommand | 'N', 0, 0, PaymentListIds::kCmdNew},           {kLKeyCommand | kLKeyDelete, 0, 0, PaymentListIds::kCmdDelete},
     {kLKeyDelete, 0, 0, PaymentListIds::kCmdDelete},                {kLKeyCommand | kLKeyShift | 'P', 0, 0, PaymentListIds::kCmdPreview},
-    {kLKeyCommand | 'P', 0, 0, PaymentListIds::kCmdPrint},         {kLKeyOption | kLKeyReturn, 0, 0, PaymentListIds::kCmdEdit},
+    {kLKeyCommand | 'P', 0, 0, PaymentListIds::kCmdPrint},         {kLKeyCommand | 'E', 0, 0, PaymentListIds::kCmdEmail},
+    {kLKeyOption | kLKeyReturn, 0, 0, PaymentListIds::kCmdEdit},
     {kLKeyCommand | 'F', 0, 0, PaymentListIds::kCmdFind},          {kLKeyCommand | 'G', 0, 0, PaymentListIds::kCmdFindNext},
 };
 constexpr int kPaymentListKeyCount = static_cast<int>(sizeof kPaymentListKeys / sizeof kPaymentListKeys[0]);
@@ -98,6 +105,8 @@ const LMenuTableRow kPaymentMenu[] = {
     {0, nullptr, -1},
     {PaymentListIds::kCmdPrint, "&Print Receipt", -1},
     {PaymentListIds::kCmdPreview, "Print Pre&view", -1},
+    {PaymentListIds::kCmdEmail, "E&mail Receipt", -1},
+    {PaymentListIds::kCmdFax, "F&ax Receipt", -1},
     {PaymentListIds::kCmdSavePdf, "&Save as PDF", -1},
     {-1, nullptr, -1},
 };
@@ -112,6 +121,8 @@ const LMenuTableRow kRefundMenu[] = {
     {0, nullptr, -1},
     {PaymentListIds::kCmdPrint, "&Print Receipt", -1},
     {PaymentListIds::kCmdPreview, "Print Pre&view", -1},
+    {PaymentListIds::kCmdEmail, "E&mail Receipt", -1},
+    {PaymentListIds::kCmdFax, "F&ax Receipt", -1},
     {PaymentListIds::kCmdSavePdf, "&Save as PDF", -1},
     {-1, nullptr, -1},
 };
@@ -298,20 +309,21 @@ bool LPaymentListWindow::IsCommandEnabled(int command) {
     case PaymentListIds::kCmdRefund: return !m_refund && selected == 1;
     case PaymentListIds::kCmdDelete:
     case PaymentListIds::kCmdPrint:
-    case PaymentListIds::kCmdSavePdf: return selected > 0;
-    // The receipts have no e-mail or fax road yet.
     case PaymentListIds::kCmdEmail:
-    case PaymentListIds::kCmdFax: return false;
+    case PaymentListIds::kCmdFax:
+    case PaymentListIds::kCmdSavePdf: return selected > 0;
     default: return LDocumentListWindow::IsCommandEnabled(command);
   }
 }
 
 void LPaymentListWindow::UpdateCommandStates() {
   if (!m_view || !LFindListView(this, PaymentListIds::kList)) return;
-  for (int command : {PaymentListIds::kCmdDelete, PaymentListIds::kCmdEdit, PaymentListIds::kCmdPreview, PaymentListIds::kCmdPrint, PaymentListIds::kCmdSavePdf})
+  for (int command : {PaymentListIds::kCmdDelete, PaymentListIds::kCmdEdit, PaymentListIds::kCmdPreview, PaymentListIds::kCmdPrint,
+                      PaymentListIds::kCmdEmail, PaymentListIds::kCmdFax, PaymentListIds::kCmdSavePdf})
     m_toolBar.EnableCommand(command, IsCommandEnabled(command));
   for (int command : {PaymentListIds::kCmdNew, PaymentListIds::kCmdDelete, PaymentListIds::kCmdEdit, PaymentListIds::kCmdRefund, PaymentListIds::kCmdFind, PaymentListIds::kCmdFindNext,
-                      PaymentListIds::kCmdPrint, PaymentListIds::kCmdPreview, PaymentListIds::kCmdSavePdf})
+                      PaymentListIds::kCmdPrint, PaymentListIds::kCmdPreview, PaymentListIds::kCmdEmail, PaymentListIds::kCmdFax,
+                      PaymentListIds::kCmdSavePdf})
     EnableWindowMenuItem(command, IsCommandEnabled(command));
   LDocumentListWindow::UpdateCommandStates();
   LEnableControl(this, PaymentListIds::kCustomer, m_customer.IsEmpty());
@@ -335,6 +347,8 @@ void LPaymentListWindow::PopUpMenu() {
     menu.AddSeparator();
     add(PaymentListIds::kCmdPrint, "Print Receipt");
     add(PaymentListIds::kCmdPreview, "Print Preview");
+    add(PaymentListIds::kCmdEmail, "Email Receipt");
+    add(PaymentListIds::kCmdFax, "Fax Receipt");
     add(PaymentListIds::kCmdSavePdf, "Save as PDF");
   }
   LMenu::PopUpAtMouse(this, &menu, false);
@@ -408,6 +422,27 @@ void LPaymentListWindow::SaveAsPdf() {
   (void)LSetCurrentUserSetting("Payment", "SaveFolder", chosen);
 }
 
+// One receipt: its customer's address, the details prompt when it is not a valid one. Several:
+// the e-mail-to-many dialog first, then every receipt is tried.
+void LPaymentListWindow::Email() {
+  LListEmail email;
+  email.send = [&](const char* number, const LEmailRecipient& to, LShortString& error) {
+    return EmailReceiptToCustomer(m_business, number, to, this, error);
+  };
+  email.asksForOne = false;
+  email.asksWhenOneForAll = true;
+  email.showsSingleFailure = false;
+  email.stopsAtFailure = false;
+  LEmailListed(this, SelectedNumbers(), email);
+}
+
+void LPaymentListWindow::Fax() {
+  const std::vector<std::string> keys = SelectedNumbers();
+  if (keys.empty() || keys.front().empty()) return;
+  LShortString error;
+  (void)FaxReceiptToCustomer(m_business, keys.front().c_str(), this, error);
+}
+
 void LPaymentListWindow::Edit() {
   if (IsCommandEnabled(PaymentListIds::kCmdEdit)) OpenPayment(SelectedNumbers().front().c_str(), m_refund);
 }
@@ -446,8 +481,8 @@ bool LPaymentListWindow::RunCommand(int command) {
       if (IsCommandEnabled(command)) Preview();
       return true;
     case PaymentListIds::kCmdSavePdf: SaveAsPdf(); return true;
-    case PaymentListIds::kCmdEmail:
-    case PaymentListIds::kCmdFax: return true;
+    case PaymentListIds::kCmdEmail: Email(); return true;
+    case PaymentListIds::kCmdFax: Fax(); return true;
     default: return false;
   }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The list of recorded customer payments, or of refunds, filtered by period and customer, with
 // new, edit, refund of a payment, reverse and delete (ReverseAndDeletePayment, the operation the
-// web pages call), find, and the receipt outputs (print, preview, save as PDF). Rows come from the
+// web pages call), find, and the receipt outputs (print, preview, e-mail, fax, save as PDF). Rows come from the
 // payments' look-up table, as the web list reads them; the filters are kept per business in
 // Options (PaymentListFilter...), the sort and the column widths per user.
 //
@@ -65,6 +65,8 @@ class LPaymentListWindow : public LDocumentListWindow {
   void OpenPayment(const char* key, bool refund);
   void DeleteSelected();
   void Preview();
+  void Email();
+  void Fax();
   void SaveAsPdf();
 
   LShortString m_customer;

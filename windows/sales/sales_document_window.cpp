@@ -138,11 +138,9 @@ int LSalesExitActionFromStored(LDocumentKind kind, int32_t stored) {
 // ---- Construction ----
 
 LSalesDocumentWindow::LSalesDocumentWindow(LProfile& profile, const LSalesDocumentOpening& opening)
-    : m_profile(profile), m_opening(opening), m_traits(LSalesDocumentTraits(opening.kind)) {
+    : LDocumentWindow(profile), m_opening(opening), m_traits(LSalesDocumentTraits(opening.kind)) {
   if (opening.recurring && IsOrder(m_traits)) m_exitAction = LSalesExitAction::kRecurring;
 }
-
-LSalesDocumentWindow::~LSalesDocumentWindow() { KillAllTimers(); }
 
 bool LSalesDocumentWindow::Run(LWindow* parent) {
   return DoModal(parent ? parent->m_view : nullptr, m_traits.placement, 127, m_traits.height, 123, m_traits.minHeight);
@@ -158,18 +156,13 @@ void LSalesDocumentWindow::BuildControls() {
     LCreateButton(this, kQuoteListButton, "...", none);
     LCreateButton(this, kEditQuoteButton, "Edit", none);
   }
-  LCreateStaticText(this, kCustomerLabel, m_traits.customerLabel, none);
-  LCreateComboBox(this, kCustomer, 0, 0, 10);
-  LComboBoxSetPrompt(this, kCustomer, "[Select Customer]");
+  CreateNameBox(kCustomerLabel, m_traits.customerLabel, kCustomer, "[Select Customer]", kCustomerListButton,
+                kEditCustomerButton);
   LComboBoxSetChangeCommand(this, kCustomer, m_traits.cmdCustomerChosen);
   LComboBoxSetDropDownCommand(this, kCustomer, m_traits.cmdCustomerChosen);
   LSetTextChangeCommand(this, kCustomer, m_traits.cmdCustomerTyped);
-  LCreateButton(this, kCustomerListButton, "...", none);
-  LCreateButton(this, kEditCustomerButton, "Edit", none);
   LCreateCheckBox(this, kSaveCustomer, "Save changes to this customer", none);
-  LCreateStaticText(this, kDateLabel, "Date:", none);
-  LCreateDatePicker(this, kDate, 0, 0, 10, 0);
-  LDatePickerRestrictToDate(this, kDate);
+  CreateDateRow();
   if (order) {
     LCreateStaticText(this, kTermsLabel, "Terms:", none);
     LCreatePullDown(this, kTerms, none);
@@ -188,10 +181,7 @@ void LSalesDocumentWindow::BuildControls() {
   std::sort(people.begin(), people.end());
   for (const std::string& name : people) (void)LComboBoxAddItem(this, kSalesperson, name.c_str());
 
-  LEditFlags multiline;
-  multiline.flags[kLEditViewResizes] = true;
-  multiline.flags[kLEditViewBorder] = true;
-  multiline.flags[kLEditViewVScroller] = true;
+  const LEditFlags multiline = MultilineFlags();
   LCreateStaticText(this, kBillToLabel, "Bill To:", none);
   LCreateEditView(this, kBillTo, multiline, none);
   LSetControlPrompt(this, kBillTo, "[Enter billing address]");
@@ -224,28 +214,13 @@ void LSalesDocumentWindow::BuildControls() {
     LCreateTextInput(this, kTracking, "", none);
   }
 
-  LDataRecord options;
-  (void)LReadMiscRecord(m_profile, kMiscOptions, options);
-  const bool hideDiscount = LGetMiscInt(options, kMiscOptions, "DontShowDiscountColumn", 1, 0, 1) != 0;
-  m_editor = std::make_unique<LItemLinesEditor>(&m_profile, m_traits.editorKind, hideDiscount, m_traits.stock,
-                                                kCmdLinesChanged, false);
-  m_editor->CreateAt(this, 400, 200);
+  CreateLinesEditor(m_traits.editorKind, m_traits.stock, false);
 
-  LCreateStaticText(this, kNotesLabel, m_traits.notesLabel, none);
-  LCreateEditView(this, kNotes, multiline, none);
-  LSetControlPrompt(this, kNotes, m_traits.notesPrompt);
-  LCreateStaticText(this, kInternalLabel, m_traits.internalLabel, none);
-  LCreateEditView(this, kInternalNotes, multiline, none);
-  LSetControlPrompt(this, kInternalNotes, "[Enter internal notes]");
-  m_totals.Create(this, kTotals, {0, 0, 10, 10});
-  LCreateSeparator(this, kSeparator, none);
+  CreateNotes(m_traits.notesLabel, m_traits.notesPrompt, m_traits.internalLabel);
+  CreateTotals();
   LCreateButton(this, kSaveAndPreview, "Save and Preview", none);
   LCreateButton(this, m_traits.convertButton, "Convert to Invoice", none);
-  LCreateButton(this, kLCmdOK, LSalesExitCaption(m_exitAction), {}, 0, 0, 10, 21, true);
-  LSetButtonDownCommand(this, kLCmdOK, kCmdRecordMenu);
-  LSetDefaultButton(this, kLCmdOK);
-  LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
-  LCreateHelpButton(this, 0, 0);
+  CreateRecordButtons(LSalesExitCaption(m_exitAction));
 
   const char* noun = order ? "order" : "quote";
   std::string billTip = std::string("Enter the address the ") + noun + " should be sent to.";
@@ -448,19 +423,7 @@ void LSalesDocumentWindow::OnInitialUpdate() {
   UpdateCommandStates();
 }
 
-void LSalesDocumentWindow::OnDestroy() {
-  KillAllTimers();
-  if (m_editor) m_editor->Destroy();
-  LResizableDialog::OnDestroy();
-}
-
 // ---- Lines, values and totals ----
-
-void LSalesDocumentWindow::SetLines(const std::vector<LInvoiceLine>& lines) {
-  if (!m_editor) return;
-  LShowEditorLines(*m_editor, m_profile, lines);
-  OnCommand(kCmdLinesChanged, 0);
-}
 
 void LSalesDocumentWindow::GatherValues(LSalesDocumentValues& values) {
   values = LSalesDocumentValues();
@@ -507,8 +470,7 @@ void LSalesDocumentWindow::RecomputeTotals() {
     m_totals.ClearLines();
     if (LoadStored(m_profile, m_traits.kind, m_number.c_str(), order, quote, &stored))
       ReadInvoiceTotals(m_profile, *stored, totals);
-    m_lastTotals = totals;
-    LShowDocumentTotals(m_profile, m_totals, totals);
+    ShowTotals(totals);
     return;
   }
   LSalesDocumentValues values;
@@ -524,12 +486,10 @@ void LSalesDocumentWindow::RecomputeTotals() {
   m_totals.ClearLines();
   if (!CalculateInvoiceValuesTotals(m_profile, totalsOf, totals, outcome)) {
     // Lines that do not read yet keep the totals shown before.
-    m_totals.m_subtotalCaption = "Subtotal: ";
-    m_totals.UpdateContentSize();
+    ShowTotalsUnread();
     return;
   }
-  m_lastTotals = totals;
-  LShowDocumentTotals(m_profile, m_totals, totals);
+  ShowTotals(totals);
 }
 
 // ---- Exit action ----
@@ -587,11 +547,6 @@ void LSalesDocumentWindow::OnCommand(int command, int extraDetail) {
     return;
   }
   switch (command) {
-    case kCmdLinesChanged:
-      RecomputeTotals();
-      UpdateCommandStates();
-      return;
-    case kCmdRecordMenu: ShowRecordMenu(); return;
     case kCmdAddressChanged: SetTimer(m_traits.timerAddresses, 100); return;
     case kCmdTerms: UpdateCommandStates(); return;
     case kCmdQuoteChosen: {
@@ -620,12 +575,13 @@ void LSalesDocumentWindow::OnCommand(int command, int extraDetail) {
     PickQuote();
     return;
   }
-  if (command > kCmdRecordBase && command <= kCmdRecordBase + 8 && command != kCmdRecordBase + 3) {
-    SetExitAction(static_cast<LSalesExitAction>(command - kCmdRecordBase));
-    LResizableDialog::OnCommand(kLCmdOK, 0);
-    return;
-  }
-  LResizableDialog::OnCommand(command, extraDetail);
+  LDocumentWindow::OnCommand(command, extraDetail);
+}
+
+bool LSalesDocumentWindow::TakeRecordChoice(int command) {
+  if (command <= kCmdRecordBase || command > kCmdRecordBase + 8 || command == kCmdRecordBase + 3) return false;
+  SetExitAction(static_cast<LSalesExitAction>(command - kCmdRecordBase));
+  return true;
 }
 
 void LSalesDocumentWindow::OnTimer(int timerId) {
@@ -639,11 +595,6 @@ void LSalesDocumentWindow::OnTimer(int timerId) {
 }
 
 void LSalesDocumentWindow::OnHelp() {}
-
-bool LSalesDocumentWindow::OnShortcutKey(uint32_t keyValue) {
-  if (m_editor && !m_useOldRates && HandleItemLinesShortcut(*m_editor, keyValue)) return true;
-  return LResizableDialog::OnShortcutKey(keyValue);
-}
 
 void LSalesDocumentWindow::ApplyTaxChoice() {
   if (m_editor) ApplyTaxChoiceToLines(*m_editor, LPullDownGetSelection(this, kTax) == 1 ? 1 : 0);
@@ -824,12 +775,7 @@ void LSalesDocumentWindow::UpdateCommandStates() {
                  !name.empty() && m_profile.m_customers && LRecordExists(m_profile.m_customers->Folder(), name.c_str()));
   LEnableControl(this, kShipTo, !LCheckBoxGetState(this, kSameAsBilling));
   const int rows = m_editor ? m_editor->GetLineCount() : 0;
-  bool itemLine = false;
-  LShortString code;
-  for (int row = 0; row < rows && !itemLine; ++row) {
-    m_editor->GetLineItemCode(row, code);
-    itemLine = strcmp(code.c_str(), "Discount") != 0;
-  }
+  const bool itemLine = HasItemLine();
   // Orders preview a line that is not a discount and record any line; quotes the other way round.
   const bool previewable = order ? rows > 0 && itemLine : rows > 0;
   const bool recordable = order ? rows > 0 : itemLine;
@@ -851,47 +797,21 @@ void LSalesDocumentWindow::UpdateCommandStates() {
 
 // ---- Layout ----
 
-void LSalesDocumentWindow::OnResize(int width, int height) {
-  int w = 0, h = 0;
-  GetClientSize(&w, &h);
-  LayOut(w > 0 ? w : width, h > 0 ? h : height);
-}
-
-void LSalesDocumentWindow::RelayoutForClientSize(int widthPixels, int heightPixels) { LayOut(widthPixels, heightPixels); }
-
 void LSalesDocumentWindow::LayOut(int width, int height) {
-  const double s = GetBackingScaleFactor();
-  auto px = [s](double points) { return static_cast<int>(points * s + 0.5); };
+  auto px = [this](double points) { return Px(points); };
   const bool order = IsOrder(m_traits);
-  const int m = px(14), row = px(28), field = px(22), gap = px(6), buttonW = px(40);
+  const int m = px(14), row = px(28), field = px(22), gap = px(6);
   const int column = (width - 3 * m) / 2;
-  auto captionWidth = [this](std::initializer_list<int> ids) {
-    int widest = 0;
-    char text[260];
-    for (int id : ids) {
-      if (!LFindControl(m_view, id)) continue;
-      widest = std::max(widest, LMeasureLabelText(this, LGetStaticText(this, id, text)));
-    }
-    return widest;
-  };
-  const int lc = captionWidth({kQuoteLabel, kCustomerLabel, kBillToLabel, kCustomerPOLabel, kTaxLabel}) + px(8);
-  const int rc = captionWidth({kDateLabel, kTermsLabel, kSalespersonLabel, kShipToLabel, kShipByLabel, kTrackingLabel}) +
+  const int lc = WidestCaption({kQuoteLabel, kCustomerLabel, kBillToLabel, kCustomerPOLabel, kTaxLabel}) + px(8);
+  const int rc = WidestCaption({kDateLabel, kTermsLabel, kSalespersonLabel, kShipToLabel, kShipByLabel, kTrackingLabel}) +
                  px(8);
   const int lx = m, lfx = lx + lc, lfw = column - lc;
   const int rx = 2 * m + column, rfx = rx + rc, rfw = column - rc;
   int y = m;
   // Left: the quote row (orders), the customer row and "Save changes"; right: date, terms, salesperson.
-  if (order) {
-    LSetControlRect(this, kQuoteLabel, {lx, y + px(3), lc, field});
-    LSetControlRect(this, kQuotePullDown, {lfx, y, lfw - 2 * (buttonW + gap), field});
-    LSetControlRect(this, kQuoteListButton, {lfx + lfw - 2 * buttonW - gap, y, buttonW, field});
-    LSetControlRect(this, kEditQuoteButton, {lfx + lfw - buttonW, y, buttonW, field});
-  }
+  if (order) PlaceNameRow(kQuoteLabel, kQuotePullDown, kQuoteListButton, kEditQuoteButton, lx, lfx, y, lc, lfw);
   const int customerY = order ? y + row : y;
-  LSetControlRect(this, kCustomerLabel, {lx, customerY + px(3), lc, field});
-  LSetControlRect(this, kCustomer, {lfx, customerY, lfw - 2 * (buttonW + gap), field});
-  LSetControlRect(this, kCustomerListButton, {lfx + lfw - 2 * buttonW - gap, customerY, buttonW, field});
-  LSetControlRect(this, kEditCustomerButton, {lfx + lfw - buttonW, customerY, buttonW, field});
+  PlaceNameRow(kCustomerLabel, kCustomer, kCustomerListButton, kEditCustomerButton, lx, lfx, customerY, lc, lfw);
   LSetControlRect(this, kSaveCustomer, {lfx, customerY + row, lfw, field});
   LSetControlRect(this, kDateLabel, {rx, y + px(3), rc, field});
   LSetControlRect(this, kDate, {rfx, y, rfw, field});
@@ -938,28 +858,10 @@ void LSalesDocumentWindow::LayOut(int width, int height) {
 
   // The button row, the separator above it, the notes and totals above that.
   const int buttonsTop = height - m - px(24);
-  LSetControlRect(this, kSeparator, {m, buttonsTop - px(12), width - 2 * m, px(2)});
+  PlaceRecordButtons(width, buttonsTop);
   LSetControlRect(this, kSaveAndPreview, {m, buttonsTop, px(140), px(24)});
   LSetControlRect(this, m_traits.convertButton, {m + px(140) + gap, buttonsTop, px(140), px(24)});
-  LSetControlRect(this, kLCmdHelp, {width - m - px(24), buttonsTop, px(24), px(24)});
-  char caption[260] = {};
-  const int okWidth = std::max(px(150), LMeasureLabelText(this, LGetButtonText(this, kLCmdOK, caption)) + px(48));
-  const int okX = width - m - px(24) - gap - okWidth;
-  LSetControlRect(this, kLCmdOK, {okX, buttonsTop, okWidth, px(24)});
-  LSetControlRect(this, kLCmdCancel, {okX - gap - px(96), buttonsTop, px(96), px(24)});
-  const int notesHeight = 3 * px(17) + px(8);
-  const int notesTop = buttonsTop - px(18) - notesHeight;
-  const int notesBand = static_cast<int>(0.7 * width) - m;
-  const int noteWidth = (notesBand - gap) / 2;
-  LSetControlRect(this, kNotesLabel, {m, notesTop - field, noteWidth, field});
-  LSetControlRect(this, kNotes, {m, notesTop, noteWidth, notesHeight});
-  LSetControlRect(this, kInternalLabel, {m + noteWidth + gap, notesTop - field, noteWidth, field});
-  LSetControlRect(this, kInternalNotes, {m + noteWidth + gap, notesTop, noteWidth, notesHeight});
-  const int totalsX = m + notesBand + gap;
-  LSetControlRect(this, kTotals, {totalsX, notesTop - field, width - m - totalsX, notesHeight + field});
-  if (m_editor)
-    m_editor->SetRect(m, linesTop, width - 2 * m, std::max(px(60), notesTop - field - gap - linesTop));
-  m_totals.UpdateContentSize();
+  PlaceNotesAndLines(width, buttonsTop, linesTop);
 }
 
 // ---- OK ----
@@ -987,66 +889,66 @@ bool LSalesDocumentWindow::Record(LSalesExitAction action) {
   if (action == LSalesExitAction::kRecurring && !m_useOldRates && !AskSchedule(values)) return false;
   LAnswers answers;
   const bool order = IsOrder(m_traits);
-  for (int round = 0; round < 32; ++round) {
-    LSalesDocumentResult result;
-    auto ok = [&] {
-      return SalesDocumentWindowOK(m_profile, m_traits.kind, values, answers, result);
-    };
-    // A new order made from quotes claims them as it is recorded: a quote another process
-    // converted meanwhile makes no second order.
-    const bool claims = order && m_newDocument && !values.loadedQuotes.IsEmpty() && !m_useOldRates &&
-                        action != LSalesExitAction::kDraft && action != LSalesExitAction::kRecurring;
-    const LOperationOutcome outcome =
-        claims ? RecordClaimingSources(m_profile, LDocumentKind::kQuote, values.loadedQuotes.c_str(), false,
-                                       kOrderNotDurable, ok)
-               : ok();
-    switch (outcome.kind) {
-      case LOutcomeKind::kSaved: {
-        if (m_useOldRates) return true;
-        // Stock queued for the stock server wakes the main window's item synchronisation.
-        if (outcome.stockQueued) PostCommand(5555);
-        // A draft first saved here is this window's own; one opened from the drafts list is not.
-        if ((m_number.IsEmpty() || m_number == m_ownDraft) &&
-            InTable(m_profile, DraftTable(m_traits.kind), result.number.c_str()))
-          m_ownDraft = result.number;
-        else
-          m_ownDraft.Clear();
-        m_number = result.number;
-        m_followUp = outcome.followUp;
-        const int chosen = answers.Choice(LQuestion::kRecordOption);
-        if (chosen > kCmdRecordBase) m_exitAction = static_cast<LSalesExitAction>(chosen - kCmdRecordBase);
-        const LSalesExitAction done = chosen > kCmdRecordBase ? m_exitAction : action;
-        if (done != LSalesExitAction::kDraft && done != LSalesExitAction::kRecurring) m_newDocument = false;
-        // What was saved is what the window shows now: a later save compares against it.
-        LSalesDocumentValues saved;
-        if (LoadSalesDocumentValues(m_profile, m_traits.kind, m_number.c_str(), saved)) {
-          m_loaded.loadedQuotes = saved.loadedQuotes;
-          m_chosenCustomer = saved.customer;
-        }
-        RememberStored();
-        return true;
+  // A new order made from quotes claims them as it is recorded: a quote another process converted
+  // meanwhile makes no second order.
+  const bool claims = order && m_newDocument && !values.loadedQuotes.IsEmpty() && !m_useOldRates &&
+                      action != LSalesExitAction::kDraft && action != LSalesExitAction::kRecurring;
+  LSalesDocumentResult result;
+  auto attempt = [&] {
+    result = LSalesDocumentResult();
+    auto ok = [&] { return SalesDocumentWindowOK(m_profile, m_traits.kind, values, answers, result); };
+    return claims ? RecordClaimingSources(m_profile, LDocumentKind::kQuote, values.loadedQuotes.c_str(), false,
+                                          kOrderNotDurable, ok)
+                  : ok();
+  };
+  auto ask = [&](const LOperationOutcome& question) {
+    const bool answered = LAskDocumentQuestion(this, question, answers);
+    if (question.choices.empty()) return answered;
+    if (answers.Choice(question.question) > 0) return true;
+    if (question.question == LQuestion::kRecordOption) SetExitAction(LSalesExitAction::kRecord);
+    return false;
+  };
+  const LOperationOutcome outcome = LRecordAnswering(32, attempt, ask);
+  switch (outcome.kind) {
+    case LOutcomeKind::kSaved: {
+      if (m_useOldRates) return true;
+      // Stock queued for the stock server wakes the main window's item synchronisation.
+      if (outcome.stockQueued) PostCommand(5555);
+      // A draft first saved here is this window's own; one opened from the drafts list is not.
+      if ((m_number.IsEmpty() || m_number == m_ownDraft) &&
+          InTable(m_profile, DraftTable(m_traits.kind), result.number.c_str()))
+        m_ownDraft = result.number;
+      else
+        m_ownDraft.Clear();
+      m_number = result.number;
+      m_followUp = outcome.followUp;
+      const int chosen = answers.Choice(LQuestion::kRecordOption);
+      if (chosen > kCmdRecordBase) m_exitAction = static_cast<LSalesExitAction>(chosen - kCmdRecordBase);
+      const LSalesExitAction done = chosen > kCmdRecordBase ? m_exitAction : action;
+      if (done != LSalesExitAction::kDraft && done != LSalesExitAction::kRecurring) m_newDocument = false;
+      // What was saved is what the window shows now: a later save compares against it.
+      LSalesDocumentValues saved;
+      if (LoadSalesDocumentValues(m_profile, m_traits.kind, m_number.c_str(), saved)) {
+        m_loaded.loadedQuotes = saved.loadedQuotes;
+        m_chosenCustomer = saved.customer;
       }
-      case LOutcomeKind::kQuestion:
-        if (!LAskDocumentQuestion(this, outcome, answers) && outcome.choices.empty()) return false;
-        if (!outcome.choices.empty() && answers.Choice(outcome.question) <= 0) {
-          if (outcome.question == LQuestion::kRecordOption) SetExitAction(LSalesExitAction::kRecord);
-          return false;
-        }
-        continue;
-      case LOutcomeKind::kRefused:
-        if (outcome.control == 0 && outcome.message.IsEmpty()) return false;
-        // A refusal of the whole document (a source converted meanwhile, another save's changes)
-        // has no field of its own.
-        if (strcmp(outcome.field, kConversionField) == 0 || (outcome.control == 0 && !*outcome.field)) {
-          LShowErrorMessage(this, outcome.message.c_str());
-          return false;
-        }
-        LShowDocumentRefusal(this, m_editor.get(), outcome.control, outcome.message.c_str(),
-                             outcome.title.IsEmpty() ? nullptr : outcome.title.c_str());
-        return false;
-      case LOutcomeKind::kCancelled: SetExitAction(LSalesExitAction::kRecord); return false;
-      case LOutcomeKind::kFailed: LShowErrorMessage(this, outcome.message.c_str()); return false;
+      RememberStored();
+      return true;
     }
+    case LOutcomeKind::kRefused:
+      if (outcome.control == 0 && outcome.message.IsEmpty()) return false;
+      // A refusal of the whole document (a source converted meanwhile, another save's changes)
+      // has no field of its own.
+      if (strcmp(outcome.field, kConversionField) == 0 || (outcome.control == 0 && !*outcome.field)) {
+        LShowErrorMessage(this, outcome.message.c_str());
+        return false;
+      }
+      LShowDocumentRefusal(this, m_editor.get(), outcome.control, outcome.message.c_str(),
+                           outcome.title.IsEmpty() ? nullptr : outcome.title.c_str());
+      return false;
+    case LOutcomeKind::kCancelled: SetExitAction(LSalesExitAction::kRecord); return false;
+    case LOutcomeKind::kFailed: LShowErrorMessage(this, outcome.message.c_str()); return false;
+    case LOutcomeKind::kQuestion: return false;
   }
   return false;
 }
@@ -1060,9 +962,9 @@ bool LSalesDocumentWindow::OnOK() {
 
 bool LSalesDocumentWindow::CanClose() {
   if (!m_newDocument || !m_editor || m_editor->GetLineCount() == 0) return true;
-  const int answer = LShowThreeButtonBox(m_view, m_traits.draftQuestion, "Save as Draft", "Save", "Discard", "Cancel");
-  if (answer == 2) return false;  // Cancel
-  if (answer == 3) {
+  const LDraftAnswer answer = LAskSaveAsDraft(this, m_traits.draftQuestion);
+  if (answer == LDraftAnswer::kCancel) return false;
+  if (answer == LDraftAnswer::kDiscard) {
     // Discard: only a draft this window saved itself is deleted.
     if (m_ownDraft.IsEmpty()) return true;
     const LOperationOutcome deleted = IsOrder(m_traits) ? DeleteSalesOrder(m_profile, m_ownDraft.c_str())
@@ -1094,21 +996,17 @@ bool LSalesDocumentWindow::ValidForPreview() {
   LDocumentRecord* stored = nullptr;
   (void)LoadStored(m_profile, m_traits.kind, m_number.c_str(), order, quote, &stored);
   LAnswers answers;
-  for (int round = 0; round < 8; ++round) {
-    const LOperationOutcome outcome = ValidateSalesDocument(m_profile, m_traits.kind, values, stored, answers);
-    if (outcome.IsSaved()) return true;
-    if (outcome.IsQuestion()) {
-      if (!LAskDocumentQuestion(this, outcome, answers)) return false;
-      if (!answers.IsYes(outcome.question)) return false;
-      continue;
-    }
-    if (outcome.IsRefused())
-      LShowDocumentRefusal(this, m_editor.get(), outcome.control, outcome.message.c_str(),
-                           outcome.title.IsEmpty() ? nullptr : outcome.title.c_str());
-    else if (!outcome.message.IsEmpty())
-      LShowErrorMessage(this, outcome.message.c_str());
-    return false;
-  }
+  const LOperationOutcome outcome = LRecordAnswering(
+      8, [&] { return ValidateSalesDocument(m_profile, m_traits.kind, values, stored, answers); },
+      [&](const LOperationOutcome& question) {
+        return LAskDocumentQuestion(this, question, answers) && answers.IsYes(question.question);
+      });
+  if (outcome.IsSaved()) return true;
+  if (outcome.IsRefused())
+    LShowDocumentRefusal(this, m_editor.get(), outcome.control, outcome.message.c_str(),
+                         outcome.title.IsEmpty() ? nullptr : outcome.title.c_str());
+  else if (!outcome.IsQuestion() && !outcome.message.IsEmpty())
+    LShowErrorMessage(this, outcome.message.c_str());
   return false;
 }
 
@@ -1167,15 +1065,17 @@ void LSalesDocumentWindow::ConvertToInvoice() {
   LFormatDate(time(nullptr), today);
   LInvoiceResult made;
   LAnswers answers;
-  LOperationOutcome outcome;
-  for (int round = 0; round < 16; ++round) {
-    outcome = IsOrder(m_traits)
-                  ? ConvertOrderToInvoice(m_profile, m_number.c_str(), today.c_str(), answers, made, LOsAccountLoginName())
-                  : ConvertQuotesToInvoice(m_profile, m_number.c_str(), "", today.c_str(), answers, made,
-                                           LOsAccountLoginName());
-    if (!outcome.IsQuestion()) break;
-    if (!LAskDocumentQuestion(this, outcome, answers) && outcome.choices.empty()) return;
-  }
+  const LOperationOutcome outcome = LRecordAnswering(
+      16,
+      [&] {
+        return IsOrder(m_traits) ? ConvertOrderToInvoice(m_profile, m_number.c_str(), today.c_str(), answers, made,
+                                                         LOsAccountLoginName())
+                                 : ConvertQuotesToInvoice(m_profile, m_number.c_str(), "", today.c_str(), answers,
+                                                          made, LOsAccountLoginName());
+      },
+      [&](const LOperationOutcome& question) {
+        return LAskDocumentQuestion(this, question, answers) || !question.choices.empty();
+      });
   if (!outcome.IsSaved()) {
     if (!outcome.message.IsEmpty()) LShowErrorMessage(this, outcome.message.c_str());
     return;

@@ -21,9 +21,7 @@
 #include "business/documents/order_recording.h"
 #include "business/documents/ship_to.h"
 #include "foundation/text/string.h"
-#include "ui/item_lines/document_summary_panel.h"
-#include "ui/window/timer_owner.h"
-#include "ui/window/window.h"
+#include "ui/item_lines/document_window.h"
 
 class LProfile;
 class LItemLinesEditor;
@@ -66,7 +64,7 @@ struct LSalesDocumentOpening {
   bool recurring = false;       // orders: the exit action starts as 6
 };
 
-class LSalesDocumentWindow : public LResizableDialog, public LTimerOwner {
+class LSalesDocumentWindow : public LDocumentWindow {
  public:
   enum : int {
     kQuoteLabel = 101,
@@ -117,7 +115,6 @@ class LSalesDocumentWindow : public LResizableDialog, public LTimerOwner {
   };
 
   LSalesDocumentWindow(LProfile& profile, const LSalesDocumentOpening& opening);
-  ~LSalesDocumentWindow() override;
 
   bool Run(LWindow* parent);
 
@@ -131,24 +128,16 @@ class LSalesDocumentWindow : public LResizableDialog, public LTimerOwner {
   // An invoice made by Convert to Invoice (the window closed after it).
   const char* MadeInvoice() const { return m_madeInvoice.c_str(); }
 
-  void SetLines(const std::vector<LInvoiceLine>& lines);
   void GatherValues(LSalesDocumentValues& values);
-  void RecomputeTotals();
-  LDocumentSummaryPanel& Totals() { return m_totals; }
-  LItemLinesEditor* Editor() { return m_editor.get(); }
-  const LInvoiceTotals& LastTotals() const { return m_lastTotals; }
+  void RecomputeTotals() override;
 
   void OnCreate() override;
   void OnInitialUpdate() override;
-  void OnDestroy() override;
   bool OnOK() override;
   bool CanClose() override;
   void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
   void OnHelp() override;
-  bool OnShortcutKey(uint32_t keyValue) override;
-  void OnResize(int width, int height) override;
-  void RelayoutForClientSize(int widthPixels, int heightPixels) override;
   void OnTimer(int timerId) override;
 
  private:
@@ -160,8 +149,10 @@ class LSalesDocumentWindow : public LResizableDialog, public LTimerOwner {
   void FindLinkedInvoice();
   // Keeps the stored document as the window shows it, for the save's merge with other saves.
   void RememberStored();
-  void LayOut(int width, int height);
-  void ShowRecordMenu();
+  void LayOut(int width, int height) override;
+  bool LinesEditable() const override { return !m_useOldRates; }
+  void ShowRecordMenu() override;
+  bool TakeRecordChoice(int command) override;
   void ApplyTaxChoice();
   void CustomerChosen(bool force, bool typing);
   void EditCustomer();
@@ -179,7 +170,6 @@ class LSalesDocumentWindow : public LResizableDialog, public LTimerOwner {
   void SaveAndPreview();
   void ConvertToInvoice();
 
-  LProfile& m_profile;
   LSalesDocumentOpening m_opening;
   const LSalesDocumentKindTraits& m_traits;
   LSalesDocumentValues m_loaded;
@@ -198,9 +188,6 @@ class LSalesDocumentWindow : public LResizableDialog, public LTimerOwner {
   bool m_ratesAsked = false;
   bool m_shipByList = false;
   LShipToState m_shipTo;
-  LDocumentSummaryPanel m_totals;
-  std::unique_ptr<LItemLinesEditor> m_editor;
-  LInvoiceTotals m_lastTotals;
 };
 
 // The exit action's OK caption, and a stored preferred method as the kind's exit action (-1 when

@@ -143,6 +143,25 @@ class TableIndexTest : public LRecordStoreTest {
     }
   }
   std::string LookupPath() const { return std::string(m_things.c_str()) + "/.lookup"; }
+  // Makes the changes of the tag sequence one by one, at most limit, while more(n), asked after
+  // change n, answers true; the number made, with the look-up file's greatest size meanwhile in
+  // *longest.
+  int MakeTagChanges(int limit, off_t* longest, const std::function<bool(int)>& more) {
+    LTestTagTable model;
+    for (int n = 0; n < limit; ++n) {
+      const LTestTagChange change = LTestTagChangeAt(n, model);
+      if (!LTestMakeTagChange(m_things, change)) {
+        ADD_FAILURE() << "change " << n << " was not made";
+        return n;
+      }
+      LTestApplyTagChange(change, model);
+      struct stat status {};
+      EXPECT_EQ(stat(LookupPath().c_str(), &status), 0);
+      *longest = std::max(*longest, status.st_size);
+      if (!more(n)) return n + 1;
+    }
+    return limit;
+  }
 
   LShortString m_things;
   size_t m_lastParts = 0;  // of the last FindRange read in parts
@@ -424,18 +443,11 @@ TEST_F(TableIndexTest, ATailPastAShareOfTheBaseIsMergedIntoANewBase) {
   const ino_t built = LookupInode();
   // A record written by hand is not seen before the next rebuild: a merge leaves it unseen.
   LTestWriteFile(std::string(m_things.c_str()) + "/hidden.dat", "Tags=hidden");
-  LTestTagTable model;
-  int n = 0;
   off_t longest = 0;
-  for (; n < 2000 && LookupInode() == built; ++n) {
-    const LTestTagChange change = LTestTagChangeAt(n, model);
-    ASSERT_TRUE(LTestMakeTagChange(m_things, change)) << n;
-    LTestApplyTagChange(change, model);
-    struct stat status {};
-    ASSERT_EQ(stat(LookupPath().c_str(), &status), 0);
-    longest = std::max(longest, status.st_size);
-    ASSERT_EQ(Find(kLTestTags[n % 5]), Scan(kLTestTags[n % 5])) << n;
-  }
+  const int n = MakeTagChanges(2000, &longest, [&](int made) {
+    EXPECT_EQ(Find(kLTestTags[made % 5]), Scan(kLTestTags[made % 5])) << made;
+    return LookupInode() == built;
+  });
   ASSERT_NE(LookupInode(), built) << "never merged";
   EXPECT_GT(n, 100) << "merged before the tail grew";
   EXPECT_LT(static_cast<off_t>(LTestReadFile(LookupPath()).size()), longest);
@@ -444,6 +456,23 @@ TEST_F(TableIndexTest, ATailPastAShareOfTheBaseIsMergedIntoANewBase) {
   EXPECT_EQ(FindInAnotherProcess(terms), ScanLines(terms));
   Save("1", "hidden");  // the merged table is kept as before
   EXPECT_EQ(Find("hidden"), Keys{"1"});
+}
+
+// Saves with no look-up between them merge their differences themselves, so the table's next
+// reader, in this process or another, finds a short tail and answers as a scan does.
+TEST_F(TableIndexTest, SavesWithNoLookUpBetweenThemMergeTheirOwnDifferences) {
+  WriteLargeTable(200);
+  ASSERT_EQ(Find("red"), Scan("red"));
+  const ino_t built = LookupInode();
+  LTestWriteFile(std::string(m_things.c_str()) + "/hidden.dat", "Tags=hidden");  // unseen until a rebuild
+  off_t longest = 0;
+  MakeTagChanges(2000, &longest, [](int) { return true; });
+  // 2,000 differences unmerged would be over 60 KB of tail.
+  EXPECT_NE(LookupInode(), built) << "never merged";
+  EXPECT_LT(longest, 48 << 10);
+  const std::vector<std::string> terms = {"red", "green", "blue", "amber", "plum", "t7", "hidden"};
+  EXPECT_EQ(FindInAnotherProcess(terms), ScanLines({"red", "green", "blue", "amber", "plum", "t7"}) + "hidden:\n");
+  for (const char* term : {"red", "plum", "t7"}) EXPECT_EQ(Find(term), Scan(term)) << term;
 }
 
 TEST_F(TableIndexTest, ADamagedCutOrEarlierLookUpFileIsRebuiltNeverTrusted) {

@@ -185,14 +185,19 @@ TEST(Unicode, CopyUtf8Truncated) {
     EXPECT_EQ(LCopyUtf8Truncated(out, c.text, c.size), strlen(c.text));
     EXPECT_STREQ(out, c.expected) << c.text << " / " << c.size;
     EXPECT_EQ(out[c.size], '#');
+    EXPECT_EQ(LUtf8Truncated(c.text, c.size), c.expected) << c.text << " / " << c.size;
   }
   std::string ascii(300, 'a');
   char out[260];
   LCopyUtf8Truncated(out, ascii.c_str(), sizeof out);
   EXPECT_EQ(strlen(out), 259u);
+  EXPECT_EQ(LUtf8Truncated(ascii, sizeof out), std::string(259, 'a'));
   char untouched = '#';
   LCopyUtf8Truncated(&untouched, "abc", 0);
   EXPECT_EQ(untouched, '#');
+  EXPECT_EQ(LUtf8Truncated("abc", 0), "");
+  // The text ends at its first NUL, as a C string would.
+  EXPECT_EQ(LUtf8Truncated(std::string("ab\0cd", 5), 16), "ab");
 }
 
 TEST(Unicode, DisplayTextFromAnyBytes) {

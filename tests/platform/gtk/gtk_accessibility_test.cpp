@@ -12,7 +12,10 @@
 #include <ctime>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtk/gtk.h>
 
@@ -22,13 +25,28 @@
 #include "platform/views/date_picker.h"
 #include "platform/views/window.h"
 #include "tests/platform/gtk/atspi_child.h"
+#include "tests/helpers/gtk_window_fixture.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/window/message_box.h"
 #include "ui/window/window.h"
+#include "windows/ledger/budget_windows.h"
+#include "windows/ledger/cheque_list_window.h"
+#include "windows/ledger/journal_list_window.h"
+#include "windows/ledger/mileage_windows.h"
 #include "windows/output/backup_restore.h"
+#include "windows/purchases/bill_list_window.h"
+#include "windows/purchases/purchase_order_list_window.h"
+#include "windows/purchases/supplier_list_window.h"
+#include "windows/sales/credit_note_list_window.h"
+#include "windows/sales/customer_list_window.h"
+#include "windows/sales/invoice_list_window.h"
+#include "windows/sales/item_list_window.h"
+#include "windows/sales/payment_list_window.h"
+#include "windows/sales/sales_document_list_window.h"
+#include "windows/sales/salesperson_windows.h"
 
 namespace {
 
@@ -69,14 +87,15 @@ TEST_F(GtkAccessibilityTest, AnAssistiveToolReadsButtonNamesTooltipsAndEnabledSt
   EXPECT_NE(seen.find("date editor|" + due + "||enabled\n"), std::string::npos) << seen;
 }
 
-// While a dialog or message box runs: once the window of the title is on the screen, the reader
-// is started and reads the program's window titles through the bus while the window's own loop
-// runs on (so the program answers it); when the reader is done, the window is ended as a close
-// would end it.
-class TitleReading : public LTimerCallback {
+// While a dialog or message box runs: once the window of the title is on the screen, a reader
+// script is started with the program's id, the title, its output file and the extra arguments, and
+// reads the program through the bus while the window's own loop runs on (so the program answers
+// it); when the reader is done, the window is ended as a close would end it.
+class WindowReading : public LTimerCallback {
  public:
-  explicit TitleReading(const char* title) : m_title(title) {}
-  ~TitleReading() {
+  WindowReading(const char* script, const char* title, std::vector<std::string> extra = {})
+      : m_script(script), m_title(title), m_extra(std::move(extra)) {}
+  ~WindowReading() {
     if (m_reader > 0) {
       kill(m_reader, SIGKILL);
       waitpid(m_reader, nullptr, 0);
@@ -85,6 +104,13 @@ class TitleReading : public LTimerCallback {
   void OnTimer(uint64_t) override {
     GtkWindow* shown = Shown();
     if (m_reader < 0 && shown) Start();
+    // A window that never shows with the title ends all the same, unread.
+    if (m_since < 0) m_since = LGetBackend()->NowMs();
+    if (m_reader < 0 && LGetBackend()->NowMs() - m_since > 3 * kPatienceMs) {
+      seen = "no window titled " + m_title;
+      End(nullptr);
+      return;
+    }
     int wait = 0;
     if (m_reader > 0 && waitpid(m_reader, &wait, WNOHANG) == m_reader) {
       m_reader = 0;
@@ -109,12 +135,15 @@ class TitleReading : public LTimerCallback {
     g_list_free(tops);
     return shown;
   }
-  static std::string Output() { return LTestHome() + "/titles.txt"; }
+  static std::string Output() { return LTestHome() + "/read.txt"; }
   void Start() {
-    std::string reader = std::string(QM_SOURCE_DIR) + "/tests/platform/gtk/atspi_titles.py";
-    std::string python = kReaderPython, pid = std::to_string(getpid()), out = Output();
-    char* argv[] = {python.data(), reader.data(), pid.data(), m_title.data(), out.data(), nullptr};
-    if (posix_spawn(&m_reader, argv[0], nullptr, nullptr, argv, environ) != 0) m_reader = 0;
+    std::vector<std::string> args = {kReaderPython, std::string(QM_SOURCE_DIR) + "/tests/platform/gtk/" + m_script,
+                                     std::to_string(getpid()), m_title, Output()};
+    args.insert(args.end(), m_extra.begin(), m_extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&m_reader, argv[0], nullptr, nullptr, argv.data(), environ) != 0) m_reader = 0;
   }
   static void End(GtkWindow* shown) {
     if (shown && GTK_IS_DIALOG(shown)) {
@@ -123,9 +152,26 @@ class TitleReading : public LTimerCallback {
       if (auto* w = static_cast<LWindow*>(LWindowOfContentView(modal->ContentView()))) w->EndDialog(kLCmdCancel);
     }
   }
+  std::string m_script;
   std::string m_title;
+  std::vector<std::string> m_extra;
   pid_t m_reader = -1;  // -1 not started, 0 ended
+  int64_t m_since = -1;
 };
+
+// Runs the test of the filter once in a child on its own bus for each name, the name given to the
+// child as QM_ATSPI_TITLE.
+void RunAccessibilityChildEach(const std::string& filter, const std::vector<std::string>& names,
+                               const std::function<int(const std::vector<std::string>&)>& run) {
+  for (const std::string& name : names) {
+    std::vector<std::string> child = LAccessibilityChildArgs(filter);
+    ASSERT_FALSE(child.empty());
+    const auto mark = std::find(child.begin(), child.end(), "QM_ATSPI_CHILD=1");
+    ASSERT_NE(mark, child.end());
+    child.insert(mark, "QM_ATSPI_TITLE=" + name);
+    EXPECT_EQ(run(child), 0) << name;
+  }
+}
 
 // Each window is read in a run of its own: the bridge of a run that already ended another window
 // may be asked about that window's parts while the next one is read.
@@ -146,14 +192,10 @@ TEST_F(GtkAccessibilityTest, AnAssistiveToolReadsTheTitleOfEachDialogAndMessageB
   };
   if (!LIsAccessibilityChild()) {
     if (!LHasAccessibilityBus()) GTEST_SKIP() << "no accessibility bus on this machine";
-    for (const auto& w : windows) {
-      std::vector<std::string> child = LAccessibilityChildArgs("GtkAccessibilityTest.AnAssistiveToolReadsTheTitle*");
-      ASSERT_FALSE(child.empty());
-      const auto mark = std::find(child.begin(), child.end(), "QM_ATSPI_CHILD=1");
-      ASSERT_NE(mark, child.end());
-      child.insert(mark, std::string("QM_ATSPI_TITLE=") + w.title);
-      EXPECT_EQ(Run(child, 6 * kPatienceMs), 0) << w.title;
-    }
+    std::vector<std::string> titles;
+    for (const auto& w : windows) titles.emplace_back(w.title);
+    RunAccessibilityChildEach("GtkAccessibilityTest.AnAssistiveToolReadsTheTitle*", titles,
+                              [&](const std::vector<std::string>& child) { return Run(child, 6 * kPatienceMs); });
     return;
   }
   OpenAndWaitForFocus();
@@ -161,10 +203,86 @@ TEST_F(GtkAccessibilityTest, AnAssistiveToolReadsTheTitleOfEachDialogAndMessageB
   ASSERT_NE(wanted, nullptr);
   for (const auto& w : windows) {
     if (std::string(wanted) != w.title) continue;
-    TitleReading reading(w.title);
+    WindowReading reading("atspi_titles.py", w.title);
     backend->AddTimer(50, &reading);
     w.open();
     EXPECT_EQ(reading.status, 0) << w.title << " not read; the bus showed:\n" << reading.seen;
+  }
+}
+
+// Every list window as a screen reader meets it: its list is a table whose column headers, row
+// count, rows and cells the bus gives, with the sort the list shows. Each window is read in a
+// child of its own, as the titles are.
+class GtkListReadingTest : public GtkWindowTest {
+ protected:
+  void SetUp() override {
+    GtkWindowTest::SetUp();
+    if (IsSkipped() || !LIsAccessibilityChild()) return;
+    OpenBusiness("gtk-list-reading",
+                 {{"Customers/Harbour Cafe.dat", "Active=1&Balance=12550&Phone=555-0100"},
+                  {"Suppliers/1.dat", "Name=Quay%20Timber&Phone=555-0140&Balance=125050"},
+                  {"Items/OAK.dat", "Description=Oak%20board&Value=1250&Cost=800&Quantity=14.000000"},
+                  {"Invoices/1001.dat", "Customer=Harbour%20Cafe&Date=2026-11-02&Total=12000&AmountPaid=2000"},
+                  {"Misc/Invoice.dat", "FirstTimeUse=0"},
+                  {"Misc/Options.dat", "InvoiceListFilterType=All"}});
+  }
+};
+
+TEST_F(GtkListReadingTest, AnAssistiveToolReadsEveryListWindowAsATable) {
+  // The window, how it opens, and the first cell of its first row where the book gives it one.
+  const struct {
+    const char* title;
+    std::function<void(LProfile&)> open;
+    const char* firstCell;
+  } lists[] = {
+      {"Customers", [](LProfile& p) { ShowCustomerList(nullptr, p); }, "Harbour Cafe"},
+      {"Items", [](LProfile& p) { ShowItemList(nullptr, p); }, "OAK"},
+      {"Invoices", [](LProfile& p) { ShowInvoiceList(nullptr, p); }, "1001"},
+      {"Quotes", [](LProfile& p) { ShowQuoteList(nullptr, p); }, nullptr},
+      {"Sales Orders", [](LProfile& p) { ShowSalesOrderList(nullptr, p); }, nullptr},
+      {"Payments", [](LProfile& p) { ShowPaymentList(nullptr, p, false); }, nullptr},
+      {"Credit Notes", [](LProfile& p) { ShowCreditNoteList(nullptr, p); }, nullptr},
+      {"Salespeople", [](LProfile& p) { ShowSalesPersonList(nullptr, p); }, nullptr},
+      {"Suppliers", [](LProfile& p) { ShowSupplierList(nullptr, p); }, "Quay Timber"},
+      {"Purchase Orders", [](LProfile& p) { ShowPurchaseOrderList(nullptr, p); }, nullptr},
+      {"Bills", [](LProfile& p) { ShowBillList(nullptr, p, LBillListKind::kBills); }, nullptr},
+      {"View Journal", [](LProfile& p) { ShowJournalList(nullptr, p); }, nullptr},
+      {"Cheques", [](LProfile& p) { ShowChequeList(nullptr, p); }, nullptr},
+      {"Budgets", [](LProfile& p) { ShowBudgetList(nullptr, p); }, nullptr},
+      {"Vehicle List", [](LProfile& p) { ShowVehicleList(nullptr, p); }, nullptr},
+  };
+  if (!LIsAccessibilityChild()) {
+    if (!LHasAccessibilityBus()) GTEST_SKIP() << "no accessibility bus on this machine";
+    std::vector<std::string> titles;
+    for (const auto& l : lists) titles.emplace_back(l.title);
+    RunAccessibilityChildEach("GtkListReadingTest.*", titles,
+                              [&](const std::vector<std::string>& child) { return Run(child, 6 * kPatienceMs); });
+    return;
+  }
+  const char* wanted = getenv("QM_ATSPI_TITLE");
+  ASSERT_NE(wanted, nullptr);
+  for (const auto& l : lists) {
+    if (std::string(wanted) != l.title) continue;
+    WindowReading reading("atspi_tables.py", l.title);
+    backend->AddTimer(50, &reading);
+    l.open(m_business);
+    ASSERT_EQ(reading.status, 0) << l.title << " has no table; the bus showed:\n" << reading.seen;
+    // The first table line: table|name|rows|columns|headers|selected|sort.
+    std::istringstream lines(reading.seen);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line)) << reading.seen;
+    std::vector<std::string> fields;
+    std::stringstream parts(line);
+    for (std::string part; std::getline(parts, part, '|');) fields.push_back(part);
+    fields.resize(7);
+    EXPECT_EQ(fields[0], "table") << reading.seen;
+    EXPECT_GT(std::atoi(fields[3].c_str()), 1) << "columns\n" << reading.seen;
+    EXPECT_NE(fields[4].find_first_not_of(';'), std::string::npos) << "headers named\n" << reading.seen;
+    if (l.firstCell) {
+      EXPECT_GE(std::atoi(fields[2].c_str()), 1) << reading.seen;
+      EXPECT_NE(reading.seen.find(std::string("\nrow|0|") + l.firstCell), std::string::npos) << reading.seen;
+      EXPECT_NE(fields[6], "") << "the sort is read from the header\n" << reading.seen;
+    }
   }
 }
 

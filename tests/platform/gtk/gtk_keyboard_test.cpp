@@ -13,6 +13,7 @@
 #include "platform/views/edit_view.h"
 #include "platform/gtk/gtk_text_views.h"
 #include "tests/platform/gtk/gtk_fixture.h"
+#include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/window/menus.h"
@@ -111,6 +112,53 @@ TEST_F(GtkKeyboardTest, TabFollowsTheOrderOfMakingAndTheEntryKeepsItsEditingKeys
   EXPECT_TRUE(WaitFor([&] { return Text(kLower) == "first5000"; })) << Text(kLower);
   Settle();
   EXPECT_EQ(Commands(kSelectAllCommand), 0) << window.Log();
+}
+
+// Tab reaches a pull-down, a combo box and a tab strip in their order and passes over a disabled
+// pull-down, which GTK shows insensitive; the focus a window sets moves GTK's focus with it.
+TEST_F(GtkKeyboardTest, TabReachesPullDownsCombosAndTabsAndPassesOverADisabledPullDown) {
+  OpenAndWaitForFocus();
+  enum { kFirst = 40, kKind, kSupplier, kTabs, kOff, kLast };
+  double s = window.GetBackingScaleFactor();
+  auto px = [&](int points) { return static_cast<int>(points * s); };
+  LCreateTextInput(&window, kFirst, "", {px(10), px(10), px(180), px(21)});
+  LCreatePullDown(&window, kKind, {px(10), px(40), px(180), px(26)});
+  const char* const kinds[] = {"Invoice", "Quote", nullptr};
+  LPullDownAddItems(&window, kKind, kinds);
+  LCreateComboBox(&window, kSupplier, px(10), px(75), px(180));
+  LComboBoxAddItem(&window, kSupplier, "Quay Timber");
+  LCreateTabView(&window, kTabs, {px(10), px(110), px(300), px(60)});
+  const char* const tabs[] = {"General", "Payment", nullptr};
+  LTabViewAddTabs(&window, kTabs, tabs);
+  LCreatePullDown(&window, kOff, {px(10), px(180), px(180), px(26)});
+  LPullDownAddItems(&window, kOff, kinds);
+  LCreateTextInput(&window, kLast, "", {px(10), px(215), px(180), px(21)});
+  LEnableControl(&window, kOff, false);
+  LPumpPendingEvents();
+  EXPECT_FALSE(LIsControlEnabled(&window, kOff));
+  GtkWidget* off = LGtkWidgetOfPeer(LFindControl(window.m_view, kOff)->Peer());
+  ASSERT_NE(off, nullptr);
+  EXPECT_FALSE(gtk_widget_is_sensitive(off)) << "a disabled pull-down is insensitive";
+
+  LFocusControl(&window, kFirst);
+  ASSERT_TRUE(WaitFor([&] { return FocusIsIn(kFirst); }));
+  for (int id : {kKind, kSupplier, kTabs, kLast}) {
+    Keys({"Tab"});
+    EXPECT_TRUE(WaitFor([&] { return FocusIsIn(id); })) << "Tab reaches control " << id;
+  }
+  Screenshot("keyboard-choices-tab-order");
+  // The focus set by the window is GTK's focus, for a pull-down and a tab strip as for a text.
+  for (int id : {kKind, kTabs, kSupplier, kFirst}) {
+    LFocusControl(&window, id);
+    EXPECT_TRUE(WaitFor([&] { return FocusIsIn(id); })) << "focus set on control " << id;
+  }
+  // Enabled again, the pull-down is sensitive and in the Tab order once more.
+  LEnableControl(&window, kOff, true);
+  EXPECT_TRUE(gtk_widget_is_sensitive(off));
+  LFocusControl(&window, kTabs);
+  ASSERT_TRUE(WaitFor([&] { return FocusIsIn(kTabs); }));
+  Keys({"Tab"});
+  EXPECT_TRUE(WaitFor([&] { return FocusIsIn(kOff); }));
 }
 
 TEST_F(GtkKeyboardTest, AltWithADialogsUnderlinedLetterMovesToItsFieldOrPressesItsButton) {

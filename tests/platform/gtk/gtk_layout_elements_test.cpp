@@ -3,6 +3,7 @@
 // the Back row over the page when the page is wanted.
 #include <gtest/gtest.h>
 
+#include "platform/gtk/gtk_text_views.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/controls/control_cell.h"
 #include "ui/controls/controls.h"
@@ -70,6 +71,55 @@ TEST_F(GtkLayoutElementsTest, TheSplitPaneArrangesRealControlsByWidth) {
   EXPECT_TRUE(ShownAt(kPageA));
   EXPECT_GE(LFindControl(window.m_view, kPageA)->Frame().y, LFindControl(window.m_view, kBack)->Frame().y + 20);
   Screenshot("gtk-split-pane-narrow-page");
+}
+
+}  // namespace
+
+namespace {
+
+// A static text wraps at blanks where its frame is taller than one line, as many lines as the
+// frame holds and the last cut with an ellipsis; a frame of one line shows one line; a text with
+// line ends of its own shows no more lines than its frame holds and never grows past the frame.
+TEST_F(GtkLayoutElementsTest, AStaticTextWrapsIntoTheLinesItsFrameHoldsAndNeverGrowsPastIt) {
+  OpenAndWaitForFocus();
+  const double s = window.GetBackingScaleFactor();
+  const char* const kLong = "Compounding, so that rate 2 is applied after rate 1 to the amount with rate 1 added";
+  const struct {
+    const char* text;
+    int height;              // points
+    int fewest, most;        // lines shown
+    bool cut;                // by GTK's ellipsis
+  } cases[] = {
+      {kLong, 20, 1, 1, true},
+      {kLong, 40, 2, 2, true},
+      {kLong, 80, 2, 4, false},
+      // The first two lines, the second ended with an ellipsis of its own.
+      {"Company\nInvoices\nStatements\nPayments\nReceipts", 40, 2, 2, false},
+      {"Short", 40, 1, 1, false},
+  };
+  int id = 100;
+  for (const auto& c : cases) {
+    ++id;
+    LCreateStaticText(&window, id, c.text, {0, 0, 0, 0});
+    LSetControlRect(&window, id, {int(10 * s), int((10 + (id - 101) * 90) * s), int(300 * s), int(c.height * s)});
+  }
+  LPumpPendingEvents();
+  Screenshot("gtk-static-text-lines");
+  id = 100;
+  for (const auto& c : cases) {
+    ++id;
+    LCocoaView* view = LFindControl(window.m_view, id);
+    ASSERT_TRUE(ShownAt(id)) << c.text << ": shown at " << view->Peer()->ShownFrame().height << " for a frame of "
+                             << c.height;
+    GtkWidget* label = LGtkWidgetOfPeer(view->Peer());
+    ASSERT_TRUE(label && GTK_IS_LABEL(label));
+    PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(label));
+    const int lines = pango_layout_get_line_count(layout);
+    EXPECT_TRUE(lines >= c.fewest && lines <= c.most) << c.text << " in " << c.height << ": " << lines << " lines";
+    EXPECT_EQ(pango_layout_is_ellipsized(layout) != 0, c.cut) << c.text << " in " << c.height;
+  }
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(LGtkWidgetOfPeer(LFindControl(window.m_view, 104)->Peer()))),
+               "Company\nInvoices\u2026");
 }
 
 }  // namespace

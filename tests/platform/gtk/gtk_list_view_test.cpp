@@ -15,6 +15,7 @@
 
 #include "foundation/formats/amount_sorter.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/settings/settings_store.h"
 #include "graphics/resources.h"
 #include "platform/views/combo_box.h"
 #include "platform/views/drag_drop.h"
@@ -737,6 +738,78 @@ TEST_F(GtkListViewTest, ATabStripShowsTheLabelsAndARealClickSelectsATab) {
   EXPECT_TRUE(gtk_notebook_get_show_tabs(GTK_NOTEBOOK(notebook)));
   EXPECT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(renamed); }));
   Screenshot("gtk-tab-strip-removed");
+}
+
+// The titles of a tree view's columns as GTK shows them, in order, '|' between.
+std::string ShownColumnTitles(GtkWidget* tree) {
+  std::string titles;
+  GList* columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(tree));
+  for (GList* l = columns; l; l = l->next)
+    titles += std::string(titles.empty() ? "" : "|") + gtk_tree_view_column_get_title(GTK_TREE_VIEW_COLUMN(l->data));
+  g_list_free(columns);
+  return titles;
+}
+
+// A list wider than its columns gives the free width to its name column, so nothing of it is cut
+// while there is room; a column dragged by its header with the real pointer moves, the model's
+// cells follow it, and the list keeps the new order and a width set by the user in its settings:
+// a list made again from them shows both.
+TEST_F(GtkListViewTest, ANameColumnTakesTheFreeWidthAndAColumnMovedByItsHeaderKeepsItsPlace) {
+  constexpr const char* kSettings = "GtkListColumnOrderTest";
+  (void)LDeleteSettingsTree(LSettingsUser::kCurrent, kSettings);
+  OpenAndWaitForFocus();
+  window.m_platformWindow->SetFrame({100, 100, 900, 300});
+  double s = window.GetBackingScaleFactor();
+  LCreateListView(&window, kList, LListFlags{{true}}, {int(10 * s), int(10 * s), int(880 * s), int(200 * s)});
+  LListViewSetColumns(&window, kList, kColumns, kSettings);
+  const char* texts[] = {"100001", "12/01/25", "Brennan Electrical Supplies", "R-1", "$10.00", "$0.00", "Open"};
+  LListViewAddRowTexts(&window, kList, texts, 7);
+  GtkWidget* tree = Tree();
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(tree) && gtk_widget_get_allocated_width(tree) > 100; }));
+  GtkTreeViewColumn* customer = gtk_tree_view_get_column(GTK_TREE_VIEW(tree), 2);
+  GtkTreeViewColumn* last = gtk_tree_view_get_column(GTK_TREE_VIEW(tree), 6);
+  ASSERT_TRUE(WaitFor([&] { return gtk_tree_view_column_get_width(customer) > gtk_tree_view_column_get_fixed_width(customer); }))
+      << "the name column keeps " << gtk_tree_view_column_get_width(customer) << " of a list "
+      << gtk_widget_get_allocated_width(tree) << " wide";
+  // The last column ends at the list's right edge: no free width is left beside a cut name.
+  GdkRectangle cell{};
+  gtk_tree_view_get_background_area(GTK_TREE_VIEW(tree), nullptr, last, &cell);
+  EXPECT_GE(cell.x + cell.width, gtk_widget_get_allocated_width(tree) - 2);
+  EXPECT_EQ(gtk_tree_view_column_get_width(gtk_tree_view_get_column(GTK_TREE_VIEW(tree), 6)),
+            gtk_tree_view_column_get_fixed_width(last)) << "the other columns keep their widths";
+  Screenshot("gtk-list-free-width");
+
+  // The Total header dragged by the pointer to the list's left end.
+  GtkWidget* total = gtk_tree_view_column_get_button(gtk_tree_view_get_column(GTK_TREE_VIEW(tree), 4));
+  GtkWidget* first = gtk_tree_view_column_get_button(gtk_tree_view_get_column(GTK_TREE_VIEW(tree), 0));
+  int fromX = 0, fromY = 0, toX = 0, toY = 0;
+  ASSERT_TRUE(gtk_widget_translate_coordinates(total, gtk_widget_get_toplevel(total), gtk_widget_get_allocated_width(total) / 2,
+                                               gtk_widget_get_allocated_height(total) / 2, &fromX, &fromY));
+  ASSERT_TRUE(gtk_widget_translate_coordinates(first, gtk_widget_get_toplevel(first), 4, gtk_widget_get_allocated_height(first) / 2,
+                                               &toX, &toY));
+  auto at = [&](int x) { return std::to_string(static_cast<int>(x * s)); };
+  EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), at(fromX), at(fromY), "mousedown", "1"}), 0);
+  for (int step = 1; step <= 8; ++step)
+    EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), at(fromX + (toX - fromX) * step / 8), at(fromY)}), 0);
+  EXPECT_EQ(Run({"xdotool", "mouseup", "1"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return ShownColumnTitles(Tree()) == "Total|Invoice|Date|Customer|Reference|Paid|Status"; }))
+      << ShownColumnTitles(Tree());
+  // The cells moved with their column: the first shown is the total.
+  EXPECT_TRUE(WaitFor([&] { return ShownCell(0, 0) == "$10.00"; })) << ShownCell(0, 0);
+  char text[64];
+  EXPECT_STREQ(LListViewGetItemText(&window, kList, 0, 4, text), "$10.00") << "data columns keep their numbers";
+  Screenshot("gtk-list-column-moved");
+  LListViewSetColumnWidth(&window, kList, 3, int(150 * s));
+  LListViewSaveAndDetach(&window, kList, kSettings);
+
+  // Made again from the settings: the order and the width.
+  enum { kAgain = 50 };
+  LCreateListView(&window, kAgain, LListFlags{{true}}, {int(10 * s), int(215 * s), int(880 * s), int(80 * s)});
+  LListViewSetColumns(&window, kAgain, kColumns, kSettings);
+  GtkWidget* again = LGtkListTreeView(LFindListView(&window, kAgain)->ListPeer());
+  EXPECT_EQ(ShownColumnTitles(again), "Total|Invoice|Date|Customer|Reference|Paid|Status");
+  EXPECT_EQ(LListViewGetColumnWidth(&window, kAgain, 3), int(150 * s));
+  (void)LDeleteSettingsTree(LSettingsUser::kCurrent, kSettings);
 }
 
 }  // namespace

@@ -183,6 +183,27 @@ TEST_F(BalloonTipTest, APressAnywhereInTheProgramHidesTheTip) {
   other.Destroy();
 }
 
+// The window system saying again that the key window has the focus leaves its error tip shown;
+// the window losing the focus hides it.
+TEST_F(BalloonTipTest, TheErrorTipShowsOnceThroughARepeatedFocusAndHidesWhenTheWindowLosesIt) {
+  window.m_platformWindow->MakeKeyAndOrderFront();
+  LHeadlessDriver::Settle();
+  ASSERT_TRUE(window.m_platformWindow->IsKeyWindow());
+  LShowBubbleTip(&window, 10, "You can only type a number here.");
+  LCocoaTooltipImpl* tip = window.BubbleTipPanel();
+  ASSERT_TRUE(tip && tip->IsShown());
+  window.m_platformWindow->PeerBecameKey();
+  window.m_platformWindow->PeerBecameKey();
+  EXPECT_TRUE(tip->IsShown()) << "a repeated focus report hid the tip";
+  EXPECT_TRUE(window.m_platformWindow->IsKeyWindow());
+  RecordingWindow other;
+  other.Open();
+  other.m_platformWindow->MakeKeyAndOrderFront();
+  LHeadlessDriver::Settle();
+  EXPECT_FALSE(tip->IsShown()) << "the tip of a window that lost the focus stays";
+  other.Destroy();
+}
+
 TEST_F(BalloonTipTest, TheWindowsBalloonByTextTargetAndScreenPixelAndAToolTipPanel) {
   window.m_platformWindow->MakeKeyAndOrderFront();
   LHeadlessDriver::Settle();

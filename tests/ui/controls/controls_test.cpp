@@ -76,6 +76,18 @@ TEST_F(ControlsTest, TextsAndNumbersReadBackAndCutAtCharacterBoundaries) {
     ASSERT_EQ(LGetControlText(&window, kName, buffer, c.size), buffer) << c.text;
     EXPECT_STREQ(buffer, c.expected) << c.text;
   }
+  // The returned text is cut as a 260-byte buffer would cut it, never inside a character; the long
+  // form keeps the whole text.
+  std::string euros;
+  for (int i = 0; i < 100; ++i) euros += "\xE2\x82\xAC";
+  LSetControlText(&window, kName, euros.c_str());
+  EXPECT_EQ(LControlText(&window, kName), euros.substr(0, 258));
+  EXPECT_EQ(LControlTextLong(&window, kName), euros);
+  LSetControlText(&window, kName, "  17 apples ");
+  EXPECT_EQ(LControlTextTrimmed(&window, kName), "17 apples");
+  EXPECT_TRUE(LHasControlText(&window, kName));
+  EXPECT_FALSE(LHasControlText(&window, 999));
+  EXPECT_EQ(LControlText(&window, 999), "");
   LSetControlText(&window, kName, "  17 apples");
   EXPECT_EQ(LGetControlInt(&window, kName), 17);
   char buffer[8] = "x";

@@ -472,6 +472,64 @@ TEST_F(SalesPagesTest, APagedInvoiceListReadFromTheDateOrderEqualsTheListOfEvery
   for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(fromDateOrder[i], fromEveryInvoice[i]) << queries[i];
 }
 
+// The invoice list ordered by a column of figures keeps each table's order between pages; a new
+// invoice, a payment, a draft and an edit by another process are each in the very next page, which
+// equals the list of every invoice file.
+TEST_F(SalesPagesTest, TheInvoiceListOrderedByAFigureShowsEveryChangeOfItsTablesAtOnce) {
+  AddCustomer("Brook");
+  const std::string small = Record("Acme", "10.00", "2026-01-05");
+  const std::string middle = Record("Brook", "20.00", "2026-01-06");
+  const std::string large = Record("Acme", "30.00", "2026-01-07");
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  // Amount, Due, Customer and Status, each both ways; then the drafts among them.
+  std::vector<std::string> queries;
+  for (const char* column : {"6", "7", "4", "8"})
+    for (const char* ascending : {"1", "0"})
+      queries.push_back(std::string("type=recorded&filterperiod=0&filtercustomer=All&iCol=") + column + "&bAsc=" + ascending);
+  queries.push_back("type=all&filterperiod=0&filtercustomer=All&iCol=6&bAsc=0");
+  const auto list = [&](const std::string& query) {
+    return ListedNumbers(BodyOf(Get("/invoicelist?" + query, user)));
+  };
+  // Each query's list, kept and from every file, agree; the first one's (by Amount, ascending) is
+  // returned.
+  const auto checked = [&](const char* step) {
+    std::vector<std::string> kept;
+    for (const std::string& query : queries) kept.push_back(list(query));
+    for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(kept[i], list(queries[i])) << step << ": " << queries[i];
+    const std::vector<std::string> everyFile = LTestReadingEveryFile({"Invoices", "InvoicesDrafts"}, [&] {
+      std::vector<std::string> out;
+      for (const std::string& query : queries) out.push_back(list(query));
+      return out;
+    });
+    for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(kept[i], everyFile[i]) << step << ": " << queries[i];
+    return kept;
+  };
+  EXPECT_EQ(checked("first")[0], small + " " + middle + " " + large + " ");
+
+  const std::string largest = Record("Brook", "40.00", "2026-01-08");
+  EXPECT_EQ(checked("a new invoice")[1], largest + " " + large + " " + middle + " " + small + " ");
+
+  // Paid in full, the largest owes least.
+  LPayNowValues pay;
+  pay.amount = "40.00";
+  LInvoiceResult receipt;
+  ASSERT_TRUE(RecordInvoicePayment(profile, largest.c_str(), pay, receipt).IsSaved());
+  EXPECT_TRUE(checked("a payment")[2].starts_with(largest + " ")) << list(queries[2]);
+
+  WriteDraft("DFT1", "Acme", "2026-01-09", 999999);
+  EXPECT_TRUE(checked("a draft")[8].starts_with(" " + largest + " ")) << list(queries[8]);  // the draft's cell has no number
+  EXPECT_NE(BodyOf(Get("/invoicelist?" + queries[8], user)).find("<tbody><tr data-p=\"DFT1\""), std::string::npos);
+
+  // Another process sets the 30.00 invoice's Total to 2 (the peer's last value): it is the smallest.
+  std::string out;
+  ASSERT_EQ(LTestRun({LTestHelperPath("record_store_peer"), "set", profile.m_invoices->Folder(), large, "Total", "3"}, &out), 0)
+      << out;
+  EXPECT_EQ(Field(profile.m_invoices->Folder(), large.c_str(), "Total"), "2");
+  EXPECT_EQ(checked("an edit by another process")[1], largest + " " + middle + " " + small + " " + large + " ");
+  EXPECT_NE(BodyOf(Get("/invoicelist?" + queries[0], user)).find("$0.02"), std::string::npos);
+}
+
 TEST_F(SalesPagesTest, APagedPaymentListFromTheSummariesEqualsTheListOfEveryPayment) {
   // 430 payments over 14 months: customers differing in letter case only or with markup, refunds,
   // an odd and a missing date, negative and equal amounts, keys of unequal length, and payments of

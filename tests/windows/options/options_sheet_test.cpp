@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "business/context/settings_records.h"
 #include "foundation/settings/settings_store.h"
@@ -396,6 +398,111 @@ TEST_F(OptionsSheetTest, AWebAccountIsAddedInTheUserAccountDialogAndRemoved) {
     EXPECT_EQ(LListViewGetRowCount(page, kList), 1);
     LHeadlessDriver::ChooseCommand(sheet, kLCmdOK);
   }));
+}
+
+// What each page shows, top to bottom, in the words of its layout: "[Title" opens a group box whose
+// captions follow up to "]". The page's captions must hold these in this order, each inside its box.
+struct PageCaptions {
+  unsigned index;
+  std::vector<std::string> captions;
+};
+
+const PageCaptions kPageCaptions[] = {
+    {kOptionsBusiness,
+     {"Business Type:", "Product", "Service", "Both", "Business name:", "Registered number:", "Address:",
+      "Contact details: ", "Logo image file:", "...", "Configure Multiple Businesses..."}},
+    {kOptionsAccounting,
+     {"Fiscal year end:", "Prohibit transactions being entered beyond 1 year in the future", "[Negative Amounts",
+      "Use parentheses '(' and ')'", "Use minus '-' as the prefix", "]", "[Numbering", "]", "[Chart of Accounts",
+      "Edit Chart of Accounts...", "Link Default Accounts...", "]"}},
+    {kOptionsTaxRates,
+     {"[Tax Rates", "Add...", "Edit...", "Delete", "Reset Tax Rates...", "]", "Items have this tax rate by default:",
+      "Item prices are tax inclusive (presumed to already include tax)", "By default new customers are tax exempt",
+      "Display combined tax rates separately", "Show sales tax rate as column on invoice",
+      "Show sales tax rate percent (e.g., 8.90 %)", "Show sales tax name (e.g., GST)",
+      "Track sales tax paid (use where an input credit can be claimed)", "[VAT Reporting Period",
+      "I report my VAT monthly", "I report my VAT quarterly", "Start months of VAT periods:", "]"}},
+    {kOptionsInventory,
+     {"Show warning for items that aren't in stock", "[Pellmorrow Synchronization Settings",
+      "Allow Quillmere to synchronize with Pellmorrow", "Access Authentication Code (match it to server program):",
+      "IP Address of server program (not including 'http://'):", "Port number used by server program:",
+      "Location name for this business profile:", "Retrieve Locations", "Update Now", "]"}},
+    {kOptionsPageLayout,
+     {"Paper size:", "Logo height (in.):", "[Margins (in.)", "Top / Bottom:", "Left / Right:", "]",
+      "[Windowed Envelopes", "Enable address positioning", "[Bill-to Address Offset (in.)", "Offset from top:",
+      "Offset from left:", "]", "[Ship-to Address Offset (in.)", "Offset from top:", "Offset from left:", "]",
+      "Enable company info positioning", "[Company Info Address Offset", "Offset from top:", "Offset from left:", "]",
+      "]", "Preview Layout"}},
+    {8,
+     {"[Quote Text", "Quote text items:", "]", "[Comments", "Note comment:", "Alignment / Font size:", "Foot Note:",
+      "Alignment / Font size:", "]", "Preview Quote"}},
+    {9,
+     {"[Sales Order Text", "Order text items:", "]", "[Comments", "Note comment:", "Alignment / Font size:",
+      "Foot comment:", "Alignment / Font size:", "]", "Preview Sales Order"}},
+    {10, {"[Purchase Order Text", "Order text items:", "]", "[Comments", "Foot comment:", "]", "Preview Purchase Order"}},
+    {11,
+     {"[Credit Note Default Account", "Accounts receivable:", "]", "[Credit Note Text", "Credit note text items:", "]",
+      "[Comments", "Note comment:", "Foot comment:", "]", "Preview Credit Note"}},
+    {12, {"[Packing Slip Text", "Packing slip title:", "]", "[Comments", "Foot comment:", "]", "Preview Packing Slip"}},
+    {13,
+     {"[Small Receipts Options", "Use small size for printed receipts", "Logo height (in.):", "[Margins (in.)",
+      "Top / Bottom:", "Left / Right:", "]", "]", "[Receipt Text", "Receipt text items:", "]", "[Comments",
+      "Foot comment:", "]", "Preview Receipt"}},
+    {kOptionsStatements,
+     {"[Automatic Statements", "Send monthly statements:", "Ignore amounts under:", "]", "[Statement Text",
+      "Select the heading you want to change from the drop menu and enter the text",
+      "you want to replace it with in the field to the right.", "Statement text items:", "]", "[Comment", "Text:",
+      "Alignment / Font size:", "]", "Preview Statement"}},
+    {kOptionsOther,
+     {"[Send Settings", "Email Settings...", "Fax Settings...", "]", "Show financial summaries on the main window",
+      "[CSV Format Settings", "Save csv files in UTF8 character encoding", "Save as csv for Excel", "]",
+      "[User Access Settings", "Only allow administrators and specific user(s) to run Quillmere", "Allowed user(s):",
+      "]", "[Payment Methods", "Enter the payment methods your business accepts in the list, separated by commas:",
+      "]"}},
+};
+
+TEST_F(OptionsSheetTest, EveryPageShowsItsGroupBoxesAndCaptionsInTheirOrder) {
+  for (const PageCaptions& expected : kPageCaptions) {
+    SCOPED_TRACE("page " + std::to_string(expected.index));
+    Sheet(expected.index, [&](LOptionsSheet* sheet) {
+      LOptionsPage* page = sheet->PageOfIndex(expected.index);
+      ASSERT_TRUE(page);
+      std::vector<int> ids;
+      page->m_layout.CollectControlIds(ids);
+      std::vector<std::string> shown;
+      for (int id : ids) shown.push_back(LTestText(page, id));
+      // Walks the captions in order; a group's captions must lie inside its box.
+      struct Box {
+        int x = 0, y = 0, width = 0, height = 0;
+      };
+      std::vector<Box> boxes;
+      size_t at = 0;
+      for (const std::string& caption : expected.captions) {
+        if (caption == "]") {
+          ASSERT_FALSE(boxes.empty());
+          boxes.pop_back();
+          continue;
+        }
+        const bool box = caption[0] == '[';
+        const std::string text = box ? caption.substr(1) : caption;
+        const size_t from = at;
+        while (at < shown.size() && shown[at] != text) ++at;
+        ASSERT_LT(at, shown.size()) << "\"" << text << "\" is not shown after the caption at " << from << ": "
+                                    << testing::PrintToString(shown);
+        Box r;
+        ASSERT_TRUE(page->GetControlRect(ids[at++], &r.x, &r.y, &r.width, &r.height));
+        if (!boxes.empty()) {
+          const Box& b = boxes.back();
+          EXPECT_TRUE(r.x >= b.x && r.y >= b.y && r.x + r.width <= b.x + b.width && r.y + r.height <= b.y + b.height)
+              << "\"" << text << "\" is outside its box";
+        }
+        if (box) {
+          EXPECT_GT(r.height, 0) << text;
+          boxes.push_back(r);
+        }
+      }
+    });
+  }
 }
 
 }  // namespace

@@ -302,6 +302,25 @@ class InvoiceListOutputTest : public InvoiceListWindowTest {
   std::string m_out;
 };
 
+// The menu's Logo and Templates open the options sheet the program registered, at the Business
+// and the Page Styles page; without one they stay off.
+unsigned g_optionsPage = 99;
+
+TEST_F(InvoiceListWindowTest, LogoAndTemplatesOpenTheRegisteredOptionsAtTheirPages) {
+  During([&](LInvoiceListWindow* w) { EXPECT_FALSE(w->IsCommandEnabled(InvoiceListIds::kCmdLogo)); });
+  LSetInvoiceListOptionsOpener([](LProfile&, LWindow*, unsigned page) { g_optionsPage = page; });
+  for (const auto& [command, page] : {std::pair<int, unsigned>{InvoiceListIds::kCmdLogo, 0},
+                                      {InvoiceListIds::kCmdTemplates, 6}}) {
+    g_optionsPage = 99;
+    During([&](LInvoiceListWindow* w) {
+      ASSERT_TRUE(w->IsCommandEnabled(command));
+      w->SendCommandNow(command, 0);
+    });
+    EXPECT_EQ(g_optionsPage, page) << command;
+  }
+  LSetInvoiceListOptionsOpener(nullptr);
+}
+
 // Two invoices e-mailed at once to one address through a real SMTP server on loopback: each goes
 // as its own message with its PDF attached, and its log says so.
 TEST_F(InvoiceListOutputTest, EmailToManySendsEachInvoiceWithItsPdf) {

@@ -290,4 +290,26 @@ TEST_F(ItemListWindowTest, ItemsChangedByAnotherProcessAreShownWithTheSelectionK
   });
 }
 
+// The Report button runs the inventory report the program registered, over the list, and stays
+// off without one.
+LWindow* g_reportOwner = nullptr;
+LProfile* g_reportBusiness = nullptr;
+
+TEST_F(ItemListWindowTest, TheReportButtonRunsTheRegisteredInventoryReportOverTheList) {
+  During([&](LItemListWindow* w) { EXPECT_FALSE(w->IsCommandEnabled(ItemListIds::kCmdReport)); });
+  LSetInventoryReportCommand([](LWindow* owner, LProfile& business) {
+    g_reportOwner = owner;
+    g_reportBusiness = &business;
+  });
+  LWindow* list = nullptr;
+  During([&](LItemListWindow* w) {
+    list = w;
+    ASSERT_TRUE(w->IsCommandEnabled(ItemListIds::kCmdReport));
+    w->SendCommandNow(ItemListIds::kCmdReport, 0);
+  });
+  LSetInventoryReportCommand(nullptr);
+  EXPECT_EQ(g_reportOwner, list);
+  EXPECT_EQ(g_reportBusiness, &m_profile);
+}
+
 }  // namespace

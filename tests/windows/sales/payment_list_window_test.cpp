@@ -1,9 +1,12 @@
 // The payment and refund lists driven headless: which records each mode lists and how the period
 // filter and its dates behave, reverse and delete with the books checked afterwards, Find and Find
-// Next, and the sort kept from one opening to the next.
+// Next, the sort kept from one opening to the next, and receipts e-mailed and faxed through a real
+// SMTP server on loopback.
 #include "windows/sales/payment_list_window.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -11,8 +14,13 @@
 #include <vector>
 
 #include "business/context/document_index.h"
+#include "foundation/settings/settings_store.h"
 #include "foundation/store/table_index.h"
+#include "layout/document_composers.h"
+#include "output/document_kinds.h"
+#include "tests/net/mail/mail_peers.h"
 #include "tests/windows/sales/receipts_window_fixture.h"
+#include "windows/output/email_to_many_dialog.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/list_view.h"
@@ -189,6 +197,101 @@ TEST_F(PaymentListWindowTest, PaymentsRecordedByAnotherProcessAppearWithTheSelec
     EXPECT_EQ(Column(w, 1).size(), 42u);
     EXPECT_TRUE(w->SelectedNumbers().empty());
   });
+}
+
+// Receipts sent through a real SMTP server on loopback: e-mailed to their customers' own
+// addresses, and faxed as an e-mail to the fax gateway.
+class PaymentListSendingTest : public PaymentListWindowTest {
+ protected:
+  void SetUp() override {
+    PaymentListWindowTest::SetUp();
+    LRegisterDocumentComposers();
+    Write("Misc", "Company", "Name=Harbour%20Lane");
+    const std::string spool = m_business + "/smtp";
+    ASSERT_EQ(0, mkdir(spool.c_str(), 0700));
+    ASSERT_TRUE(m_server.Start(spool, {}));
+    const std::string host = "127.0.0.1:" + std::to_string(m_server.Port());
+    for (const auto& [key, value] : std::vector<std::pair<const char*, std::string>>{
+             {"DefaultsSet", "1"}, {"UseSMTPHost", "1"}, {"MailSMTPHost", host}, {"UseSSL", "0"},
+             {"ReplyToEmail", "office@harbour.example"}})
+      ASSERT_TRUE(LSetCurrentUserSetting("Email", key, value.c_str()));
+    ASSERT_TRUE(LSetCurrentUserSetting("Fax", "Gateway", "fax.example"));
+  }
+  void TearDown() override {
+    for (const char* key : {"UseSMTPHost", "MailSMTPHost", "UseSSL", "ReplyToEmail", "DefaultsSet"})
+      (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Email", key);
+    (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Fax", "Gateway");
+    LSetDocumentComposers(nullptr);
+    PaymentListWindowTest::TearDown();
+  }
+  // The message's parse: its headers, parts and attachments.
+  std::string Parsed(int n) {
+    std::string parsed;
+    EXPECT_EQ(LParseMessageStrict(m_server.MessagePath(n), &parsed), 0) << parsed;
+    return parsed;
+  }
+  LTestSmtpServer m_server;
+};
+
+TEST_F(PaymentListSendingTest, ReceiptsGoToEachCustomersAddressAndOneWithoutIsToldSo) {
+  RecordInvoiceOf("Acme", "100.00");
+  Save("Customers", "Bolt Ltd", "Active=1&Balance=0&OpeningBalance=0");
+  LDataRecord customer;
+  ASSERT_TRUE(customer.Load(m_profile.m_customers->Folder(), "Acme"));
+  customer.SetString("Email", "accounts@acme.example");
+  ASSERT_TRUE(customer.Commit());
+  const std::string acme = Paying("Acme", "40.00");
+  const std::string bolt = Paying("Bolt Ltd", "15.00");
+  During([&](LPaymentListWindow* w) {
+    // One receipt to an address on file goes without a prompt.
+    SelectReceipt(w, acme);
+    EXPECT_TRUE(w->IsCommandEnabled(PaymentListIds::kCmdEmail));
+    w->SendCommandNow(PaymentListIds::kCmdEmail, 0);
+    ASSERT_TRUE(m_server.WaitForMessages(1, 20000)) << m_server.Commands();
+    // Both, each to its customer's own address, a customer without one skipped and told.
+    for (int row = 0; row < LListViewGetRowCount(w, PaymentListIds::kList); ++row)
+      LListViewSetRowSelected(w, PaymentListIds::kList, row, true);
+    ScriptModal<LEmailToManyDialog>([](LEmailToManyDialog* d) {
+      LRadioButtonSetState(d, LEmailToManyDialog::kOneAddress, false);
+      LRadioButtonSetState(d, LEmailToManyDialog::kCustomerAddress, true);
+      d->SendCommandNow(LEmailToManyDialog::kCustomerAddress, 0);
+      LRadioButtonSetState(d, LEmailToManyDialog::kPrompt, false);
+      LRadioButtonSetState(d, LEmailToManyDialog::kSkip, true);
+      d->SendCommandNow(kLCmdOK, 0);
+    });
+    m_backend->ScriptAlertAnswer(0);
+    w->SendCommandNow(PaymentListIds::kCmdEmail, 0);
+    ASSERT_FALSE(m_backend->ShownAlerts().empty());
+    EXPECT_EQ(m_backend->ShownAlerts().back().title, "Failed to Send Email.");
+    EXPECT_EQ(m_backend->ShownAlerts().back().informativeText,
+              "Email could not be sent to Bolt Ltd.  You must first provide a valid email address for this customer.");
+  });
+  ASSERT_TRUE(m_server.WaitForMessages(2, 20000)) << m_server.Commands();
+  EXPECT_FALSE(m_server.WaitForMessages(3, 0));  // the sends were over before the list closed
+  for (int n = 1; n <= 2; ++n) {
+    const std::string parsed = Parsed(n);
+    EXPECT_NE(parsed.find("to: accounts@acme.example"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("Receipt #" + acme), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("attachment: Harbour Lane Receipt " + acme + ".pdf"), std::string::npos) << parsed;
+  }
+}
+
+TEST_F(PaymentListSendingTest, AReceiptIsFaxedAsAnEmailToTheGatewayAndTheNumberKept) {
+  RecordInvoiceOf("Acme", "100.00");
+  const std::string key = Paying("Acme", "40.00");
+  During([&](LPaymentListWindow* w) {
+    SelectReceipt(w, key);
+    ScriptModal<LWindow>([](LWindow* ask) {
+      EXPECT_EQ(ask->m_platformWindow->Title(), "Fax Number");
+      LSetControlText(ask, 103, "441132000000");
+      ask->SendCommandNow(kLCmdOK, 0);
+    });
+    w->SendCommandNow(PaymentListIds::kCmdFax, 0);
+  });
+  ASSERT_TRUE(m_server.WaitForMessages(1, 20000)) << m_server.Commands();
+  EXPECT_EQ(m_server.Envelope(1), "office@harbour.example\n441132000000@fax.example\n");
+  EXPECT_NE(Parsed(1).find("part: application/pdf"), std::string::npos);
+  EXPECT_EQ(Text("Customers", "Acme", "Fax"), "441132000000");
 }
 
 }  // namespace

@@ -1,0 +1,362 @@
+// The web pages on the users' cases, on the 50k book as a user comes to have it: a business set up
+// by "quillmere -setup" (country US, the default chart and tax rates), 200 customers and 50 items
+// saved through their operations, 1,000 invoices of 5 lines imported with --createinvoice over the
+// last 50 months, then 49,000 more in one file (1,000 invoices a month in all), then 20,000
+// customer payments recorded today through the payment operation, each paying an open invoice.
+// The book takes minutes to make: it is made once a day into QM_BENCH_BOOK (default
+// /tmp/qm-web-cases-<uid>/<today>) and used again while it is there.
+//
+// Timed by a process that has read nothing of the book before its server starts:
+//   - month list: the payment list of today's month (all 20,000 payments) and an invoice list of one
+//     month (200 rows a page): the first request, then the median and 99th percentile of 30
+//     (target: 30 ms, the first request included);
+//   - sorted whole book: the invoice list of every invoice by Amount, Due, Customer and Status, page
+//     1 and page 125: the first request and the median of 10 (target: page 1 within 50 ms);
+//   - logged-on page: the main page with the session cookie, keep-alive on 64 connections (wrk -t4),
+//     and a new connection for each request at 8, 16 and 64; static files: the shipped s.css and
+//     itemtable.js, keep-alive at -t2 and -t4 and a new connection each, 64 connections. The peer,
+//     nginx (a stock configuration) serving the same bytes, runs in the same rounds; the ratio is the
+//     median of each round's (target: 0.8 for the main page, 1.0 for the static files kept alive).
+//
+// Pin the benchmark to cores (taskset -c) and give the load tool others in QM_WEB_BENCH_LOAD_CORES:
+// nginx, started by the benchmark, shares its cores with our server. QM_WEB_BENCH_ROUNDS rounds (3
+// by default) of 2 s runs.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/bench_business.h"
+#include "bench/bench_web.h"
+#include "business/context/operation_outcome.h"
+#include "business/context/profile.h"
+#include "business/documents/customer_payments.h"
+#include "contacts/customers.h"
+#include "contacts/items.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_index.h"
+#include "foundation/store/table_scan.h"
+#include "web/install/web_root_install.h"
+
+namespace {
+
+constexpr int kCustomers = 200;
+constexpr int kItems = 50;
+constexpr int kMonths = 50;
+constexpr int kPayments = 20000;
+
+// Runs argv with standard input from the file input and its output into log; true on exit 0.
+bool RunWithInput(const std::vector<std::string>& argv, const std::string& input, const std::string& log) {
+  fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(input.c_str(), O_RDONLY);
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    LBenchExecChild(argv);
+  }
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// count invoices of 5 lines, perMonth in each of the last 50 months (the oldest first), customers and
+// items taken in turn.
+std::string InvoiceXml(int count, int perMonth, int first) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  for (int i = 0; i < count; ++i) {
+    const int n = first + i;
+    const std::string month = LBenchMonthBack(kMonths - 1 - i / perMonth);
+    char day[4];
+    snprintf(day, sizeof day, "%02d", 1 + n % 28);
+    xml += "<invoice><customer>Customer " + std::to_string(n % kCustomers) + "</customer><date>" + month + "-" + day +
+           "</date><items>";
+    for (int line = 0; line < 5; ++line)
+      xml += "<item><itemcode>ITEM" + std::to_string((n + line * 7) % kItems) + "</itemcode><itemqty>" +
+             std::to_string(1 + line) + "</itemqty><itemunitvalue>" + std::to_string(10 + (n + line) % 40) +
+             ".50</itemunitvalue></item>";
+    xml += "</items></invoice>\n";
+  }
+  return xml;
+}
+
+bool Fail(const char* what) {
+  fprintf(stderr, "making the book: %s\n", what);
+  return false;
+}
+
+// Makes the 50k book in home (HOME and the XDG folders already point there), as the file's head
+// says.
+bool MakeBook(const std::string& home, const std::string& program) {
+  const std::string answers = home + "/setup-answers.txt";
+  LBenchWriteFile(answers,
+                  "\nMain Books\n1 Main St\nSpringfield\n\n\n1\n1\nyes\n1,000.00\n250\n1\nClerk\nclerk@example.com\n"
+                  "secret1-long\nsecret1-long\n1\n1\n\n");
+  if (!RunWithInput({program, "-setup"}, answers, home + "/setup.log")) return Fail("-setup failed (see setup.log)");
+  LProfile profile;
+  if (!profile.Open("")) return Fail("the business does not open");
+  for (int c = 0; c < kCustomers; ++c) {
+    LCustomerSheetValues values;
+    values.customer.name = ("Customer " + std::to_string(c)).c_str();
+    values.customer.email = ("customer" + std::to_string(c) + "@example.com").c_str();
+    values.customer.address = (std::to_string(c + 1) + " High Street\nSpringfield").c_str();
+    LShortString name;
+    if (!SaveCustomer(nullptr, profile, values, LAnswers(), name).IsSaved()) return Fail("a customer was refused");
+  }
+  for (int i = 0; i < kItems; ++i) {
+    LItemPageValues item;
+    item.code = ("ITEM" + std::to_string(i)).c_str();
+    item.description = ("Item number " + std::to_string(i)).c_str();
+    item.price = "12.50";
+    item.cost = "6.00";
+    item.incomeAccount = "General Sales";  // of the default chart
+    item.expenseAccount = "General Products Purchased";
+    LShortString code;
+    if (!SaveItem(profile, item, LItemInventoryValues(), code).IsSaved()) return Fail("an item was refused");
+  }
+  profile.CloseTables();
+  struct Import {
+    int count, perMonth, first;
+  } imports[] = {{1000, 1000 / kMonths, 0}, {49000, 49000 / kMonths, 1000}};
+  for (const Import& import : imports) {
+    const std::string path = home + "/import.xml";
+    LBenchWriteFile(path, InvoiceXml(import.count, import.perMonth, import.first));
+    const double seconds = LBenchRunSeconds({program, "--createinvoice", path});
+    remove(path.c_str());
+    if (seconds < 0) return Fail("--createinvoice failed");
+    fprintf(stderr, "imported %d invoices in %.1f s\n", import.count, seconds);
+  }
+  if (!profile.Open("")) return Fail("the business does not open");
+  LShortString bank;
+  {
+    LShortString accounts;
+    LDataRecord account;
+    if (!LOpenTable(accounts, profile.DataFolder(), "Accounts", "ID") || !account.Load(accounts.c_str(), "1110"))
+      return Fail("no account 1110");
+    account.GetString("Description", "", bank);
+  }
+  std::vector<std::string> numbers;
+  LListRecordKeys(profile.m_invoices->Folder(), numbers);
+  std::sort(numbers.begin(), numbers.end(), LRecordKeyBefore);
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  int paid = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (const std::string& number : numbers) {
+    if (paid == kPayments) break;
+    LDataRecord invoice;
+    if (!invoice.Load(profile.m_invoices->Folder(), number.c_str())) continue;
+    const long long total = invoice.GetInt64("Total", 0);
+    if (total <= 0) continue;
+    LCustomerPaymentValues values;
+    invoice.GetString("Customer", "", values.customer);
+    values.date = today;
+    char amount[32];
+    snprintf(amount, sizeof amount, "%lld.%02lld", total / 100, total % 100);
+    values.amount = amount;
+    values.method = "Cash";
+    values.depositAccount = bank;
+    values.presetInvoices = number.c_str();
+    values.userName = "bench";
+    if (!RecordPayment(profile, values, LAnswers()).IsSaved()) return Fail("a payment was refused");
+    if (++paid % 2000 == 0) fprintf(stderr, "%d payments in %.1f s\n", paid, LBenchSecondsSince(start));
+  }
+  if (paid < kPayments) return Fail("too few open invoices");
+  return true;
+}
+
+// The web account -setup made (the only one).
+std::string WebAccountKey() {
+  LShortString table;
+  if (!LOpenWebAccountsTable(table)) return "";
+  LDataTableScan scan(table.c_str());
+  return scan.Record().IsBound() ? scan.Record().Key() : "";
+}
+
+double TimedGet(uint16_t port, const std::string& path, const std::string& cookie, std::string* reply = nullptr) {
+  return LBenchMeasure(port, 1, 0, [&](int) { return LBenchGet(path, cookie); }, reply).median;
+}
+
+// A load tool's command line, on the cores of QM_WEB_BENCH_LOAD_CORES when it is set.
+std::vector<std::string> LoadTool(std::vector<std::string> argv) {
+  const char* cores = getenv("QM_WEB_BENCH_LOAD_CORES");
+  if (cores && *cores) argv.insert(argv.begin(), {"taskset", "-c", cores});
+  return argv;
+}
+
+// Requests a second of one 2 s wrk run; the replies other than 2xx counted into *errors.
+double WrkRps(std::vector<std::string> argv, const std::string& url, const std::string& folder, double* errors) {
+  argv.insert(argv.begin(), {"wrk", "-d2s"});
+  argv.push_back(url);
+  const std::string out = RunCapture(LoadTool(argv), folder);
+  if (out.find("Requests/sec") == std::string::npos) fprintf(stderr, "wrk said:\n%s\n", out.c_str());
+  if (out.find("Non-2xx") != std::string::npos) *errors += NumberAfter(out, "Non-2xx or 3xx responses:", false);
+  return NumberAfter(out, "Requests/sec", false);
+}
+
+}  // namespace
+
+int main() {
+  struct rlimit files = {16384, 16384};
+  setrlimit(RLIMIT_NOFILE, &files);
+  umask(077);
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  const char* given = getenv("QM_BENCH_BOOK");
+  const std::string books = given && *given ? given : "/tmp/qm-web-cases-" + std::to_string(getuid());
+  mkdir(books.c_str(), 0700);
+  const std::string home = books + "/" + today.c_str();
+  mkdir(home.c_str(), 0700);
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+  struct stat made {};
+  if (stat((home + "/made").c_str(), &made) != 0) {
+    // Made by a child, so that this process has read nothing of the book when its server starts.
+    fprintf(stderr, "making the 50k book in %s (minutes)\n", home.c_str());
+    fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) _exit(MakeBook(home, QM_PROGRAM) ? 0 : 1);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+    LBenchWriteFile(home + "/made", "");
+  }
+  const std::string account = WebAccountKey();
+  if (account.empty()) {
+    fprintf(stderr, "the book has no web account\n");
+    return 1;
+  }
+  // nginx's workers read the web root as another user.
+  mkdir((home + "/www").c_str(), 0755);
+  if (LInstallWebRoot((home + "/www").c_str()) < 0) return 1;
+  chmod(home.c_str(), 0755);
+  for (const char* file : {"s.css", "itemtable.js"}) chmod((home + "/www/" + file).c_str(), 0644);
+
+  LBenchSalesServer server;
+  if (!server.Start(home, account.c_str())) return 1;
+  const uint16_t port = server.Port();
+  const std::string& cookie = server.Cookie();
+
+  // Month lists: the first request of each, then 30 more.
+  const std::string month = LBenchMonthBack(0), earlier = LBenchMonthBack(7);
+  struct ListCase {
+    const char* label;
+    std::string path;
+    double first = 0;
+    LBenchFigures then = {};
+  };
+  std::vector<ListCase> lists = {
+      {"payment list, today's month (20,000)",
+       "/paymentlist?filterperiod=1&filterdatestart=" + month + "-01&filterdateend=" + month + "-31&filtercustomer=All"},
+      {"invoice list, one month (page of 200)", "/invoicelist?type=recorded&filterperiod=1&filterdatestart=" + earlier +
+                                                    "-01&filterdateend=" + earlier + "-28&filtercustomer=All"}};
+  std::string reply;
+  for (ListCase& list : lists) {
+    list.first = TimedGet(port, list.path, cookie, &reply);
+    list.then = LBenchMeasure(port, 30, 0, [&](int) { return LBenchGet(list.path, cookie); }, nullptr);
+  }
+  if (reply.find("of 20000") == std::string::npos && lists[0].then.bytes < 100000)
+    fprintf(stderr, "the payment list is short: %zu bytes\n", lists[0].then.bytes);
+
+  // The whole book by a column of figures.
+  struct SortCase {
+    const char* label;
+    int column;
+    double first[2] = {0, 0};
+    double median[2] = {0, 0};
+  } sorts[] = {{"by Amount", 6}, {"by Due", 7}, {"by Customer", 4}, {"by Status", 8}};
+  for (SortCase& sort : sorts) {
+    for (int page = 0; page < 2; ++page) {
+      const std::string path = "/invoicelist?type=recorded&filterperiod=0&filtercustomer=All&iCol=" +
+                               std::to_string(sort.column) + "&bAsc=1&page=" + (page ? "125" : "1");
+      sort.first[page] = TimedGet(port, path, cookie);
+      sort.median[page] = LBenchMeasure(port, 10, 0, [&](int) { return LBenchGet(path, cookie); }, nullptr).median;
+    }
+  }
+
+  // The main page and the static files beside nginx serving the same bytes.
+  std::string main = LTestExchange(port, "GET /main HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie + "\r\n\r\n");
+  if (main.rfind("HTTP/1.1 200", 0) != 0 || main.find("Log Off") == std::string::npos) {
+    fprintf(stderr, "the main page did not answer:\n%.400s\n", main.c_str());
+    return 1;
+  }
+  LBenchPublishPage(home, "main.html", main);
+  LTestPeerProcess nginx;
+  uint16_t nginxPort = 0;
+  if (!StartNginx(&nginx, home, &nginxPort)) {
+    fprintf(stderr, "nginx did not start\n");
+    return 1;
+  }
+  const auto url = [](uint16_t p, const char* path) { return "http://127.0.0.1:" + std::to_string(p) + path; };
+  const std::string cookieHeader = "Cookie: " + cookie;
+  struct LoadCase {
+    const char* label;
+    std::vector<std::string> wrk;
+    const char* ours;  // our path; nginx's is the file
+    const char* theirs;
+    bool session;
+    const char* target;
+    std::vector<double> rps[2] = {};
+  };
+  std::vector<LoadCase> loads = {
+      {"main page, keep-alive, 64 (-t4)", {"-t4", "-c64"}, "/main", "/main.html", true, ">= 0.80"},
+      {"main page, new connection, 8 (-t2)", {"-t2", "-c8", "-H", "Connection: close"}, "/main", "/main.html", true, ">= 0.80"},
+      {"main page, new connection, 16 (-t4)", {"-t4", "-c16", "-H", "Connection: close"}, "/main", "/main.html", true, ">= 0.80"},
+      {"main page, new connection, 64 (-t4)", {"-t4", "-c64", "-H", "Connection: close"}, "/main", "/main.html", true, ">= 0.80"},
+      {"s.css, keep-alive, 64 (-t2)", {"-t2", "-c64"}, "/s.css", "/s.css", false, ">= 1.00"},
+      {"s.css, keep-alive, 64 (-t4)", {"-t4", "-c64"}, "/s.css", "/s.css", false, ">= 1.00"},
+      {"itemtable.js, keep-alive, 64 (-t2)", {"-t2", "-c64"}, "/itemtable.js", "/itemtable.js", false, ">= 1.00"},
+      {"itemtable.js, keep-alive, 64 (-t4)", {"-t4", "-c64"}, "/itemtable.js", "/itemtable.js", false, ">= 1.00"},
+      {"s.css, new connection, 64 (-t4)", {"-t4", "-c64", "-H", "Connection: close"}, "/s.css", "/s.css", false, ""},
+  };
+  const char* roundsText = getenv("QM_WEB_BENCH_ROUNDS");
+  const int rounds = roundsText && atoi(roundsText) > 0 ? atoi(roundsText) : 3;
+  double errors = 0;
+  for (int round = 0; round < rounds; ++round) {
+    for (LoadCase& load : loads) {
+      // Each round turns which server goes first.
+      for (int turn = 0; turn < 2; ++turn) {
+        const int which = (turn + round) % 2;
+        std::vector<std::string> argv = load.wrk;
+        if (which == 0 && load.session) argv.insert(argv.end(), {"-H", cookieHeader});
+        load.rps[which].push_back(
+            WrkRps(argv, which == 0 ? url(port, load.ours) : url(nginxPort, load.theirs), home, &errors));
+      }
+    }
+  }
+  nginx.Stop();
+  server.Stop();
+
+  printf("\nweb pages on the 50k book (%s); load %s", home.c_str(), LBenchLoadAverage().c_str());
+  printf("%-44s %10s %10s %10s   %s\n", "", "first ms", "median ms", "p99 ms", "target");
+  for (const ListCase& list : lists)
+    printf("%-44s %10.1f %10.1f %10.1f   %s\n", list.label, list.first, list.then.median, list.then.p99,
+           "<= 30 ms from the first request");
+  printf("%-44s %10s %10s %10s %10s   %s\n", "whole book, page 1 | page 125", "first", "median", "first", "median",
+         "target");
+  for (const SortCase& sort : sorts)
+    printf("%-44s %10.1f %10.1f %10.1f %10.1f   %s\n", sort.label, sort.first[0], sort.median[0], sort.first[1],
+           sort.median[1], "page 1 <= 50 ms");
+  printf("%-44s %10s %10s %9s   %s\n", "requests/s, medians of rounds", "ours", "nginx", "ratio", "target");
+  for (const LoadCase& load : loads) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < load.rps[0].size() && i < load.rps[1].size(); ++i)
+      if (load.rps[1][i] > 0) ratios.push_back(load.rps[0][i] / load.rps[1][i]);
+    printf("%-44s %10.0f %10.0f %9.2f   %s\n", load.label, LBenchMedian(load.rps[0]), LBenchMedian(load.rps[1]),
+           Percentile(ratios, 0.5), load.target);
+  }
+  printf("replies other than 2xx under load: %.0f\n", errors);
+  return 0;
+}

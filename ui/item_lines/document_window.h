@@ -1,0 +1,124 @@
+#pragma once
+// LDocumentWindow: what every document window (invoice, credit note, quote, order, purchase
+// order) is made of: the business it works in, the embedded item-lines editor, the totals panel,
+// the layout at every size, the editor's shortcut keys, and the placing of the parts they lay out
+// alike (a name box with its list and edit buttons, the record button row, the two notes beside
+// the totals). Each window adds its own header fields, values and recording.
+//
+// Main thread only.
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "business/documents/invoice_recording.h"
+#include "ui/controls/edit_controls.h"
+#include "ui/item_lines/document_summary_panel.h"
+#include "ui/item_lines/item_lines_editor.h"
+#include "ui/window/timer_owner.h"
+#include "ui/window/window.h"
+
+class LProfile;
+
+class LDocumentWindow : public LResizableDialog, public LTimerOwner {
+ public:
+  // The controls every document window has (the recording's refusals name the same IDs; a window
+  // that names them again in its own table gives them these numbers).
+  enum : int {
+    kDateLabel = 200,
+    kDate = 213,
+    kLines = 143,
+    kNotesLabel = 153,
+    kNotes = 154,
+    kInternalLabel = 155,
+    kInternalNotes = 156,
+    kTotals = 157,
+    kSeparator = 400,
+  };
+  // The commands every document window handles: the editor's lines changed, the record button's
+  // menu asked for.
+  enum : int { kCmdLinesChanged = 1, kCmdRecordMenu = 1000 };
+
+  ~LDocumentWindow() override;
+  LDocumentWindow(const LDocumentWindow&) = delete;
+  LDocumentWindow& operator=(const LDocumentWindow&) = delete;
+
+  LItemLinesEditor* Editor() { return m_editor.get(); }
+  LDocumentSummaryPanel& Totals() { return m_totals; }
+  // Replaces the lines shown, then recomputes as a change of the lines does (kCmdLinesChanged).
+  void SetLines(const std::vector<LInvoiceLine>& lines);
+  // The totals last shown in the panel.
+  const LInvoiceTotals& LastTotals() const { return m_lastTotals; }
+
+  // The totals of what the window shows, written into the totals panel (after every change).
+  virtual void RecomputeTotals() = 0;
+  // kCmdLinesChanged recomputes the totals and the command states, kCmdRecordMenu shows the record
+  // menu, and a choice of the record menu takes its method and records as OK does; the window
+  // handles its own commands before handing the others here.
+  void OnCommand(int command, int extraDetail) override;
+  // Stops the timers and takes the editor down before the window goes.
+  void OnDestroy() override;
+  // Both lay the window out at its client size.
+  void OnResize(int width, int height) override;
+  void RelayoutForClientSize(int widthPixels, int heightPixels) override;
+  // The editor's shortcut keys while its lines may change, then the dialog's.
+  bool OnShortcutKey(uint32_t keyValue) override;
+
+ protected:
+  explicit LDocumentWindow(LProfile& profile);
+
+  // Places every control for a client area of width by height pixels.
+  virtual void LayOut(int width, int height) = 0;
+  // The record button's menu of record methods, under the button.
+  virtual void ShowRecordMenu() = 0;
+  // When command is a choice of the record menu: takes its method (and caption) and true.
+  virtual bool TakeRecordChoice(int command) = 0;
+  // False while the lines are shown only (the editor's shortcut keys then do nothing).
+  virtual bool LinesEditable() const { return true; }
+
+  // The flags of the window's address and note boxes: several lines, a border, a scroller.
+  static LEditFlags MultilineFlags();
+  // Makes the embedded item-lines editor for documentKind ("invoice", "purchase order", ...), its
+  // discount column hidden as the business's options say, posting kCmdLinesChanged.
+  void CreateLinesEditor(const char* documentKind, bool stockAware, bool purchase);
+  // A caption, a name box (a combo box showing prompt while empty) and its list ("...") and Edit
+  // buttons, in the order the keys reach them.
+  void CreateNameBox(int labelId, const char* caption, int boxId, const char* prompt, int listButtonId,
+                     int editButtonId);
+  // "Date:" and the date picker (a date without a time).
+  void CreateDateRow();
+  // The notes and internal notes boxes under their captions, with their prompts.
+  void CreateNotes(const char* notesCaption, const char* notesPrompt, const char* internalCaption);
+  // The totals panel and the separator above the button row.
+  void CreateTotals();
+  // The record button (its menu on kCmdRecordMenu, the default button), Cancel and Help, in the
+  // order the keys reach them.
+  void CreateRecordButtons(const char* caption);
+
+  // Shows totals in the panel and keeps them as the last shown.
+  void ShowTotals(const LInvoiceTotals& totals);
+  // Lines that do not read yet: the panel keeps the figures shown before.
+  void ShowTotalsUnread();
+
+  // True when some line of the editor is not the discount line.
+  bool HasItemLine() const;
+  // Points at the window's scale, in pixels.
+  int Px(double points) const;
+  // The width of the widest of the captions; captions not made are passed over.
+  int WidestCaption(std::initializer_list<int> ids);
+  // A caption, then a name box filling what its list ("...") and edit buttons leave of fieldWidth.
+  void PlaceNameRow(int labelId, int boxId, int listButtonId, int editButtonId, int x, int fieldX, int y,
+                    int captionWidth, int fieldWidth);
+  // The bottom button row at buttonsTop: the separator above it, help at the right, then the record
+  // button (as wide as its caption wants, 150 points at least) and Cancel. The record button's x, for
+  // the windows that place more beside it (others may ignore it).
+  int PlaceRecordButtons(int width, int buttonsTop);
+  // The notes and internal notes side by side under their captions, the totals at their right, all
+  // standing on the button row at buttonsTop, and the editor between linesTop and them.
+  void PlaceNotesAndLines(int width, int buttonsTop, int linesTop);
+
+  LProfile& m_profile;
+  LDocumentSummaryPanel m_totals;
+  std::unique_ptr<LItemLinesEditor> m_editor;
+  LInvoiceTotals m_lastTotals;
+};
