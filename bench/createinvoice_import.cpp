@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   if (large < 1) return 2;
   std::string home, unused;
   LBenchMakeBusiness(&home, &unused, {});
-  LBenchSetUpBusiness(program);
+  if (!LBenchSetUpBusiness(program, home)) return 1;
   struct Run {
     int invoices, first;
     double seconds = 0, megabytes = 0, cpu = 0;

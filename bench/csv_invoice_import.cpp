@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   if (sizes[0] < 5) return 2;
   std::string home, unused;
   LBenchMakeBusiness(&home, &unused, {});
-  LBenchSetUpBusiness(QM_PROGRAM);
+  if (!LBenchSetUpBusiness(QM_PROGRAM, home)) return 1;
   const std::string shared = LGetSharedFolderCached();
   const std::string pristine = home + "/SetUp";
   const std::string office = "-env:UserInstallation=file://" + home + "/office";
