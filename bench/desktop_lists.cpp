@@ -70,7 +70,7 @@ const DesktopList kDesktopLists[] = {
     {"refunds", LPaymentListIds::kList, [](LProfile& p) { ShowPaymentList(nullptr, p, true); }},
     {"orders", LSalesListIds::kList, [](LProfile& p) { ShowSalesOrderList(nullptr, p); }},
     {"quotes", LSalesListIds::kList, [](LProfile& p) { ShowQuoteList(nullptr, p); }},
-    {"recurring invoices", 0, [](LProfile& p) { ShowRecurringInvoiceList(p, nullptr); }},
+    {"recurring invoices", 0, [](LProfile& p) { ShowRecurringList(p, LDocumentKind::kInvoice, nullptr); }},
     {"customers", LCustomerListIds::kList, [](LProfile& p) { ShowCustomerList(nullptr, p); }},
     {"items", LItemListIds::kList, [](LProfile& p) { ShowItemList(nullptr, p); }},
     {"suppliers", LSupplierListIds::kList, [](LProfile& p) { ShowSupplierList(nullptr, p); }},

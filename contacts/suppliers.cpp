@@ -276,25 +276,27 @@ LOperationOutcome DeleteSupplier(LProfile& profile, const char* key) {
   return LOperationOutcome::Saved();
 }
 
+LTime LBillTermsDueTime(const char* date, int terms, int termsDays, LTime now) {
+  if (!date || !*date) return now;
+  const int64_t days = static_cast<unsigned>(terms) >= 2 ? termsDays : 30;
+  LTime time = 0;
+  LParseDateTime(&time, date, "01:00:00");
+  return time + days * 86400;
+}
+
 LTime GetBillDueDate(const LDataRecord& bill, LTime now) {
   // The due date the bill was given, as the bill list and the bill's status read it.
   LShortString date;
   bill.GetString("DueDate", "", date);
   if (const LTime due = date.IsEmpty() ? 0 : LBillDueTime(date.c_str())) return due;
   bill.GetString("Date", "", date);
-  if (date.IsEmpty()) return now;
-  const int64_t days = bill.GetInt("PaymentTerms", 2) >= 2 ? bill.GetInt("BillPaymentTermsDays", 30) : 30;
-  LTime time = 0;
-  LParseDateTime(&time, date.c_str(), "01:00:00");
-  return time + days * 86400;
+  return LBillTermsDueTime(date.c_str(), bill.GetInt("PaymentTerms", 2), bill.GetInt("BillPaymentTermsDays", 30), now);
 }
 
 int GetBillPaymentStatus(const LProfile& profile, const LDataRecord& bill, LTime now) {
   const int64_t total = bill.GetInt64("Total", 0);
   const int64_t paid = GetBillAmountPaid(profile, bill);
-  LShortString dueText;
-  bill.GetString("DueDate", "", dueText);
-  return LBillPaymentStatusOf(total, paid, LBillDueTime(dueText.c_str()), now);
+  return LBillPaymentStatusOf(total, paid, GetBillDueDate(bill, now), now);
 }
 
 int LBillPaymentStatusOf(int64_t total, int64_t paid, LTime due, LTime now) {

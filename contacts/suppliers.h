@@ -88,11 +88,14 @@ LOperationOutcome DeleteSupplier(LProfile& profile, const char* key);
 // Date at 01:00:00 local time plus BillPaymentTermsDays (default 30) days when PaymentTerms
 // (default 2) is 2 or more, else plus 30 days; now when Date is empty.
 LTime GetBillDueDate(const LDataRecord& bill, LTime now);
+// The due date of a bill saved without a DueDate: its date at 01:00:00 plus termsDays days when
+// terms (its PaymentTerms) is 2 or more, else plus 30 days; now for an empty date.
+LTime LBillTermsDueTime(const char* date, int terms, int termsDays, LTime now);
 
 // What the bill has received: GetBillAmountPaid (business/documents/bill_links.h).
 
 // 0 unpaid, 1 paid in full, 2 partly paid, 3 overdue (its stored DueDate, at noon, has passed and it
-// is not paid in full).
+// is not paid in full; a bill saved without a DueDate falls due as GetBillDueDate says).
 int GetBillPaymentStatus(const LProfile& profile, const LDataRecord& bill, LTime now);
 // The same for a bill of total that has received paid and falls due at due (LBillDueTime).
 int LBillPaymentStatusOf(int64_t total, int64_t paid, LTime due, LTime now);

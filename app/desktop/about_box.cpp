@@ -241,5 +241,5 @@ void LAboutBox::ResizeWindow(int width, int height, bool) {
 
 void LRunAboutBox(LCocoaView* ownerView) {
   LAboutBox box;
-  (void)box.DoModal(ownerView);
+  box.DoModal(ownerView);
 }

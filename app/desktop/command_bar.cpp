@@ -867,7 +867,7 @@ void LTabbedToolBarPrivate::OnLButtonDown(int x, int y) {
       if (g_menuSource && b->secondCommand == command) {
         if (LMenu* menu = g_menuSource(command)) {
           int wx = 0, wy = 0, ww = 0, wh = 0;
-          (void)m_window->GetControlRect(m_id, &wx, &wy, &ww, &wh);
+          m_window->GetControlRect(m_id, &wx, &wy, &ww, &wh);
           LMenu::PopUpAt(menu, m_window, nullptr, false, wx + b->x, wy + b->top + b->height);
         }
       }
@@ -956,7 +956,7 @@ void LTabbedToolBarPrivate::OnRButtonDown(int x, int y) {
   if (x >= m_shareRight - m_shareWidth && x < m_shareRight && y >= m_shareTop && y < m_shareTop + m_box) {
     SetToolTip("", x, y);
     int wx = 0, wy = 0, ww = 0, wh = 0;
-    (void)m_window->GetControlRect(m_id, &wx, &wy, &ww, &wh);
+    m_window->GetControlRect(m_id, &wx, &wy, &ww, &wh);
     LMenu::PopUpAt(&m_shareMenu, m_window, nullptr, false, wx + x, wy + y);
   }
 }
@@ -1019,7 +1019,7 @@ void LTabbedToolBarPrivate::PopOverflowMenu() {
     menu.AddItemWithShortcut(command, caption.c_str(), key);
   }
   int wx = 0, wy = 0, ww = 0, wh = 0;
-  (void)m_window->GetControlRect(m_id, &wx, &wy, &ww, &wh);
+  m_window->GetControlRect(m_id, &wx, &wy, &ww, &wh);
   LMenu::PopUpAt(&menu, m_window, nullptr, false, wx + ww, wy + wh);
   m_overflowClosedMs = LGetBackend() ? LGetBackend()->NowMs() : 0;
 }

@@ -224,7 +224,7 @@ void SendCrashReport(const char* reportPath, LCocoaView* parent, time_t deadRunS
     LMessageBox box(parent, ("No address for crash reports is set (CrashReports/UploadUrl), so nothing can be sent. "
                              "The reports stay in " + std::string(folder.c_str()) + ".\n\n" + text).c_str(),
                     "Crash Report");
-    (void)box.Show();
+    box.Show();
     return;
   }
   LMessageBox box(parent, ("Quillmere would send this to " + std::string(url.c_str()) + ":\n\n" + text).c_str(),
@@ -246,7 +246,7 @@ void SendCrashReport(const char* reportPath, LCocoaView* parent, time_t deadRunS
   }
   LMessageBox done(parent, message.c_str(), "Crash Report");
   if (rc != 0) done.m_style = kLAlertWarning;
-  (void)done.Show();
+  done.Show();
 }
 
 void AskAboutAbnormalTermination(LCocoaView* parent, time_t deadRunStarted) {

@@ -90,7 +90,7 @@ void LCustomerStatementsDialog::OnCreate() {
     LDataRecord customer;
     for (LDataRecordIterator scan(m_business.m_customers->Folder(), &customer); customer.IsBound();
          scan.Next(&customer)) {
-      (void)LListViewAddRow(this, kCsCustomerList, customer.Key(), nullptr);
+      LListViewAddRow(this, kCsCustomerList, customer.Key(), nullptr);
     }
   }
   LListViewSortByColumn(this, kCsCustomerList, 0, true);
@@ -143,8 +143,7 @@ bool LCustomerStatementsDialog::OnOK() {
   const int rows = LListViewGetRowCount(this, kCsCustomerList);
   for (int row = 0; row < rows; ++row) {
     if (!LListViewIsRowChecked(this, kCsCustomerList, row)) continue;
-    char name[260];
-    names.emplace_back(LListViewGetItemText(this, kCsCustomerList, row, 0, name));
+    names.emplace_back(LListViewItemText(this, kCsCustomerList, row, 0));
   }
   if (names.empty()) {
     LShowBubbleTip(this, kCsCustomerList, "Please select a customer");

@@ -275,7 +275,7 @@ bool LHandleShareCommand(LMainWindow* window, int command) {
     case kLCmdNetwork1MakerPage: {
       LLongString address;
       LMakeShareAddress(address, command);
-      if (!address.IsEmpty()) (void)LOpenURL(address.c_str());
+      if (!address.IsEmpty()) LOpenURL(address.c_str());
       return true;
     }
     default:

@@ -311,9 +311,9 @@ void ActSalesDocumentList(MainDialog& w, int command) {
 }
 void ActRecurringList(MainDialog& w, int command) {
   if (command == 3036)
-    ShowRecurringOrderList(w.Business(), &w);
+    ShowRecurringList(w.Business(), LDocumentKind::kOrder, &w);
   else
-    ShowRecurringInvoiceList(w.Business(), &w);
+    ShowRecurringList(w.Business(), LDocumentKind::kInvoice, &w);
 }
 void ActSalespeople(MainDialog& w, int) { ShowSalesPersonList(&w, w.Business()); }
 void ActCashSale(MainDialog& w, int) { (void)ShowCashSaleWindow(&w, w.Business()); }
@@ -568,7 +568,7 @@ bool MainDialog::HandleMakerCommand(int command) {
                        second ? n.button[1].label.c_str() : nullptr, second ? kLCmdNoticeButton2 : -1, nullptr, -1,
                        kLCmdNoticeClose);
       },
-      [](const std::string& address) { (void)LOpenURL(address.c_str()); });
+      [](const std::string& address) { LOpenURL(address.c_str()); });
 }
 
 void MainDialog::EndOfRun() {
@@ -900,7 +900,13 @@ void MainDialog::RecalculateAccounts() {
   LRecalculateAccountsArgs args;
   args.business = &m_business;
   LRecalculateAccountsTask task(&args);
-  (void)RunTask(task);
+  // The progress window shows only while the work lasts, which on small books is too short to
+  // see: the user is told how it ended.
+  const int result = RunTask(task);
+  LShowInfoMessage(this,
+                   result == 0 ? "The balances of the accounts have been recalculated from the ledger."
+                               : "The recalculation of the balances was cancelled.",
+                   "Recalculate Customers' Balances");
 }
 
 void MainDialog::RestartItemSync() {
@@ -976,7 +982,7 @@ void MainDialog::OpenWebAccessInBrowser() {
   }
   LShortString address;
   LFormatShortText(address, "http://127.0.0.1:%d/", static_cast<int>(GetWebServerPort()));
-  (void)LOpenURL(address.c_str());
+  LOpenURL(address.c_str());
 }
 
 void MainDialog::ShowWebAccess() {
@@ -1049,7 +1055,7 @@ void MainDialog::EditClosedToDate() {
   ClosedToDateDlg dialog(m_business);
   LDialogTemplate t;
   LDialogTemplate::Set(&t, "Closed-To-Date", 480, 125, &ClosedToDateDlg::Layout, false);
-  (void)dialog.DoModal(m_view, t);
+  dialog.DoModal(m_view, t);
 }
 
 bool LRefreshCombinedTaxRates(const LProfile& profile) {

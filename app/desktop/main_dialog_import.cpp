@@ -43,13 +43,13 @@ void MainDialog::ImportFromTessivaneCommand() {
   }
   // Not in its usual place: the user shows where Tessivane keeps its data, starting from the
   // user's data folder.
-  char chosen[260] = "";
+  std::string chosen = "";
   LShortString start;
   (void)LGetUserFolder(start, kLApplicationSupportDirectory, ".local/share");
-  if (!LChooseFolder(m_view, chosen, "Tessivane's data was not found. Choose the folder Tessivane keeps its data in.",
+  if (!LChooseFolder(m_view, &chosen, "Tessivane's data was not found. Choose the folder Tessivane keeps its data in.",
                      false, "Import", start.c_str()))
     return;
-  (void)ImportFromTessivane(m_view, chosen);
+  (void)ImportFromTessivane(m_view, chosen.c_str());
 }
 
 bool MainDialog::ImportFromTessivane(LCocoaView* owner, const char* source) {

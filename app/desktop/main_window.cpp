@@ -125,8 +125,8 @@ bool LMainWindow::CreateMainWindow(bool show) {
   if (!m_platformWindow) return false;
   m_platformWindow->SetTitle("Quillmere");
   LMainMenu::SetOwner(this);
-  (void)m_statusBar.Create(this);
-  (void)m_infoBar.Create();
+  m_statusBar.Create(this);
+  m_infoBar.Create();
   m_notifications = std::make_unique<LUserNotificationManager>(this);
   time_t deadRunStarted = 0;
   const bool abnormalEnd = CreateRunLock(&deadRunStarted);

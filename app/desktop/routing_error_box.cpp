@@ -26,7 +26,7 @@ bool LShowRoutingErrorOnce(LCocoaView* owner) {
   if (address.empty()) {
     LShowHelpTopic(owner, "webaccess");
   } else {
-    (void)LOpenURL(address.c_str());
+    LOpenURL(address.c_str());
   }
   return true;
 }

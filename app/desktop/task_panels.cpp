@@ -161,7 +161,7 @@ void AddBlocks(LBlockDiagramPanel& panel, const BlockRow (&rows)[N], const char*
 
 void AddArrow(LBlockDiagramPanel& panel, std::initializer_list<float> points) {
   LBlockDiagramArrow* arrow = panel.AddArrow(LMakeRGBColor(99, 116, 133), 0.15f);
-  for (auto p = points.begin(); p != points.end(); p += 2) (void)arrow->AddPoint(*p, *(p + 1));
+  for (auto p = points.begin(); p != points.end(); p += 2) arrow->AddPoint(*p, *(p + 1));
 }
 
 template <size_t N>
@@ -369,8 +369,8 @@ void LForgetPaymentScans() {
 LToDoFacts LReadToDoFacts(LProfile& profile, int tab, LTime now) {
   LToDoFacts f;
   f.noStatementsDue = !AutoStatementsDue(profile, now);
-  f.noRecurringInvoicesDue = !IsRecurringInvoiceDue(profile);
-  f.noRecurringOrdersDue = !IsRecurringOrderDue(profile);
+  f.noRecurringInvoicesDue = !IsRecurringDue(profile, LDocumentKind::kInvoice);
+  f.noRecurringOrdersDue = !IsRecurringDue(profile, LDocumentKind::kOrder);
   f.invoiceExists = !LIsBusinessTableEmpty(profile, "Invoices");
   if (tab == 0 || tab == 5) {
     f.paymentEntered = LHasPaymentBeenEntered(profile);

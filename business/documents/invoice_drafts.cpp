@@ -133,7 +133,7 @@ void WriteSchedule(const LProfile& profile, LInvoiceRecord& schedule, const LRec
   schedule.SetString(kRecurUpdatePrices, values.updatePrices ? "1" : "0");
   schedule.SetDraft(false);
   schedule.SetInt64("AmountPaid", 0);
-  (void)UpdateRecurringInvoicePrices(profile, schedule);
+  (void)UpdateRecurringPrices(profile, schedule);
 }
 
 }  // namespace

@@ -493,7 +493,7 @@ LOperationOutcome SaveDraftOrderRecording(LProfile& profile, LDocumentKind kind,
 // prices and the taxes and Total follow. False, with the refusal in outcome, when the taxes
 // cannot be computed.
 bool UpdateSchedulePrices(LProfile& profile, LOrderRecord& schedule, LOperationOutcome& outcome) {
-  if (!UpdateRecurringOrderPrices(profile, schedule) || CalculateOrderTotals(profile, schedule) == kTaxOk) return true;
+  if (!UpdateRecurringPrices(profile, schedule) || CalculateOrderTotals(profile, schedule) == kTaxOk) return true;
   outcome = LOperationOutcome::Refused(kSalesControlLines, "Total", "The taxes of the order cannot be computed.");
   return false;
 }

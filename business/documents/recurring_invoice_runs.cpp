@@ -44,7 +44,7 @@ class LInvoiceMaker : public LRecurringMaker {
     invoice.SetString("OrderNumber", "");
     // The invoice is posted under a reference of its own, never the template's.
     invoice.DeleteField("JournalTxnRef");
-    ApplyRecurringInvoiceOptions(m_profile, invoice);
+    ApplyRecurringOptions(m_profile, invoice);
     // Totalled before it is numbered: a template whose totals cannot be computed records nothing.
     if (LTaxError e = CalculateInvoiceTotals(m_profile, invoice); e != kTaxOk) {
       LLogErrorFormat("Recurring invoice %s: the totals could not be computed (%d)", m_recurring.Key(),

@@ -31,7 +31,7 @@ class LOrderMaker : public LRecurringMaker {
     if (m_parentCheck && IsParentOrderOnNextRun(m_profile, m_recurring)) return LRecurringMade::kSkipped;
     LOrderRecord order;
     LStartRecurringDocument(order, m_recurring, runDate);
-    ApplyRecurringOrderOptions(m_profile, order);
+    ApplyRecurringOptions(m_profile, order);
     if (LTaxError e = CalculateOrderTotals(m_profile, order); e != kTaxOk) {
       LLogErrorFormat("Recurring order %s: the totals could not be computed (%d)", m_recurring.Key(),
                       static_cast<int>(e));

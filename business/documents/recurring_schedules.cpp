@@ -40,11 +40,11 @@ LOperationOutcome EditRecurringSchedule(LProfile& profile, LDocumentKind kind, c
     if (start != schedule.start) {
       stored.SetString(kRecurLast, "");
       stored.SetString(kRecurStart, schedule.start.c_str());
-      (void)UpdateRecurringInvoicePrices(profile, invoice);
+      (void)UpdateRecurringPrices(profile, invoice);
     }
   } else {
     stored.SetString(kRecurStart, schedule.start.c_str());
-    (void)UpdateRecurringOrderPrices(profile, order);
+    (void)UpdateRecurringPrices(profile, order);
   }
   return stored.Commit() ? LOperationOutcome::Saved() : LOperationOutcome::Failed(kScheduleNotSaved);
 }

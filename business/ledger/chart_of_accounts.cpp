@@ -829,6 +829,11 @@ void LCashAccountOrMainBank(const LProfile& profile, const char* wanted, LShortS
   if (out.IsEmpty()) out = asked;
 }
 
+void LRecordDepositAccount(const LProfile& profile, const LDataRecord& record, LShortString& out) {
+  record.GetString("DepositAccount", "", out);
+  if (out.IsEmpty()) LCashAccountOrMainBank(profile, "Checking Account", out);
+}
+
 std::vector<std::string> LAccountDescriptionsOfType(const LProfile& profile, int type) {
   std::vector<std::string> names;
   LShortString accounts;

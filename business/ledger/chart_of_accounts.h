@@ -77,6 +77,10 @@ void LMainBankAccount(const LProfile& profile, LShortString& out);
 // account, or wanted itself when the chart has none. What a stored default such as "Checking
 // Account" stands for in a chart that names the account otherwise.
 void LCashAccountOrMainBank(const LProfile& profile, const char* wanted, LShortString& out);
+// The account a stored payment or receipt names in DepositAccount; for one saved without it, the
+// account the windows offer for "Checking Account" (LCashAccountOrMainBank), so that a record of an
+// older version posts to the business's own bank account in a chart that names it otherwise.
+void LRecordDepositAccount(const LProfile& profile, const LDataRecord& record, LShortString& out);
 // The group names "Assets", "Liabilities", "Equity", "Income", "Expenses"; "" otherwise.
 const char* GetAccountTypePluralName(int type);
 // The kind whose label is label (1 to 9); 0 for "--- None ---" and any other text.

@@ -3,6 +3,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/ledger/chart_of_accounts.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_transaction.h"
 #include "business/records/document_record.h"
@@ -125,7 +126,7 @@ bool PostBillPaymentTransaction(const LProfile& profile, LDataRecord& payment, c
   payment.GetString("JournalTxnRef", "", reference);
   payment.GetString("Date", "", date);
   payment.GetString("Supplier", "", supplier);
-  payment.GetString("DepositAccount", "Checking Account", deposit);
+  LRecordDepositAccount(profile, payment, deposit);
   payment.GetLongString("Notes", "", notes);
   LDataRecord billSettings;
   (void)LReadMiscRecord(profile, kMiscBill, billSettings);

@@ -3,6 +3,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/ledger/chart_of_accounts.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_transaction.h"
 #include "business/records/document_record.h"
@@ -39,7 +40,7 @@ bool PostReceiptToLedger(const LProfile& profile, LDataRecord& payment, const ch
   error.Clear();
   LShortString receivable, deposit, depositName, customer, date, reference, description;
   ReceivableAccountNumber(profile, receivable);
-  payment.GetString("DepositAccount", "Checking Account", depositName);
+  LRecordDepositAccount(profile, payment, depositName);
   if (!FindAccountByDescription(profile, depositName.c_str(), deposit)) {
     LFormatShortText(error, "No account \"%s\" for the payment %s", depositName.c_str(), payment.Key());
     return false;

@@ -17,7 +17,7 @@ void GetPaymentDepositAccount(const LProfile& profile, const LInvoiceRecord& inv
 
 // Posts the payment as a "Receipts" transaction dated at its Date under its JournalTxnRef (a new
 // reference of the journal when it has none): the receivable account credited with Amount, the
-// account of its DepositAccount (default "Checking Account") debited, both lines described
+// account of its DepositAccount (LRecordDepositAccount when it has none) debited, both lines described
 // "Receipt; <Customer>" with the user name and the payment's key as source. Stores the reference
 // in JournalTxnRef (the caller commits the payment). A refund (IsRefund) posts the same lines with
 // their signs reversed: the receivable debited, the deposit account credited. False, with a message in error and nothing

@@ -174,13 +174,11 @@ bool IsAnyTemplateDue(const LTableHandle* table, Predicate alsoDue) {
 
 }  // namespace
 
-bool IsRecurringInvoiceDue(const LProfile& profile) {
+bool IsRecurringDue(const LProfile& profile, LDocumentKind kind) {
+  if (kind == LDocumentKind::kOrder)
+    return IsAnyTemplateDue<LOrderRecord>(profile.m_recurringOrders.get(), [&profile](const LOrderRecord& recurring) {
+      return !IsParentOrderOnNextRun(profile, recurring);
+    });
   return IsAnyTemplateDue<LInvoiceRecord>(profile.m_recurringInvoices.get(),
                                           [](const LInvoiceRecord&) { return true; });
-}
-
-bool IsRecurringOrderDue(const LProfile& profile) {
-  return IsAnyTemplateDue<LOrderRecord>(profile.m_recurringOrders.get(), [&profile](const LOrderRecord& recurring) {
-    return !IsParentOrderOnNextRun(profile, recurring);
-  });
 }

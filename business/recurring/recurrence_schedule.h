@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "business/records/document_kinds.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/text/string.h"
 
@@ -67,10 +68,10 @@ bool LCheckRecurrenceSchedule(const LDataRecord& schedule, LShortString& reason)
 // The date text of a next run date ("YYYY-MM-DD"), empty for kRecurNever.
 void LFormatRecurrenceDate(LTime date, LShortString& out);
 
-// True when a template of InvoicesRecurring is due at the current time (taken once).
-bool IsRecurringInvoiceDue(const LProfile& profile);
-// The same over OrdersRecurring, counting only templates for which IsParentOrderOnNextRun is false.
-bool IsRecurringOrderDue(const LProfile& profile);
+// True when a template of kind's recurring table is due at the current time (taken once):
+// InvoicesRecurring for LDocumentKind::kInvoice; OrdersRecurring for kOrder, counting only
+// templates for which IsParentOrderOnNextRun is false.
+bool IsRecurringDue(const LProfile& profile, LDocumentKind kind);
 // True when the template names a recorded sales order (RecurParentOrder) dated on the template's
 // next run date: that order was the one the template was made from, and must not be made again.
 bool IsParentOrderOnNextRun(const LProfile& profile, const LOrderRecord& recurringOrder);

@@ -120,14 +120,6 @@ void ReplacePeriodText(const LProfile& profile, LDocumentRecord& document, const
   ReplaceInField(document, "Notes", period.c_str());
 }
 
-bool UpdateRecurringInvoicePrices(const LProfile& profile, LInvoiceRecord& document) {
-  return UpdatePrices(profile, document);
-}
-bool UpdateRecurringOrderPrices(const LProfile& profile, LOrderRecord& document) {
-  return UpdatePrices(profile, document);
-}
+bool UpdateRecurringPrices(const LProfile& profile, LDocumentRecord& document) { return UpdatePrices(profile, document); }
 
-void ApplyRecurringInvoiceOptions(const LProfile& profile, LInvoiceRecord& document) {
-  ApplyOptions(profile, document);
-}
-void ApplyRecurringOrderOptions(const LProfile& profile, LOrderRecord& document) { ApplyOptions(profile, document); }
+void ApplyRecurringOptions(const LProfile& profile, LDocumentRecord& document) { ApplyOptions(profile, document); }

@@ -10,8 +10,6 @@
 
 class LProfile;
 class LDocumentRecord;
-class LInvoiceRecord;
-class LOrderRecord;
 
 // Longest text the period scan writes; output beyond it is dropped.
 inline constexpr size_t kPeriodTextLimit = 16383;
@@ -31,9 +29,7 @@ void ReplacePeriodText(const LProfile& profile, LDocumentRecord& document, const
 // When the document's RecurUpdatePrices is set, gives every line whose item code has an Items
 // record the item's Value as its unit value, at the currency's scale (a line priced with more
 // decimals takes the currency's). True when a price changed. Totals are not recomputed.
-bool UpdateRecurringInvoicePrices(const LProfile& profile, LInvoiceRecord& document);
-bool UpdateRecurringOrderPrices(const LProfile& profile, LOrderRecord& document);
+bool UpdateRecurringPrices(const LProfile& profile, LDocumentRecord& document);
 
 // The period text when RecurReplaceText is set, then the prices when RecurUpdatePrices is set.
-void ApplyRecurringInvoiceOptions(const LProfile& profile, LInvoiceRecord& document);
-void ApplyRecurringOrderOptions(const LProfile& profile, LOrderRecord& document);
+void ApplyRecurringOptions(const LProfile& profile, LDocumentRecord& document);

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/gtk/gtk_backend.h"
@@ -11,6 +12,9 @@
 GtkWidget* LGtkWindowWidget(LWindowPeer* peer);
 
 namespace {
+
+// The smallest screen the program is made for, in points, and the room a title bar takes above.
+constexpr int kGtkFilePanelScreenWidth = 1366, kGtkFilePanelScreenHeight = 768, kGtkFilePanelTitleRoom = 48;
 
 std::string Cased(const std::string& text, int (*change)(int)) {
   std::string out = text;
@@ -53,6 +57,20 @@ bool LGtkBackend::RunFilePanel(const LFilePanelRequest& request, LWindowPeer* pa
   }
   if (save && !request.name.empty()) gtk_file_chooser_set_current_name(chooser, request.name.c_str());
   gtk_window_set_position(GTK_WINDOW(dialog), parentWindow ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+  // GTK sizes a chooser without a saved size by its font (45 lines high: taller than a 768-point
+  // screen); it is kept within the smallest screen the program is made for, and within the
+  // screen it is on, with room for its title bar.
+  g_signal_connect(dialog, "size-allocate", G_CALLBACK((+[](GtkWidget* w, GdkRectangle*, gpointer) {
+    GdkRectangle area{0, 0, kGtkFilePanelScreenWidth, kGtkFilePanelScreenHeight};
+    if (GdkWindow* window = gtk_widget_get_window(w))
+      if (GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(window), window))
+        gdk_monitor_get_workarea(monitor, &area);
+    const int most = std::min(area.width, kGtkFilePanelScreenWidth) - 16;
+    const int highest = std::min(area.height, kGtkFilePanelScreenHeight) - kGtkFilePanelTitleRoom;
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(w), &width, &height);
+    if (width > most || height > highest) gtk_window_resize(GTK_WINDOW(w), std::min(width, most), std::min(height, highest));
+  })), nullptr);
 
   bool chosen = false;
   if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {

@@ -76,6 +76,9 @@ bool LCocoaComboBoxImpl::ProposeText(const char* text) {
     }
   }
   m_text = proposed;
+  // The text typed makes the combo box its window's first responder, as the focus makes a text
+  // field: the focus leaving it (Tab) then ends its editing, and a name typed whole picks its entry.
+  if (LCocoaWindow* w = Window(); w && w->FirstResponder() != this) w->MakeFirstResponder(this);
   if (m_window) {
     m_window->HideBubbleTip();
     SendKey(&kLTextChangedKey);

@@ -154,7 +154,8 @@ std::string LDatePickerModel::Text() const {
     const bool isTime = e == LDateElement::kHour || e == LDateElement::kMinute || e == LDateElement::kSecond;
     if (i > 0) text += isTime ? (time ? ':' : ' ') : m_separator;
     time = isTime;
-    snprintf(part, sizeof part, isTime ? "%02d" : e == LDateElement::kYear ? "%04d" : "%d", value);
+    // Day and month are padded to two digits, as the regional short date writes them.
+    snprintf(part, sizeof part, e == LDateElement::kYear ? "%04d" : "%02d", value);
     text += part;
   }
   return text;

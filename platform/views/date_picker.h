@@ -59,8 +59,8 @@ class LDatePickerModel {
   // No report. False, with the value kept, outside years 1-9999.
   bool SetSeconds(int64_t seconds);
 
-  // The shown text: the date elements in order joined by the separator (the year in four
-  // digits), then the time as HH:MM:SS after a space.
+  // The shown text: the date elements in order joined by the separator (the day and month in two
+  // digits, the year in four), then the time as HH:MM:SS after a space.
   std::string Text() const;
 
   // The stepper: the selected element one up (direction > 0) or down. Month, day and the time

@@ -62,6 +62,10 @@ class LCocoaTabViewImpl : public LCocoaView, public LTabStripPeerClient {
   LTabStripPeer* TabStripPeer() const { return m_strip; }
   // The user chose a tab in the strip.
   void PeerTabChosen(int index) override { SelectTab(index); }
+  // Made the first responder, the tab view hands the keyboard focus to its strip of tabs.
+  void DidBecomeFirstResponder() override {
+    if (m_strip && m_strip->View()) m_strip->View()->Focus();
+  }
   int selectingCmd = -1;
   int selectedCmd = -1;
 

@@ -189,9 +189,8 @@ int LMeasureControlText(LWindow* window, int id, const char* text) {
 }
 
 int LGetControlTextWidth(LWindow* window, int id) {
-  char text[260];
-  LGetStaticText(window, id, text);
-  return LMeasureControlText(window, id, text);
+  std::string text = LStaticText(window, id);
+  return LMeasureControlText(window, id, text.c_str());
 }
 
 int LGetStaticTextHeight(LWindow* window, int id, int widthPixels) {

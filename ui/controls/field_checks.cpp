@@ -129,10 +129,10 @@ std::string NumberText(double v, const char* point) {
 }  // namespace
 
 bool LCheckWholeNumberField(LWindow* window, int id, int minimum, int maximum, int* value) {
-  char text[260];
-  if (!LGetControlText(window, id, text, sizeof text)) return false;
+  if (!LHasControlText(window, id)) return false;
+  const std::string text = LControlText(window, id);
   int64_t v = 0;
-  if (!LScanWholeNumber(text, &v)) return Refuse(window, id, kLNumberOnlyMessage);
+  if (!LScanWholeNumber(text.c_str(), &v)) return Refuse(window, id, kLNumberOnlyMessage);
   if (v < minimum || v > maximum) {
     char message[260];
     snprintf(message, sizeof message, kLRangeMessageFormat, std::to_string(minimum).c_str(),
@@ -144,11 +144,12 @@ bool LCheckWholeNumberField(LWindow* window, int id, int minimum, int maximum, i
 }
 
 bool LCheckDecimalField(LWindow* window, int id, double minimum, double maximum, double* value) {
-  char text[260], point[16];
-  if (!LGetControlText(window, id, text, sizeof text)) return false;
+  char point[16];
+  if (!LHasControlText(window, id)) return false;
+  const std::string text = LControlText(window, id);
   LOsGetDecimalPoint(point, sizeof point);
   double v = 0;
-  if (!LReadDecimalText(text, point, &v)) return Refuse(window, id, kLNumberOnlyMessage);
+  if (!LReadDecimalText(text.c_str(), point, &v)) return Refuse(window, id, kLNumberOnlyMessage);
   if (v < minimum || v > maximum) {
     char message[260];
     snprintf(message, sizeof message, kLRangeMessageFormat, NumberText(minimum, point).c_str(),
@@ -173,11 +174,11 @@ bool GroupsAfterDecimal(const LRegionalSettings& settings, const char* text) {
 
 bool LCheckMoneyField(LWindow* window, int id, const LRegionalSettings& settings, int64_t minimum,
                       int64_t maximum, int64_t* amount) {
-  char text[260];
-  if (!LGetControlText(window, id, text, sizeof text)) return false;
+  if (!LHasControlText(window, id)) return false;
+  const std::string text = LControlText(window, id);
   int64_t v = 0;
-  if (!IsValidAmountText(settings, text) || GroupsAfterDecimal(settings, text) ||
-      !settings.ParseMoneyChecked(text, &v))
+  if (!IsValidAmountText(settings, text.c_str()) || GroupsAfterDecimal(settings, text.c_str()) ||
+      !settings.ParseMoneyChecked(text.c_str(), &v))
     return Refuse(window, id, kLMoneyMessage);
   if (v < minimum || v > maximum) {
     LShortString low, high;
@@ -192,10 +193,10 @@ bool LCheckMoneyField(LWindow* window, int id, const LRegionalSettings& settings
 }
 
 bool LCheckDateField(LWindow* window, int id, int order, LTime* value) {
-  char text[260];
-  if (!LGetControlText(window, id, text, sizeof text)) return false;
+  if (!LHasControlText(window, id)) return false;
+  const std::string text = LControlText(window, id);
   int y = 0, m = 0, d = 0;
-  if (!LReadDateText(text, order, &y, &m, &d)) return Refuse(window, id, kLDateMessage);
+  if (!LReadDateText(text.c_str(), order, &y, &m, &d)) return Refuse(window, id, kLDateMessage);
   LTime t = 0;
   if (LMakeTime(&t, y, m, d, 0, 0, 0) == -1) return Refuse(window, id, kLDateMessage);
   if (value) *value = t;

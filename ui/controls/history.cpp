@@ -78,14 +78,12 @@ void LPullDownLoadHistory(LWindow* window, int id, const char* section) {
 
 bool LComboBoxSaveHistory(LWindow* window, int id, const char* section) {
   if (!LFindComboBox(window, id)) return true;
-  char text[260];
-  LComboBoxGetText(window, id, text);
+  std::string text = LComboBoxText(window, id);
   return Remember(section, text, true);
 }
 
 bool LPullDownSaveHistory(LWindow* window, int id, const char* section) {
   if (!LFindPullDown(window, id)) return true;
-  char text[260];
-  LPullDownGetSelectedText(window, id, text);
+  std::string text = LPullDownSelectedText(window, id);
   return Remember(section, text, false);
 }

@@ -61,8 +61,7 @@ void LStoreListFilter(LWindow* w, const LProfile& profile, const char* prefix, i
   LShortString start, end;
   LFormatDate(LDatePickerGetTime(w, startId), start);
   LFormatDate(LDatePickerGetTime(w, endId), end);
-  char customer[260] = {};
-  LPullDownGetSelectedText(w, customerId, customer);
+  std::string customer = LPullDownSelectedText(w, customerId);
   char period[16];
   snprintf(period, sizeof period, "%d", std::max(0, LPullDownGetSelection(w, periodId)));
   const std::string field = prefix;
@@ -82,9 +81,8 @@ void LLayOutListFilterRow(LWindow* w, int x, int y, int width, int height, const
   std::vector<int> labels;
   int needed = gap;
   for (const LListFilterItem& item : items) {
-    char text[260] = {};
-    LGetStaticText(w, item.label, text);
-    labels.push_back(LMeasureLabelText(w, text) + 4);
+    std::string text = LStaticText(w, item.label);
+    labels.push_back(LMeasureLabelText(w, text.c_str()) + 4);
     needed += labels.back() + 2 + pull + gap;
   }
   const bool oneRow = needed <= width;

@@ -66,9 +66,8 @@ void LListRefresh::RefillKeeping() {
   m_stamps = stamps;
   // The rows of the keys selected again, wherever the fill put them; a row gone is left out.
   LListViewSelectRow(m_window, m_list, -1);
-  char text[260];
   for (int row = 0, rows = LListViewGetRowCount(m_window, m_list); row < rows; ++row)
-    if (std::find(keys.begin(), keys.end(), LListViewGetItemText(m_window, m_list, row, m_keyColumn, text)) !=
+    if (std::find(keys.begin(), keys.end(), LListViewItemText(m_window, m_list, row, m_keyColumn)) !=
         keys.end())
       LListViewSetRowSelected(m_window, m_list, row, true);
   LListViewScrollTopTo(m_window, m_list, top);

@@ -1,6 +1,8 @@
 // The field rows of the customer, supplier and salesperson dialogs.
 #include "ui/layout/field_rows.h"
 
+#include <algorithm>
+
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/control_cell.h"
 #include "ui/controls/controls.h"
@@ -16,6 +18,10 @@ void LLayOutFieldRows(LWindow* w, const std::vector<LFieldRow>& rows) {
   const int cw = LLayoutCharWidths(w, 1);
   const int margin = LLayoutCharWidths(w, 1.5f), gap = LLayoutCharWidths(w, 0.75f);
   const int rowGap = LLayoutCharHeights(w, 0.35f), field = LLayoutCharHeights(w, 1.23f);
+  // The cells between a row's two margins: label, gap, control, and a gap and a button for each
+  // button at its end.
+  int innerCells = 3;
+  for (const LFieldRow& row : rows) innerCells = std::max(innerCells, 3 + (row.trailing ? 2 : 0) + (row.trailing2 ? 2 : 0));
   auto& root = static_cast<LDialogBase*>(w)->m_layout;
   root.BeginForWindow(w);
   root.BeginRow();
@@ -23,7 +29,7 @@ void LLayOutFieldRows(LWindow* w, const std::vector<LFieldRow>& rows) {
   for (const LFieldRow& row : rows) {
     root.BeginRow();
     root.Add(new LGUILayoutControlElement(-1, margin, field));
-    // A list without a label of its own (the invoices a payment is spread over) takes the whole
+    // A list without a label of its own (the invoices a payment is spread over) spans the whole
     // width between the margins, so that its columns show; other controls keep to the field column.
     const bool wide = row.label < 0 && LFindListView(w, row.control);
     if (!wide) {
@@ -34,8 +40,13 @@ void LLayOutFieldRows(LWindow* w, const std::vector<LFieldRow>& rows) {
     // lower than its button.
     const bool choice = LFindPullDown(w, row.control) || LFindComboBox(w, row.control);
     const float lines = choice && row.lines < kLChoiceRowLines ? kLChoiceRowLines : row.lines;
-    const int width = wide ? labelWidth + gap + 30 * cw : 30 * cw;
-    root.Add(new LGUILayoutControlElement(row.control, width, LLayoutCharHeights(w, lines), 100, row.vStretch));
+    LGUILayoutGeometry cell;
+    cell.minWidth = wide ? labelWidth + gap + 30 * cw : 30 * cw;
+    cell.minHeight = LLayoutCharHeights(w, lines);
+    cell.hStretch = 100;
+    cell.vStretch = row.vStretch;
+    cell.colSpan = wide ? innerCells : 1;
+    root.Add(new LGUILayoutControlElement(row.control, cell));
     if (row.trailing) {
       root.Add(new LGUILayoutControlElement(-1, gap, field));
       root.Add(new LGUILayoutControlElement(row.trailing, LLayoutCharWidths(w, 8), field));

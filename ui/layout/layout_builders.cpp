@@ -20,11 +20,11 @@ int LLayoutCharHeights(LWindow* window, float f) {
 
 int LLabelColumnWidth(LWindow* window, const int* labelIds, int count) {
   int widest = 0;
-  char text[260];
+  std::string text;
   for (int i = 0; i < count; ++i) {
     if (!LFindControlOf(window, labelIds[i])) continue;
-    LGetControlText(window, labelIds[i], text, sizeof text);
-    widest = std::max(widest, LMeasureLabelText(window, text));
+    text = LControlText(window, labelIds[i]);
+    widest = std::max(widest, LMeasureLabelText(window, text.c_str()));
   }
   // A label draws its text a few points inside its frame; half a character covers it.
   return widest ? widest + LLayoutCharWidths(window, 0.5f) : 0;

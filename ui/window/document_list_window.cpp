@@ -170,17 +170,15 @@ int64_t LDocumentListWindow::LastDay() { return Dated() ? LListFilterPickerDay(t
 
 std::string LDocumentListWindow::SelectedParty() {
   if (!m_kind.partyLabel || LPullDownGetSelection(this, m_kind.ids.party) <= 0) return {};
-  char name[260] = {};
-  LPullDownGetSelectedText(this, m_kind.ids.party, name);
+  std::string name = LPullDownSelectedText(this, m_kind.ids.party);
   return name;
 }
 
 std::string LDocumentListWindow::Keyword() {
   if (!m_kind.keywordLabel) return {};
-  char typed[260] = {};
-  LGetControlText(this, m_kind.ids.keyword, typed, sizeof typed);
+  std::string typed = LControlText(this, m_kind.ids.keyword);
   LShortString keyword;
-  LTrimmedCopy(typed, keyword);
+  LTrimmedCopy(typed.c_str(), keyword);
   return keyword.c_str();
 }
 
@@ -277,9 +275,8 @@ std::string LDocumentListWindow::FooterText() {
   const int selected = LListViewGetSelectedCount(this, list);
   if (selected > 1) {
     int64_t total = 0;
-    char cell[260];
     for (int row : LListViewSelectedRows(this, list))
-      total += m_business.ParseMoney(LListViewGetItemText(this, list, row, m_kind.amountColumn, cell));
+      total += m_business.ParseMoney(LListViewItemText(this, list, row, m_kind.amountColumn).c_str());
     m_business.FormatMoney(total, sum, "");
     snprintf(text, sizeof text, m_kind.selectedFooter, selected, sum.c_str());
   } else {
@@ -326,8 +323,8 @@ std::vector<std::string> LDocumentListWindow::SelectedNumbers() {
 
 std::string LDocumentListWindow::SelectedCell(int column) {
   const int row = LListViewGetSelectedRow(this, m_kind.ids.list);
-  char text[260] = {};
-  if (row >= 0) (void)LListViewGetItemText(this, m_kind.ids.list, row, column, text);
+  std::string text;
+  if (row >= 0) text = LListViewItemText(this, m_kind.ids.list, row, column);
   return text;
 }
 

@@ -136,7 +136,7 @@ std::vector<LFilePanelGroup> LFileFilterGroups(const std::vector<std::string>& f
   return groups;
 }
 
-bool LChooseFolder(LCocoaView* owner, char* path, const char* title, bool allowNewFolders, const char* prompt,
+bool LChooseFolder(LCocoaView* owner, std::string* path, const char* title, bool allowNewFolders, const char* prompt,
                    const char* startFolder) {
   LFilePanelRequest request;
   request.kind = LFilePanelRequest::kChooseFolder;
@@ -145,27 +145,27 @@ bool LChooseFolder(LCocoaView* owner, char* path, const char* title, bool allowN
   request.allowNewFolders = allowNewFolders;
   if (startFolder && Exists(startFolder)) {
     request.startFolder = startFolder;
-  } else if (path && Exists(path)) {
-    request.startFolder = path;
+  } else if (path && Exists(*path)) {
+    request.startFolder = *path;
   } else {
     request.startFolder = DocumentsFolder();
   }
   LFilePanelAnswer answer;
   if (!RunPanel(owner, request, &answer) || answer.path.empty()) return false;
-  CopyPath(path, answer.path);
+  if (path) *path = answer.path;
   return true;
 }
 
-bool LShowSaveFileDialog(LCocoaView* owner, char* filePath, const char* title, char* folder, const char* filterList,
-                         const char* defaultExtension, int* chosenGroup) {
+bool LShowSaveFileDialog(LCocoaView* owner, std::string* filePath, const char* title, std::string* folder,
+                         const char* filterList, const char* defaultExtension, int* chosenGroup) {
   const char* extension = defaultExtension ? defaultExtension : "";
   for (;;) {
     LFilePanelRequest request;
     request.kind = LFilePanelRequest::kSave;
     request.title = title ? title : "";
-    std::string start = folder ? folder : "";
-    if (filePath && *filePath) {
-      std::string own = FolderPart(filePath);
+    std::string start = folder ? *folder : "";
+    if (filePath && !filePath->empty()) {
+      std::string own = FolderPart(filePath->c_str());
       if (!own.empty()) start = own;
     }
     if (Exists(start)) request.startFolder = start;
@@ -183,8 +183,8 @@ bool LShowSaveFileDialog(LCocoaView* owner, char* filePath, const char* title, c
 
     LShortString name;
     LShortString fileName;
-    if (filePath && *filePath) {
-      LGetFileName(fileName, filePath);
+    if (filePath && !filePath->empty()) {
+      LGetFileName(fileName, filePath->c_str());
       LGetFileTitle(name, fileName.c_str());
     }
     std::string proposed = name.IsEmpty() ? "Untitled" : name.c_str();
@@ -225,36 +225,33 @@ bool LShowSaveFileDialog(LCocoaView* owner, char* filePath, const char* title, c
       if (reply == 1) continue;  // the panel again, with the same arguments
       if (reply == 2) return false;
     }
-    if (filePath) CopyPath(filePath, answer.path);
-    if (folder) CopyPath(folder, FolderPart(answer.path.c_str()));
+    if (filePath) *filePath = answer.path;
+    if (folder) *folder = FolderPart(answer.path.c_str());
     return true;
   }
 }
 
-bool LAskSaveFilePath(LCocoaView* owner, char* filePath, const char* title, char* folder, const char* filterList,
-                      const char* defaultExtension) {
+bool LAskSaveFilePath(LCocoaView* owner, std::string* filePath, const char* title, std::string* folder,
+                      const char* filterList, const char* defaultExtension) {
   return LShowSaveFileDialog(owner, filePath, title, folder, filterList, defaultExtension, nullptr);
 }
 
-bool LAskExportFilePath(LCocoaView* owner, char* filePath, const char* title, const char* defaultExtension) {
-  char folder[kPathSize] = {};
-  std::string own = filePath ? FolderPart(filePath) : "";
-  if (Exists(own)) {
-    CopyPath(folder, own);
-  } else {
+bool LAskExportFilePath(LCocoaView* owner, std::string* filePath, const char* title, const char* defaultExtension) {
+  std::string folder = filePath ? FolderPart(filePath->c_str()) : "";
+  if (!Exists(folder)) {
     LShortString desktop;
-    if (LGetUserFolder(desktop, kLDesktopDirectory, "Desktop")) CopyPath(folder, desktop.c_str());
+    folder = LGetUserFolder(desktop, kLDesktopDirectory, "Desktop") ? LUtf8Truncated(desktop.c_str(), kPathSize) : "";
   }
-  return LShowSaveFileDialog(owner, filePath, title, folder, nullptr, defaultExtension, nullptr);
+  return LShowSaveFileDialog(owner, filePath, title, &folder, nullptr, defaultExtension, nullptr);
 }
 
-bool LShowOpenFileDialog(LCocoaView* owner, char* path, const char* title, char* folder, const char* filterList,
-                         const char* defaultExtension, const char* prompt, int* groupIndex) {
+bool LShowOpenFileDialog(LCocoaView* owner, std::string* path, const char* title, std::string* folder,
+                         const char* filterList, const char* defaultExtension, const char* prompt, int* groupIndex) {
   LFilePanelRequest request;
   request.kind = LFilePanelRequest::kOpen;
   request.title = title ? title : "";
   if (prompt && *prompt) request.prompt = prompt;
-  if (folder && Exists(folder)) request.startFolder = folder;
+  if (folder && Exists(*folder)) request.startFolder = *folder;
   std::vector<std::string> types;
   std::vector<int> indices;
   std::vector<std::string> names;
@@ -267,10 +264,66 @@ bool LShowOpenFileDialog(LCocoaView* owner, char* path, const char* title, char*
   }
   LFilePanelAnswer answer;
   if (!RunPanel(owner, request, &answer) || answer.path.empty()) return false;
-  if (path) CopyPath(path, answer.path);
-  if (folder && folder != path) CopyPath(folder, FolderPart(answer.path.c_str()));
+  if (path) *path = answer.path;
+  if (folder && folder != path) *folder = FolderPart(answer.path.c_str());
   if (groupIndex && !request.groups.empty()) *groupIndex = answer.group + 1;
   return true;
+}
+
+bool LShowChooseFolderDialog(LCocoaView* owner, std::string* folder, const char* title, const char* prompt,
+                             const char* startFolder) {
+  return LChooseFolder(owner, folder, title, true, prompt, startFolder);
+}
+
+// ---- The same over the callers' 260-byte buffers ----
+
+namespace {
+
+// Runs a panel over strings holding the buffers' paths (path and folder may be one buffer, or
+// null), and copies the strings back into the buffers when it answers true.
+template <typename Panel>
+bool FilePanelsOverBuffers(char* path, char* folder, const Panel& panel) {
+  std::string pathText = path ? path : "";
+  std::string folderText = folder ? folder : "";
+  std::string* folderOut = !folder ? nullptr : folder == path ? &pathText : &folderText;
+  if (!panel(path ? &pathText : nullptr, folderOut)) return false;
+  if (path) CopyPath(path, pathText);
+  if (folder && folder != path) CopyPath(folder, folderText);
+  return true;
+}
+
+}  // namespace
+
+bool LChooseFolder(LCocoaView* owner, char* path, const char* title, bool allowNewFolders, const char* prompt,
+                   const char* startFolder) {
+  return FilePanelsOverBuffers(path, nullptr, [&](std::string* p, std::string*) {
+    return LChooseFolder(owner, p, title, allowNewFolders, prompt, startFolder);
+  });
+}
+
+bool LShowSaveFileDialog(LCocoaView* owner, char* filePath, const char* title, char* folder, const char* filterList,
+                         const char* defaultExtension, int* chosenGroup) {
+  return FilePanelsOverBuffers(filePath, folder, [&](std::string* p, std::string* f) {
+    return LShowSaveFileDialog(owner, p, title, f, filterList, defaultExtension, chosenGroup);
+  });
+}
+
+bool LAskSaveFilePath(LCocoaView* owner, char* filePath, const char* title, char* folder, const char* filterList,
+                      const char* defaultExtension) {
+  return LShowSaveFileDialog(owner, filePath, title, folder, filterList, defaultExtension, nullptr);
+}
+
+bool LAskExportFilePath(LCocoaView* owner, char* filePath, const char* title, const char* defaultExtension) {
+  return FilePanelsOverBuffers(filePath, nullptr, [&](std::string* p, std::string*) {
+    return LAskExportFilePath(owner, p, title, defaultExtension);
+  });
+}
+
+bool LShowOpenFileDialog(LCocoaView* owner, char* path, const char* title, char* folder, const char* filterList,
+                         const char* defaultExtension, const char* prompt, int* groupIndex) {
+  return FilePanelsOverBuffers(path, folder, [&](std::string* p, std::string* f) {
+    return LShowOpenFileDialog(owner, p, title, f, filterList, defaultExtension, prompt, groupIndex);
+  });
 }
 
 bool LShowChooseFolderDialog(LCocoaView* owner, char* folder, const char* title, const char* prompt,

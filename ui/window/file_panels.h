@@ -1,9 +1,9 @@
 #pragma once
 // The save, open-file and folder panels, and the filter-list parser that they share. A filter list is pairs of texts, each ended by a NUL: a group's name,
 // then its patterns ("*.pdf", "*.csv;*.txt", "*.*" for all files), the list ended by an empty
-// name ("PDF File\0*.pdf\0\0"). Paths are UTF-8 in 260-byte buffers (at most 259 bytes): a
-// chosen path that does not fit is refused with a message, and the panel answers false, rather
-// than cut into the name of another file.
+// name ("PDF File\0*.pdf\0\0"). Paths are UTF-8 texts of at most 259 bytes, given as strings or as
+// 260-byte buffers: a chosen path that does not fit is refused with a message, and the panel
+// answers false, rather than cut into the name of another file.
 //
 // Main thread only (the panels are modal).
 
@@ -32,6 +32,8 @@ std::vector<LFilePanelGroup> LFileFilterGroups(const std::vector<std::string>& f
 // The folder chooser: starts in startFolder when it exists, else in path when it exists, else in
 // Documents. True when a folder was chosen; its path is then in path (260 bytes), which is left
 // alone otherwise. prompt (the button's text, "Choose" when null) and startFolder may be null.
+bool LChooseFolder(LCocoaView* owner, std::string* path, const char* title, bool allowNewFolders, const char* prompt,
+                   const char* startFolder);
 bool LChooseFolder(LCocoaView* owner, char* path, const char* title, bool allowNewFolders, const char* prompt,
                    const char* startFolder);
 
@@ -42,11 +44,16 @@ bool LChooseFolder(LCocoaView* owner, char* path, const char* title, bool allowN
 // with another one when the filter offers one type, is questioned: "Repeat Selection" runs the
 // panel again, "Cancel" gives false, the third button accepts it. chosenGroup (may be null) gets
 // the 1-based group chosen, 0 without groups. True when a file was chosen.
+bool LShowSaveFileDialog(LCocoaView* owner, std::string* filePath, const char* title, std::string* folder,
+                         const char* filterList, const char* defaultExtension, int* chosenGroup);
 bool LShowSaveFileDialog(LCocoaView* owner, char* filePath, const char* title, char* folder, const char* filterList,
                          const char* defaultExtension, int* chosenGroup);
+bool LAskSaveFilePath(LCocoaView* owner, std::string* filePath, const char* title, std::string* folder,
+                      const char* filterList, const char* defaultExtension);
 bool LAskSaveFilePath(LCocoaView* owner, char* filePath, const char* title, char* folder, const char* filterList,
                       const char* defaultExtension);
 // The save panel without a filter, starting in filePath's folder when it exists, else on the Desktop.
+bool LAskExportFilePath(LCocoaView* owner, std::string* filePath, const char* title, const char* defaultExtension);
 bool LAskExportFilePath(LCocoaView* owner, char* filePath, const char* title, const char* defaultExtension);
 
 // The open-file panel: one file, starting in folder (260 bytes) when it names an existing folder.
@@ -55,8 +62,12 @@ bool LAskExportFilePath(LCocoaView* owner, char* filePath, const char* title, co
 // text (null: the panel's own). On a choice: path (260 bytes) gets the file, folder (when it is
 // another buffer) the file's folder ("/" for a file in the root folder), *groupIndex the group
 // chosen. True when a file was chosen; the buffers are left alone otherwise.
+bool LShowOpenFileDialog(LCocoaView* owner, std::string* path, const char* title, std::string* folder,
+                         const char* filterList, const char* defaultExtension, const char* prompt, int* groupIndex);
 bool LShowOpenFileDialog(LCocoaView* owner, char* path, const char* title, char* folder, const char* filterList,
                          const char* defaultExtension, const char* prompt, int* groupIndex);
 // The folder chooser with new folders allowed.
+bool LShowChooseFolderDialog(LCocoaView* owner, std::string* folder, const char* title, const char* prompt,
+                             const char* startFolder);
 bool LShowChooseFolderDialog(LCocoaView* owner, char* folder, const char* title, const char* prompt,
                              const char* startFolder);

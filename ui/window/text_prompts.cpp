@@ -33,7 +33,7 @@ void LabelAndInputRows(LWindow* w, LGUILayoutRootTableTemplate<LWindow>& root, i
 
 // ---- The text prompt ----
 
-LTextPromptDialog::LTextPromptDialog(char* text, const char* title, const char* label, const char* helpTopic,
+LTextPromptDialog::LTextPromptDialog(std::string* text, const char* title, const char* label, const char* helpTopic,
                                      const char* placeholder, const char* okCaption)
     : m_text(text),
       m_title(title ? title : ""),
@@ -65,7 +65,7 @@ void LTextPromptDialog::OnCreate() {
     LSetControlText(this, kLabelId, label);
   }
   if (m_placeholder) LSetControlPrompt(this, kInputId, m_placeholder);
-  LSetControlText(this, kInputId, m_text ? m_text : "");
+  LSetControlText(this, kInputId, m_text ? m_text->c_str() : "");
   LFocusControl(this, kInputId);
   LSetButtonText(this, kLCmdOK, m_okCaption);
   PlaceOverOwner();
@@ -77,21 +77,37 @@ void LTextPromptDialog::RelayoutForClientSize(int widthPixels, int heightPixels)
 }
 
 bool LTextPromptDialog::OnOK() {
-  if (m_text) LGetControlText(this, kInputId, m_text, 260);
+  if (m_text) *m_text = LControlText(this, kInputId);
   return true;
+}
+
+bool LPromptForText(std::string* text, const char* title, LCocoaView* ownerView, const char* label,
+                    const char* helpTopic, const char* placeholder, const char* okCaption) {
+  LTextPromptDialog dialog(text, title, label, helpTopic, placeholder, okCaption);
+  return dialog.Run(ownerView);
 }
 
 bool LPromptForText(char* text, const char* title, LCocoaView* ownerView, const char* label, const char* helpTopic,
                     const char* placeholder, const char* okCaption) {
-  LTextPromptDialog dialog(text, title, label, helpTopic, placeholder, okCaption);
-  return dialog.Run(ownerView);
+  std::string typed = text ? text : "";
+  if (!LPromptForText(text ? &typed : nullptr, title, ownerView, label, helpTopic, placeholder, okCaption)) return false;
+  if (text) LCopyUtf8Truncated(text, typed.c_str(), kLControlTextSize);
+  return true;
 }
 
 // ---- The entry dialog ----
 
 void LEntryDialog::Set(char* text, const char* historySection, const char* const* fixedList, const char* title,
                        const char* label, bool editable, const char* helpTopic) {
+  m_bufferText = text ? text : "";
+  Set(text ? &m_bufferText : nullptr, historySection, fixedList, title, label, editable, helpTopic);
+  m_buffer = text;
+}
+
+void LEntryDialog::Set(std::string* text, const char* historySection, const char* const* fixedList,
+                       const char* title, const char* label, bool editable, const char* helpTopic) {
   m_text = text;
+  m_buffer = nullptr;
   m_historySection = historySection;
   m_fixedList = fixedList;
   m_title = title ? title : "";
@@ -122,7 +138,7 @@ bool LEntryDialog::DoModal(LCocoaView* ownerView) {
 
 void LEntryDialog::OnCreate() {
   LSetControlText(this, kLabelId, m_label ? m_label : m_title);
-  const bool hasText = m_text && *m_text;
+  const bool hasText = m_text && !m_text->empty();
   if (m_editable) {
     if (m_historySection) {
       LComboBoxLoadHistory(this, kComboBoxId, m_historySection);
@@ -132,7 +148,7 @@ void LEntryDialog::OnCreate() {
       for (const std::string& entry : m_ownedList) LComboBoxAddItem(this, kComboBoxId, entry.c_str());
     }
     if (hasText) {
-      int index = LComboBoxFindItem(this, kComboBoxId, m_text);
+      int index = LComboBoxFindItem(this, kComboBoxId, m_text->c_str());
       if (index >= 0) LComboBoxSelect(this, kComboBoxId, index);
     }
     LFocusControl(this, kComboBoxId);
@@ -144,7 +160,7 @@ void LEntryDialog::OnCreate() {
     } else {
       for (const std::string& entry : m_ownedList) LPullDownAddItem(this, kPullDownId, entry.c_str());
     }
-    if (hasText) LPullDownSelectText(this, kPullDownId, m_text);
+    if (hasText) LPullDownSelectText(this, kPullDownId, m_text->c_str());
   }
   PlaceOverOwner();
 }
@@ -157,11 +173,7 @@ bool LEntryDialog::OnOK() {
       LPullDownSaveHistory(this, kPullDownId, m_historySection);
   }
   if (!m_text) return true;
-  char chosen[260] = "";
-  if (m_editable)
-    LComboBoxGetText(this, kComboBoxId, chosen);
-  else
-    LPullDownGetSelectedText(this, kPullDownId, chosen);
-  LCopyUtf8Truncated(m_text, chosen, 260);
+  *m_text = m_editable ? LComboBoxText(this, kComboBoxId) : LPullDownSelectedText(this, kPullDownId);
+  if (m_buffer) LCopyUtf8Truncated(m_buffer, m_text->c_str(), kLControlTextSize);
   return true;
 }

@@ -2,8 +2,8 @@
 // The small dialogs that ask for one value: a one-line text prompt (LPromptForText) and the entry
 // dialog (LEntryDialog), an editable combo box or a fixed pull-down list whose choices can come
 // from the remembered entries of ui/controls/history.h. Both run modally over the owner view's
-// top-level window, centred over it; the modal menu lock holds meanwhile. Texts are UTF-8 in the
-// caller's 260-byte buffers; Cancel leaves them unchanged.
+// top-level window, centred over it; the modal menu lock holds meanwhile. Texts are UTF-8, in the
+// caller's strings or 260-byte buffers, and at most 259 bytes; Cancel leaves them unchanged.
 //
 // Main thread only.
 
@@ -19,10 +19,10 @@ class LTextPromptDialog : public LDialogBase {
   enum { kLabelId = 101, kInputId = 102 };
   // References to the caller's texts; nothing is copied until OK. label null: the title and a
   // colon; helpTopic null: no Help button; placeholder may be null.
-  LTextPromptDialog(char* text, const char* title, const char* label, const char* helpTopic,
+  LTextPromptDialog(std::string* text, const char* title, const char* label, const char* helpTopic,
                     const char* placeholder, const char* okCaption);
   ~LTextPromptDialog() = default;
-  // True when ended with OK; the buffer then holds the entered text (at most 259 bytes).
+  // True when ended with OK; the text then holds the entered text.
   bool Run(LCocoaView* ownerView);
 
   void OnCreate() override;
@@ -31,7 +31,7 @@ class LTextPromptDialog : public LDialogBase {
   void RelayoutForClientSize(int widthPixels, int heightPixels) override;
 
  private:
-  char* m_text;
+  std::string* m_text;
   const char* m_title;
   const char* m_label;
   const char* m_helpTopic;
@@ -41,6 +41,8 @@ class LTextPromptDialog : public LDialogBase {
 
 // The prompt: typical uses "Enter New Column Name" with "Enter new column name:", "Find Credit
 // Note" with "Enter the search term here:".
+bool LPromptForText(std::string* text, const char* title, LCocoaView* ownerView, const char* label,
+                    const char* helpTopic, const char* placeholder, const char* okCaption);
 bool LPromptForText(char* text, const char* title, LCocoaView* ownerView, const char* label, const char* helpTopic,
                     const char* placeholder, const char* okCaption);
 
@@ -50,10 +52,12 @@ class LEntryDialog : public LDialogBase {
   LEntryDialog() = default;
   ~LEntryDialog() = default;
 
-  // text (260 bytes) is the first choice in and the result out. The choices: the remembered
+  // text is the first choice in and the result out (a buffer: 260 bytes). The choices: the remembered
   // entries of historySection when given (which OK then updates), else the null-ended fixed list
   // (not owned), else m_ownedList. editable: a combo box (any text), else a pull-down list.
   // label null: the title; helpTopic null: "index".
+  void Set(std::string* text, const char* historySection, const char* const* fixedList, const char* title,
+           const char* label, bool editable, const char* helpTopic);
   void Set(char* text, const char* historySection, const char* const* fixedList, const char* title, const char* label,
            bool editable, const char* helpTopic);
   // True when ended with OK.
@@ -69,7 +73,10 @@ class LEntryDialog : public LDialogBase {
   bool m_editable = false;
 
  private:
-  char* m_text = nullptr;
+  std::string* m_text = nullptr;
+  // The caller's buffer of the buffer form, and the text the dialog keeps for it.
+  char* m_buffer = nullptr;
+  std::string m_bufferText;
   const char* m_historySection = nullptr;
   const char* const* m_fixedList = nullptr;
   const char* m_title = "";

@@ -322,9 +322,12 @@ void LWizard::OnCreate() {
   LCreateSeparator(this, kLWizardHeaderSeparator, {0, header + g, m_clientWidth, sepH});
   LCreateSeparator(this, kLWizardButtonSeparator, {0, tabH + 3 * g, m_clientWidth, sepH});
 
-  LCreateStandardButtons(this, true);
-  LSetControlText(this, kLCmdOK, "Next");
+  // Tab takes the buttons as they stand: Help, Cancel, Back, Next, Finish.
+  LCreateLayoutSeparator(this, kLSeparatorId);
+  LCreateLayoutButton(this, kLCmdHelp, "?");
+  LCreateLayoutButton(this, kLCmdCancel, "Cancel");
   LCreateButton(this, kLCmdWizardBack, "Back", {0, -300, 100, 30});
+  LCreateLayoutButton(this, kLCmdOK, "Next");
   LCreateButton(this, kLCmdWizardFinish, "Finish", {0, -300, 100, 30});
   LShowControl(this, kLCmdWizardBack, false);
   LSetDefaultButton(this, kLCmdOK);

@@ -131,7 +131,7 @@ class LCsvFilePage : public LWizardPage {
     LListViewSetColumns(this, C::kIntroFields, kColumns, nullptr);
     const LCsvImportField* fields = m_target.Fields();
     for (int field = 0; field < m_target.FieldCount(); ++field)
-      (void)LListViewAddRow(this, C::kIntroFields, fields[field].label, nullptr);
+      LListViewAddRow(this, C::kIntroFields, fields[field].label, nullptr);
     LSetControlText(this, C::kPath, m_model.PrefilledFilePath().c_str());
   }
 
@@ -148,24 +148,19 @@ class LCsvFilePage : public LWizardPage {
       LWizardPage::OnCommand(command, extraDetail);
       return;
     }
-    char path[260] = {}, folder[260] = {};
-    (void)LGetControlText(this, C::kPath, path, sizeof path);
+    std::string path = LControlText(this, C::kPath);
     // The open panel starts in the folder of the path typed so far.
-    const char* slash = strrchr(path, '/');
-    if (slash == path)
-      strcpy(folder, "/");
-    else if (slash)
-      snprintf(folder, sizeof folder, "%.*s", static_cast<int>(slash - path), path);
-    if (LShowOpenFileDialog(m_view, path, "Locate Import File", folder, "CSV Files|*.csv|", "csv", nullptr, nullptr))
-      LSetControlText(this, C::kPath, path);
+    const size_t slash = path.rfind('/');
+    std::string folder = slash == 0 ? "/" : slash != std::string::npos ? path.substr(0, slash) : "";
+    if (LShowOpenFileDialog(m_view, &path, "Locate Import File", &folder, "CSV Files|*.csv|", "csv", nullptr, nullptr))
+      LSetControlText(this, C::kPath, path.c_str());
   }
 
   void OnHelp() override { LOpenHelpTopic("csvwizardintro"); }
 
   bool OnOK() override {
-    char path[260] = {};
-    (void)LGetControlText(this, C::kPath, path, sizeof path);
-    const LCsvWizardAnswer answer = m_model.SetFile(path);
+    std::string path = LControlText(this, C::kPath);
+    const LCsvWizardAnswer answer = m_model.SetFile(path.c_str());
     if (!answer.ok) ShowAnswer(this, C::kPath, answer);
     return answer.ok;
   }
@@ -239,9 +234,8 @@ class LCsvMatchPage : public LWizardPage, public LListViewExtColumnHandler {
 
   // The Import button: the checks, then the run in the progress window.
   bool OnOK() override {
-    char first[260] = {};
-    (void)LGetControlText(this, C::kFirstRow, first, sizeof first);
-    m_model.SetFirstDataRowText(first);
+    std::string first = LControlText(this, C::kFirstRow);
+    m_model.SetFirstDataRowText(first.c_str());
     LCsvWizardAnswer answer;
     LCallbackProgressTask task("Importing", [&](LWaitHandler* waiter) {
       answer = m_model.Import(*waiter);
@@ -300,7 +294,7 @@ class LCsvResultsPage : public LWizardPage {
 
   void OnPageEnter() override {
     LListViewDeleteAllRows(this, C::kResults);
-    for (const std::string& line : m_model.ResultLines()) (void)LListViewAddRow(this, C::kResults, line.c_str(), nullptr);
+    for (const std::string& line : m_model.ResultLines()) LListViewAddRow(this, C::kResults, line.c_str(), nullptr);
     SwitchToFinish();
   }
 
@@ -330,7 +324,7 @@ bool RunCsvImportWizard(LWindow* owner, LCsvImportTarget& target, const char* re
   if (finished && model.RequiredInformationMissing(requiredText, missing)) {
     LMessageBox box(owner ? owner->m_view : nullptr, missing.message.c_str(), missing.title.c_str());
     box.m_style = kLAlertCritical;
-    (void)box.Show();
+    box.Show();
   }
   return finished;
 }

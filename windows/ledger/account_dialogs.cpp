@@ -61,14 +61,12 @@ const char* const* KindsOfType(int type) {
 }
 
 std::string ControlText(LWindow* w, int id) {
-  char text[260] = {};
-  LGetControlText(w, id, text, sizeof text);
+  std::string text = LControlText(w, id);
   return text;
 }
 
 std::string PullDownText(LWindow* w, int id) {
-  char text[260] = {};
-  LPullDownGetSelectedText(w, id, text);
+  std::string text = LPullDownSelectedText(w, id);
   return text;
 }
 
@@ -262,7 +260,7 @@ class LNewAccountDlg : public LDialogBase {
     LDialogTemplate t;
     LDialogTemplate::Set(&t, "New Account Dialog", 640, 600, &Layout, false);
     CreateFromTemplate(t);
-    (void)RunModal(owner, owner ? kLPlaceOverOwner : kLPlaceCentred);
+    RunModal(owner, owner ? kLPlaceOverOwner : kLPlaceCentred);
   }
 
   static void Layout(LWindow* w, int, int, bool withStandardButtons) {

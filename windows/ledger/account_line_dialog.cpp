@@ -40,12 +40,12 @@ class LAddAccountLineDlg : public LDialogBase {
       LCreateStaticText(w, row.label, row.caption, {AccountLineDialogPx(w, x + 18), AccountLineDialogPx(w, top + 2), AccountLineDialogPx(w, 214), AccountLineDialogPx(w, 21)});
       const LPixelRect field = {AccountLineDialogPx(w, x + 240), AccountLineDialogPx(w, top), AccountLineDialogPx(w, 222), AccountLineDialogPx(w, 24)};
       if (row.control == AccountLineIds::kNumber || row.control == AccountLineIds::kSide) {
-        (void)LCreateComboBox(w, row.control, 0, 0, 10);
+        LCreateComboBox(w, row.control, 0, 0, 10);
         LSetControlRect(w, row.control, field);
       } else if (row.control == AccountLineIds::kAmount) {
         LCreateTextInput(w, row.control, "", field);
       } else {
-        (void)LCreatePullDown(w, row.control, field);
+        LCreatePullDown(w, row.control, field);
       }
       top += 30;
     }
@@ -58,15 +58,15 @@ class LAddAccountLineDlg : public LDialogBase {
 
   void OnCreate() override {
     if (!m_keepTitle && m_platformWindow) m_platformWindow->SetTitle("Add Account");
-    (void)LComboBoxAddItem(this, AccountLineIds::kSide, "DR");
-    (void)LComboBoxAddItem(this, AccountLineIds::kSide, "CR");
+    LComboBoxAddItem(this, AccountLineIds::kSide, "DR");
+    LComboBoxAddItem(this, AccountLineIds::kSide, "CR");
     LShortString accounts, description;
     if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(accounts, "Accounts"))
       for (LDataTableScan scan(accounts.c_str()); scan.Record().IsBound(); scan.Next()) {
         if (scan.Record().GetBool("Deleted", false)) continue;
         scan.Record().GetString("Description", "", description);
-        (void)LComboBoxAddItem(this, AccountLineIds::kNumber, scan.Record().Key());
-        (void)LPullDownAddItem(this, AccountLineIds::kDescription, description.c_str());
+        LComboBoxAddItem(this, AccountLineIds::kNumber, scan.Record().Key());
+        LPullDownAddItem(this, AccountLineIds::kDescription, description.c_str());
       }
     LComboBoxSetText(this, AccountLineIds::kNumber, m_line.number.c_str());
     LShortString amount;
@@ -86,17 +86,16 @@ class LAddAccountLineDlg : public LDialogBase {
   }
 
   void OnCommand(int command, int extraDetail) override {
-    char text[260] = {};
     switch (command) {
       // The number and the description follow each other at once; the model reads the accounts.
       case AccountLineIds::kNumber: SyncDescription(); return;
       case AccountLineIds::kDescription: SyncNumber(); return;
       case AccountLineIds::kCmdAmountEntered:
-        m_amountField.OnFocus(LGetControlText(this, AccountLineIds::kAmount, text, sizeof text));
+        m_amountField.OnFocus(LControlText(this, AccountLineIds::kAmount).c_str());
         return;
       case AccountLineIds::kCmdAmountLeft: {
         LShortString formatted;
-        if (m_amountField.OnEditEnd(LGetControlText(this, AccountLineIds::kAmount, text, sizeof text), formatted))
+        if (m_amountField.OnEditEnd(LControlText(this, AccountLineIds::kAmount).c_str(), formatted))
           LSetControlText(this, AccountLineIds::kAmount, formatted.c_str());
         return;
       }
@@ -105,18 +104,22 @@ class LAddAccountLineDlg : public LDialogBase {
   }
 
   bool OnOK() override {
-    char number[260] = {}, description[260] = {}, amount[260] = {}, side[260] = {}, tax[260] = {};
-    LComboBoxGetText(this, AccountLineIds::kNumber, number);
-    if (LPullDownGetSelection(this, AccountLineIds::kDescription) >= 0) LPullDownGetSelectedText(this, AccountLineIds::kDescription, description);
-    LGetControlText(this, AccountLineIds::kAmount, amount, sizeof amount);
-    LComboBoxGetText(this, AccountLineIds::kSide, side);
+    std::string number;
+    std::string description;
+    std::string amount;
+    std::string side;
+    std::string tax;
+    number = LComboBoxText(this, AccountLineIds::kNumber);
+    if (LPullDownGetSelection(this, AccountLineIds::kDescription) >= 0) description = LPullDownSelectedText(this, AccountLineIds::kDescription);
+    amount = LControlText(this, AccountLineIds::kAmount);
+    side = LComboBoxText(this, AccountLineIds::kSide);
     int64_t value = 0;
-    const LOperationOutcome outcome = m_model.Accept(number, description, amount, side, &value);
+    const LOperationOutcome outcome = m_model.Accept(number.c_str(), description.c_str(), amount.c_str(), side.c_str(), &value);
     if (!outcome.IsSaved()) {
       LShowBubbleTip(this, outcome.control, outcome.message.c_str());
       return false;
     }
-    if (LPullDownGetCount(this, AccountLineIds::kTax) > 0) LPullDownGetSelectedText(this, AccountLineIds::kTax, tax);
+    if (LPullDownGetCount(this, AccountLineIds::kTax) > 0) tax = LPullDownSelectedText(this, AccountLineIds::kTax);
     m_line.number = number;
     m_line.description = description;
     m_line.amount = value;
@@ -129,27 +132,25 @@ class LAddAccountLineDlg : public LDialogBase {
 
  private:
   void SyncDescription() {
-    char number[260] = {}, selected[260] = {}, amount[260] = {};
-    LComboBoxGetText(this, AccountLineIds::kNumber, number);
+    std::string number = LComboBoxText(this, AccountLineIds::kNumber);
     LShortString description;
-    if (m_model.DescriptionOf(number, description) &&
-        !(description == LPullDownGetSelectedText(this, AccountLineIds::kDescription, selected)))
+    if (m_model.DescriptionOf(number.c_str(), description) &&
+        !(description == LPullDownSelectedText(this, AccountLineIds::kDescription).c_str()))
       LPullDownSelectText(this, AccountLineIds::kDescription, description.c_str());
     LShortString side;
-    m_model.DefaultSide(number, LGetControlText(this, AccountLineIds::kAmount, amount, sizeof amount), side);
+    m_model.DefaultSide(number.c_str(), LControlText(this, AccountLineIds::kAmount).c_str(), side);
     if (!side.IsEmpty()) LComboBoxSetText(this, AccountLineIds::kSide, side.c_str());
     LStringList taxes;
-    m_model.TaxChoices(number, taxes);
+    m_model.TaxChoices(number.c_str(), taxes);
     LPullDownDeleteAll(this, AccountLineIds::kTax);
-    for (uint64_t i = 0; i < taxes.Count(); ++i) (void)LPullDownAddItem(this, AccountLineIds::kTax, taxes[i]);
+    for (uint64_t i = 0; i < taxes.Count(); ++i) LPullDownAddItem(this, AccountLineIds::kTax, taxes[i]);
     if (taxes.Count() > 0) LPullDownSelect(this, AccountLineIds::kTax, 0);
     LEnableControl(this, AccountLineIds::kTax, m_taxes);
   }
   void SyncNumber() {
-    char selected[260] = {}, number[260] = {};
-    LPullDownGetSelectedText(this, AccountLineIds::kDescription, selected);
+    std::string selected = LPullDownSelectedText(this, AccountLineIds::kDescription);
     LShortString found;
-    if (m_model.NumberOf(selected, found) && !(found == LComboBoxGetText(this, AccountLineIds::kNumber, number)))
+    if (m_model.NumberOf(selected.c_str(), found) && !(found == LComboBoxText(this, AccountLineIds::kNumber).c_str()))
       LComboBoxSetText(this, AccountLineIds::kNumber, found.c_str());
     SyncDescription();
   }

@@ -183,7 +183,7 @@ int LAccountListWindow::Sorter::Compare(const char*, const char*) {
 LAccountListWindow::LAccountListWindow(LProfile& profile) : m_business(profile), m_sorter(*this) {}
 
 void LAccountListWindow::Run(LWindow* owner) {
-  (void)DoModal(owner ? owner->m_view : nullptr, "AccountList", 100, 30, 95, 15);
+  DoModal(owner ? owner->m_view : nullptr, "AccountList", 100, 30, 95, 15);
 }
 
 void LAccountListWindow::OnCreate() {
@@ -292,17 +292,16 @@ std::string LAccountListWindow::SelectedNumber() {
 
 std::vector<std::string> LAccountListWindow::SelectedNumbers() {
   std::vector<std::string> numbers;
-  char text[260];
+  std::string text;
   for (int row = 0; row < LListViewGetRowCount(this, Chart::kList); ++row)
-    if (LListViewIsRowSelected(this, Chart::kList, row) && *LListViewGetItemText(this, Chart::kList, row, Chart::kColNumber, text))
+    if (LListViewIsRowSelected(this, Chart::kList, row) && !(text = LListViewItemText(this, Chart::kList, row, Chart::kColNumber)).empty())
       numbers.emplace_back(text);
   return numbers;
 }
 
 void LAccountListWindow::SelectNumber(const std::string& number) {
-  char text[260];
   for (int row = 0; row < LListViewGetRowCount(this, Chart::kList); ++row)
-    if (number == LListViewGetItemText(this, Chart::kList, row, Chart::kColNumber, text)) {
+    if (number == LListViewItemText(this, Chart::kList, row, Chart::kColNumber)) {
       LListViewSelectRow(this, Chart::kList, row);
       LListViewScrollToRow(this, Chart::kList, row);
       break;
@@ -369,18 +368,17 @@ void LAccountListWindow::OnCommand(int command, int extraDetail) {
     case Chart::kCmdSelection: {
       // Group rows never stay selected. A group row reached alone (by the arrow keys) hands the
       // selection on to the account beyond it in the direction moved, so the keys pass the groups.
-      char text[260];
       const int count = LListViewGetRowCount(this, Chart::kList);
       const int selected = LListViewGetSelectedCount(this, Chart::kList);
       int alone = -1;
       for (int row = 0; row < count; ++row)
-        if (LListViewIsRowSelected(this, Chart::kList, row) && !*LListViewGetItemText(this, Chart::kList, row, 0, text)) {
+        if (LListViewIsRowSelected(this, Chart::kList, row) && LListViewItemText(this, Chart::kList, row, 0).empty()) {
           LListViewSetRowSelected(this, Chart::kList, row, false);
           if (selected == 1) alone = row;
         }
       if (alone >= 0) {
         const int next = alone < m_lastRow && alone > 0 ? alone - 1 : alone + 1;
-        if (next >= 0 && next < count && *LListViewGetItemText(this, Chart::kList, next, 0, text)) {
+        if (next >= 0 && next < count && !LListViewItemText(this, Chart::kList, next, 0).empty()) {
           LListViewSetRowSelected(this, Chart::kList, next, true);
           LListViewScrollToRow(this, Chart::kList, next);
         }
@@ -442,12 +440,12 @@ void LAccountListWindow::DeleteAccounts() {
   (void)MiscInt(m_business, kMiscOptions, "ConfirmAccountDeletion1", 0, &confirm1);
   (void)MiscInt(m_business, kMiscOptions, "ConfirmAccountDeletion2", 0, &confirm2);
   int firstChanged = -1;
-  char text[260];
+  std::string text;
   LShortString table;
   if (!m_business.IsOpen() || !LOpenTable(table, m_business.DataFolder(), kAccountsTable, "ID")) return;
   std::vector<std::pair<int, std::string>> selected;
   for (int row = 0; row < LListViewGetRowCount(this, Chart::kList); ++row)
-    if (LListViewIsRowSelected(this, Chart::kList, row) && *LListViewGetItemText(this, Chart::kList, row, 0, text))
+    if (LListViewIsRowSelected(this, Chart::kList, row) && !(text = LListViewItemText(this, Chart::kList, row, 0)).empty())
       selected.emplace_back(row, text);
   for (const auto& [row, number] : selected) {
     LDataRecord account;
@@ -462,7 +460,7 @@ void LAccountListWindow::DeleteAccounts() {
     if (!message.IsEmpty()) {
       LMessageBox box(m_view, message.c_str(), "Delete");
       box.m_style = kLAlertWarning;
-      (void)box.Show();
+      box.Show();
       continue;
     }
     const bool permanently = found && account.GetBool("Deleted", false);
@@ -527,10 +525,9 @@ void LAccountListWindow::Find(bool next) {
   static const int kName[] = {Chart::kColName, -1};
   int start = 0;
   if (!next) {
-    char typed[260];
-    snprintf(typed, sizeof typed, "%s", m_findText.c_str());
-    if (!LPromptForText(typed, "Find Account", m_view, "Enter the search term here:", nullptr, nullptr, "OK")) return;
-    LTrimmedCopy(typed, m_findText);
+    std::string typed = m_findText.c_str();
+    if (!LPromptForText(&typed, "Find Account", m_view, "Enter the search term here:", nullptr, nullptr, "OK")) return;
+    LTrimmedCopy(typed.c_str(), m_findText);
   } else {
     if (m_findText.IsEmpty()) return;
     start = m_findStart;

@@ -87,10 +87,9 @@ class LAccountTransferDlg : public LDialogBase {
 
   bool OnOK() override {
     LAccountTransferValues values;
-    char text[260] = {};
-    values.from = LPullDownGetSelectedText(this, AccountTransferIds::kFrom, text);
-    values.to = LPullDownGetSelectedText(this, AccountTransferIds::kTo, text);
-    values.amount = LGetControlText(this, AccountTransferIds::kAmount, text, sizeof text);
+    values.from = LPullDownSelectedText(this, AccountTransferIds::kFrom);
+    values.to = LPullDownSelectedText(this, AccountTransferIds::kTo);
+    values.amount = LControlText(this, AccountTransferIds::kAmount);
     LFormatDate(LDatePickerGetTime(this, AccountTransferIds::kDate), values.date);
     values.userName = LOsAccountLoginName();
     LShortString reference;
@@ -101,10 +100,10 @@ class LAccountTransferDlg : public LDialogBase {
 
  private:
   void ShowBalance(int choice, int shown) {
-    char text[260] = {};
-    if (!*LPullDownGetSelectedText(this, choice, text)) return;
+    const std::string text = LPullDownSelectedText(this, choice);
+    if (text.empty()) return;
     int64_t balance = 0;
-    if (!LTransferAccountBalance(m_profile, text, &balance)) return;
+    if (!LTransferAccountBalance(m_profile, text.c_str(), &balance)) return;
     LShortString money;
     m_profile.FormatMoney(balance, money);
     LSetControlText(this, shown, money.c_str());

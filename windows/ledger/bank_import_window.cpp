@@ -99,15 +99,14 @@ bool LReadStatementFile(LWindow* owner, LProfile& profile, const char* path, con
   return false;
 }
 
-bool LLocateBankStatementFile(LWindow* owner, char* path) {
+bool LLocateBankStatementFile(LWindow* owner, std::string* path) {
   LShortString kept;
   (void)LGetSettingForUser(LSettingsUser::kCurrent, "Settings", "ImportFolder", "", &kept);
-  char folder[260] = {};
-  snprintf(folder, sizeof folder, "%s", kept.c_str());
-  if (!LShowOpenFileDialog(owner ? owner->m_view : nullptr, path, "Locate bank statement file", folder,
+  std::string folder = kept.c_str();
+  if (!LShowOpenFileDialog(owner ? owner->m_view : nullptr, path, "Locate bank statement file", &folder,
                            "OFX or CSV files\0*.ofx;*.csv\0", "ofx", nullptr, nullptr))
     return false;
-  (void)LSetSettingForUser(LSettingsUser::kCurrent, "Settings", "ImportFolder", folder);
+  (void)LSetSettingForUser(LSettingsUser::kCurrent, "Settings", "ImportFolder", folder.c_str());
   return true;
 }
 
@@ -149,15 +148,13 @@ void LBrowseTransactionFileDlg::OnCommand(int command, int extraDetail) {
     LDialogBase::OnCommand(command, extraDetail);
     return;
   }
-  char path[260] = {};
-  (void)LGetControlTextTrimmed(this, BankImportIds::kBrowsePath, path);
-  if (LLocateBankStatementFile(this, path)) LSetControlText(this, BankImportIds::kBrowsePath, path);
+  std::string path = LControlTextTrimmed(this, BankImportIds::kBrowsePath);
+  if (LLocateBankStatementFile(this, &path)) LSetControlText(this, BankImportIds::kBrowsePath, path.c_str());
 }
 
 bool LBrowseTransactionFileDlg::OnOK() {
-  char path[260] = {};
-  (void)LGetControlTextTrimmed(this, BankImportIds::kBrowsePath, path);
-  if (path[0] && !LFileExists(path)) {
+  std::string path = LControlTextTrimmed(this, BankImportIds::kBrowsePath);
+  if (path[0] && !LFileExists(path.c_str())) {
     LShowBubbleTip(this, BankImportIds::kBrowsePath, kNoFileText);
     return false;
   }
@@ -190,7 +187,7 @@ void LImportTransactionWindow::OnCreate() {
                     "Bank statement's transactions can be imported to Quillmere via OFX or CSV files.", none);
   LCreateGroupBox(this, BankImportIds::kGroup, "Bank Statement's Transactions", none);
   LCreateStaticText(this, BankImportIds::kAccountLabel, "Account:", none);
-  (void)LCreatePullDown(this, BankImportIds::kAccount, none);
+  LCreatePullDown(this, BankImportIds::kAccount, none);
   LCreateListView(this, BankImportIds::kList, LListFlags{{true}}, {0, 0, 300, 100});
   LListViewSetColumns(this, BankImportIds::kList, kImportColumns, kImportListSettings);
   LListViewAddCheckboxColumn(this, BankImportIds::kList);
@@ -207,7 +204,7 @@ void LImportTransactionWindow::OnCreate() {
   LSetToolTips(this, kTips, 2, nullptr, 0);
   std::vector<std::string> accounts;
   LListCashAccounts(m_profile, accounts);
-  for (const std::string& a : accounts) (void)LPullDownAddItem(this, BankImportIds::kAccount, a.c_str());
+  for (const std::string& a : accounts) LPullDownAddItem(this, BankImportIds::kAccount, a.c_str());
   if (!accounts.empty()) LSelectCashAccount(this, BankImportIds::kAccount, m_profile, nullptr);
   LPullDownSetChangeCommand(this, BankImportIds::kAccount, BankImportIds::kCmdAccountChosen);
   LFocusControl(this, BankImportIds::kAccount);
@@ -238,9 +235,8 @@ bool LImportTransactionWindow::LoadStatement() {
 
 // The lines the chosen account's books hold already are shown with their entry, unticked.
 void LImportTransactionWindow::MarkRowsOnTheBooks() {
-  char account[260] = {};
-  LPullDownGetSelectedText(this, BankImportIds::kAccount, account);
-  LMarkRowsOnTheBooks(m_profile, account, m_rows);
+  std::string account = LPullDownSelectedText(this, BankImportIds::kAccount);
+  LMarkRowsOnTheBooks(m_profile, account.c_str(), m_rows);
   FillList();
 }
 
@@ -296,11 +292,10 @@ void LImportTransactionWindow::OnCommand(int command, int extraDetail) {
     case BankImportIds::kCmdEditAllocation: {
       const int row = LListViewGetSelectedRow(this, BankImportIds::kList);
       if (row < 0) break;
-      char typed[260] = {};
-      LListViewGetItemText(this, BankImportIds::kList, row, BankImportIds::kColAllocation, typed);
-      if (LPromptForText(typed, "Allocation", m_view, "Account number this line is posted against:",
+      std::string typed = LListViewItemText(this, BankImportIds::kList, row, BankImportIds::kColAllocation);
+      if (LPromptForText(&typed, "Allocation", m_view, "Account number this line is posted against:",
                          "importtransaction", nullptr, "OK"))
-        SetRowAllocation(row, typed);
+        SetRowAllocation(row, typed.c_str());
       break;
     }
     default: LResizableDialog::OnCommand(command, extraDetail); return;
@@ -309,12 +304,11 @@ void LImportTransactionWindow::OnCommand(int command, int extraDetail) {
 }
 
 bool LImportTransactionWindow::OnOK() {
-  char account[260] = {};
-  LPullDownGetSelectedText(this, BankImportIds::kAccount, account);
+  std::string account = LPullDownSelectedText(this, BankImportIds::kAccount);
   const std::vector<LStatementImportRow> rows = GatherRows();
   LAnswers answers;
   for (;;) {
-    const LOperationOutcome outcome = ImportStatementRows(m_profile, account, rows, LOsAccountLoginName(), answers, m_result);
+    const LOperationOutcome outcome = ImportStatementRows(m_profile, account.c_str(), rows, LOsAccountLoginName(), answers, m_result);
     if (outcome.IsQuestion()) {
       if (!LAskDocumentQuestion(this, outcome, answers)) return false;
       continue;
@@ -332,15 +326,20 @@ bool LImportTransactionWindow::OnOK() {
     }
     break;
   }
-  (void)LFindCashAccount(m_profile, account, m_account);
+  (void)LFindCashAccount(m_profile, account.c_str(), m_account);
+  // The user is told what reached the books: how many lines were posted to which account, and
+  // which were on the books already.
+  const size_t posted = m_result.posted.size();
+  std::string text = posted == 1 ? std::string("1 transaction was posted to ") + account + "."
+                                 : std::to_string(posted) + " transactions were posted to " + account + ".";
   if (!m_result.skipped.empty()) {
-    std::string text = "These lines were imported into this account before and were not posted again:\n";
+    text += "\n\nThese lines were imported into this account before and were not posted again:\n";
     const size_t shown = std::min<size_t>(m_result.skipped.size(), 10);
     for (size_t i = 0; i < shown; ++i) text += "\n" + m_result.skipped[i];
     if (shown < m_result.skipped.size())
       text += "\n... and " + std::to_string(m_result.skipped.size() - shown) + " more";
-    LShowInfoMessage(this, text.c_str(), "Import Transactions");
   }
+  LShowInfoMessage(this, text.c_str(), "Import Transactions");
   return true;
 }
 

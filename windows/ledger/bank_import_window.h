@@ -58,8 +58,8 @@ bool LReadStatementFile(LWindow* owner, LProfile& profile, const char* path, con
                         LBankStatement& statement);
 
 // The open-file panel "Locate bank statement file" in the folder of the user's ImportFolder
-// setting, which it keeps. True with path (260 bytes) set when a file was chosen.
-bool LLocateBankStatementFile(LWindow* owner, char* path);
+// setting, which it keeps. True with path set when a file was chosen.
+bool LLocateBankStatementFile(LWindow* owner, std::string* path);
 
 // The cash transaction dialog as the bank windows open it: the presets in; true, with the
 // recorded transaction read back into recorded, when the user recorded it. The desktop sets it

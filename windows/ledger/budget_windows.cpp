@@ -73,10 +73,9 @@ class LBudgetAdjustRowDlg : public LDialogBase {
   void OnHelp() override { LOpenHelpTopic("budgetadjustrowvalue"); }
 
   bool OnOK() override {
-    char text[260] = {};
-    LGetControlText(this, BudgetWindowIds::kPercent, text, sizeof text);
+    std::string text = LControlText(this, BudgetWindowIds::kPercent);
     LShortString percent;
-    LTrimmedCopy(text, percent);
+    LTrimmedCopy(text.c_str(), percent);
     const LBudgetAdjustStart start =
         LPullDownGetSelection(this, BudgetWindowIds::kAdjustStart) == 1 ? LBudgetAdjustStart::kCurrentMonth : LBudgetAdjustStart::kFirstMonth;
     const LBudgetAdjustWay way =
@@ -130,10 +129,10 @@ class LBudgetRowValuesDlg : public LDialogBase {
 
   bool OnOK() override {
     m_texts.assign(m_months.size(), "");
-    char text[260];
+    std::string text;
     for (int k = 0; k < static_cast<int>(m_months.size()); ++k) {
       text[0] = 0;
-      LGetControlText(this, BudgetWindowIds::kMonthInput + k, text, sizeof text);
+      text = LControlText(this, BudgetWindowIds::kMonthInput + k);
       m_texts[k] = text;
     }
     return true;
@@ -268,7 +267,7 @@ class LBudgetWindow : public LDialogBase, public LListViewExtColumnHandler {
       const LBudgetEditorRow& row = m_editor.Rows()[i];
       std::vector<const char*> texts = {row.account.c_str()};
       for (const std::string& cell : row.cells) texts.push_back(cell.c_str());
-      (void)LListViewAddRowTexts(this, BudgetWindowIds::kList, texts.data(), static_cast<int>(texts.size()));
+      LListViewAddRowTexts(this, BudgetWindowIds::kList, texts.data(), static_cast<int>(texts.size()));
     }
   }
   void ShowRow(int row) {
@@ -378,7 +377,7 @@ LBudgetListWindow::LBudgetListWindow(LProfile& profile, bool withSelect)
 LBudgetListWindow::~LBudgetListWindow() = default;
 
 void LBudgetListWindow::Run(LWindow* owner) {
-  (void)DoModal(owner ? owner->m_view : nullptr, "BudgetList", 120, 30, 119, 15);
+  DoModal(owner ? owner->m_view : nullptr, "BudgetList", 120, 30, 119, 15);
 }
 
 void LBudgetListWindow::OnCreate() {
@@ -426,9 +425,8 @@ void LBudgetListWindow::Fill(const char* select) {
   if (select) {
     selected = select;
   } else {
-    char text[260] = {};
     const int row = LListViewGetSelectedRow(this, BudgetList::kList);
-    if (row >= 0) selected = LListViewGetItemText(this, BudgetList::kList, row, 0, text);
+    if (row >= 0) selected = LListViewItemText(this, BudgetList::kList, row, 0);
   }
   m_refresh.Filled();
   LListViewDeleteAllRows(this, BudgetList::kList);
@@ -436,7 +434,7 @@ void LBudgetListWindow::Fill(const char* select) {
   ListBudgets(m_business, m_rows);
   for (const LBudgetListRow& row : m_rows) {
     const char* texts[] = {row.key.c_str(), row.description.c_str(), row.lastUsed.c_str()};
-    (void)LListViewAddRowTexts(this, BudgetList::kList, texts, 3);
+    LListViewAddRowTexts(this, BudgetList::kList, texts, 3);
   }
   LListViewSorterResort(this, BudgetList::kList);
   if (!selected.empty()) LListViewSelectRowWithText(this, BudgetList::kList, selected.c_str());
@@ -444,10 +442,9 @@ void LBudgetListWindow::Fill(const char* select) {
 
 std::vector<std::vector<std::string>> LBudgetListWindow::Cells() const {
   std::vector<std::vector<std::string>> cells;
-  char text[260];
   LWindow* self = const_cast<LBudgetListWindow*>(this);
   for (int row = 0; row < LListViewGetRowCount(self, BudgetList::kList); ++row)
-    cells.push_back({LListViewGetItemText(self, BudgetList::kList, row, 0, text)});
+    cells.push_back({LListViewItemText(self, BudgetList::kList, row, 0)});
   return cells;
 }
 
@@ -532,10 +529,9 @@ void LBudgetListWindow::Find(bool next) {
   int row = -1;
   if (!next) {
     if (LListViewGetRowCount(this, BudgetList::kList) == 0) return;
-    char typed[260];
-    snprintf(typed, sizeof typed, "%s", m_finder.Text().c_str());
-    if (!LPromptForText(typed, "Find Budget", m_view, "Enter the search term here:", nullptr, nullptr, "OK")) return;
-    row = m_finder.Find(Cells(), {0}, typed, message, title);
+    std::string typed = m_finder.Text().c_str();
+    if (!LPromptForText(&typed, "Find Budget", m_view, "Enter the search term here:", nullptr, nullptr, "OK")) return;
+    row = m_finder.Find(Cells(), {0}, typed.c_str(), message, title);
   } else {
     row = m_finder.FindNext(Cells(), {0}, message, title);
   }

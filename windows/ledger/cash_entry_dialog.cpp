@@ -175,6 +175,8 @@ void LCashEntryDlg::OnCreate() {
   LCreateButton(this, C::kTemplate, "Use Template...", none);
   LCreateButton(this, C::kAdd, "Add", none);
   LCreateButton(this, C::kRemove, "Remove", none);
+  // Cancel before Record, in the order Tab takes them and as they stand.
+  LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
   if (payment) {
     LCreateButton(this, kLCmdOK, "Record", {}, 0, 0, 10, 21, true);
     LSetButtonDownCommand(this, kLCmdOK, C::kCmdRecordMenu);
@@ -182,7 +184,6 @@ void LCashEntryDlg::OnCreate() {
     LCreatePushButton(this, kLCmdOK, "Record", 0, 0, 96, 21);
   }
   LSetDefaultButton(this, kLCmdOK);
-  LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
   LCreateHelpButton(this, 0, 0);
   m_recordWidth = LMeasureLabelText(this, m_cheque ? "Record and print cheque" : "Record and print check") +
                   LLayoutCharWidths(this, 4);
@@ -682,9 +683,9 @@ void LCashEntryDlg::OnResize(int width, int height) {
   LSetControlRect(this, C::kRemove, {m + templateWidth + buttonWidth + 2 * s, buttonsTop, buttonWidth, line});
   const int recordWidth = m_opening.payment ? std::max(m_recordWidth, buttonWidth) : buttonWidth;
   LSetControlRect(this, kLCmdHelp, {width - m - line, buttonsTop, line, line});
-  LSetControlRect(this, kLCmdCancel, {width - m - line - s - buttonWidth, buttonsTop, buttonWidth, line});
-  LSetControlRect(this, kLCmdOK,
-                  {width - m - line - 2 * s - buttonWidth - recordWidth, buttonsTop, recordWidth, line});
+  LSetControlRect(this, kLCmdOK, {width - m - line - s - recordWidth, buttonsTop, recordWidth, line});
+  LSetControlRect(this, kLCmdCancel,
+                  {width - m - line - 2 * s - recordWidth - buttonWidth, buttonsTop, buttonWidth, line});
 }
 
 void LCashEntryDlg::GatherValues(LCashTransactionValues& values) {

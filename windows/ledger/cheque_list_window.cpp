@@ -195,8 +195,8 @@ std::string LCheckListWindow::OpeningParty() {
 
 void LCheckListWindow::CreateMoreControls() {
   LCreateStaticText(this, CheckListIds::kDisplayLabel, m_cheque ? "Display Cheques:" : "Display Checks:", LPixelRect());
-  (void)LCreatePullDown(this, CheckListIds::kDisplay, LPixelRect());
-  for (const char* item : LCheckListModel::kDisplayItems) (void)LPullDownAddItem(this, CheckListIds::kDisplay, item);
+  LCreatePullDown(this, CheckListIds::kDisplay, LPixelRect());
+  for (const char* item : LCheckListModel::kDisplayItems) LPullDownAddItem(this, CheckListIds::kDisplay, item);
   LPullDownSelect(this, CheckListIds::kDisplay, m_model->DisplayFilter());
   LPullDownSetChangeCommand(this, CheckListIds::kDisplay, CheckListIds::kCmdDisplayFilter);
 }
@@ -361,7 +361,7 @@ void LCheckListWindow::EmailSelected() {
       }
       if (!EmailCheck(m_business, transactions.front().c_str(), address.c_str(), comment.c_str(), Output()) &&
           AskWithTwoButtons(m_view, "Open email settings now?", "Email Sending Failed", "Open", "Cancel"))
-        (void)LRunEmailSettingsDlg(this);
+        LRunEmailSettingsDlg(this);
     }
     Refill();
     return;
@@ -406,33 +406,32 @@ void LCheckListWindow::FaxSelected() {
 void LCheckListWindow::SaveSelectedAsPdf() {
   const std::vector<std::string> transactions = SelectedTransactions();
   if (transactions.empty()) return;
-  char folder[260] = {};
+  std::string folder;
   LShortString stored;
   (void)LGetSetting("Check", "SaveFolder", "", &stored);
-  snprintf(folder, sizeof folder, "%s", stored.c_str());
+  folder = stored.c_str();
   if (transactions.size() == 1) {
     LShortString name;
     if (!CheckPdfFileName(m_business, transactions.front().c_str(), name)) return;
-    char path[260] = {};
-    snprintf(path, sizeof path, "%s", name.c_str());
-    if (!LAskSaveFilePath(m_view, path, "Save As PDF", folder, "PDF File|pdf", "pdf")) return;
-    if (Output().SavePdf(m_business, transactions.front().c_str(), path))
+    std::string path = name.c_str();
+    if (!LAskSaveFilePath(m_view, &path, "Save As PDF", &folder, "PDF File|pdf", "pdf")) return;
+    if (Output().SavePdf(m_business, transactions.front().c_str(), path.c_str()))
       (void)MarkCheckPrinted(m_business, transactions.front().c_str());
     else
       LShowErrorMessage(this, "The PDF file could not be written.");
     LShortString kept;
-    LGetFolderPath(kept, path);
+    LGetFolderPath(kept, path.c_str());
     (void)LSetCurrentUserSetting("Check", "SaveFolder", kept.c_str());
     Refill();
     return;
   }
-  if (!LChooseFolder(m_view, folder, "Locate Save Folder", true, "Choose", "")) return;
+  if (!LChooseFolder(m_view, &folder, "Locate Save Folder", true, "Choose", "")) return;
   bool overwriteAll = false, asked = false;
   for (const std::string& transaction : transactions) {
     LShortString name;
     if (!CheckPdfFileName(m_business, transaction.c_str(), name)) continue;
     LShortString joined;
-    LJoinPath(joined, folder, name.c_str());
+    LJoinPath(joined, folder.c_str(), name.c_str());
     const std::string path = joined.c_str();
     struct stat info = {};
     if (!overwriteAll && stat(path.c_str(), &info) == 0) {
@@ -448,7 +447,7 @@ void LCheckListWindow::SaveSelectedAsPdf() {
     if (Output().SavePdf(m_business, transaction.c_str(), path.c_str()))
       (void)MarkCheckPrinted(m_business, transaction.c_str());
   }
-  (void)LSetCurrentUserSetting("Check", "SaveFolder", folder);
+  (void)LSetCurrentUserSetting("Check", "SaveFolder", folder.c_str());
   Refill();
 }
 

@@ -48,7 +48,7 @@ class LGeneralLedgerViewWindow : public LToolbarWindow {
         m_sorter(profile) {}
 
   void Run(LWindow* owner) {
-    (void)DoModal(owner ? owner->m_view : nullptr, "JournalViewWindow", 151, 40, 151, 30);
+    DoModal(owner ? owner->m_view : nullptr, "JournalViewWindow", 151, 33, 151, 30);
   }
 
   void OnCreate() override {
@@ -144,11 +144,13 @@ class LGeneralLedgerViewWindow : public LToolbarWindow {
   void Edit() {
     if (LListViewGetSelectedCount(this, kLedgerList) != 1) return;
     const int row = LListViewGetSelectedRow(this, kLedgerList);
-    char ref[260] = {}, date[260] = {}, journal[260] = {};
-    LListViewGetItemText(this, kLedgerList, row, LedgerRow::kColRef, ref);
-    LListViewGetItemText(this, kLedgerList, row, LedgerRow::kColDate, date);
-    LListViewGetItemText(this, kLedgerList, row, LedgerRow::kColJournal, journal);
-    (void)OpenJournalEntryDialog(this, m_business, ref, date, journal);
+    std::string ref;
+    std::string date;
+    std::string journal;
+    ref = LListViewItemText(this, kLedgerList, row, LedgerRow::kColRef);
+    date = LListViewItemText(this, kLedgerList, row, LedgerRow::kColDate);
+    journal = LListViewItemText(this, kLedgerList, row, LedgerRow::kColJournal);
+    (void)OpenJournalEntryDialog(this, m_business, ref.c_str(), date.c_str(), journal.c_str());
     FillRows();
   }
 
@@ -160,11 +162,10 @@ class LGeneralLedgerViewWindow : public LToolbarWindow {
                                "Delete", "Cancel"))
       return;
     std::vector<std::pair<std::string, std::string>> entries;
-    char ref[260], date[260];
     for (int row = 0; row < LListViewGetRowCount(this, kLedgerList); ++row)
       if (LListViewIsRowSelected(this, kLedgerList, row))
-        entries.emplace_back(LListViewGetItemText(this, kLedgerList, row, LedgerRow::kColDate, date),
-                             LListViewGetItemText(this, kLedgerList, row, LedgerRow::kColRef, ref));
+        entries.emplace_back(LListViewItemText(this, kLedgerList, row, LedgerRow::kColDate),
+                             LListViewItemText(this, kLedgerList, row, LedgerRow::kColRef));
     // Each transaction once, by its day and reference: a reference's view shows it on several
     // days, each a transaction of its own. A transaction another selected row already took
     // finds nothing.

@@ -114,9 +114,10 @@ void LJournalEntryDlg::OnCreate() {
   LCreateButton(this, J::kAdd, "Add", none);
   LCreateButton(this, J::kRemove, "Remove", none);
   LCreateButton(this, J::kEdit, "Edit", none);
+  // Cancel before Record, in the order Tab takes them and as they stand.
+  LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
   LCreateButton(this, kLCmdOK, "Record", {}, 0, 0, 10, 21, true);
   LSetDefaultButton(this, kLCmdOK);
-  LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
   LCreateHelpButton(this, 0, 0);
   static const LToolTipRow kTips[] = {
       {J::kReference, "If needed, change this number to another unique value."},
@@ -180,14 +181,14 @@ void LJournalEntryDlg::OnResize(int width, int height) {
   form.Line(J::kAllocationLabel);
   y = form.y + g;
 
-  // The bottom row: Help at the left, Record and Cancel at the right; the row of the grid's
+  // The bottom row: Help at the left, Cancel and Record at the right; the row of the grid's
   // buttons beside them when there is room, else one row higher from the left margin.
   const int bottom = height - m - line;
   const int cancelWidth = std::max(LMeasureLabelText(this, "Cancel") + 4 * s, LLayoutCharWidths(this, 12));
   const int recordWidth = std::max(LMeasureLabelText(this, "Record") + 4 * s, cancelWidth);
   LSetControlRect(this, kLCmdHelp, {m, bottom, line, line});
-  LSetControlRect(this, kLCmdCancel, {width - m - cancelWidth, bottom, cancelWidth, line});
-  LSetControlRect(this, kLCmdOK, {width - m - cancelWidth - s - recordWidth, bottom, recordWidth, line});
+  LSetControlRect(this, kLCmdOK, {width - m - recordWidth, bottom, recordWidth, line});
+  LSetControlRect(this, kLCmdCancel, {width - m - recordWidth - s - cancelWidth, bottom, cancelWidth, line});
   const int templateWidth =
       std::max(LMeasureLabelText(this, kUseTemplate), LMeasureLabelText(this, kSaveTemplate)) + 4 * s;
   const int smallWidth = std::max(LMeasureLabelText(this, "Remove") + 4 * s, LLayoutCharWidths(this, 10));

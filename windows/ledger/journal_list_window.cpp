@@ -98,7 +98,7 @@ LTime NoonOfDate(const std::string& date) {
 LJournalListWindow::LJournalListWindow(LProfile& profile) : m_business(profile), m_sorter(profile) {}
 
 void LJournalListWindow::Run(LWindow* owner) {
-  (void)DoModal(owner ? owner->m_view : nullptr, "JournalViewWindow", 151, 40, 151, 30);
+  DoModal(owner ? owner->m_view : nullptr, "JournalViewWindow", 151, 33, 151, 30);
 }
 
 void LJournalListWindow::OnCreate() {
@@ -132,7 +132,7 @@ void LJournalListWindow::OnCreate() {
   if (LCocoaListViewManager* manager = LFindListManager(this, JournalListIds::kList)) manager->SetRightClickCommand(JournalListIds::kCmdMenu);
 
   // The accounts that are not deleted, by their texts ignoring case.
-  (void)LPullDownAddItem(this, JournalListIds::kAccount, kAllAccounts);
+  LPullDownAddItem(this, JournalListIds::kAccount, kAllAccounts);
   std::vector<std::string> accounts;
   LShortString folder, description;
   if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(folder, "Accounts"))
@@ -143,7 +143,7 @@ void LJournalListWindow::OnCreate() {
     }
   std::stable_sort(accounts.begin(), accounts.end(),
                    [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-  for (const std::string& account : accounts) (void)LPullDownAddItem(this, JournalListIds::kAccount, account.c_str());
+  for (const std::string& account : accounts) LPullDownAddItem(this, JournalListIds::kAccount, account.c_str());
 
   LDataRecord options;
   (void)LReadMiscRecord(m_business, kMiscOptions, options);
@@ -206,10 +206,10 @@ void LJournalListWindow::OnResize(int width, int height) {
   // The pull-downs as wide as their widest item; the pickers and the Ref box of fixed widths.
   auto widest = [&](int id) {
     int widest = 0;
-    char text[260];
+    std::string text;
     for (int i = 0; i < LPullDownGetCount(this, id); ++i) {
-      LPullDownGetItemText(this, id, i, text);
-      widest = std::max(widest, LMeasureLabelText(this, text));
+      text = LPullDownItemText(this, id, i);
+      widest = std::max(widest, LMeasureLabelText(this, text.c_str()));
     }
     return widest + LLayoutCharWidths(this, 5);
   };
@@ -222,9 +222,8 @@ void LJournalListWindow::OnResize(int width, int height) {
                {JournalListIds::kRefLabel, JournalListIds::kRef, LLayoutCharWidths(this, 12)}};
   int cx = x + 2 * gap, cy = y + 2 * gap;
   for (const Item& item : items) {
-    char text[260] = {};
-    LGetStaticText(this, item.label, text);
-    const int label = LMeasureLabelText(this, text) + gap;
+    std::string text = LStaticText(this, item.label);
+    const int label = LMeasureLabelText(this, text.c_str()) + gap;
     if (cx > x + 2 * gap && cx + label + item.width + gap > x + w) {
       cx = x + 2 * gap;
       cy += row + 2 * gap;
@@ -252,10 +251,9 @@ std::string LJournalListWindow::JournalFilter() {
 
 std::string LJournalListWindow::AccountFilter() {
   if (LPullDownGetSelection(this, JournalListIds::kAccount) <= 0) return "";
-  char text[260] = {};
-  LPullDownGetSelectedText(this, JournalListIds::kAccount, text);
+  std::string text = LPullDownSelectedText(this, JournalListIds::kAccount);
   LShortString number;
-  LGridRowAccountNumber(text, number);
+  LGridRowAccountNumber(text.c_str(), number);
   return number.c_str();
 }
 
@@ -263,8 +261,7 @@ void LJournalListWindow::Refresh() {
   if (m_suppressRefresh) return;
   const bool custom = LPullDownGetSelection(this, JournalListIds::kPeriod) == 0;
   const LTime start = LDatePickerGetTime(this, JournalListIds::kStart), end = LDatePickerGetTime(this, JournalListIds::kEnd);
-  char account[260] = {};
-  LPullDownGetSelectedText(this, JournalListIds::kAccount, account);
+  std::string account = LPullDownSelectedText(this, JournalListIds::kAccount);
   (void)LChangeMiscRecord(m_business, kMiscOptions, [&](LDataRecord& options) {
     if (custom) {
       options.SetInt64("LastJournalStartDate", start);
@@ -278,9 +275,8 @@ void LJournalListWindow::Refresh() {
 void LJournalListWindow::FillRows() {
   m_refresh.Filled();
   const std::string journal = JournalFilter(), account = AccountFilter();
-  char ref[260] = {};
-  LGetControlTextTrimmed(this, JournalListIds::kRef, ref);
-  const size_t refLength = strlen(ref);
+  std::string ref = LControlTextTrimmed(this, JournalListIds::kRef);
+  const size_t refLength = strlen(ref.c_str());
   LListViewDeleteAllRows(this, JournalListIds::kList);
   LJournalRows rows(m_business);
   std::vector<LJournalRowLine> lines;
@@ -288,7 +284,7 @@ void LJournalListWindow::FillRows() {
       m_business, StartDate().c_str(), EndDate().c_str(), account,
       [&](const LLedgerLine& line) {
         return (journal.empty() || journal == line.journal.c_str()) &&
-               (!refLength || strncasecmp(line.reference.c_str(), ref, refLength) == 0);
+               (!refLength || strncasecmp(line.reference.c_str(), ref.c_str(), refLength) == 0);
       },
       lines);
   LListViewBeginUpdates(this, JournalListIds::kList);
@@ -397,11 +393,13 @@ void LJournalListWindow::Add() {
 void LJournalListWindow::Edit() {
   if (LListViewGetSelectedCount(this, JournalListIds::kList) != 1) return;
   const int row = LListViewGetSelectedRow(this, JournalListIds::kList);
-  char ref[260] = {}, date[260] = {}, journal[260] = {};
-  LListViewGetItemText(this, JournalListIds::kList, row, JournalRowIds::kColRef, ref);
-  LListViewGetItemText(this, JournalListIds::kList, row, JournalRowIds::kColDate, date);
-  LListViewGetItemText(this, JournalListIds::kList, row, JournalRowIds::kColJournal, journal);
-  if (OpenJournalEntryDialog(this, m_business, ref, date, journal)) Refresh();
+  std::string ref;
+  std::string date;
+  std::string journal;
+  ref = LListViewItemText(this, JournalListIds::kList, row, JournalRowIds::kColRef);
+  date = LListViewItemText(this, JournalListIds::kList, row, JournalRowIds::kColDate);
+  journal = LListViewItemText(this, JournalListIds::kList, row, JournalRowIds::kColJournal);
+  if (OpenJournalEntryDialog(this, m_business, ref.c_str(), date.c_str(), journal.c_str())) Refresh();
 }
 
 void LJournalListWindow::DeleteSelected() {
@@ -410,11 +408,10 @@ void LJournalListWindow::DeleteSelected() {
                              "Delete", "Cancel"))
     return;
   std::vector<std::pair<std::string, std::string>> entries;
-  char ref[260], date[260];
   for (int row = 0; row < LListViewGetRowCount(this, JournalListIds::kList); ++row)
     if (LListViewIsRowSelected(this, JournalListIds::kList, row))
-      entries.emplace_back(LListViewGetItemText(this, JournalListIds::kList, row, JournalRowIds::kColDate, date),
-                           LListViewGetItemText(this, JournalListIds::kList, row, JournalRowIds::kColRef, ref));
+      entries.emplace_back(LListViewItemText(this, JournalListIds::kList, row, JournalRowIds::kColDate),
+                           LListViewItemText(this, JournalListIds::kList, row, JournalRowIds::kColRef));
   for (const auto& [day, reference] : entries) {
     LAnswers answers;
     LOperationOutcome outcome;
@@ -446,8 +443,7 @@ void LJournalListWindow::BuildReport(LReportTable& report) {
   report.SummaryLabel2 = "Account:";
   const std::string account = AccountFilter();
   LFormatShortText(report.SummaryValue2, " '%s'", account.empty() ? kAllAccounts : account.c_str());
-  char ref[260] = {};
-  LGetControlTextTrimmed(this, JournalListIds::kRef, ref);
+  std::string ref = LControlTextTrimmed(this, JournalListIds::kRef);
   if (ref[0]) {
     report.SummaryLabel3 = "Ref:";
     LFormatShortText(report.SummaryValue3, " '%s'", ref);
@@ -530,10 +526,10 @@ bool LJournalListWindow::ExportRows(const char* path, LShortString& error) {
 
 void LJournalListWindow::ExportCsv() {
   if (LListViewGetRowCount(this, JournalListIds::kList) == 0) return;
-  char path[260] = "Journal.csv";
-  if (!LAskExportFilePath(m_view, path, "Export to CSV", "csv")) return;
+  std::string path = "Journal.csv";
+  if (!LAskExportFilePath(m_view, &path, "Export to CSV", "csv")) return;
   LShortString error;
-  if (!ExportRows(path, error)) LShowErrorMessage(this, error.c_str());
+  if (!ExportRows(path.c_str(), error)) LShowErrorMessage(this, error.c_str());
 }
 
 void LJournalListWindow::ImportCsv() {
@@ -553,12 +549,11 @@ void LJournalListWindow::Find(bool next) {
                                  JournalRowIds::kColAccount, JournalRowIds::kColAccountDescription, JournalRowIds::kColUser};
   int start = 0;
   if (!next) {
-    char typed[260];
-    snprintf(typed, sizeof typed, "%s", m_search.text);
-    if (!LPromptForText(typed, "Find Journal", m_view, "Enter the search term here:", "findstring", nullptr, "OK"))
+    std::string typed = m_search.text;
+    if (!LPromptForText(&typed, "Find Journal", m_view, "Enter the search term here:", "findstring", nullptr, "OK"))
       return;
     LShortString trimmed;
-    LTrimmedCopy(typed, trimmed);
+    LTrimmedCopy(typed.c_str(), trimmed);
     snprintf(m_search.text, sizeof m_search.text, "%s", trimmed.c_str());
   } else {
     if (!m_search.text[0]) return;

@@ -130,14 +130,13 @@ class LLinkedAccountsDlg : public LDialogBase {
     if (outcome.ok) return true;
     LMessageBox box(m_view, outcome.message.c_str(), "Error");
     box.m_style = kLAlertCritical;
-    (void)box.Show();
+    box.Show();
     return false;
   }
 
  private:
   std::string Text(int id) {
-    char text[260] = {};
-    LComboBoxGetText(this, id, text);
+    std::string text = LComboBoxText(this, id);
     return text;
   }
 
@@ -198,7 +197,7 @@ bool ShowLinkedAccountsDialog(LWindow* owner, LProfile& profile) {
     // Longer than the box's constructor keeps.
     box.m_informativeText.AssignText(kMissingWarning);
     box.m_style = kLAlertWarning;
-    (void)box.Show();
+    box.Show();
   }
   return ok;
 }

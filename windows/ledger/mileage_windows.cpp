@@ -40,8 +40,7 @@ namespace M = LMileageListIds;
 void NoteMileageUsed() { (void)LSetCurrentUserSetting("Settings", "UsedMileageTracking", "1"); }
 
 std::string ComboText(LWindow* w, int id) {
-  char text[260] = {};
-  LComboBoxGetText(w, id, text);
+  std::string text = LComboBoxText(w, id);
   return text;
 }
 
@@ -80,8 +79,7 @@ class LVehicleDlg : public LDialogBase {
   }
 
   void UpdateCommandStates() override {
-    char text[260] = {};
-    LGetControlText(this, D::kVehicleName, text, sizeof text);
+    std::string text = LControlText(this, D::kVehicleName);
     LEnableControl(this, kLCmdOK, text[0] != 0);
   }
 
@@ -258,7 +256,8 @@ class LVehicleMileageDlg : public LDialogBase {
 
  private:
   void ShowTotal() {
-    char start[64] = {}, end[64] = {};
+    char start[64] = {};
+    char end[64] = {};
     LGetControlText(this, D::kOdometerStart, start, sizeof start);
     LGetControlText(this, D::kOdometerEnd, end, sizeof end);
     LSetControlText(this, D::kTotal, std::to_string(static_cast<long long>(LTripTotal(start, end))).c_str());
@@ -348,18 +347,16 @@ void FindInList(LWindow* w, LListFinder& finder, const std::vector<std::vector<s
   int found = -1;
   if (!next) {
     if (LListViewGetRowCount(w, M::kList) == 0) return;
-    char typed[260];
-    snprintf(typed, sizeof typed, "%s", finder.Text().c_str());
-    if (!LPromptForText(typed, title, w->m_view, "Enter the search term here:", "findstring", nullptr, "OK")) return;
-    found = finder.Find(rows, columns, typed, message, caption);
+    std::string typed = finder.Text().c_str();
+    if (!LPromptForText(&typed, title, w->m_view, "Enter the search term here:", "findstring", nullptr, "OK")) return;
+    found = finder.Find(rows, columns, typed.c_str(), message, caption);
   } else {
     found = finder.FindNext(rows, columns, message, caption);
   }
   if (found >= 0) {
     // The rows as shown may be sorted: the row of the found key is selected.
-    char text[260];
     for (int r = 0; r < LListViewGetRowCount(w, M::kList); ++r)
-      LListViewSetRowSelected(w, M::kList, r, rows[found][0] == LListViewGetItemText(w, M::kList, r, 0, text));
+      LListViewSetRowSelected(w, M::kList, r, rows[found][0] == LListViewItemText(w, M::kList, r, 0));
     LListViewScrollToRow(w, M::kList, LListViewGetSelectedRow(w, M::kList));
   } else if (!message.IsEmpty()) {
     LShowInfoMessage(w, message.c_str(), caption.c_str());
@@ -387,7 +384,7 @@ LVehicleListWindow::LVehicleListWindow(LProfile& profile, bool selectMode)
       m_finder("No matching '%s' could be found.", "No Vehicle Found", "No more vehicles matching %s could be found") {}
 
 void LVehicleListWindow::Run(LWindow* owner) {
-  (void)DoModal(owner ? owner->m_view : nullptr, "VehicleList", 110, 30, 95, 15);
+  DoModal(owner ? owner->m_view : nullptr, "VehicleList", 110, 30, 95, 15);
 }
 
 void LVehicleListWindow::OnCreate() {
@@ -433,9 +430,8 @@ void LVehicleListWindow::Fill(const char* select) {
   if (select) {
     selected = select;
   } else {
-    char text[260] = {};
     const int row = LListViewGetSelectedRow(this, M::kList);
-    if (row >= 0) selected = LListViewGetItemText(this, M::kList, row, 0, text);
+    if (row >= 0) selected = LListViewItemText(this, M::kList, row, 0);
   }
   m_refresh.Filled();
   LListViewDeleteAllRows(this, M::kList);
@@ -443,7 +439,7 @@ void LVehicleListWindow::Fill(const char* select) {
   ListVehicles(m_business, m_rows);
   for (const auto& row : m_rows) {
     const char* texts[] = {row[0].c_str(), row[1].c_str()};
-    (void)LListViewAddRowTexts(this, M::kList, texts, 2);
+    LListViewAddRowTexts(this, M::kList, texts, 2);
   }
   LListViewSorterResort(this, M::kList);
   if (!selected.empty()) LListViewSelectRowWithText(this, M::kList, selected.c_str());
@@ -547,7 +543,7 @@ void LVehicleListWindow::ViewTrips() {
   const LOperationOutcome outcome = ViewVehicleTrips(m_business, names[0].c_str());
   if (!outcome.IsSaved()) {
     LMessageBox box(m_view, outcome.message.c_str(), outcome.title.IsEmpty() ? "No Recorded Trips" : outcome.title.c_str());
-    (void)box.Show();
+    box.Show();
     return;
   }
   LMileageListWindow trips(m_business, names[0].c_str());
@@ -577,7 +573,7 @@ LMileageListWindow::LMileageListWindow(LProfile& profile, const char* vehicle)
       m_finder("No matching '%s' could be found.", "No Trip Found", "No more trips matching %s could be found") {}
 
 void LMileageListWindow::Run(LWindow* owner) {
-  (void)DoModal(owner ? owner->m_view : nullptr, "MileageList", 125, 30, 105, 15);
+  DoModal(owner ? owner->m_view : nullptr, "MileageList", 125, 30, 105, 15);
 }
 
 void LMileageListWindow::OnCreate() {
@@ -622,9 +618,8 @@ void LMileageListWindow::Fill(const char* select) {
   if (select) {
     selected = select;
   } else {
-    char text[260] = {};
     const int row = LListViewGetSelectedRow(this, M::kList);
-    if (row >= 0) selected = LListViewGetItemText(this, M::kList, row, 0, text);
+    if (row >= 0) selected = LListViewItemText(this, M::kList, row, 0);
   }
   m_refresh.Filled();
   LListViewDeleteAllRows(this, M::kList);
@@ -633,7 +628,7 @@ void LMileageListWindow::Fill(const char* select) {
   for (const auto& row : m_rows) {
     std::vector<const char*> texts;
     for (const std::string& cell : row) texts.push_back(cell.c_str());
-    (void)LListViewAddRowTexts(this, M::kList, texts.data(), static_cast<int>(texts.size()));
+    LListViewAddRowTexts(this, M::kList, texts.data(), static_cast<int>(texts.size()));
   }
   LListViewSorterResort(this, M::kList);
   if (!selected.empty()) LListViewSelectRowWithText(this, M::kList, selected.c_str());

@@ -36,7 +36,7 @@ class LEditPaymentAllocationDlg : public LDialogBase {
       if (row.control == PaymentAllocationIds::kApplied)
         LCreateTextInput(w, row.control, "", field);
       else
-        (void)LCreateTextInputWithFlags(w, row.control, readOnly, field);
+        LCreateTextInputWithFlags(w, row.control, readOnly, field);
       top += 32;
     }
     LCreateSeparator(w, kLSeparatorId, {PaymentAllocationDialogPx(w, x + 18), PaymentAllocationDialogPx(w, y + 206), PaymentAllocationDialogPx(w, 444), 1});
@@ -67,14 +67,13 @@ class LEditPaymentAllocationDlg : public LDialogBase {
   }
 
   void OnCommand(int command, int extraDetail) override {
-    char text[260] = {};
     if (command == PaymentAllocationIds::kCmdAppliedEntered) {
-      m_field.OnFocus(LGetControlText(this, PaymentAllocationIds::kApplied, text, sizeof text));
+      m_field.OnFocus(LControlText(this, PaymentAllocationIds::kApplied).c_str());
       return;
     }
     if (command == PaymentAllocationIds::kCmdAppliedLeft) {
       LShortString formatted;
-      if (m_field.OnEditEnd(LGetControlText(this, PaymentAllocationIds::kApplied, text, sizeof text), formatted))
+      if (m_field.OnEditEnd(LControlText(this, PaymentAllocationIds::kApplied).c_str(), formatted))
         LSetControlText(this, PaymentAllocationIds::kApplied, formatted.c_str());
       return;
     }
@@ -82,8 +81,7 @@ class LEditPaymentAllocationDlg : public LDialogBase {
   }
 
   bool OnOK() override {
-    char text[260] = {};
-    m_amount.Save(LGetControlText(this, PaymentAllocationIds::kApplied, text, sizeof text));
+    m_amount.Save(LControlText(this, PaymentAllocationIds::kApplied).c_str());
     return true;
   }
   void OnHelp() override { LOpenHelpTopic("editinvoicepmt"); }

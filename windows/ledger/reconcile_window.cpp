@@ -114,23 +114,23 @@ void LReconcileWindow::OnCreate() {
                     none);
   LCreateGroupBox(this, ReconcileIds::kLedgerGroup, "Local Ledger Transactions", none);
   LCreateStaticText(this, ReconcileIds::kAccountLabel, "Account:", none);
-  (void)LCreatePullDown(this, ReconcileIds::kAccount, none);
+  LCreatePullDown(this, ReconcileIds::kAccount, none);
   LCreateStaticText(this, ReconcileIds::kNewBalanceLabel, "New Statement Balance:", none);
   LEditFlags right;
   right.alignment = 2;
-  (void)LCreateTextInputWithFlags(this, ReconcileIds::kNewBalance, right, none);
+  LCreateTextInputWithFlags(this, ReconcileIds::kNewBalance, right, none);
   LCreateStaticText(this, ReconcileIds::kStatementDateLabel, "Bank Statement Date:", none);
-  (void)LCreateDatePicker(this, ReconcileIds::kStatementDate, 0, 0, 10, 0);
+  LCreateDatePicker(this, ReconcileIds::kStatementDate, 0, 0, 10, 0);
   LEditFlags readOnly;
   readOnly.flags[kLEditReadOnly] = true;
   LCreateStaticText(this, ReconcileIds::kLastDateLabel, "Last Reconciled Date:", none);
-  (void)LCreateTextInputWithFlags(this, ReconcileIds::kLastDate, readOnly, none);
+  LCreateTextInputWithFlags(this, ReconcileIds::kLastDate, readOnly, none);
   LEditFlags readOnlyRight = readOnly;
   readOnlyRight.alignment = 2;
   LCreateStaticText(this, ReconcileIds::kCalculatedLabel, "Calculated Statement Balance:", none);
-  (void)LCreateTextInputWithFlags(this, ReconcileIds::kCalculated, readOnlyRight, none);
+  LCreateTextInputWithFlags(this, ReconcileIds::kCalculated, readOnlyRight, none);
   LCreateStaticText(this, ReconcileIds::kOutOfBalanceLabel, "Out of Balance:", none);
-  (void)LCreateTextInputWithFlags(this, ReconcileIds::kOutOfBalance, readOnlyRight, none);
+  LCreateTextInputWithFlags(this, ReconcileIds::kOutOfBalance, readOnlyRight, none);
   LCreateListView(this, ReconcileIds::kLedger, LListFlags{{true}}, {0, 0, 300, 100});
   LListViewSetColumnsEx(this, ReconcileIds::kLedger, kLedgerColumns, kLedgerSettings, &m_ledgerHandler, kLedgerCells);
   LListViewAddCheckboxColumn(this, ReconcileIds::kLedger);
@@ -159,9 +159,10 @@ void LReconcileWindow::OnCreate() {
   LCreateButton(this, ReconcileIds::kAddFromStatement, "Add Transaction", none);
 
   LCreateButton(this, ReconcileIds::kRollback, "Rollback to Previous", none);
+  // Cancel before Reconcile, in the order Tab takes them and as they stand.
+  LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
   LCreateButton(this, kLCmdOK, "Reconcile", {}, 0, 0, 10, 21, true);
   LSetDefaultButton(this, kLCmdOK);
-  LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
   LCreateHelpButton(this, 0, 0);
   static const LToolTipRow kTips[] = {
       {ReconcileIds::kNewBalance, "The closing balance printed on the bank's statement."},
@@ -171,7 +172,7 @@ void LReconcileWindow::OnCreate() {
 
   std::vector<std::string> accounts;
   LListCashAccounts(m_profile, accounts);
-  for (const std::string& a : accounts) (void)LPullDownAddItem(this, ReconcileIds::kAccount, a.c_str());
+  for (const std::string& a : accounts) LPullDownAddItem(this, ReconcileIds::kAccount, a.c_str());
   LDatePickerSetNow(this, ReconcileIds::kStatementDate);
   LShortString zero;
   m_profile.FormatMoney(0, zero);
@@ -201,12 +202,11 @@ std::string LReconcileWindow::StatementDate() {
 }
 
 void LReconcileWindow::Refresh(bool force, bool clearStatement) {
-  char account[260] = {};
-  LPullDownGetSelectedText(this, ReconcileIds::kAccount, account);
+  std::string account = LPullDownSelectedText(this, ReconcileIds::kAccount);
   if (!account[0]) return;
   const std::string date = StatementDate();
-  const bool was = m_model.IsLoaded() && strcmp(m_model.AccountDescription(), account) == 0;
-  if (!m_model.Load(account, date.c_str(), force, clearStatement)) {
+  const bool was = m_model.IsLoaded() && strcmp(m_model.AccountDescription(), account.c_str()) == 0;
+  if (!m_model.Load(account.c_str(), date.c_str(), force, clearStatement)) {
     LShowErrorMessage(this, "The account's ledger entries or its reconciliation file cannot be read.");
     return;
   }
@@ -399,10 +399,9 @@ void LReconcileWindow::ReadTicks(bool ledger) {
 }
 
 void LReconcileWindow::UpdateTotals() {
-  char typed[260] = {};
-  (void)LGetControlTextTrimmed(this, ReconcileIds::kNewBalance, typed);
+  std::string typed = LControlTextTrimmed(this, ReconcileIds::kNewBalance);
   int64_t balance = 0;
-  if (m_profile.ParseMoneyChecked(typed, &balance)) m_model.SetNewStatementBalance(balance);
+  if (m_profile.ParseMoneyChecked(typed.c_str(), &balance)) m_model.SetNewStatementBalance(balance);
   LShortString calculated, out;
   m_profile.FormatMoney(m_model.CalculatedBalance(), calculated);
   m_profile.FormatMoney(m_model.OutOfBalance(), out);
@@ -525,9 +524,8 @@ void LReconcileWindow::OpenSelectedEntry() {
   ShowLedgerTransactionsForReference(this, m_profile, reference.c_str());
   // The entry may have been changed or taken out there: the ledger rows are read again, the
   // statement kept.
-  char account[260] = {};
-  LPullDownGetSelectedText(this, ReconcileIds::kAccount, account);
-  if (!m_model.Load(account, StatementDate().c_str(), true, false)) return;
+  std::string account = LPullDownSelectedText(this, ReconcileIds::kAccount);
+  if (!m_model.Load(account.c_str(), StatementDate().c_str(), true, false)) return;
   FillLedgerList();
   ShowFigures();
 }
@@ -583,10 +581,9 @@ void LReconcileWindow::OnCommand(int command, int extraDetail) {
       if (!m_updating) UpdateTotals();
       break;
     case ReconcileIds::kCmdBalanceLeft: {
-      char typed[260] = {};
-      (void)LGetControlTextTrimmed(this, ReconcileIds::kNewBalance, typed);
+      std::string typed = LControlTextTrimmed(this, ReconcileIds::kNewBalance);
       LShortString shown;
-      m_profile.FormatMoney(m_profile.ParseMoney(typed), shown);
+      m_profile.FormatMoney(m_profile.ParseMoney(typed.c_str()), shown);
       m_updating = true;
       LSetControlText(this, ReconcileIds::kNewBalance, shown.c_str());
       m_updating = false;
@@ -636,8 +633,8 @@ void LReconcileWindow::OnCommand(int command, int extraDetail) {
         LShowInfoMessage(this, kNoAccountText, "Select an Account");
         break;
       }
-      char path[260] = {};
-      if (LLocateBankStatementFile(this, path)) (void)LoadStatementFile(path);
+      std::string path;
+      if (LLocateBankStatementFile(this, &path)) (void)LoadStatementFile(path.c_str());
       break;
     }
     case ReconcileIds::kAddFromStatement: AddFromStatementLine(); break;
@@ -743,8 +740,8 @@ void LReconcileWindow::LayOut(int width, int height) {
   const int rollbackWidth = LMeasureLabelText(this, "Rollback to Previous") + 4 * s;
   LSetControlRect(this, kLCmdHelp, {m, buttonsTop, line, line});
   LSetControlRect(this, ReconcileIds::kRollback, {m + line + s, buttonsTop, rollbackWidth, line});
-  LSetControlRect(this, kLCmdCancel, {width - m - buttonWidth, buttonsTop, buttonWidth, line});
-  LSetControlRect(this, kLCmdOK, {width - m - 2 * buttonWidth - s, buttonsTop, buttonWidth, line});
+  LSetControlRect(this, kLCmdOK, {width - m - buttonWidth, buttonsTop, buttonWidth, line});
+  LSetControlRect(this, kLCmdCancel, {width - m - 2 * buttonWidth - s, buttonsTop, buttonWidth, line});
 }
 
 bool OpenReconcileWindow(LWindow* owner, LProfile& profile, const char* accountDescription) {

@@ -49,7 +49,7 @@ class LSelectTemplateDlg : public LDialogBase {
     LListViewDeleteAllRows(this, T::kSelectList);
     LStringList names;
     ListTransactionTemplates(m_business, m_table, names);
-    for (uint64_t i = 0; i < names.Count(); ++i) (void)LListViewAddRow(this, T::kSelectList, names[i], nullptr);
+    for (uint64_t i = 0; i < names.Count(); ++i) LListViewAddRow(this, T::kSelectList, names[i], nullptr);
     UpdateCommandStates();
   }
 
@@ -94,8 +94,7 @@ class LSelectTemplateDlg : public LDialogBase {
   std::string Selected() {
     const int row = LListViewGetSelectedRow(this, T::kSelectList);
     if (row < 0) return "";
-    char text[260] = {};
-    return LListViewGetItemText(this, T::kSelectList, row, 0, text);
+    return LListViewItemText(this, T::kSelectList, row, 0);
   }
 
   const LProfile& m_business;
@@ -126,12 +125,11 @@ class LNameTemplateDlg : public LDialogBase {
   }
 
   bool OnOK() override {
-    char typed[260] = {};
-    LGetControlText(this, T::kName, typed, sizeof typed);
+    std::string typed = LControlText(this, T::kName);
     LAnswers answers;
     LShortString name;
     for (int round = 0; round < 2; ++round) {
-      const LOperationOutcome outcome = LCheckTemplateName(m_business, m_table, typed, answers, name);
+      const LOperationOutcome outcome = LCheckTemplateName(m_business, m_table, typed.c_str(), answers, name);
       if (outcome.kind == LOutcomeKind::kSaved) {
         m_name = name;
         return true;

@@ -121,7 +121,7 @@ void CheckForUpdatesCommand(LWindow* mainWindow) {
                         "An updated version of Quillmere is now available for download online. Do you want to see more "
                         "information about the new version?",
                         "Updated Version Available", "View", "Cancel"))
-    (void)LOpenURL(info.infoAddress.c_str());
+    LOpenURL(info.infoAddress.c_str());
 }
 
 bool OpenNewsletterPage() {
@@ -185,11 +185,11 @@ class LSurveyCommentDialog : public LDialogBase {
   void OnCreate() override {
     LSetButtonText(this, kLCmdOK, "Submit");
     LSetButtonText(this, kLCmdCancel, "I don't want to tell you");
-    (void)LFocusControl(this, kLSurveyComment);
+    LFocusControl(this, kLSurveyComment);
   }
   bool OnOK() override {
     LLongString text;
-    (void)LGetControlTextLong(this, kLSurveyComment, &text);
+    LGetControlTextLong(this, kLSurveyComment, &text);
     comment = text.c_str();
     return true;
   }
@@ -327,12 +327,11 @@ class LLauncherDialog : public LDialogBase {
     LSetControlPrompt(this, kLLauncherSearchField, "Search for more software");
     LTabViewSetSelectCommand(this, kLLauncherTabs, kLLauncherTabChanged);
     FillTabs();
-    (void)LFocusControl(this, kLLauncherSearchField);
+    LFocusControl(this, kLLauncherSearchField);
   }
   void OnDestroy() override {
-    char label[260] = {};
-    LTabViewGetTabLabel(this, kLLauncherTabs, LTabViewGetCurrentTab(this, kLLauncherTabs), label);
-    if (*label) (void)LSetCurrentUserSetting("Settings", "SelectedTab", label);
+    std::string label = LTabViewTabLabel(this, kLLauncherTabs, LTabViewGetCurrentTab(this, kLLauncherTabs));
+    if (!label.empty()) (void)LSetCurrentUserSetting("Settings", "SelectedTab", label.c_str());
     AddToCount("SuiteUsage", "os", static_cast<int64_t>(time(nullptr) - m_opened));
     LDialogBase::OnDestroy();
   }
@@ -376,8 +375,7 @@ class LLauncherDialog : public LDialogBase {
 
  private:
   std::string CurrentTab() {
-    char label[260] = {};
-    LTabViewGetTabLabel(this, kLLauncherTabs, LTabViewGetCurrentTab(this, kLLauncherTabs), label);
+    std::string label = LTabViewTabLabel(this, kLLauncherTabs, LTabViewGetCurrentTab(this, kLLauncherTabs));
     return label;
   }
 
@@ -476,9 +474,8 @@ class LLauncherDialog : public LDialogBase {
   }
 
   void Search() {
-    char keywords[260] = {};
-    LGetControlTextTrimmed(this, kLLauncherSearchField, keywords);
-    if (!*keywords) {
+    std::string keywords = LControlTextTrimmed(this, kLLauncherSearchField);
+    if (keywords.empty()) {
       LShowBubbleTip(this, kLLauncherSearch, "Please enter keywords to search for");
       return;
     }
@@ -501,7 +498,7 @@ class LLauncherDialog : public LDialogBase {
 void OpenLauncherDialog(LCocoaView* owner, const char* presetTab) {
   AddToCount("SuiteUsage", owner ? "oi" : "oe", 1);
   LLauncherDialog dialog(owner != nullptr, presetTab ? presetTab : "");
-  (void)dialog.DoModal(owner, LLauncherDialog::Template());
+  dialog.DoModal(owner, LLauncherDialog::Template());
 }
 
 // ---- The optional extras ----
@@ -589,7 +586,7 @@ void ShowOptionalExtras(LCocoaView* owner, bool offer) {
   LExtrasDialog dialog(offer);
   LDialogTemplate t;
   LDialogTemplate::Set(&t, "Optional Extras for Quillmere", 640, LExtrasDialog::Height(), &LExtrasDialog::Layout, true);
-  (void)dialog.DoModal(owner, t);
+  dialog.DoModal(owner, t);
 }
 
 // ---- The desktop presenter ----

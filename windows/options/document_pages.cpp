@@ -126,7 +126,7 @@ class LDocumentOptionsPage : public LTablePage {
     for (size_t i = 0; i < m_shape.headings.size(); ++i) {
       const char* name = m_shape.headings[i].field;
       LLongString text;
-      (void)LGetControlTextLong(this, ControlOf(name), &text);
+      LGetControlTextLong(this, ControlOf(name), &text);
       values.Set(name, text.c_str());
       // A heading the table would refuse is shown in the chooser's field, where the tip can point.
       LSettingsContext context;
@@ -170,14 +170,14 @@ class LDocumentOptionsPage : public LTablePage {
   void KeepHeading() {
     if (m_shownHeading < 0 || m_shownHeading >= static_cast<int>(m_shape.headings.size())) return;
     LLongString text;
-    (void)LGetControlTextLong(this, m_shape.headingText, &text);
+    LGetControlTextLong(this, m_shape.headingText, &text);
     LSetControlText(this, ControlOf(m_shape.headings[static_cast<size_t>(m_shownHeading)].field), text.c_str());
   }
   void ShowHeading(int index) {
     m_shownHeading = index;
     LLongString text;
     if (index >= 0 && index < static_cast<int>(m_shape.headings.size()))
-      (void)LGetControlTextLong(this, ControlOf(m_shape.headings[static_cast<size_t>(index)].field), &text);
+      LGetControlTextLong(this, ControlOf(m_shape.headings[static_cast<size_t>(index)].field), &text);
     LSetControlText(this, m_shape.headingText, text.c_str());
   }
   // The question before a preview, the page's own save where it saves first, then the sheet's
@@ -216,7 +216,7 @@ class LPageLayoutOptionsPage : public LDocumentOptionsPage {
                       "overlap.",
                       "Address Positioning Enabled");
       box.m_style = kLAlertWarning;
-      (void)box.Show();
+      box.Show();
     }
     LDocumentOptionsPage::OnCommand(command, extraDetail);
   }
@@ -230,7 +230,7 @@ class LPageLayoutOptionsPage : public LDocumentOptionsPage {
       LMessageBox box(m_view, "Some clipping may occur with a margin this close to the page edge.",
                       "Top/Bottom Margin");
       box.m_style = kLAlertWarning;
-      (void)box.Show();
+      box.Show();
     }
     return LDocumentOptionsPage::BeforeSave(values);
   }
@@ -262,7 +262,7 @@ class LInvoiceOptionsPage : public LDocumentOptionsPage, public LListViewExtColu
     static const LVExtCol kHeadingCells[] = {{1, kLCellEditable}, {-1, 0}};
     LListViewSetColumnsEx(this, kHeadings, kHeadingColumns, nullptr, this, kHeadingCells);
     for (const LSettingsField* field : m_headings)
-      (void)LListViewAddRow(this, kHeadings, field->label, Shown().Get(field->name).c_str(), nullptr);
+      LListViewAddRow(this, kHeadings, field->label, Shown().Get(field->name).c_str(), nullptr);
     static const LVColDynamicGlobal kCustomColumns[] = {{"Custom Field", 20, 0, true}, {"Top/Bottom", 12, 0, false},
                                                         {nullptr, 0, 0, false}};
     static const LVExtCol kCustomCells[] = {{0, kLCellEditable}, {1, kLCellPullDown}, {-1, 0}};
@@ -274,7 +274,7 @@ class LInvoiceOptionsPage : public LDocumentOptionsPage, public LListViewExtColu
       while (!list.empty() && begin <= list.size()) {
         const size_t comma = std::min(list.find(',', begin), list.size());
         const std::string caption = list.substr(begin, comma - begin);
-        (void)LListViewAddRow(this, kCustom, caption.c_str(), name[6] == 't' ? "Top" : "Bottom", nullptr);
+        LListViewAddRow(this, kCustom, caption.c_str(), name[6] == 't' ? "Top" : "Bottom", nullptr);
         begin = comma + 1;
       }
     }
@@ -288,7 +288,7 @@ class LInvoiceOptionsPage : public LDocumentOptionsPage, public LListViewExtColu
 
   void OnCommand(int command, int extraDetail) override {
     if (command == kAdd) {
-      (void)LListViewAddRow(this, kCustom, "Custom Field", "Top", nullptr);
+      LListViewAddRow(this, kCustom, "Custom Field", "Top", nullptr);
       return UpdateCommandStates();
     }
     if (command == kDelete) return DeleteSelected();
@@ -351,15 +351,15 @@ class LInvoiceOptionsPage : public LDocumentOptionsPage, public LListViewExtColu
   }
 
   bool BeforeSave(LSettingValues& values) override {
-    char text[260];
     for (size_t i = 0; i < m_headings.size(); ++i)
-      values.Set(m_headings[i]->name, LListViewGetItemText(this, kHeadings, static_cast<int>(i), 1, text));
+      values.Set(m_headings[i]->name, LListViewItemText(this, kHeadings, static_cast<int>(i), 1));
     std::string top, bottom;
     for (int row = 0, n = LListViewGetRowCount(this, kCustom); row < n; ++row) {
-      char caption[260] = {}, where[260] = {};
-      (void)LListViewGetItemText(this, kCustom, row, 0, caption);
-      (void)LListViewGetItemText(this, kCustom, row, 1, where);
-      std::string& list = strcmp(where, "Top") == 0 ? top : bottom;
+      std::string caption;
+      std::string where;
+      caption = LListViewItemText(this, kCustom, row, 0);
+      where = LListViewItemText(this, kCustom, row, 1);
+      std::string& list = strcmp(where.c_str(), "Top") == 0 ? top : bottom;
       if (!list.empty()) list += ',';
       list += caption;
     }

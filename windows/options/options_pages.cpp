@@ -60,13 +60,14 @@ class LBusinessOptionsPage : public LTablePage {
   }
   void OnCommand(int command, int extraDetail) override {
     if (command == kBrowse) {
-      char path[260] = {}, folder[260] = {};
+      std::string path;
+      std::string folder;
       LLongString typed;
-      (void)LGetControlTextLong(this, ControlOf("logo"), &typed);
-      snprintf(path, sizeof path, "%s", typed.c_str());
-      if (LShowOpenFileDialog(m_view, path, "Locate Company Logo", folder, "Image Files\0*.jpeg;*.jpg;*.png;*.gif;*.bmp\0\0",
+      LGetControlTextLong(this, ControlOf("logo"), &typed);
+      path = typed.c_str();
+      if (LShowOpenFileDialog(m_view, &path, "Locate Company Logo", &folder, "Image Files\0*.jpeg;*.jpg;*.png;*.gif;*.bmp\0\0",
                               "jpg", nullptr, nullptr))
-        LSetControlText(this, ControlOf("logo"), path);
+        LSetControlText(this, ControlOf("logo"), path.c_str());
       return;
     }
     if (command == kBusinesses) {
@@ -148,10 +149,11 @@ class LRegionalOptionsPage : public LTablePage {
   void OnCommand(int command, int extraDetail) override {
     if (command == kSymbolChanged || command == kNameChanged) {
       const bool symbol = command == kSymbolChanged;
-      char typed[260], other[260];
-      LComboBoxGetText(this, ControlOf(symbol ? "currencysymbol" : "currencyname"), typed);
-      LComboBoxGetText(this, ControlOf(symbol ? "currencyname" : "currencysymbol"), other);
-      const char* follow = symbol ? LCurrencyNameForSymbol(typed, other) : LCurrencySymbolForName(typed, other);
+      std::string typed;
+      std::string other;
+      typed = LComboBoxText(this, ControlOf(symbol ? "currencysymbol" : "currencyname"));
+      other = LComboBoxText(this, ControlOf(symbol ? "currencyname" : "currencysymbol"));
+      const char* follow = symbol ? LCurrencyNameForSymbol(typed.c_str(), other.c_str()) : LCurrencySymbolForName(typed.c_str(), other.c_str());
       if (follow) LComboBoxSetText(this, ControlOf(symbol ? "currencyname" : "currencysymbol"), follow);
       return;
     }
@@ -159,8 +161,7 @@ class LRegionalOptionsPage : public LTablePage {
   }
   // The symbol is stored as soon as the page is left, so that pages built later show money in it.
   void OnPageLeave() override {
-    char typed[260] = {};
-    const std::string symbol = LTrimmed(LComboBoxGetText(this, ControlOf("currencysymbol"), typed));
+    const std::string symbol = LTrimmed(LComboBoxText(this, ControlOf("currencysymbol")));
     if (symbol.empty() || symbol == Shown().Get("currencysymbol")) return;
     LSettingValues values;
     values.Set("currencysymbol", symbol);
@@ -366,7 +367,7 @@ class LStatementOptionsPage : public LTablePage {
     KeepHeading();
     for (const char* name : kHeadings) {
       LLongString text;
-      (void)LGetControlTextLong(this, ControlOf(name), &text);
+      LGetControlTextLong(this, ControlOf(name), &text);
       values.Set(name, text.c_str());
     }
     return true;
@@ -391,13 +392,13 @@ class LStatementOptionsPage : public LTablePage {
   void KeepHeading() {
     if (m_shownHeading < 0 || m_shownHeading > 3) return;
     LLongString text;
-    (void)LGetControlTextLong(this, kHeadingText, &text);
+    LGetControlTextLong(this, kHeadingText, &text);
     LSetControlText(this, ControlOf(kHeadings[m_shownHeading]), text.c_str());
   }
   void ShowHeading(int index) {
     m_shownHeading = index;
     LLongString text;
-    if (index >= 0 && index <= 3) (void)LGetControlTextLong(this, ControlOf(kHeadings[index]), &text);
+    if (index >= 0 && index <= 3) LGetControlTextLong(this, ControlOf(kHeadings[index]), &text);
     LSetControlText(this, kHeadingText, text.c_str());
   }
   int m_shownHeading = -1;
@@ -556,18 +557,16 @@ class LTaxRateDialog : public LDialogBase {
   }
   std::string Text(int id) {
     LLongString text;
-    (void)LGetControlTextLong(this, id, &text);
+    LGetControlTextLong(this, id, &text);
     return text.c_str();
   }
   std::string Chosen(int id) {
     const int index = LPullDownGetSelection(this, id);
-    char text[260] = {};
-    return index >= 0 ? LPullDownGetItemText(this, id, index, text) : "";
+    return index >= 0 ? LPullDownItemText(this, id, index) : "";
   }
   void SelectText(int id, const char* text) {
-    char item[260];
     for (int i = 0, n = LPullDownGetCount(this, id); i < n; ++i) {
-      if (strcmp(LPullDownGetItemText(this, id, i, item), text) == 0) return LPullDownSelect(this, id, i);
+      if (LPullDownItemText(this, id, i) == text) return LPullDownSelect(this, id, i);
     }
     LPullDownSelect(this, id, 0);
   }
@@ -714,11 +713,11 @@ class LOtherOptionsPage : public LTablePage {
   }
   void OnCommand(int command, int extraDetail) override {
     if (command == kEmail) {
-      (void)LRunEmailSettingsDlg(this);
+      LRunEmailSettingsDlg(this);
       return;
     }
     if (command == kFax) {
-      (void)LRunFaxSettingsDlg(this);
+      LRunFaxSettingsDlg(this);
       return;
     }
     LTablePage::OnCommand(command, extraDetail);

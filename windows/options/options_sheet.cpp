@@ -348,14 +348,13 @@ void LTablePage::Gather(LSettingValues& values) {
       }
       case LSettingKind::kSecret: {
         LLongString text;
-        (void)LGetControlTextLong(this, m_ids[i], &text);
+        LGetControlTextLong(this, m_ids[i], &text);
         values.Set(field.name, text.IsEmpty() ? m_shown.Get(field.name) : std::string(text.c_str()));
         text.Clear();
         break;
       }
       case LSettingKind::kSuggested: {
-        char text[260] = {};
-        values.Set(field.name, LComboBoxGetText(this, m_ids[i], text));
+        values.Set(field.name, LComboBoxText(this, m_ids[i]));
         break;
       }
       case LSettingKind::kReal: {
@@ -371,7 +370,7 @@ void LTablePage::Gather(LSettingValues& values) {
       }
       default: {
         LLongString text;
-        (void)LGetControlTextLong(this, m_ids[i], &text);
+        LGetControlTextLong(this, m_ids[i], &text);
         std::string value = text.c_str();
         // Edit views may end lines with CR.
         for (char& c : value)

@@ -205,7 +205,7 @@ class LPageStylesOptionsPage : public LOptionsPage {
     LFieldLabel(w, kStylesTemplateLabel, "Select Template:");
     LCreateLayoutPullDown(w, kStylesTemplate);
     LCreateLayoutButton(w, kStylesPreview, "Preview Template");
-    (void)LCreatePaintControl(w, kStylesSample, &page->m_sample, {0, -300, kThumbnailWidth, kThumbnailHeight}, true);
+    LCreatePaintControl(w, kStylesSample, &page->m_sample, {0, -300, kThumbnailWidth, kThumbnailHeight}, true);
     LCreateLayoutStaticText(w, kStylesCustomize, "Customize Template");
     LCreateLayoutTabView(w, kStylesTabs);
     LTabViewAddTabs(w, kStylesTabs, kStylesTabNames);
@@ -245,7 +245,7 @@ class LPageStylesOptionsPage : public LOptionsPage {
     LCreateLayoutStaticText(w, 10070, "Select colors that can be used to style your invoice:");
     for (int i = 0; i < 8; ++i) {
       page->m_swatches[i].SetChangeCallback(&LPageStylesOptionsPage::SwatchChanged, page);
-      (void)LCreatePaintControl(w, kStylesFirstSwatch + i, &page->m_swatches[i], {0, -300, 60, 20});
+      LCreatePaintControl(w, kStylesFirstSwatch + i, &page->m_swatches[i], {0, -300, 60, 20});
     }
     LCreateLayoutCheckBox(w, kStylesShade, "Shade every other line on the items list");
     // The pull-downs with their items and codes.

@@ -49,8 +49,7 @@ class LTextAttributesDialog : public LDialogBase {
   }
 
   bool OnOK() override {
-    char face[260] = {};
-    LComboBoxGetText(this, kLTextAttributesFace, face);
+    std::string face = LComboBoxText(this, kLTextAttributesFace);
     const std::string refusal = LCheckDocumentFontFace(face);
     if (!refusal.empty()) {
       LShowBubbleTip(this, kLTextAttributesFace, refusal.c_str());
@@ -84,7 +83,7 @@ class LTextAttributesDialog : public LDialogBase {
     LCreateLayoutCheckBox(w, kLTextAttributesBold, "Bold");
     LCreateLayoutCheckBox(w, kLTextAttributesItalic, "Italic");
     LFieldLabel(w, kTextAttributesColorLabel, "Color:");
-    (void)LCreatePaintControl(w, kLTextAttributesColor, &dialog->m_well, {0, -300, 146, 34});
+    LCreatePaintControl(w, kLTextAttributesColor, &dialog->m_well, {0, -300, 146, 34});
     LFieldLabel(w, kTextAttributesAlignLabel, "Alignment:");
     LStartRadioGroup(w);
     LCreateLayoutRadioButton(w, kLTextAttributesLeft, "Left");

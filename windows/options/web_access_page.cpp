@@ -50,7 +50,7 @@ class LUserAccountDialog : public LDialogBase {
     LListViewSetColumns(this, kList, kColumns, nullptr);
     LListViewAddCheckboxColumn(this, kList);
     for (const LWebBusiness& business : LListWebBusinesses()) {
-      (void)LListViewAddRow(this, kList, business.name.c_str(), nullptr);
+      LListViewAddRow(this, kList, business.name.c_str(), nullptr);
       m_businesses.push_back(business.name);
     }
     LSetControlPrompt(this, kName, "e.g., User Name");
@@ -162,7 +162,7 @@ class LUserAccountDialog : public LDialogBase {
   }
   std::string Text(int id) {
     LLongString text;
-    (void)LGetControlTextLong(this, id, &text);
+    LGetControlTextLong(this, id, &text);
     std::string out = text.c_str();
     text.Clear();
     return out;
@@ -217,9 +217,8 @@ class LAdvancedRoutingDialog : public LDialogBase {
     switch (command) {
       case kLocalModeChanged: {
         // The local mode's address; the public mode and address go back to what is stored.
-        char caption[260] = {};
         LSetControlText(this, kLocalAddress,
-                        LPullDownGetItemText(this, kLocalMode, LPullDownGetSelection(this, kLocalMode), caption));
+                        LPullDownItemText(this, kLocalMode, LPullDownGetSelection(this, kLocalMode)).c_str());
         ShowStoredPublic();
         return;
       }
@@ -275,8 +274,8 @@ class LAdvancedRoutingDialog : public LDialogBase {
   void OnHelp() override {
     const std::string first = LKnowledgeBaseAddress(10234), second = LKnowledgeBaseAddress(10235);
     if (first.empty()) return LOpenHelpTopic("webaccess");
-    (void)LOpenURL(first.c_str());
-    (void)LOpenURL(second.c_str());
+    LOpenURL(first.c_str());
+    LOpenURL(second.c_str());
   }
 
  private:
@@ -312,7 +311,7 @@ class LAdvancedRoutingDialog : public LDialogBase {
       result = hooks.detectPublicAddress(&quiet, &found);
     }
     if (result == 0 && !found.empty()) return found;
-    if (result != 1) (void)AskWithTwoButtons(m_view, "Could not get Public IP", "IP Detection Failed", "OK", nullptr);
+    if (result != 1) AskWithTwoButtons(m_view, "Could not get Public IP", "IP Detection Failed", "OK", nullptr);
     return address;
   }
 
@@ -347,7 +346,7 @@ class LAdvancedRoutingDialog : public LDialogBase {
   }
   std::string Text(int id) {
     LLongString text;
-    (void)LGetControlTextLong(this, id, &text);
+    LGetControlTextLong(this, id, &text);
     return LTrimmed(text.c_str());
   }
   void ShowStoredPublic() {
@@ -359,9 +358,8 @@ class LAdvancedRoutingDialog : public LDialogBase {
   }
   void ShowStored() {
     LPullDownSelect(this, kLocalMode, atoi(m_shown.Get("localmode").c_str()));
-    char caption[260] = {};
     LSetControlText(this, kLocalAddress,
-                    LPullDownGetItemText(this, kLocalMode, LPullDownGetSelection(this, kLocalMode), caption));
+                    LPullDownItemText(this, kLocalMode, LPullDownGetSelection(this, kLocalMode)).c_str());
     ShowStoredPublic();
   }
   void TestConnection() {
@@ -383,7 +381,7 @@ class LAdvancedRoutingDialog : public LDialogBase {
     LShortString text;
     LFormatShortText(text, result == 0 ? "Test connection to port %u succeeded" : "Test connection to port %u failed",
                      port);
-    (void)AskWithTwoButtons(m_view, text.c_str(), "Quillmere Accounting Software", "Continue", nullptr);
+    AskWithTwoButtons(m_view, text.c_str(), "Quillmere Accounting Software", "Continue", nullptr);
   }
 
   LProfile& m_business;
@@ -410,7 +408,7 @@ class LWebAccessOptionsPage : public LTablePage {
   void OnHelp() override {
     const std::string article = LKnowledgeBaseAddress(10233);
     if (article.empty()) return LTablePage::OnHelp();
-    (void)LOpenURL(article.c_str());
+    LOpenURL(article.c_str());
   }
   void UpdateCommandStates() override {
     const int selected = LListViewGetSelectedCount(this, kList);
@@ -429,10 +427,10 @@ class LWebAccessOptionsPage : public LTablePage {
       case kEdit: {
         const int row = LListViewGetSelectedRow(this, kList);
         if (row < 0) return;
-        char key[260];
-        LUserAccountDialog dialog(LListViewGetItemText(this, kList, row, 0, key));
+        const std::string key = LListViewItemText(this, kList, row, 0);
+        LUserAccountDialog dialog(key);
         dialog.Run(this);
-        FillAccounts(key);
+        FillAccounts(key.c_str());
         return;
       }
       case kRemove: RemoveAccounts(); return;
@@ -453,15 +451,14 @@ class LWebAccessOptionsPage : public LTablePage {
   bool OnOK() override {
     if (!LTablePage::OnOK()) return false;
     for (int row = 0, n = LListViewGetRowCount(this, kList); row < n; ++row) {
-      char key[260];
-      LListViewGetItemText(this, kList, row, 0, key);
+      std::string key = LListViewItemText(this, kList, row, 0);
       LWebAccountFormValues values;
-      if (!LReadWebAccountForm(key, {}, values)) continue;  // deleted meanwhile
+      if (!LReadWebAccountForm(key.c_str(), {}, values)) continue;  // deleted meanwhile
       const bool enabled = LListViewIsRowChecked(this, kList, row);
       if (enabled == values.enabled) continue;
       LShortString table;
       LDataRecord account;
-      if (!LOpenWebAccountsTable(table) || !account.Load(table.c_str(), key)) continue;
+      if (!LOpenWebAccountsTable(table) || !account.Load(table.c_str(), key.c_str())) continue;
       LWebAccountFields fields;
       LReadWebAccount(account, fields);
       LWebAccountInput input;

@@ -36,7 +36,7 @@ class LWizardPageBase : public LWizardPage {
  protected:
   std::string Text(int id) {
     LLongString text;
-    (void)LGetControlTextLong(this, id, &text);
+    LGetControlTextLong(this, id, &text);
     std::string out = text.c_str();
     text.Clear();
     return out;
@@ -117,7 +117,7 @@ class LAccountPage : public LWizardPageBase {
     LListViewSetColumns(this, kWaBusinesses, kColumns, nullptr);
     LListViewAddCheckboxColumn(this, kWaBusinesses);
     for (const LWebBusiness& business : LListWebBusinesses()) {
-      (void)LListViewAddRow(this, kWaBusinesses, business.name.c_str(), nullptr);
+      LListViewAddRow(this, kWaBusinesses, business.name.c_str(), nullptr);
       m_businesses.push_back(business.name);
     }
     if (!m_businesses.empty()) LListViewSetRowChecked(this, kWaBusinesses, 0, true);

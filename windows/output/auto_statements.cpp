@@ -156,7 +156,7 @@ bool LAutoStatementActions::AskAddress(LWindow* owner, LShortString& address, bo
 void LAutoStatementActions::ShowMessage(LWaitHandler*, const char* text, const char* title, const char* button) {
   LMessageBox box(nullptr, text, title);
   LSetMessageBoxText(box.m_firstButton, button);
-  (void)box.Show();
+  box.Show();
 }
 
 bool AutoStatementsDue(LProfile& profile, LTime now) {

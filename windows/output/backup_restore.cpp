@@ -440,13 +440,11 @@ class BackupDlg : public LDialogBase {
   void OnCommand(int command, int extraDetail) override {
     if (command == kSelectFolder || command == kSelectDrive) {
       const int field = command == kSelectFolder ? kNetworkFolder : kDriveFolder;
-      char start[260];
-      LGetControlTextTrimmed(this, field, start);
-      char chosen[260];
-      snprintf(chosen, sizeof chosen, "%s", start);
-      if (LChooseFolder(m_view, chosen, command == kSelectFolder ? "Select Backup Folder" : "Select Backup Drive", true,
-                        nullptr, start)) {
-        LSetControlText(this, field, chosen);
+      const std::string start = LControlTextTrimmed(this, field);
+      std::string chosen = start;
+      if (LChooseFolder(m_view, &chosen, command == kSelectFolder ? "Select Backup Folder" : "Select Backup Drive", true,
+                        nullptr, start.c_str())) {
+        LSetControlText(this, field, chosen.c_str());
       }
       return;
     }
@@ -457,23 +455,22 @@ class BackupDlg : public LDialogBase {
   void OnHelp() override {
     LShortString address;
     LGetSetting("Backup", "HelpAddress", "https://www.quillmere.com/help/backup", &address);
-    (void)LOpenURL(address.c_str());
+    LOpenURL(address.c_str());
   }
 
   bool OnOK() override {
     const bool network = LRadioButtonGetState(this, kNetwork);
-    char folder[260];
-    LGetControlTextTrimmed(this, network ? kNetworkFolder : kDriveFolder, folder);
-    if (!*folder) {
+    std::string folder = LControlTextTrimmed(this, network ? kNetworkFolder : kDriveFolder);
+    if (folder.empty()) {
       LShowBubbleTip(this, network ? kSelectFolder : kSelectDrive,
                      network ? "Please select the folder you want to back up to."
                              : "Please select the drive you want to back up to.");
       return false;
     }
-    (void)LSetCurrentUserSetting("Backup", network ? "NetworkFolder" : "Drive", folder);
+    (void)LSetCurrentUserSetting("Backup", network ? "NetworkFolder" : "Drive", folder.c_str());
     const int option = network ? 0 : 2;
     (void)LSetCurrentUserSetting("Backup", "Option", option == 0 ? "0" : "2");
-    return LBackupToFolder(this, m_source.c_str(), folder, option);
+    return LBackupToFolder(this, m_source.c_str(), folder.c_str(), option);
   }
 
  private:
@@ -530,7 +527,7 @@ void ShowRestoreError(LCocoaView* owner, const std::string& cause) {
   if (!cause.empty()) text += " " + cause;
   LMessageBox box(owner, text.c_str(), "Data Restore Unsuccessful");
   box.m_style = kLAlertCritical;
-  (void)box.Show();
+  box.Show();
 }
 
 }  // namespace
@@ -543,11 +540,10 @@ bool LRestoreFromBackup(LCocoaView* owner, const char* startFolder, bool (*check
                       "Confirm Restore", "Don't restore", "Restore from backup")) {
     return true;
   }
-  char chosen[260];
-  snprintf(chosen, sizeof chosen, "%s", startFolder ? startFolder : "");
+  std::string chosen = startFolder ? startFolder : "";
   for (;;) {
-    if (!LChooseFolder(owner, chosen, "Restore Folder Name", true, nullptr, startFolder)) return true;
-    if (!check || check(chosen)) break;
+    if (!LChooseFolder(owner, &chosen, "Restore Folder Name", true, nullptr, startFolder)) return true;
+    if (!check || check(chosen.c_str())) break;
     LMessageBox box(owner, "Restore failed. Would you like to pick a different folder?", "Error Restoring Data");
     box.m_style = kLAlertWarning;
     LSetMessageBoxText(box.m_firstButton, "Pick Folder");
@@ -565,11 +561,11 @@ bool LRestoreFromBackup(LCocoaView* owner, const char* startFolder, bool (*check
     ShowRestoreError(owner, "The background service could not be stopped, so the data cannot be replaced now.");
     return true;
   }
-  LRestoreTask task(chosen, shared.c_str(), program.c_str());
+  LRestoreTask task(chosen.c_str(), shared.c_str(), program.c_str());
   LRunBackupTask(&task, owner);
   if (task.outcome == LBackupOutcome::kDone) {
     LMessageBox box(owner, "The data was restored successfully.", "Data Restore Success");
-    (void)box.Show();
+    box.Show();
   } else {
     ShowRestoreError(owner, task.outcome == LBackupOutcome::kCancelled ? std::string() : task.error);
   }

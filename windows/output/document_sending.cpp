@@ -49,7 +49,7 @@ bool RefuseEmailWithoutSender(LWindow* owner) {
   if (!owner || !LEmailLacksSenderAddress()) return false;
   if (AskWithTwoButtons(DocumentSendingViewOf(owner), (std::string(kLNoSenderAddressText) + " Open email settings now?").c_str(),
                         "Email Sending Failed", "Open", "Cancel"))
-    (void)LRunEmailSettingsDlg(owner);
+    LRunEmailSettingsDlg(owner);
   return true;
 }
 
@@ -218,7 +218,7 @@ bool EmailByNumber(const LEmailPlan& plan, LProfile& profile, const char* number
     if (owner && !party.name.IsEmpty() && plan.showsInvalidAddress) {
       LMessageBox box(DocumentSendingViewOf(owner), message.c_str(), "Failed to Send Email.");
       box.m_style = kLAlertCritical;
-      (void)box.Show();
+      box.Show();
     }
     if (plan.log) (void)LogInvoiceEmailByNumber(profile, n, false, address.c_str());
     return false;
@@ -260,7 +260,7 @@ bool EmailByNumber(const LEmailPlan& plan, LProfile& profile, const char* number
   if (result == 0) return true;
   message = kSendFailed;
   if (owner && AskWithTwoButtons(DocumentSendingViewOf(owner), "Open email settings now?", "Email Sending Failed", "Open", "Cancel")) {
-    (void)LRunEmailSettingsDlg(owner);
+    LRunEmailSettingsDlg(owner);
   }
   return false;
 }
@@ -308,7 +308,7 @@ bool FaxByNumber(LDocumentOutputKind kind, LProfile& profile, const char* number
   if (result == 0) return true;
   error = kFaxFailed;
   if (owner && AskWithTwoButtons(DocumentSendingViewOf(owner), "Open Fax Settings Now?", "Fax Sending Failed.", "Open", "Cancel")) {
-    (void)LRunFaxSettingsDlg(owner);
+    LRunFaxSettingsDlg(owner);
   }
   return false;
 }
@@ -529,7 +529,7 @@ bool SendCustomerStatement(LProfile& profile, LWindow* owner, int destination, c
       const int result = LRunSendJob(owner, "Sending", StatementEmailOf, &send);
       if (result != 0 && owner &&
           AskWithTwoButtons(DocumentSendingViewOf(owner), "Open email settings now?", "Email Sending Failed", "Open", "Cancel")) {
-        (void)LRunEmailSettingsDlg(owner);
+        LRunEmailSettingsDlg(owner);
       }
       return result == 0;
     }

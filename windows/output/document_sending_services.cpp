@@ -72,13 +72,13 @@ class LDocumentRecurringOutput : public LRecurringOutput {
     LLogInfo(text);
     LMessageBox box(nullptr, text, title);
     LSetMessageBoxText(box.m_firstButton, "Continue");
-    (void)box.Show();
+    box.Show();
   }
   void ShowCriticalMessage(const char* text, const char* title) override {
     LLogErrorFormat("%s: %s", title, text);
     LMessageBox box(nullptr, text, title);
     box.m_style = kLAlertCritical;
-    (void)box.Show();
+    box.Show();
   }
 };
 

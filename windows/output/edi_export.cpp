@@ -599,10 +599,9 @@ class EdiDetailsDlg : public LDialogBase {
         {kAppReceiver, kLEdiApplicationCodeLength, &m_partners->applicationReceiverCode},
     };
     for (const Field& field : fields) {
-      char text[260];
-      LGetControlText(this, field.id, text, sizeof text);
+      std::string text = LControlText(this, field.id);
       bool plain = true;
-      for (const char* p = text; *p; ++p) {
+      for (const char* p = text.c_str(); *p; ++p) {
         const unsigned char u = static_cast<unsigned char>(*p);
         if (u < 0x20 || u > 0x7E || *p == '*' || *p == '~' || *p == '>') plain = false;
       }
@@ -610,7 +609,7 @@ class EdiDetailsDlg : public LDialogBase {
         LShowBubbleTip(this, field.id, "Use letters, digits, blanks and common signs only (not *, ~ or >).");
         return false;
       }
-      if (strlen(text) > field.width) {
+      if (strlen(text.c_str()) > field.width) {
         char tip[128];
         snprintf(tip, sizeof tip, "This code can be at most %u characters long.", field.width);
         LShowBubbleTip(this, field.id, tip);
@@ -663,25 +662,24 @@ void LExportInvoicesToEdi(LCocoaView* owner, LProfile& profile, const std::vecto
   if (numbers.size() < 2) {
     LShortString suggested;
     if (!MakeEdiExportPath(suggested, profile, numbers.front().c_str(), folder.c_str())) return;
-    char path[260];
-    char chosenFolder[260];
-    snprintf(path, sizeof path, "%s", suggested.c_str());
-    snprintf(chosenFolder, sizeof chosenFolder, "%s", folder.c_str());
-    if (!LAskSaveFilePath(owner, path, "Locate Save Folder", chosenFolder, "All Files\0*.*\0\0", "txt")) return;
-    if (!ExportInvoiceToEdi(profile, numbers.front().c_str(), owner, path)) return;
-    (void)LSetCurrentUserSetting("Invoice", "ExportEDIFolder", chosenFolder);
+    std::string path;
+    std::string chosenFolder;
+    path = suggested.c_str();
+    chosenFolder = folder.c_str();
+    if (!LAskSaveFilePath(owner, &path, "Locate Save Folder", &chosenFolder, "All Files\0*.*\0\0", "txt")) return;
+    if (!ExportInvoiceToEdi(profile, numbers.front().c_str(), owner, path.c_str())) return;
+    (void)LSetCurrentUserSetting("Invoice", "ExportEDIFolder", chosenFolder.c_str());
     return;
   }
-  char chosen[260];
-  snprintf(chosen, sizeof chosen, "%s", folder.c_str());
-  if (!LChooseFolder(owner, chosen, "Locate Save Folder", true, nullptr, folder.c_str())) return;
+  std::string chosen = folder.c_str();
+  if (!LChooseFolder(owner, &chosen, "Locate Save Folder", true, nullptr, folder.c_str())) return;
   bool overwriteAll = false;
   bool asked = false;
   std::vector<LEdiExportFile> files;
   for (const std::string& number : numbers) {
     if (number.empty()) break;
     LShortString path;
-    if (!MakeEdiExportPath(path, profile, number.c_str(), chosen)) continue;
+    if (!MakeEdiExportPath(path, profile, number.c_str(), chosen.c_str())) continue;
     if (!overwriteAll && LFileExists(path.c_str())) {
       if (asked) continue;
       asked = true;
@@ -708,5 +706,5 @@ void LExportInvoicesToEdi(LCocoaView* owner, LProfile& profile, const std::vecto
     }
     LShowMessageForView(owner, errors.c_str(), "EDI Export Failed");
   }
-  (void)LSetCurrentUserSetting("Invoice", "ExportEDIFolder", chosen);
+  (void)LSetCurrentUserSetting("Invoice", "ExportEDIFolder", chosen.c_str());
 }

@@ -86,14 +86,13 @@ void LEmailToManyDialog::OnCommand(int command, int extraDetail) {
 void LEmailToManyDialog::OnHelp() { LOpenHelpTopic("emailmulti"); }
 
 bool LEmailToManyDialog::OnOK() {
-  char text[260] = {};
-  LGetControlText(this, kAddress, text, sizeof text);
+  std::string text = LControlText(this, kAddress);
   oneAddressForAll = LRadioButtonGetState(this, kOneAddress);
   customerAddress = LRadioButtonGetState(this, kCustomerAddress);
   promptWhenMissing = LRadioButtonGetState(this, kPrompt);
   skipWhenMissing = LRadioButtonGetState(this, kSkip);
   LShortString trimmed;
-  LTrimmedCopy(text, trimmed);
+  LTrimmedCopy(text.c_str(), trimmed);
   if (oneAddressForAll && !LIsValidEmailList(trimmed.c_str())) {
     LShowBubbleTip(this, kAddress, "Please enter a valid email address.", 2, nullptr);
     return false;

@@ -26,7 +26,7 @@ void ShowListEmailFailure(LWindow* owner, const LShortString& error) {
   if (error.IsEmpty()) return;
   LMessageBox box(owner->m_view, error.c_str(), "Failed to Send Email.");
   box.m_style = kLAlertCritical;
-  (void)box.Show();
+  box.Show();
 }
 
 }  // namespace

@@ -34,19 +34,18 @@ void LSaveListedPdfs(LWindow* owner, LProfile& profile, const LListPdfKind& kind
       (void)LSetCurrentUserSetting(kind.folderSection, "SaveFolder", folder.c_str());
     return;
   }
-  char chosen[260];
-  snprintf(chosen, sizeof chosen, "%s", folder.c_str());
-  if (!LChooseFolder(owner->m_view, chosen, "Locate Save Folder", true, nullptr, folder.c_str())) return;
+  std::string chosen = folder.c_str();
+  if (!LChooseFolder(owner->m_view, &chosen, "Locate Save Folder", true, nullptr, folder.c_str())) return;
   bool asked = false, overwriteAll = false;
   for (const std::string& number : numbers) {
-    if (kind.existsKind && !overwriteAll && DocumentPdfExists(profile, number.c_str(), chosen, kind.existsKind)) {
+    if (kind.existsKind && !overwriteAll && DocumentPdfExists(profile, number.c_str(), chosen.c_str(), kind.existsKind)) {
       if (asked) continue;
       asked = true;
       overwriteAll = ConfirmWithTwoButtons(owner->m_view, kind.overwrite, kind.overwriteTitle, "Overwrite", "Cancel");
       if (!overwriteAll) continue;
     }
     job.number = number.c_str();
-    if (!SaveDocumentPdfToFolder(kind.output, owner, job, title.c_str(), chosen)) break;
+    if (!SaveDocumentPdfToFolder(kind.output, owner, job, title.c_str(), chosen.c_str())) break;
   }
-  (void)LSetCurrentUserSetting(kind.folderSection, "SaveFolder", chosen);
+  (void)LSetCurrentUserSetting(kind.folderSection, "SaveFolder", chosen.c_str());
 }

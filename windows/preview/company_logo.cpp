@@ -19,6 +19,7 @@
 #include "foundation/os/standard_folders.h"
 #include "foundation/store/data_record.h"
 #include "foundation/text/scanning.h"
+#include "foundation/text/unicode.h"
 #include "graphics/bitmap.h"
 #include "graphics/image_decode.h"
 #include "ui/window/file_panels.h"
@@ -89,15 +90,14 @@ bool LSetCompanyLogo(LProfile& profile, const char* path, LShortString& error) {
 bool LChooseCompanyLogo(LWindow* owner, LProfile& profile) {
   LShortString pictures;
   (void)LGetUserFolder(pictures, kLPicturesDirectory, "Pictures");
-  char folder[260] = {};
-  memcpy(folder, pictures.c_str(), std::min<size_t>(pictures.Length(), sizeof folder - 1));
-  char path[260] = {};
-  if (!LShowOpenFileDialog(owner ? owner->m_view : nullptr, path, "Select Company Logo", folder,
+  std::string folder = LUtf8Truncated(pictures.c_str(), 260);
+  std::string path;
+  if (!LShowOpenFileDialog(owner ? owner->m_view : nullptr, &path, "Select Company Logo", &folder,
                            "Image Files\0*.jpeg;*.jpg;*.png\0\0", "jpg", nullptr, nullptr)) {
     return false;
   }
   LShortString error;
-  if (LSetCompanyLogo(profile, path, error)) return true;
+  if (LSetCompanyLogo(profile, path.c_str(), error)) return true;
   LShowErrorBox(owner, error.c_str(), "Set Logo");
   return false;
 }

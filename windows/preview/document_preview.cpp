@@ -96,7 +96,7 @@ int FaxJob(LWaitHandler* wait, void* record) {
 void ShowFailure(LWindow* window, const char* informative, const char* message) {
   LMessageBox box(window->m_view, informative, message);
   box.m_style = kLAlertCritical;
-  (void)box.Show();
+  box.Show();
 }
 
 // The kind whose PDF Save PDF writes for a sales kind name.
@@ -131,7 +131,7 @@ LDocumentPreviewWindow::LDocumentPreviewWindow(const LPreviewDocument& document,
 }
 
 bool LDocumentPreviewWindow::Run(LWindow* owner) {
-  (void)DoModal(owner ? owner->m_view : nullptr, "PrintPreview", 130, 35, 60, 10);
+  DoModal(owner ? owner->m_view : nullptr, "PrintPreview", 130, 35, 60, 10);
   return m_printed;
 }
 
@@ -342,7 +342,7 @@ void LDocumentPreviewWindow::ApplyPayment() {
   }
   if (invoice.IsDraft()) {
     LMessageBox box(m_view, "Payments cannot be applied toward draft invoices.", "Cannot Apply Payment");
-    (void)box.Show();
+    box.Show();
     return;
   }
   const int64_t due = InvoiceAmountDue(*profile, invoice);

@@ -50,7 +50,7 @@ class RecordsLogDlg : public LDialogBase {
     LSetButtonText(this, kLCmdCancel, "Close");
     LEnableControl(this, kLCmdOK, !log.IsEmpty());
     LEnableControl(this, kLRecordsLogSaveAs, !log.IsEmpty());
-    (void)LFocusControl(this, kLCmdCancel);
+    LFocusControl(this, kLCmdCancel);
   }
   // Print leaves the dialog open; only Close ends it.
   bool OnOK() override {
@@ -71,14 +71,14 @@ class RecordsLogDlg : public LDialogBase {
  private:
   void SaveAs() {
     LLongString text;
-    (void)LGetControlTextLong(this, kLRecordsLogText, &text);
+    LGetControlTextLong(this, kLRecordsLogText, &text);
     if (text.IsEmpty()) return;
-    char path[260] = "*.log";
-    char folder[260] = {};
+    std::string path = "*.log";
+    std::string folder;
     LShortString documents;
-    if (LGetUserFolder(documents, kLDocumentDirectory, "Documents")) snprintf(folder, sizeof folder, "%s", documents.c_str());
-    if (!LAskSaveFilePath(m_view, path, "Save to Log file", folder, "Log File\0*.log\0\0", "log")) return;
-    (void)WriteTextFileLocked(path, text.c_str(), text.Length(), 500);
+    if (LGetUserFolder(documents, kLDocumentDirectory, "Documents")) folder = documents.c_str();
+    if (!LAskSaveFilePath(m_view, &path, "Save to Log file", &folder, "Log File\0*.log\0\0", "log")) return;
+    (void)WriteTextFileLocked(path.c_str(), text.c_str(), text.Length(), 500);
   }
 
   LProfile& m_business;

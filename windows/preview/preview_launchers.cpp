@@ -187,8 +187,8 @@ bool ShowCustomReportPrintPreview(LWindow* owner, const LCustomReportJob& job, b
 
 void ShowCustomerEnvelopePrintPreview(LWindow* customerList, LProfile& profile) {
   if (!customerList || LListViewGetSelectedCount(customerList, 101) != 1) return;
-  char text[260] = {};
-  if (!LListViewGetSelectedText(customerList, 101, text) || !*text) return;
+  const std::string text = LListViewSelectedText(customerList, 101);
+  if (text.empty()) return;
   LEnvelopeJob job;
   job.business = &profile;
   job.customer = text;

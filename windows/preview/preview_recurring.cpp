@@ -100,7 +100,7 @@ void LDocumentPreviewWindow::SetInvoiceAsRecurring() {
     LShortString date;
     if (FindInvoiceByNumber(profile, &stored, previewed)) stored.GetString("Date", "", date);
     stored.Reset();
-    if (!EditRecurringInvoiceSchedule(*profile, previewed, this, date.c_str())) return;
+    if (!EditRecurringSchedule(*profile, LDocumentKind::kInvoice, previewed, this, date.c_str())) return;
     templateNumber = previewed;
   } else {
     LInvoiceRecord source;
@@ -138,7 +138,7 @@ void LDocumentPreviewWindow::SetInvoiceAsRecurring() {
       stored.Bind(recurring, templateNumber.c_str());
       stored.CopyFields(copy);
       stored.SetString("JournalTxnRef", reference.c_str());
-      ApplyRecurringInvoiceOptions(*profile, stored);
+      ApplyRecurringOptions(*profile, stored);
       LWriteRecurringScheduleForm(*profile, form, stored);
       stored.SetDraft(false);
       bool totalled = true;
@@ -186,7 +186,7 @@ void LDocumentPreviewWindow::SetOrderAsRecurring() {
     LShortString date;
     if (FindOrderByNumber(profile, &stored, previewed)) stored.GetString("Date", "", date);
     stored.Reset();
-    if (!EditRecurringOrderSchedule(*profile, previewed, this, date.c_str())) return;
+    if (!EditRecurringSchedule(*profile, LDocumentKind::kOrder, previewed, this, date.c_str())) return;
   } else {
     LOrderRecord source;
     if (!FindOrderByNumber(profile, &source, previewed)) {

@@ -117,7 +117,7 @@ LRecurringListWindow::LRecurringListWindow(LProfile& profile, bool orders)
 LRecurringListWindow::~LRecurringListWindow() = default;
 
 void LRecurringListWindow::Run(LWindow* owner) {
-  (void)DoModal(owner ? owner->m_view : nullptr, m_orders ? "RecurringOrderList" : "RecurringList", 120, 30, 119, 15);
+  DoModal(owner ? owner->m_view : nullptr, m_orders ? "RecurringOrderList" : "RecurringList", 120, 30, 119, 15);
 }
 
 void LRecurringListWindow::OnCreate() {
@@ -175,7 +175,7 @@ void LRecurringListWindow::FillList() {
     const bool refreshed = figures.GetBool(kRecurUpdatePrices, false);
     if (refreshed) {
       if (!loaded.Load(table->Folder(), number.c_str())) return;
-      if (m_orders ? UpdateRecurringOrderPrices(m_business, order) : UpdateRecurringInvoicePrices(m_business, invoice)) {
+      if (m_orders ? UpdateRecurringPrices(m_business, order) : UpdateRecurringPrices(m_business, invoice)) {
         bool saved = true;
         if (m_orders) {
           (void)CalculateOrderTotals(m_business, order);
@@ -261,8 +261,7 @@ void LRecurringListWindow::PopUpMenu() {
 void LRecurringListWindow::SelectedNumber(LShortString& number) {
   number.Clear();
   if (LListViewGetSelectedCount(this, kLRecurringListControl) != 1) return;
-  char text[260] = {};
-  if (LListViewGetSelectedText(this, kLRecurringListControl, text)) number = text;
+  number = LListViewSelectedText(this, kLRecurringListControl).c_str();
 }
 
 void LRecurringListWindow::OnCommand(int command, int extraDetail) {
@@ -363,8 +362,8 @@ void LRecurringListWindow::EditSchedule() {
   LShortString number;
   SelectedNumber(number);
   if (number.IsEmpty()) return;
-  const bool saved = m_orders ? EditRecurringOrderSchedule(m_business, number.c_str(), this, nullptr)
-                              : EditRecurringInvoiceSchedule(m_business, number.c_str(), this, nullptr);
+  const bool saved = EditRecurringSchedule(m_business, m_orders ? LDocumentKind::kOrder : LDocumentKind::kInvoice,
+                                           number.c_str(), this, nullptr);
   if (saved) FillList();
 }
 
@@ -389,23 +388,20 @@ void LRecurringListWindow::Find(bool next) {
   const char* noun = m_orders ? "Order" : "Invoice";
   LLongString message;
   if (!next || !m_search[0]) {
-    char typed[260];
-    snprintf(typed, sizeof typed, "%s", m_search);
+    std::string typed = m_search;
     LLongString title;
     title.AppendFormat("Find Recurring %s", noun);
-    if (!LPromptForText(typed, title.c_str(), m_view, "Enter the search term here:", nullptr, nullptr, "OK")) return;
-    const char* from = typed;
-    while (*from == ' ' || *from == '\t') ++from;
-    snprintf(m_search, sizeof m_search, "%s", from);
-    for (size_t n = strlen(m_search); n > 0 && (m_search[n - 1] == ' ' || m_search[n - 1] == '\t'); --n) m_search[n - 1] = 0;
-    if (FindListRowByText(this, kLRecurringListControl, kFindColumns, m_search, 0, &m_continueRow)) return;
-    message.AppendFormat("No matching '%s' could be found.", m_search);
+    if (!LPromptForText(&typed, title.c_str(), m_view, "Enter the search term here:", nullptr, nullptr, "OK")) return;
+    const size_t first = typed.find_first_not_of(" \t");
+    m_search = first == std::string::npos ? "" : typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+    if (FindListRowByText(this, kLRecurringListControl, kFindColumns, m_search.c_str(), 0, &m_continueRow)) return;
+    message.AppendFormat("No matching '%s' could be found.", m_search.c_str());
     LLongString caption;
     caption.AppendFormat("No Recurring %s Found", noun);
     LShowInfoMessage(this, message.c_str(), caption.c_str());
     return;
   }
-  if (FindListRowByText(this, kLRecurringListControl, kFindNextColumns, m_search, m_continueRow, &m_continueRow)) return;
+  if (FindListRowByText(this, kLRecurringListControl, kFindNextColumns, m_search.c_str(), m_continueRow, &m_continueRow)) return;
   message.AppendFormat(m_orders ? "No more recurring orders matching '%s' could be found."
                                 : "No more recurring invoices matching '%s' could be found.",
                        m_search);
@@ -484,12 +480,7 @@ void LRecurringListWindow::ShowLog() {
   (void)ShowInvoiceRecordsLog(this, m_business, m_business.m_recurringInvoices->Folder(), number.c_str());
 }
 
-void ShowRecurringInvoiceList(LProfile& profile, LWindow* owner) {
-  LRecurringListWindow window(profile, false);
-  window.Run(owner);
-}
-
-void ShowRecurringOrderList(LProfile& profile, LWindow* owner) {
-  LRecurringListWindow window(profile, true);
+void ShowRecurringList(LProfile& profile, LDocumentKind kind, LWindow* owner) {
+  LRecurringListWindow window(profile, kind == LDocumentKind::kOrder);
   window.Run(owner);
 }

@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include "business/records/document_kinds.h"
 #include "foundation/formats/amount_sorter.h"
 #include "foundation/text/string.h"
 #include "ui/window/tool_window.h"
@@ -59,7 +60,7 @@ class LRecurringListWindow : public LToolbarWindow {
   LProfile& m_business;
   bool m_orders;
   LAmountListViewSorter m_sorter;
-  char m_search[260] = {};
+  std::string m_search;
   int m_continueRow = 0;
 };
 
@@ -73,5 +74,5 @@ struct LRecurringDocumentWindows {
 };
 void LSetRecurringDocumentWindows(const LRecurringDocumentWindows& windows);
 
-void ShowRecurringInvoiceList(LProfile& profile, LWindow* owner);
-void ShowRecurringOrderList(LProfile& profile, LWindow* owner);
+// The list of the recurring templates of kind (LDocumentKind::kInvoice or kOrder), modal over owner.
+void ShowRecurringList(LProfile& profile, LDocumentKind kind, LWindow* owner);

@@ -101,12 +101,12 @@ void LReadRecurringScheduleForm(const LDataRecord& stored, const char* startDate
 void LWriteRecurringScheduleForm(const LProfile& profile, const LRecurringScheduleForm& form,
                                  LInvoiceRecord& schedule) {
   WriteCommonFields(form, schedule);
-  (void)UpdateRecurringInvoicePrices(profile, schedule);
+  (void)UpdateRecurringPrices(profile, schedule);
 }
 
 void LWriteRecurringScheduleForm(const LProfile& profile, const LRecurringScheduleForm& form, LOrderRecord& schedule) {
   WriteCommonFields(form, schedule);
-  (void)UpdateRecurringOrderPrices(profile, schedule);
+  (void)UpdateRecurringPrices(profile, schedule);
 }
 
 void LRecurringScheduleDialog::Layout(LWindow* w, int, int, bool) {
@@ -172,12 +172,9 @@ bool LRecurringScheduleDialog::Run(LWindow* owner) {
   return DoModal(owner ? owner->m_view : nullptr, t);
 }
 
-bool EditRecurringInvoiceSchedule(LProfile& profile, const char* number, LWindow* owner, const char* startDate) {
-  return EditStored<LInvoiceRecord>(profile, profile.m_recurringInvoices.get(), LDocumentKind::kInvoice,
-                                    number, owner, startDate);
-}
-
-bool EditRecurringOrderSchedule(LProfile& profile, const char* number, LWindow* owner, const char* startDate) {
-  return EditStored<LOrderRecord>(profile, profile.m_recurringOrders.get(), LDocumentKind::kOrder, number,
-                                  owner, startDate);
+bool EditRecurringSchedule(LProfile& profile, LDocumentKind kind, const char* number, LWindow* owner,
+                           const char* startDate) {
+  if (kind == LDocumentKind::kOrder)
+    return EditStored<LOrderRecord>(profile, profile.m_recurringOrders.get(), kind, number, owner, startDate);
+  return EditStored<LInvoiceRecord>(profile, profile.m_recurringInvoices.get(), kind, number, owner, startDate);
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "business/documents/recurring_schedules.h"
+#include "business/records/document_kinds.h"
 #include "foundation/text/string.h"
 #include "ui/window/window.h"
 
@@ -55,9 +56,9 @@ class LRecurringScheduleDialog : public LDialogBase {
   LRecurringScheduleForm* m_form;
 };
 
-// The dialog over the stored template number of InvoicesRecurring or OrdersRecurring, with
-// startDate (may be null) as the start offered; on Save the template is written under its run
-// lock. False when cancelled, when number names no template, or when the template could not be
-// saved (told in a message box).
-bool EditRecurringInvoiceSchedule(LProfile& profile, const char* number, LWindow* owner, const char* startDate);
-bool EditRecurringOrderSchedule(LProfile& profile, const char* number, LWindow* owner, const char* startDate);
+// The dialog over the stored template number of kind's recurring table (InvoicesRecurring for
+// LDocumentKind::kInvoice, OrdersRecurring for kOrder), with startDate (may be null) as the start
+// offered; on Save the template is written under its run lock. False when cancelled, when number
+// names no template, or when the template could not be saved (told in a message box).
+bool EditRecurringSchedule(LProfile& profile, LDocumentKind kind, const char* number, LWindow* owner,
+                           const char* startDate);

@@ -79,7 +79,7 @@ bool Send(LWindow* owner, const LReportPrintJob& job, bool email, const LReportO
   if (LRunSendJob(owner, email ? "Sending" : "Faxing", email ? EmailReportOf : FaxReportOf, &send) == 0) return true;
   if (email && AskWithTwoButtons(owner ? owner->m_view : nullptr, "Open email settings now?", "Email Sending Failed",
                                  "Open", "Cancel"))
-    (void)LRunEmailSettingsDlg(owner);
+    LRunEmailSettingsDlg(owner);
   return false;
 }
 
@@ -89,25 +89,26 @@ bool SaveFile(LWindow* owner, const LReportPrintJob& job, bool pdf, const LRepor
   LShortString folder;
   if (pdf) (void)LGetSetting("Settings", "SavePDFFolder", "", &folder);
   if (folder.IsEmpty()) (void)LGetUserFolder(folder, kLDocumentDirectory, "Documents");
-  char path[260] = {}, chosen[260];
+  std::string path;
+  std::string chosen;
   if (texts.proposeFileName) {
     LShortString name;
     LReportFileName(*job.business, texts.title, !pdf, name);
-    snprintf(path, sizeof path, "%s", name.c_str());
+    path = name.c_str();
   }
-  snprintf(chosen, sizeof chosen, "%s", folder.c_str());
+  chosen = folder.c_str();
   static constexpr char kPdfFilter[] = "PDF File\0*.pdf\0\0";
   static constexpr char kCsvFilter[] = "CSV File\0*.csv\0\0";
-  if (!LAskSaveFilePath(owner ? owner->m_view : nullptr, path, pdf ? "Save As PDF" : "Save to CSV", chosen,
+  if (!LAskSaveFilePath(owner ? owner->m_view : nullptr, &path, pdf ? "Save As PDF" : "Save to CSV", &chosen,
                         pdf ? kPdfFilter : kCsvFilter, pdf ? "pdf" : "csv"))
     return false;
-  if (pdf && chosen[0]) (void)LSetCurrentUserSetting("Settings", "SavePDFFolder", chosen);
-  if (LIsFileLocked(path)) {
+  if (pdf && chosen[0]) (void)LSetCurrentUserSetting("Settings", "SavePDFFolder", chosen.c_str());
+  if (LIsFileLocked(path.c_str())) {
     LShowInfoMessage(owner, "The document is in use by another application and cannot be accessed",
                      pdf ? "Save to PDF" : "Save to CSV");
     return false;
   }
-  const bool written = pdf ? WriteReportPdfFile(job, path) : job.report->WriteCsvFile(path);
+  const bool written = pdf ? WriteReportPdfFile(job, path.c_str()) : job.report->WriteCsvFile(path.c_str());
   if (!written) LShowErrorMessage(owner, "The file could not be written. Check that its folder can be written.");
   return written;
 }

@@ -180,9 +180,10 @@ void LBillEntryWindow::OnCreate() {
   LCreateStaticText(this, B::kTotals, "", none);
   LCreateButton(this, B::kAdd, "Add", none);
   LCreateButton(this, B::kRemove, "Remove", none);
+  // Cancel before Record, in the order Tab takes them and as they stand.
+  LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
   LCreateButton(this, kLCmdOK, "Record", {}, 0, 0, 10, 21, true);
   LSetDefaultButton(this, kLCmdOK);
-  LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
   LCreateHelpButton(this, 0, 0);
   static const LToolTipRow kTips[] = {
       {B::kDate, "Enter the date of the accounts payable."},
@@ -250,7 +251,18 @@ void LBillEntryWindow::OnResize(int width, int height) {
   if (width < LLayoutCharWidths(this, 40) || height < LLayoutCharHeights(this, 30)) return;
   const int m = LLayoutCharWidths(this, 1.75f), line = LLayoutCharHeights(this, 1.23f);
   const int g = LLayoutCharHeights(this, 0.4f), s = LLayoutCharWidths(this, 1);
-  LAccountLinesForm form(this, m, m, width / 2 - m, width / 2, width - m - width / 2, line, g);
+  // The captions' column as wide as its longest caption, the fields beside it, as in the other
+  // entry windows; the fields no wider than fifty characters.
+  int labelWidth = 0;
+  for (int label : {int(B::kDateLabel), int(B::kDueDateLabel), int(B::kSupplierLabel), int(B::kAddressLabel),
+                    int(B::kPayableLabel), int(B::kBalanceLabel), int(B::kAmountLabel), int(B::kReferenceLabel),
+                    int(B::kMemoLabel)}) {
+    char text[260] = {};
+    LGetStaticText(this, label, text);
+    labelWidth = std::max(labelWidth, LMeasureLabelText(this, text) + 2 * s);
+  }
+  const int fieldLeft = m + labelWidth, fieldWidth = std::min(width - m - fieldLeft, LLayoutCharWidths(this, 50));
+  LAccountLinesForm form(this, m, m, labelWidth, fieldLeft, fieldWidth, line, g);
   form.Row(B::kDateLabel, B::kDate, 1);
   form.Row(B::kDueDateLabel, B::kDueDate, 1);
   form.NameRow(B::kSupplierLabel, B::kSupplier, B::kSupplierList, B::kEditSupplier, LLayoutCharWidths(this, 5), s);
@@ -272,8 +284,8 @@ void LBillEntryWindow::OnResize(int width, int height) {
   LSetControlRect(this, B::kAdd, {m, buttonsTop, cancelWidth, line});
   LSetControlRect(this, B::kRemove, {m + cancelWidth + s, buttonsTop, cancelWidth, line});
   LSetControlRect(this, kLCmdHelp, {width - m - line, buttonsTop, line, line});
-  LSetControlRect(this, kLCmdCancel, {width - m - line - s - cancelWidth, buttonsTop, cancelWidth, line});
-  LSetControlRect(this, kLCmdOK, {width - m - line - 2 * s - 2 * cancelWidth, buttonsTop, cancelWidth, line});
+  LSetControlRect(this, kLCmdOK, {width - m - line - s - cancelWidth, buttonsTop, cancelWidth, line});
+  LSetControlRect(this, kLCmdCancel, {width - m - line - 2 * s - 2 * cancelWidth, buttonsTop, cancelWidth, line});
 }
 
 void LBillEntryWindow::FillPayableAccounts(const char* select) {

@@ -136,6 +136,7 @@ struct BillListShownRow {
   int64_t amount = 0;
   int64_t owed = 0;
   int status = 0;
+  std::string dueDate;  // worked out from the date and terms of a bill saved without a DueDate
 };
 
 // The rows of a list, handed to it by number: a book of thousands of bills makes the texts of the
@@ -153,6 +154,10 @@ class BillListRowTexts : public LListRowSource {
     text.clear();
     if (row >= rows.size() || column < 0) return;
     const BillListShownRow& r = rows[row];
+    if (!m_payments && column == BillListIds::kColDueDate && !r.dueDate.empty()) {
+      text = r.dueDate;
+      return;
+    }
     if (column < 6) {
       const char* field = (m_payments ? kPaymentTextFields : kBillTextFields)[column];
       if (!field) {
@@ -292,9 +297,25 @@ void LBillListWindow::FillRows() {
       paid = applied.PaidTo(field.c_str(), entry->key.c_str());
     }
     dueDate = LRecordTextValue(written[kFillDueDate], found[kFillDueDate], decoded);
-    auto due = dueTimes.find(dueDate.c_str());
-    if (due == dueTimes.end()) due = dueTimes.emplace(dueDate.c_str(), LBillDueTime(dueDate.c_str())).first;
-    row.status = LBillPaymentStatusOf(total, paid, due->second, now);
+    LTime dueTime = 0;
+    if (dueDate.IsEmpty()) {
+      // Saved without a due date (rare: an older version's or another program's bill): it falls
+      // due by the bill's date and terms, as the bill's status and the payment window read it.
+      LDataRecord bill;
+      LShortString dated;
+      if (bill.Load(folder.c_str(), entry->key.c_str())) bill.GetString("Date", "", dated);
+      if (!dated.IsEmpty()) {
+        dueTime = GetBillDueDate(bill, now);
+        LShortString shownDue;
+        LFormatDate(dueTime, shownDue);
+        row.dueDate = shownDue.c_str();
+      }
+    } else {
+      auto due = dueTimes.find(dueDate.c_str());
+      if (due == dueTimes.end()) due = dueTimes.emplace(dueDate.c_str(), LBillDueTime(dueDate.c_str())).first;
+      dueTime = due->second;
+    }
+    row.status = LBillPaymentStatusOf(total, paid, dueTime, now);
     if (m_listKind == LBillListKind::kUnpaidBills && row.status == 1) continue;
     // A draft owes nothing yet; IsDraft is read as a flag: its number not 0.
     const bool draft = LRecordValueInt(LRecordTextValue(written[kFillIsDraft], found[kFillIsDraft], decoded), 0) != 0;

@@ -139,7 +139,7 @@ void LBillPaymentDlg::OnCreate() {
   LCompanyDetails company;
   LReadCompanyDetails(m_profile, company);
   for (LCsvFieldTokenizer t(company.paymentMethods.c_str()); !t.AtEnd(); t.Next())
-    (void)LPullDownAddItem(this, P::kMethod, t.Field());
+    LPullDownAddItem(this, P::kMethod, t.Field());
   FillSuppliers();
   LFillCashAccountPullDown(this, P::kAccount, m_profile);
 
@@ -175,8 +175,7 @@ void LBillPaymentDlg::OnCreate() {
     m_profile.FormatMoney(0, shown.amount);
     const int index = LGetSettingInt("BillPayments", "LastOption", 0);
     if (index >= 0 && index < LPullDownGetCount(this, P::kMethod)) {
-      char method[260] = {};
-      LPullDownGetItemText(this, P::kMethod, index, method);
+      std::string method = LPullDownItemText(this, P::kMethod, index);
       shown.method = method;
     }
     LLastCashAccounts last;
@@ -231,21 +230,21 @@ void LBillPaymentDlg::OnCreate() {
 void LBillPaymentDlg::OnHelp() { LOpenHelpTopic("billpayment"); }
 
 void LBillPaymentDlg::FillSuppliers() {
-  char selected[260] = {};
-  if (LPullDownGetSelection(this, P::kSupplier) >= 0) LPullDownGetSelectedText(this, P::kSupplier, selected);
+  std::string selected;
+  if (LPullDownGetSelection(this, P::kSupplier) >= 0) selected = LPullDownSelectedText(this, P::kSupplier);
   LPullDownDeleteAll(this, P::kSupplier);
   std::vector<std::string> names;
   for (const auto kept = ListSupplierSummaries(m_profile); const LSupplierSummary& s : *kept) names.push_back(s.name);
   std::stable_sort(names.begin(), names.end(),
                    [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-  for (const std::string& name : names) (void)LPullDownAddItem(this, P::kSupplier, name.c_str());
-  if (selected[0]) LPullDownSelectText(this, P::kSupplier, selected);
+  for (const std::string& name : names) LPullDownAddItem(this, P::kSupplier, name.c_str());
+  if (selected[0]) LPullDownSelectText(this, P::kSupplier, selected.c_str());
 }
 
 bool LBillPaymentDlg::IsCheque() {
-  char method[260] = {};
-  if (LPullDownGetSelection(this, P::kMethod) >= 0) LPullDownGetSelectedText(this, P::kMethod, method);
-  return strcasecmp(method, "Check") == 0 || strcasecmp(method, "Cheque") == 0;
+  std::string method;
+  if (LPullDownGetSelection(this, P::kMethod) >= 0) method = LPullDownSelectedText(this, P::kMethod);
+  return strcasecmp(method.c_str(), "Check") == 0 || strcasecmp(method.c_str(), "Cheque") == 0;
 }
 
 void LBillPaymentDlg::ShowNextCheque() {
@@ -277,21 +276,20 @@ void LBillPaymentDlg::SetAmount(int64_t amount) {
 void LBillPaymentDlg::OnSupplierChanged() {
   m_shares.clear();
   m_presetBills.Clear();
-  char name[260] = {};
-  if (LPullDownGetSelection(this, P::kSupplier) >= 0) LPullDownGetSelectedText(this, P::kSupplier, name);
+  std::string name;
+  if (LPullDownGetSelection(this, P::kSupplier) >= 0) name = LPullDownSelectedText(this, P::kSupplier);
   LShortString key;
   LDataRecord supplier;
-  if (name[0] && FindSupplierKey(m_profile, name, key) && m_profile.m_suppliers &&
+  if (name[0] && FindSupplierKey(m_profile, name.c_str(), key) && m_profile.m_suppliers &&
       supplier.Load(m_profile.m_suppliers->Folder(), key.c_str())) {
     SetAmount(supplier.GetInt64("Balance", 0));
     supplier.Reset();
   }
   RefreshBills();
   // One bill: its memo and reference are the payment's, unless some were typed.
-  char reference[260] = {};
-  LGetControlTextTrimmed(this, P::kReference, reference);
+  std::string reference = LControlTextTrimmed(this, P::kReference);
   LLongString memo;
-  (void)LGetControlTextLong(this, P::kMemo, &memo);
+  LGetControlTextLong(this, P::kMemo, &memo);
   if (!reference[0] && memo.IsEmpty() && m_preview.rows.size() == 1) {
     LBillRecord bill;
     if (FindBill(m_profile, bill, m_preview.rows[0].bill.c_str())) {
@@ -334,7 +332,7 @@ void LBillPaymentDlg::RefreshBills() {
     m_profile.FormatMoney(row.due, owed);
     m_profile.FormatMoney(row.applied, applied);
     const auto& day = dates[row.bill.c_str()];
-    (void)LListViewAddRow(this, P::kBills, row.bill.c_str(), day.first.c_str(), day.second.c_str(), total.c_str(),
+    LListViewAddRow(this, P::kBills, row.bill.c_str(), day.first.c_str(), day.second.c_str(), total.c_str(),
                           owed.c_str(), applied.c_str(), nullptr);
   }
   LShortString unapplied;
@@ -343,17 +341,15 @@ void LBillPaymentDlg::RefreshBills() {
 }
 
 std::string LBillPaymentDlg::RowBill(int row) {
-  char text[260] = {};
   if (row < 0 || row >= LListViewGetRowCount(this, P::kBills)) return "";
-  return LListViewGetItemText(this, P::kBills, row, P::kColBill, text);
+  return LListViewItemText(this, P::kBills, row, P::kColBill);
 }
 
 void LBillPaymentDlg::OnAmountEdited() {
-  char text[260] = {};
-  LGetControlTextTrimmed(this, P::kAmount, text);
+  std::string text = LControlTextTrimmed(this, P::kAmount);
   if (m_amountOnFocus == text) return;
   int64_t amount = 0;
-  if (LParseTypedAmount(m_profile, text, &amount)) SetAmount(amount);
+  if (LParseTypedAmount(m_profile, text.c_str(), &amount)) SetAmount(amount);
   else m_amountOnFocus = text;
   RefreshBills();
 }
@@ -362,9 +358,8 @@ bool LBillPaymentDlg::ApplyToBill(int row, const char* text) {
   const std::string bill = RowBill(row);
   if (bill.empty()) return false;
   int64_t amount = 0, paid = 0;
-  char typed[260] = {};
-  LGetControlTextTrimmed(this, P::kAmount, typed);
-  (void)LParseTypedAmount(m_profile, typed, &paid);
+  std::string typed = LControlTextTrimmed(this, P::kAmount);
+  (void)LParseTypedAmount(m_profile, typed.c_str(), &paid);
   if (!LParseTypedAmount(m_profile, text, &amount) || amount < 0) {
     LShowErrorBox(this, "You cannot apply a negative bill payment to a bill.", "Invalid Amount");
     return false;
@@ -399,25 +394,23 @@ bool LBillPaymentDlg::ApplyToBill(int row, const char* text) {
 void LBillPaymentDlg::ApplyToSelectedBill() {
   const int row = LListViewGetSelectedRow(this, P::kBills);
   if (row < 0) return;
-  char text[260] = {};
-  LListViewGetItemText(this, P::kBills, row, P::kColApplied, text);
+  std::string text = LListViewItemText(this, P::kBills, row, P::kColApplied);
   if (const LBillAllocationEditor& editor = AllocationEditor()) {
     // The Edit payment allocation dialog over the row's bill.
     std::vector<std::string> cells;
     for (int column : {P::kColBill, P::kColDate, P::kColDueDate, P::kColTotal, P::kColDue}) {
-      char cell[260] = {};
-      cells.emplace_back(LListViewGetItemText(this, P::kBills, row, column, cell));
+      cells.emplace_back(LListViewItemText(this, P::kBills, row, column));
     }
     int64_t applied = 0;
-    (void)LParseTypedAmount(m_profile, text, &applied);
+    (void)LParseTypedAmount(m_profile, text.c_str(), &applied);
     if (!editor(this, m_profile, cells, applied)) return;
     LShortString typed;
     m_profile.FormatMoney(applied, typed);
     (void)ApplyToBill(row, typed.c_str());
     return;
   }
-  if (!LPromptForText(text, "Edit Bill", m_view, "Applied:", "billpayment", nullptr, "Save")) return;
-  (void)ApplyToBill(row, text);
+  if (!LPromptForText(&text, "Edit Bill", m_view, "Applied:", "billpayment", nullptr, "Save")) return;
+  (void)ApplyToBill(row, text.c_str());
 }
 
 void LBillPaymentDlg::PickSupplier() {
@@ -430,12 +423,12 @@ void LBillPaymentDlg::PickSupplier() {
 }
 
 void LBillPaymentDlg::EditSupplier() {
-  char name[260] = {};
+  std::string name;
   if (LPullDownGetSelection(this, P::kSupplier) < 0) return;
-  LPullDownGetSelectedText(this, P::kSupplier, name);
+  name = LPullDownSelectedText(this, P::kSupplier);
   LShortString key, saved;
-  if (!FindSupplierKey(m_profile, name, key) || !ShowSupplierSheet(this, m_profile, key, &saved)) return;
-  if (strcasecmp(saved.c_str(), name) == 0) return;
+  if (!FindSupplierKey(m_profile, name.c_str(), key) || !ShowSupplierSheet(this, m_profile, key, &saved)) return;
+  if (strcasecmp(saved.c_str(), name.c_str()) == 0) return;
   FillSuppliers();
   LPullDownSelectText(this, P::kSupplier, saved.c_str());
   OnSupplierChanged();
@@ -463,8 +456,7 @@ void LBillPaymentDlg::OnCommand(int command, int extraDetail) {
     case P::kCmdRecordMenu: ShowRecordMenu(); break;
     case P::kCmdAmountEdited: OnAmountEdited(); break;
     case P::kCmdAmountEntered: {
-      char text[260] = {};
-      m_amountOnFocus = LGetControlTextTrimmed(this, P::kAmount, text);
+      m_amountOnFocus = LControlTextTrimmed(this, P::kAmount);
       break;
     }
     case P::kCmdSupplierChanged: OnSupplierChanged(); break;

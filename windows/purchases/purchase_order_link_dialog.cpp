@@ -32,7 +32,7 @@ void POrderLinkDialog::OnCreate() {
   const LPixelRect none;
   LCreateStaticText(this, kNumberLabel, "Order Number:", none);
   LCreatePullDown(this, kNumber, none);
-  for (const std::string& number : m_numbers) (void)LPullDownAddItem(this, kNumber, number.c_str());
+  for (const std::string& number : m_numbers) LPullDownAddItem(this, kNumber, number.c_str());
   LPullDownSetChangeCommand(this, kNumber, kCmdOrderChosen);
   LDataRecord options;
   (void)LReadMiscRecord(m_profile, kMiscOptions, options);
@@ -121,8 +121,7 @@ void POrderLinkDialog::OnResize(int width, int height) {
   const double s = GetBackingScaleFactor();
   auto px = [s](double points) { return static_cast<int>(points * s + 0.5); };
   const int m = px(14), field = px(22), gap = px(8), button = px(24);
-  char text[260];
-  const int label = LMeasureLabelText(this, LGetStaticText(this, kNumberLabel, text)) + px(8);
+  const int label = LMeasureLabelText(this, LStaticText(this, kNumberLabel).c_str()) + px(8);
   LSetControlRect(this, kNumberLabel, {m, m + px(3), label, field});
   LSetControlRect(this, kNumber, {m + label, m, std::max(px(120), w / 4), field});
   const int buttonsTop = h - m - button;

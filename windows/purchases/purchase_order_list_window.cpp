@@ -157,7 +157,7 @@ void LPurchaseOrderListWindow::CreateMoreControls() {
   if (m_checkBoxMode) {
     // The bill's supplier alone, its open recorded orders.
     LPullDownDeleteAll(this, PurchaseOrderListIds::kSupplier);
-    (void)LPullDownAddItem(this, PurchaseOrderListIds::kSupplier, m_presetSupplier.c_str());
+    LPullDownAddItem(this, PurchaseOrderListIds::kSupplier, m_presetSupplier.c_str());
     LPullDownSelect(this, PurchaseOrderListIds::kSupplier, 0);
     LEnableControl(this, PurchaseOrderListIds::kSupplier, false);
     LPullDownSelect(this, PurchaseOrderListIds::kStatus, 1);
@@ -209,7 +209,7 @@ void LPurchaseOrderListWindow::FillRows() {
       amount.Clear();
       const int64_t total = LRecordTextField(order.text, "Total", value) ? LParseInt64(value.c_str()) : 0;
       m_business.FormatMoney(total, amount, " ");
-      (void)LListViewAddRow(this, PurchaseOrderListIds::kList, date.c_str(), order.key.c_str(), name.c_str(),
+      LListViewAddRow(this, PurchaseOrderListIds::kList, date.c_str(), order.key.c_str(), name.c_str(),
                             orderStatus == 1 ? "Received" : "Open", amount.c_str(), nullptr);
       ++m_rows;
       m_total += total;
@@ -228,12 +228,11 @@ std::string LPurchaseOrderListWindow::FooterText() {
   // What is still open of the selection: the amounts of the rows not yet received.
   int64_t open = 0;
   const int rows = LListViewGetRowCount(this, PurchaseOrderListIds::kList);
-  char cell[260];
   for (int row = 0; row < rows; ++row) {
     if (!LListViewIsRowSelected(this, PurchaseOrderListIds::kList, row)) continue;
-    if (strcmp(LListViewGetItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColStatus, cell), "Received") == 0) continue;
+    if (LListViewItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColStatus) == "Received") continue;
     int64_t value = 0;
-    if (m_business.ParseMoneyChecked(LListViewGetItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColAmount, cell), &value))
+    if (m_business.ParseMoneyChecked(LListViewItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColAmount).c_str(), &value))
       open += value;
   }
   LShortString total, unpaid;
@@ -429,30 +428,33 @@ void LPurchaseOrderListWindow::SavePdf() {
 void LPurchaseOrderListWindow::ConvertToBill() {
   const int row = LListViewGetSelectedRow(this, PurchaseOrderListIds::kList);
   if (LListViewGetSelectedCount(this, PurchaseOrderListIds::kList) != 1 || row < 0) return;
-  char number[260] = {}, supplier[260] = {}, status[260] = {}, amount[260] = {};
-  LListViewGetItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColOrder, number);
-  LListViewGetItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColSupplier, supplier);
-  LListViewGetItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColStatus, status);
-  LListViewGetItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColAmount, amount);
+  std::string number;
+  std::string supplier;
+  std::string status;
+  std::string amount;
+  number = LListViewItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColOrder);
+  supplier = LListViewItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColSupplier);
+  status = LListViewItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColStatus);
+  amount = LListViewItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColAmount);
   if (!number[0]) return;
   LShortString key;
-  if (supplier[0] && !FindSupplierKey(m_business, supplier, key)) {
+  if (supplier[0] && !FindSupplierKey(m_business, supplier.c_str(), key)) {
     LMessageBox box(m_view, "Supplier not found. Please create the supplier entry before proceeding with payments.",
                     "Cannot Apply Payment");
     box.m_style = kLAlertCritical;
-    (void)box.Show();
+    box.Show();
     return;
   }
-  if (strcmp(status, "Received") == 0) {
+  if (strcmp(status.c_str(), "Received") == 0) {
     LMessageBox box(m_view, "Payment for this purchase order is already done.", "Purchase Order Already Paid");
     box.m_style = kLAlertCritical;
-    (void)box.Show();
+    box.Show();
     return;
   }
   int64_t total = 0;
-  if (!m_business.ParseMoneyChecked(amount, &total)) total = 0;
+  if (!m_business.ParseMoneyChecked(amount.c_str(), &total)) total = 0;
   (void)LSetCurrentUserSetting("Settings", "CalledFromPurchaseOrder", "1");
-  (void)OpenBillFromPurchaseOrder(this, m_business, supplier, number, total);
+  (void)OpenBillFromPurchaseOrder(this, m_business, supplier.c_str(), number.c_str(), total);
   (void)LSetCurrentUserSetting("Settings", "CalledFromPurchaseOrder", "0");
   Refill();
 }

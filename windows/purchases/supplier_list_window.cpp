@@ -85,7 +85,7 @@ LSupplierListWindow::LSupplierListWindow(LProfile& profile, bool selectMode)
     : m_business(profile), m_selectMode(selectMode), m_sorter(profile) {}
 
 void LSupplierListWindow::Run(LWindow* owner) {
-  (void)DoModal(owner ? owner->m_view : nullptr, "SupplierList", 128, 30, 128, 15);
+  DoModal(owner ? owner->m_view : nullptr, "SupplierList", 128, 30, 128, 15);
 }
 
 void LSupplierListWindow::OnCreate() {
@@ -134,9 +134,8 @@ void LSupplierListWindow::Fill(const char* select) {
   if (select) {
     selected = select;
   } else {
-    char text[260] = {};
     const int row = LListViewGetSelectedRow(this, SupplierListIds::kList);
-    if (row >= 0) selected = LListViewGetItemText(this, SupplierListIds::kList, row, SupplierListIds::kColName, text);
+    if (row >= 0) selected = LListViewItemText(this, SupplierListIds::kList, row, SupplierListIds::kColName);
   }
   m_refresh.Filled();
   LListViewDeleteAllRows(this, SupplierListIds::kList);
@@ -152,7 +151,7 @@ void LSupplierListWindow::Fill(const char* select) {
       record.GetString("Phone", "", phone);
     record.Reset();
     const char* texts[] = {supplier.name.c_str(), balance.c_str(), supplier.oldestDue.c_str(), phone.c_str()};
-    (void)LListViewAddRowTexts(this, SupplierListIds::kList, texts, 4);
+    LListViewAddRowTexts(this, SupplierListIds::kList, texts, 4);
   }
   LListViewSorterResort(this, SupplierListIds::kList);
   if (!selected.empty()) LListViewSelectRowWithText(this, SupplierListIds::kList, selected.c_str());
@@ -361,7 +360,7 @@ void LSupplierListWindow::DeleteSelected() {
                            name.c_str());
       LMessageBox box(m_view, message.c_str(), "Delete Supplier");
       box.m_style = kLAlertWarning;
-      (void)box.Show();
+      box.Show();
       continue;
     }
     const LOperationOutcome outcome = DeleteSupplier(m_business, key.c_str());
@@ -378,20 +377,19 @@ void LSupplierListWindow::Find(bool next) {
   static const int kColumnsSearched[] = {SupplierListIds::kColName, SupplierListIds::kColDueDate, -1};
   LLongString message;
   if (!next) {
-    char typed[260];
-    snprintf(typed, sizeof typed, "%s", m_search);
-    if (!LPromptForText(typed, "Find Supplier", m_view, "Enter the search term here:", "findstring", nullptr, "OK"))
+    std::string typed = m_search;
+    if (!LPromptForText(&typed, "Find Supplier", m_view, "Enter the search term here:", "findstring", nullptr, "OK"))
       return;
     LShortString trimmed;
-    LTrimmedCopy(typed, trimmed);
-    snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
-    if (FindListRowByText(this, SupplierListIds::kList, kColumnsSearched, m_search, 0, &m_continueRow)) return;
+    LTrimmedCopy(typed.c_str(), trimmed);
+    m_search = trimmed.c_str();
+    if (FindListRowByText(this, SupplierListIds::kList, kColumnsSearched, m_search.c_str(), 0, &m_continueRow)) return;
     message.AppendFormat("No matching '%s' could be found.", m_search);
     LShowInfoMessage(this, message.c_str(), "No Supplier Found");
     return;
   }
   if (!m_search[0]) return;
-  if (FindListRowByText(this, SupplierListIds::kList, kColumnsSearched, m_search, m_continueRow, &m_continueRow)) return;
+  if (FindListRowByText(this, SupplierListIds::kList, kColumnsSearched, m_search.c_str(), m_continueRow, &m_continueRow)) return;
   message.AppendFormat("No more suppliers matching '%s' could be found.", m_search);
   m_continueRow = 0;
   LShowInfoMessage(this, message.c_str(), "Search Complete");
@@ -424,15 +422,15 @@ void LSupplierListWindow::Export() {
     LShowBubbleTip(this, SupplierListIds::kList, "Please select the customers to export", 1, nullptr);
     return;
   }
-  char path[260] = {};
-  if (!LAskExportFilePath(m_view, path, "Export to CSV", ".csv")) return;
+  std::string path;
+  if (!LAskExportFilePath(m_view, &path, "Export to CSV", ".csv")) return;
   std::vector<std::string> keys;
   for (const std::string& name : names) {
     const std::string key = KeyOfName(name);
     if (!key.empty()) keys.push_back(key);
   }
   LShortString error;
-  if (!ExportSuppliersToCsv(m_business, keys, path, error)) {
+  if (!ExportSuppliersToCsv(m_business, keys, path.c_str(), error)) {
     LShowErrorMessage(this, error.IsEmpty() ? kCsvExportOpenError : error.c_str());
     return;
   }

@@ -88,7 +88,7 @@ class LSupplierListWindow : public LToolbarWindow {
   std::vector<LSupplierSummary> m_rows;  // as last filled
   LListRefresh m_refresh;  // another process's changes of the suppliers
   LShortString m_chosen;
-  char m_search[260] = {};
+  std::string m_search;
   int m_continueRow = 0;
 };
 

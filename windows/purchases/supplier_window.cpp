@@ -113,9 +113,8 @@ class LSupplierPage : public LPropertyPage {
 
  private:
   void CheckDays() {
-    char text[260];
-    LGetControlTextTrimmed(this, I::kTermsDays, text);
-    for (const char* c = text; *c; ++c) {
+    std::string text = LControlTextTrimmed(this, I::kTermsDays);
+    for (const char* c = text.c_str(); *c; ++c) {
       if (!isdigit(static_cast<unsigned char>(*c))) {
         LShowBubbleTip(this, I::kTermsDays, "You can only type a number here.", 2, "Unacceptable Character.");
         return;
@@ -124,14 +123,13 @@ class LSupplierPage : public LPropertyPage {
   }
 
   void SendEmail() {
-    char address[260];
-    LGetControlTextTrimmed(this, I::kEmail, address);
-    if (!LIsValidEmailList(address)) {
+    std::string address = LControlTextTrimmed(this, I::kEmail);
+    if (!LIsValidEmailList(address.c_str())) {
       LShowBubbleTip(this, I::kEmail, "The email address is not valid.", 2, nullptr);
       return;
     }
     LBlockingWaitHandler waiter;
-    if (LSendEmailWithMailApp(&waiter, address, "<title>", "<message>", nullptr, 0, false) != 0)
+    if (LSendEmailWithMailApp(&waiter, address.c_str(), "<title>", "<message>", nullptr, 0, false) != 0)
       LShowErrorBox(this, "Maybe the default mail client is not properly installed.",
                         "Could not perform this operation.");
   }
@@ -183,23 +181,21 @@ class LSupplierInfoPage : public LPropertyPage, public LTimerOwner {
       case I::kSearch: SearchOrders(); return;
       case I::kCmdOpenOrder: OpenSelectedOrder(); return;
       case I::kCmdOpeningEntered: {
-        char text[260];
-        m_openingOnEntry = LGetControlText(this, I::kOpening, text, sizeof text);
+        m_openingOnEntry = LControlText(this, I::kOpening);
         m_editingOpening = true;
         return;
       }
       case I::kCmdOpeningLeft: ReformatOpening(); return;
-      case I::kCmdOpeningChanged: (void)SetTimer(I::kOpeningTimer, 100); return;
+      case I::kCmdOpeningChanged: SetTimer(I::kOpeningTimer, 100); return;
       default: LPropertyPage::OnCommand(command, extraDetail);
     }
   }
 
   void OnTimer(int timerId) override {
     if (timerId != I::kOpeningTimer) return;
-    char text[260];
-    LGetControlTextTrimmed(this, I::kOpening, text);
+    std::string text = LControlTextTrimmed(this, I::kOpening);
     bool digit = false;
-    for (const char* c = text; *c && !digit; ++c) digit = isdigit(static_cast<unsigned char>(*c)) != 0;
+    for (const char* c = text.c_str(); *c && !digit; ++c) digit = isdigit(static_cast<unsigned char>(*c)) != 0;
     if (text[0] && !digit) LShowBubbleTip(this, I::kOpening, "Wrong Opening Balance", 2, nullptr);
   }
 
@@ -224,11 +220,10 @@ class LSupplierInfoPage : public LPropertyPage, public LTimerOwner {
   // A changed amount is written back in the business's money format; a text that does not read
   // as money stays as typed for OK to refuse.
   void ReformatOpening() {
-    char text[260];
-    LGetControlText(this, I::kOpening, text, sizeof text);
+    std::string text = LControlText(this, I::kOpening);
     if (m_editingOpening && m_openingOnEntry != text) {
       int64_t amount = 0;
-      if (m_state.profile.ParseMoneyChecked(text, &amount)) {
+      if (m_state.profile.ParseMoneyChecked(text.c_str(), &amount)) {
         LShortString shown;
         m_state.profile.FormatMoney(amount, shown);
         LSetControlText(this, I::kOpening, shown.c_str());
@@ -252,7 +247,7 @@ class LSupplierInfoPage : public LPropertyPage, public LTimerOwner {
     for (const LSupplierOrderRow& row : rows) {
       amount.Clear();
       m_state.profile.FormatMoney(row.total, amount, " ");
-      (void)LListViewAddRow(this, I::kOrders, row.date.c_str(), row.number.c_str(), amount.c_str(), nullptr);
+      LListViewAddRow(this, I::kOrders, row.date.c_str(), row.number.c_str(), amount.c_str(), nullptr);
     }
     if (LListViewGetRowCount(this, I::kOrders) == 0) LShowInfoMessage(this, "No orders found", "Search results");
   }
@@ -262,10 +257,9 @@ class LSupplierInfoPage : public LPropertyPage, public LTimerOwner {
   void OpenSelectedOrder() {
     const int row = LListViewGetSelectedRow(this, I::kOrders);
     if (row < 0) return;
-    char number[260] = {};
-    LListViewGetItemText(this, I::kOrders, row, 1, number);
+    std::string number = LListViewItemText(this, I::kOrders, row, 1);
     if (!number[0]) return;
-    if (OpenPurchaseOrderWindow(this, m_state.profile, number, "")) SearchOrders();
+    if (OpenPurchaseOrderWindow(this, m_state.profile, number.c_str(), "")) SearchOrders();
   }
 
   LSupplierSheetState& m_state;

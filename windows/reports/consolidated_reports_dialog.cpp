@@ -82,8 +82,7 @@ void LayOut(LWindow* w, int x, int y, bool withButtons) {
 }
 
 std::string CellText(LWindow* w, int row, int column) {
-  char text[260] = {};
-  return LListViewGetItemText(w, C::kBusinesses, row, column, text);
+  return LListViewItemText(w, C::kBusinesses, row, column);
 }
 
 // The rate stored for a currency, or "1.0".
@@ -110,7 +109,7 @@ void LConsolidatedReportsDlg::OnCreate() {
   LListViewAddCheckboxColumn(this, C::kBusinesses);
   LListViewShowColumn(this, C::kBusinesses, C::kColFolder, false);
   LInitListViewColumns(this, C::kReports, kReportColumns);
-  for (const char* type : kReportTypes) (void)LListViewAddRow(this, C::kReports, type, nullptr);
+  for (const char* type : kReportTypes) LListViewAddRow(this, C::kReports, type, nullptr);
   LListViewSelectRow(this, C::kReports, 0);
   AddBusinessRows();
 }
@@ -144,8 +143,7 @@ void LConsolidatedReportsDlg::OnEndEdit(int, int row, int column, const char* te
 bool LConsolidatedReportsDlg::OnOK() {
   const int selected = LListViewGetSelectedRow(this, C::kReports);
   if (selected >= 0) {
-    char text[260] = {};
-    (void)SetLastReport(m_business, LListViewGetItemText(this, C::kReports, selected, 0, text));
+    (void)SetLastReport(m_business, LListViewItemText(this, C::kReports, selected, 0).c_str());
   }
   std::vector<LConsolidationChoice> ticked;
   for (int row = 0; row < LListViewGetRowCount(this, C::kBusinesses); ++row) {

@@ -16,6 +16,7 @@
 #include "foundation/formats/paper_size.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
+#include "foundation/text/unicode.h"
 #include "foundation/threads/wait_handler.h"
 #include "graphics/print.h"
 #include "layout/report_pages.h"
@@ -110,7 +111,7 @@ std::string Setting(const char* section, const char* key) {
 TemplateReportWindow::TemplateReportWindow(LProfile& profile) : m_business(profile), m_form(profile) {}
 
 void TemplateReportWindow::Run(LWindow* owner) {
-  (void)DoModal(owner ? owner->m_view : nullptr, "TemplateReportWindow", 150, 40, 150, 30);
+  DoModal(owner ? owner->m_view : nullptr, "TemplateReportWindow", 150, 33, 150, 30);
 }
 
 void ShowCustomReportsWindow(LWindow* owner, LProfile& profile) {
@@ -241,8 +242,7 @@ void TemplateReportWindow::OnResize(int width, int height) {
   LSetControlRect(this, R::kText, {textLeft + gap, boxTop + px(22), at_least(textWidth - 2 * gap), innerHeight});
   int left = x + margin;
   for (int id : {R::kAddField, R::kEditField, R::kDeleteField}) {
-    char text[260] = {};
-    const int width = LMeasureLabelText(this, LGetButtonText(this, id, text)) + px(28);
+    const int width = LMeasureLabelText(this, LButtonText(this, id).c_str()) + px(28);
     LSetControlRect(this, id, {left, buttonsTop, std::max(width, px(80)), row});
     left += std::max(width, px(80)) + gap;
   }
@@ -250,8 +250,7 @@ void TemplateReportWindow::OnResize(int width, int height) {
 }
 
 std::string TemplateReportWindow::ChosenName() {
-  char name[260] = {};
-  return LPullDownGetSelectedText(this, R::kForm, name) ? name : "";
+  return LPullDownSelectedText(this, R::kForm);
 }
 
 void TemplateReportWindow::FillChooser() {
@@ -388,7 +387,7 @@ void TemplateReportWindow::SetEditMode(bool on) {
   LSetControlTextLong(this, R::kText, LLongString((on ? m_form.Text() : m_form.OutputText()).c_str()));
   m_filling = false;
   LEditViewSetReadOnly(this, R::kText, !on);
-  if (on) (void)LFocusControl(this, R::kText);
+  if (on) LFocusControl(this, R::kText);
 }
 
 void TemplateReportWindow::TakeOverText() {
@@ -430,37 +429,39 @@ void TemplateReportWindow::ExportForm() {
   const std::string name = ChosenName();
   if (name.empty()) return;
   SaveIfModified();
-  char folder[260] = {};
-  snprintf(folder, sizeof folder, "%s", Setting(kSection, "SaveFolder").c_str());
-  if (!LChooseFolder(m_view, folder, "Select Export Folder", true, nullptr, folder[0] ? folder : nullptr)) return;
+  std::string folder = Setting(kSection, "SaveFolder").c_str();
+  const std::string start = folder;
+  if (!LChooseFolder(m_view, &folder, "Select Export Folder", true, nullptr, !start.empty() ? start.c_str() : nullptr))
+    return;
   const std::string target = std::string(folder) + "/" + name + ".qmf";
   if (LFileExists(target.c_str())) {
     char text[600];
     snprintf(text, sizeof text, "File \"%s\" already exists. Do you want to overwrite it?", target.c_str());
     if (!QueryWithTwoButtons(m_view, text, "File Already Exists", "Overwrite", "Cancel")) return;
   }
-  if (!m_form.ExportTo(folder, name.c_str())) {
+  if (!m_form.ExportTo(folder.c_str(), name.c_str())) {
     LShowErrorBox(this, "Failed to export the report form. Please check the folder permissions.", "Export Error");
     return;
   }
-  (void)LSetCurrentUserSetting(kSection, "SaveFolder", folder);
+  (void)LSetCurrentUserSetting(kSection, "SaveFolder", folder.c_str());
 }
 
 void TemplateReportWindow::ImportForm() {
   SaveIfModified();
-  char folder[260] = {}, path[260] = {};
-  snprintf(folder, sizeof folder, "%s", Setting(kSection, "SaveFolder").c_str());
-  if (!LShowOpenFileDialog(m_view, path, "Locate an import file", folder, "QM Form files\0*.qmf\0\0", "qmf", nullptr,
+  std::string folder;
+  std::string path;
+  folder = Setting(kSection, "SaveFolder").c_str();
+  if (!LShowOpenFileDialog(m_view, &path, "Locate an import file", &folder, "QM Form files\0*.qmf\0\0", "qmf", nullptr,
                            nullptr))
     return;
-  (void)LSetCurrentUserSetting(kSection, "SaveFolder", folder);
-  if (!LTemplateReport::IsValidFormFile(path)) {
+  (void)LSetCurrentUserSetting(kSection, "SaveFolder", folder.c_str());
+  if (!LTemplateReport::IsValidFormFile(path.c_str())) {
     LShowErrorBox(this, "Failed to import the report form. Selected file has invalid report form format.",
                   "Import Error");
     return;
   }
   LShortString imported;
-  if (!m_form.Import(path, imported)) {
+  if (!m_form.Import(path.c_str(), imported)) {
     LShowErrorBox(this, "Failed to import the report form. Please check the file permissions.", "Import Error");
     return;
   }
@@ -485,8 +486,7 @@ void TemplateReportWindow::EditField(bool adding) {
   std::string previous;
   if (!adding) {
     if (LListViewGetSelectedCount(this, R::kFields) != 1) return;
-    char name[260] = {};
-    previous = LListViewGetItemText(this, R::kFields, LListViewGetSelectedRow(this, R::kFields), 0, name);
+    previous = LListViewItemText(this, R::kFields, LListViewGetSelectedRow(this, R::kFields), 0);
     if (previous.empty()) return;
   }
   TemplateReportFieldDlg dialog(m_form, m_business, previous.c_str());
@@ -569,16 +569,16 @@ void TemplateReportWindow::Output(int command) {
       break;
     }
     case R::kCmdSavePdf: {
-      char folder[260] = {}, path[260] = {};
-      snprintf(folder, sizeof folder, "%s", Setting("Settings", "SavePDFFolder").c_str());
-      snprintf(path, sizeof path, "%.255s.pdf", m_form.Name());  // a long name is cut, ".pdf" kept
-      if (!LAskSaveFilePath(m_view, path, "Save As PDF", folder, "PDF File\0*.pdf\0\0", "pdf")) break;
-      (void)LSetCurrentUserSetting("Settings", "SavePDFFolder", folder);
-      if (LFileExists(path) && LIsFileLocked(path)) {
+      std::string folder = Setting("Settings", "SavePDFFolder").c_str();
+      // A long name is cut, ".pdf" kept.
+      std::string path = LUtf8Truncated(m_form.Name(), 256) + ".pdf";
+      if (!LAskSaveFilePath(m_view, &path, "Save As PDF", &folder, "PDF File\0*.pdf\0\0", "pdf")) break;
+      (void)LSetCurrentUserSetting("Settings", "SavePDFFolder", folder.c_str());
+      if (LFileExists(path.c_str()) && LIsFileLocked(path.c_str())) {
         LShowErrorBox(this, "The document is in use by another application and cannot be accessed", "Save to PDF");
         break;
       }
-      if (!WriteCustomReportPdfFile(job, path))
+      if (!WriteCustomReportPdfFile(job, path.c_str()))
         LShowErrorBox(this, "The PDF file could not be written. Please check the folder permissions.", "Save to PDF");
       break;
     }
@@ -600,7 +600,7 @@ void TemplateReportWindow::Output(int command) {
       email.job = &job;
       if (LRunSendJob(this, "Sending", EmailOf, &email) != 0 &&
           AskWithTwoButtons(m_view, "Open email settings now?", "Email Sending Failed", "Open", "Cancel"))
-        (void)LRunEmailSettingsDlg(this);
+        LRunEmailSettingsDlg(this);
       break;
     }
     case R::kCmdFax: {

@@ -50,7 +50,7 @@ class LMileageReportsDlg : public LDialogBase {
     LDatePickerRestrictToDate(this, M::kEnd);
     LDatePickerSetNow(this, M::kStart);
     LDatePickerSetNow(this, M::kEnd);
-    for (const char* item : kMileagePeriodItems) (void)LPullDownAddItem(this, M::kPeriod, item);
+    for (const char* item : kMileagePeriodItems) LPullDownAddItem(this, M::kPeriod, item);
     LPullDownSelect(this, M::kPeriod, kMileagePeriodInitialItem);
     ShowChoice();
     LPullDownSetChangeCommand(this, M::kPeriod, kPeriodChanged);
@@ -111,5 +111,5 @@ void RunMileageReports(LWindow* parent, LProfile& business) {
   LMileageReportsDlg dialog(business);
   LDialogTemplate t;
   LDialogTemplate::Set(&t, "Mileage Reports", 600, 273, &LayOutMileageReports, false);
-  (void)dialog.DoModal(parent ? parent->m_view : nullptr, t);
+  dialog.DoModal(parent ? parent->m_view : nullptr, t);
 }

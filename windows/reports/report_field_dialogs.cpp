@@ -69,8 +69,7 @@ LDialogTemplate MakeTemplate(const char* title, int width, int height, LDialogTe
 }
 
 std::string Trimmed(LWindow* w, int id) {
-  char buffer[260] = {};
-  return LGetControlTextTrimmed(w, id, buffer) ? buffer : "";
+  return LControlTextTrimmed(w, id);
 }
 
 void AddItems(LWindow* w, int id, const char* const* items, int count) {
@@ -174,10 +173,8 @@ std::string LCheckFieldName(const LTemplateReport& form, const std::string& name
   if (name == previous) return "";
   if (form.HasField(name.c_str())) return "Entered field name is already in use. Please enter a new name.";
   if (name.size() > kLMaxFieldNameCharacters) {
-    char text[260];
-    snprintf(text, sizeof text, "Field name must not exceed %d characters. Please enter a shorter name.",
-             static_cast<int>(kLMaxFieldNameCharacters));
-    return text;
+    return "Field name must not exceed " + std::to_string(kLMaxFieldNameCharacters) +
+           " characters. Please enter a shorter name.";
   }
   if (!IsLetter(name[0]))
     return "Field name must begin with alphabetic character (A-Z, a-z, no spaces), e.g., Field13, XYZ, etc.";
@@ -193,10 +190,8 @@ std::string LCheckFormName(const LTemplateReport& form, const std::string& name)
   size_t characters = 0;
   for (unsigned char c : name) characters += (c & 0xC0) != 0x80;
   if (characters > kLMaxFormNameCharacters) {
-    char text[260];
-    snprintf(text, sizeof text, "Report form name must not exceed %d characters. Please enter a shorter name.",
-             static_cast<int>(kLMaxFormNameCharacters));
-    return text;
+    return "Report form name must not exceed " + std::to_string(kLMaxFormNameCharacters) +
+           " characters. Please enter a shorter name.";
   }
   LShortString safe;
   if (!LMakeSafeFileName(name.c_str(), safe) || name != safe.c_str() || !LIsValidFormName(name.c_str()))
@@ -305,7 +300,7 @@ bool TemplateReportFieldDlg::OnOK() {
     return false;
   }
   LLongString description;
-  (void)LGetControlTextLong(this, F::kDescription, &description);
+  LGetControlTextLong(this, F::kDescription, &description);
   m_result.name = name;
   m_result.type = code;
   m_result.value = value.c_str();
@@ -346,8 +341,7 @@ void TemplateReportFieldEditAccountDlg::OnCreate() {
 }
 
 bool TemplateReportFieldEditAccountDlg::OnOK() {
-  char entry[260] = {};
-  std::string account = LPullDownGetSelectedText(this, F::kAccount, entry) ? entry : "";
+  std::string account = LPullDownSelectedText(this, F::kAccount);
   account = account.substr(0, account.find(' '));
   const char* const formats[] = {"%s:PERIODSTART:PERIODEND", "%s:PERIODSTART:", "%s::PERIODEND"};
   const int period = LPullDownGetSelection(this, F::kPeriod);
@@ -462,8 +456,7 @@ bool TemplateReportFieldEditRoundingDlg::OnOK() {
   std::string expression;
   if (!CheckExpression(this, m_form, F::kRoundExpression, &expression)) return false;
   const int rule = LPullDownGetSelection(this, F::kList);
-  char interval[260] = {};
-  (void)LPullDownGetSelectedText(this, F::kSecondList, interval);
+  std::string interval = LPullDownSelectedText(this, F::kSecondList);
   m_value = std::string(1, kRules[rule >= 0 && rule < 4 ? rule : 2]) + ":" + interval + ":" + expression;
   return true;
 }

@@ -480,7 +480,7 @@ void LReportOptionsDialog::OnCreate() {
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-    for (const std::string& entry : entries) (void)LPullDownAddItem(this, m_form.account, entry.c_str());
+    for (const std::string& entry : entries) LPullDownAddItem(this, m_form.account, entry.c_str());
     LDataRecord options;
     LReadReportOptions(m_business, options);
     LShortString last;
@@ -491,26 +491,26 @@ void LReportOptionsDialog::OnCreate() {
   if (m_form.budget && m_business.m_budgets) {
     LDataRecord budget;
     for (LDataRecordIterator scan(m_business.m_budgets->Folder(), &budget); budget.IsBound(); scan.Next(&budget))
-      (void)LPullDownAddItem(this, m_form.budget, budget.Key());
+      LPullDownAddItem(this, m_form.budget, budget.Key());
     LPullDownSelect(this, m_form.budget, 0);
   }
   if (m_form.customer) {
-    (void)LPullDownAddItem(this, m_form.customer, "Select");
+    LPullDownAddItem(this, m_form.customer, "Select");
     LStringList names;
     ListCustomerNames(m_business, names, true);
-    for (uint64_t i = 0; i < names.Count(); ++i) (void)LPullDownAddItem(this, m_form.customer, names[i]);
+    for (uint64_t i = 0; i < names.Count(); ++i) LPullDownAddItem(this, m_form.customer, names[i]);
     LPullDownSelect(this, m_form.customer, 0);
   }
   if (m_form.taxType) {
     for (uint64_t i = 0; m_choices.titles && i < m_choices.titles->Count(); ++i)
-      (void)LPullDownAddItem(this, m_form.taxType, (*m_choices.titles)[i]);
+      LPullDownAddItem(this, m_form.taxType, (*m_choices.titles)[i]);
     LPullDownSelect(this, m_form.taxType, g_taxType);
     LPullDownAddItems(this, m_form.taxFormat, kTaxFormats);
     LPullDownSelect(this, m_form.taxFormat, g_taxFormat);
   }
   if (m_form.sortList) {
     for (uint64_t i = 0; m_choices.titles && i < m_choices.titles->Count(); ++i)
-      (void)LPullDownAddItem(this, m_form.sortList, (*m_choices.titles)[i]);
+      LPullDownAddItem(this, m_form.sortList, (*m_choices.titles)[i]);
     LPullDownSelect(this, m_form.sortList, m_choices.column);
     const bool ascending = !m_form.alwaysDescending && m_choices.ascending;
     LRadioButtonSetState(this, m_form.descending, !ascending);
@@ -522,7 +522,7 @@ void LReportOptionsDialog::OnCreate() {
     LListViewSetCheckChangeCommand(this, m_form.customers, 1003);
     LStringList names;
     ListCustomerNames(m_business, names, true);
-    for (uint64_t i = 0; i < names.Count(); ++i) (void)LListViewAddRow(this, m_form.customers, names[i], nullptr);
+    for (uint64_t i = 0; i < names.Count(); ++i) LListViewAddRow(this, m_form.customers, names[i], nullptr);
     CheckAllRows(true);
   }
 }
@@ -612,8 +612,7 @@ bool LReportOptionsDialog::OnOK() {
   // Everything is checked before anything is handed back, so a refusal leaves the outputs alone.
   Choices taken;
   if (m_form.customer) {
-    char name[260] = {};
-    LPullDownGetSelectedText(this, m_form.customer, name);
+    std::string name = LPullDownSelectedText(this, m_form.customer);
     if (LPullDownGetSelection(this, m_form.customer) <= 0 || !name[0]) {
       LShowBubbleTip(this, m_form.customer, "Please select a customer");
       return false;
@@ -624,10 +623,9 @@ bool LReportOptionsDialog::OnOK() {
     if (m_form.periods[slot].list && !TakePeriod(slot, &taken.periods[slot])) return false;
   if (m_form.customers) {
     const int rows = LListViewGetRowCount(this, m_form.customers);
-    char name[260];
     for (int row = 0; row < rows; ++row)
       if (LListViewIsRowChecked(this, m_form.customers, row))
-        taken.customers.Add(LListViewGetItemText(this, m_form.customers, row, 0, name));
+        taken.customers.Add(LListViewItemText(this, m_form.customers, row, 0));
     if (taken.customers.Count() == 0) {
       LShowBubbleTip(this, m_form.customers, "Please select a customer");
       return false;
@@ -642,18 +640,15 @@ bool LReportOptionsDialog::OnOK() {
     g_date = day;
   }
   if (m_form.account) {
-    char entry[260] = {};
-    LPullDownGetSelectedText(this, m_form.account, entry);
+    std::string entry = LPullDownSelectedText(this, m_form.account);
     if (entry[0]) {
       (void)LChangeMiscRecord(m_business, kMiscOptions,
                               [&](LDataRecord& options) { options.SetString("LastAccountReportSelected", entry); });
     }
-    const char* blank = strchr(entry, ' ');
-    taken.account = LShortString(std::string_view(entry, blank ? static_cast<size_t>(blank - entry) : strlen(entry)));
+    taken.account = LShortString(std::string_view(entry).substr(0, entry.find(' ')));
   }
   if (m_form.budget) {
-    char name[260] = {};
-    LPullDownGetSelectedText(this, m_form.budget, name);
+    std::string name = LPullDownSelectedText(this, m_form.budget);
     taken.budget = name;
   }
   if (m_form.taxType) {

@@ -48,7 +48,7 @@ class LReportSelectionDlg : public LDialogBase {
     LListViewSetColumns(this, kSelectList, kSelectColumns, nullptr);
     LListViewSetDoubleClickCommand(this, kSelectList, kSelectOpen);
     GetReportSelectionNames(m_business, m_names);
-    for (uint64_t i = 0; i < m_names.Count(); ++i) (void)LListViewAddRow(this, kSelectList, m_names[i], nullptr);
+    for (uint64_t i = 0; i < m_names.Count(); ++i) LListViewAddRow(this, kSelectList, m_names[i], nullptr);
     LShortString last;
     GetLastReport(m_business, last);
     const int row = InitialReportSelection(m_names, last.c_str());
@@ -56,7 +56,7 @@ class LReportSelectionDlg : public LDialogBase {
       LListViewSelectRow(this, kSelectList, row);
       LListViewScrollToRow(this, kSelectList, row);
     }
-    (void)LFocusControl(this, kSelectList);
+    LFocusControl(this, kSelectList);
   }
 
   void OnCommand(int command, int extraDetail) override {
@@ -69,15 +69,15 @@ class LReportSelectionDlg : public LDialogBase {
 
   // The choice comes from the selected row's text, looked up in the table (the list may be sorted).
   bool OnOK() override {
-    char text[260] = {};
-    if (LListViewGetSelectedRow(this, kSelectList) < 0 || !LListViewGetSelectedText(this, kSelectList, text)) {
+    if (LListViewGetSelectedRow(this, kSelectList) < 0) {
       LShowBubbleTip(this, kSelectList, "Please select a report.");
       return false;
     }
-    m_chosen = FindReportSelection(m_names, text);
+    const std::string text = LListViewSelectedText(this, kSelectList);
+    m_chosen = FindReportSelection(m_names, text.c_str());
     if (m_chosen < 0) return false;
     // Not remembering the choice is no reason to keep the user from the report.
-    (void)SetLastReport(m_business, text);
+    (void)SetLastReport(m_business, text.c_str());
     return true;
   }
 

@@ -105,7 +105,7 @@ LReportViewWindow::LReportViewWindow(LReport& report) : m_report(report), m_sort
 LReportViewWindow::~LReportViewWindow() = default;
 
 void LReportViewWindow::Run(LWindow* parent) {
-  (void)DoModal(parent ? parent->m_view : nullptr, "ReportView", 130, 32, 117, 17);
+  DoModal(parent ? parent->m_view : nullptr, "ReportView", 130, 32, 117, 17);
 }
 
 void LReportViewWindow::OnCreate() {
@@ -145,7 +145,7 @@ void LReportViewWindow::OnCreate() {
   LListViewSetDoubleClickCommand(this, ReportViewIds::kList, ReportViewIds::kCmdOpenRow);
   LListViewSorterAttach(&m_sorter, this, ReportViewIds::kList);
   // The rows come once the window shows.
-  (void)SetTimer(1, 0);
+  SetTimer(1, 0);
 }
 
 void LReportViewWindow::OnTimer(int timerId) {

@@ -161,8 +161,7 @@ void FillPeriods(LWindow* w, const std::vector<LVatPeriodEntry>& periods) {
 
 // The key of the selected period text; empty when it is not listed.
 std::string SelectedKey(LWindow* w, const std::vector<LVatPeriodEntry>& periods, std::string* text) {
-  char buffer[260] = {};
-  *text = LPullDownGetSelectedText(w, VatIds::kPeriod, buffer) ? buffer : "";
+  *text = LPullDownSelectedText(w, VatIds::kPeriod);
   for (const LVatPeriodEntry& entry : periods)
     if (entry.text == *text) return entry.key;
   return "";
@@ -299,7 +298,7 @@ bool RunViewVATReturn(MTDForVATDialog& dialog) {
 
 bool OpenMTDForVATDialog(LWindow* owner, LProfile& profile) {
   MTDForVATDialog dialog(profile);
-  (void)dialog.DoModal(owner ? owner->m_view : nullptr, MTDForVATDialog::Template());
+  dialog.DoModal(owner ? owner->m_view : nullptr, MTDForVATDialog::Template());
   return true;
 }
 
@@ -353,8 +352,7 @@ bool SubmitVATReturnDialog::OnOK() {
   snprintf(data.periodKey, sizeof data.periodKey, "%s", key.c_str());
   std::string texts[9];
   for (int box = 1; box <= 9; ++box) {
-    char buffer[260] = {};
-    texts[box - 1] = LGetControlText(this, LVatBoxInput(box), buffer, sizeof buffer) ? buffer : "";
+    texts[box - 1] = LControlText(this, LVatBoxInput(box));
   }
   int failed = -1;
   std::string message;

@@ -12,6 +12,7 @@
 #include "business/documents/credit_notes.h"
 #include "business/documents/document_amounts.h"
 #include "business/documents/payment_links.h"
+#include "business/ledger/chart_of_accounts.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
 #include "foundation/formats/date_time.h"
@@ -140,14 +141,14 @@ void LApplyCreditNoteWindow::OnCreate() {
                      "Choose a credit note to apply to the selected invoice. If there aren't any credit notes "
                      "available, you can create a new one.");
     } else {
-      char key[260];
+      std::string key;
       for (int i = 1; i < LPullDownGetCount(this, A::kCreditNote); ++i) {
-        LPullDownGetItemText(this, A::kCreditNote, i, key);
+        key = LPullDownItemText(this, A::kCreditNote, i);
         LCreditNoteRecord note;
         LShortString of;
-        if (m_profile.m_creditNotes && note.Load(m_profile.m_creditNotes->Folder(), key)) note.GetString("Customer", "", of);
+        if (m_profile.m_creditNotes && note.Load(m_profile.m_creditNotes->Folder(), key.c_str())) note.GetString("Customer", "", of);
         if (of == customer) {
-          SelectCreditNote(key, true);
+          SelectCreditNote(key.c_str(), true);
           break;
         }
       }
@@ -158,7 +159,7 @@ void LApplyCreditNoteWindow::OnCreate() {
 
 void LApplyCreditNoteWindow::FillCreditNotes() {
   LPullDownDeleteAll(this, A::kCreditNote);
-  (void)LPullDownAddItem(this, A::kCreditNote, kPlaceholder);
+  LPullDownAddItem(this, A::kCreditNote, kPlaceholder);
   LPullDownSelect(this, A::kCreditNote, 0);
   if (!m_profile.m_creditNotes) return;
   LDataTableScan scan(m_profile.m_creditNotes->Folder());
@@ -166,7 +167,7 @@ void LApplyCreditNoteWindow::FillCreditNotes() {
     LCreditNoteRecord note;
     note.CopyFields(scan.Record());
     note.SetKeys(scan.Record().Key(), scan.Record().Key());
-    if (CreditNoteUnapplied(m_profile, note) > 0) (void)LPullDownAddItem(this, A::kCreditNote, scan.Record().Key());
+    if (CreditNoteUnapplied(m_profile, note) > 0) LPullDownAddItem(this, A::kCreditNote, scan.Record().Key());
   }
 }
 
@@ -183,7 +184,7 @@ void LApplyCreditNoteWindow::SelectCreditNote(const char* number, bool spread) {
   }
   LShortString customer;
   note.GetString("Customer", "", customer);
-  if (LPullDownFindItem(this, A::kCreditNote, number) < 0) (void)LPullDownAddItem(this, A::kCreditNote, number);
+  if (LPullDownFindItem(this, A::kCreditNote, number) < 0) LPullDownAddItem(this, A::kCreditNote, number);
   LPullDownSelectText(this, A::kCreditNote, number);
   LSetControlText(this, A::kCustomer, customer.c_str());
   const int64_t left = CreditNoteUnapplied(m_profile, note);
@@ -240,9 +241,9 @@ int64_t LApplyCreditNoteWindow::Remaining() const {
 }
 
 std::string LApplyCreditNoteWindow::RowInvoice(int row) {
-  char number[260] = {};
+  std::string number;
   if (row < 0 || row >= LListViewGetRowCount(this, A::kInvoices)) return "";
-  LListViewGetItemText(this, A::kInvoices, row, A::kColInvoice, number);
+  number = LListViewItemText(this, A::kInvoices, row, A::kColInvoice);
   return number;
 }
 
@@ -310,18 +311,16 @@ void LApplyCreditNoteWindow::OnCommand(int command, int extraDetail) {
     case A::kEditButton: EditCreditNote(); break;
     case A::kShowPaid: FillInvoiceList(); break;
     case A::kCmdCreditNoteChanged: {
-      char chosen[260] = {};
-      LPullDownGetSelectedText(this, A::kCreditNote, chosen);
-      SelectCreditNote(strcmp(chosen, kPlaceholder) == 0 ? "" : chosen, true);
+      std::string chosen = LPullDownSelectedText(this, A::kCreditNote);
+      SelectCreditNote(chosen == kPlaceholder ? "" : chosen.c_str(), true);
       break;
     }
     case A::kCmdEditApplied: {
       const int row = LListViewGetSelectedRow(this, A::kInvoices);
       if (row < 0) break;
-      char typed[260] = {};
-      LListViewGetItemText(this, A::kInvoices, row, A::kColApplied, typed);
-      if (LPromptForText(typed, "Applied", m_view, "Amount applied to this invoice:", "applycredit", nullptr, "OK"))
-        (void)OnAppliedEdited(row, typed);
+      std::string typed = LListViewItemText(this, A::kInvoices, row, A::kColApplied);
+      if (LPromptForText(&typed, "Applied", m_view, "Amount applied to this invoice:", "applycredit", nullptr, "OK"))
+        (void)OnAppliedEdited(row, typed.c_str());
       break;
     }
     default: LDialogBase::OnCommand(command, extraDetail); return;
@@ -330,17 +329,15 @@ void LApplyCreditNoteWindow::OnCommand(int command, int extraDetail) {
 }
 
 void LApplyCreditNoteWindow::UpdateCommandStates() {
-  char chosen[260] = {};
-  LPullDownGetSelectedText(this, A::kCreditNote, chosen);
-  LEnableControl(this, A::kEditButton, chosen[0] && strcmp(chosen, kPlaceholder) != 0);
+  std::string chosen = LPullDownSelectedText(this, A::kCreditNote);
+  LEnableControl(this, A::kEditButton, chosen[0] && strcmp(chosen.c_str(), kPlaceholder) != 0);
 }
 
 void LApplyCreditNoteWindow::OnHelp() { LOpenHelpTopic("applycreditnote"); }
 
 bool LApplyCreditNoteWindow::OnOK() {
-  char chosen[260] = {};
-  LPullDownGetSelectedText(this, A::kCreditNote, chosen);
-  if (!chosen[0] || strcmp(chosen, kPlaceholder) == 0 || m_number.IsEmpty()) {
+  std::string chosen = LPullDownSelectedText(this, A::kCreditNote);
+  if (!chosen[0] || strcmp(chosen.c_str(), kPlaceholder) == 0 || m_number.IsEmpty()) {
     LShowBubbleTip(this, A::kCreditNote, "You must select a credit note to apply.", 2, nullptr);
     return false;
   }
@@ -386,7 +383,7 @@ bool LApplyCreditNoteWindow::OnOK() {
   LCreditNoteRecord note;
   LShortString deposit;
   if (m_profile.m_creditNotes && note.Load(m_profile.m_creditNotes->Folder(), m_number.c_str()))
-    note.GetString("DepositAccount", "Checking Account", deposit);
+    LRecordDepositAccount(m_profile, note, deposit);
   (void)LChangeMiscRecord(m_profile, kMiscOptions,
                           [&](LDataRecord& r) { r.SetString("LastAccountReceipt", deposit.c_str()); });
   return true;

@@ -99,8 +99,7 @@ class LPayDialog : public LDialogBase {
 
   bool OnOK() override {
     m_print = LCheckBoxGetState(this, m_cheque ? C::kPrintCheck : C::kPrintCash);
-    char text[260] = {};
-    LGetControlText(this, m_cheque ? C::kCheckNumber : C::kCash, text, sizeof text);
+    std::string text = LControlText(this, m_cheque ? C::kCheckNumber : C::kCash);
     m_values.method = m_cheque ? LCashSaleMethod::kCheck : LCashSaleMethod::kCash;
     if (m_cheque) m_values.checkNumber = text;
     else m_values.cashGiven = text;
@@ -121,9 +120,8 @@ class LPayDialog : public LDialogBase {
  private:
   LProfile& m_profile() { return m_business; }
   void ShowChange() {
-    char text[260] = {};
-    LGetControlText(this, C::kCash, text, sizeof text);
-    const int64_t cash = m_profile().ParseMoney(text);
+    std::string text = LControlText(this, C::kCash);
+    const int64_t cash = m_profile().ParseMoney(text.c_str());
     LShortString change;
     m_profile().FormatMoney(cash - m_sale.Total(), change);
     LSetControlText(this, C::kChange, change.c_str());
@@ -163,7 +161,7 @@ void LCashSaleWindow::OnCreate() {
     for (LDataTableScan scan(m_profile.m_salesPeople->Folder()); scan.Record().IsBound(); scan.Next())
       people.push_back(scan.Record().Key());
   std::sort(people.begin(), people.end());
-  for (const std::string& name : people) (void)LComboBoxAddItem(this, C::kSalesperson, name.c_str());
+  for (const std::string& name : people) LComboBoxAddItem(this, C::kSalesperson, name.c_str());
   LEditFlags multiline;
   multiline.flags[kLEditViewResizes] = true;
   multiline.flags[kLEditViewBorder] = true;
@@ -181,10 +179,11 @@ void LCashSaleWindow::OnCreate() {
   m_editor = std::make_unique<LItemLinesEditor>(&m_profile, "cash sale", hideDiscount, true, C::kCmdLinesChanged, false);
   m_editor->CreateAt(this, 400, 200);
   LCreateSeparator(this, C::kSeparator, none);
+  // Cancel before Record Cash, in the order Tab takes them and as they stand.
+  LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
   LCreateButton(this, kLCmdOK, "Record Cash", {}, 0, 0, 10, 21, true);
   LSetButtonDownCommand(this, kLCmdOK, C::kCmdRecordMenu);
   LSetDefaultButton(this, kLCmdOK);
-  LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
   LCreateHelpButton(this, 0, 0);
   RecalculateTotals();
   SetMethod(m_method);
@@ -212,13 +211,12 @@ void LCashSaleWindow::SetRecordsInvoice() {
 void LCashSaleWindow::GatherValues(LCashSaleValues& values) {
   values = LCashSaleValues();
   if (m_editor) m_editor->GetLines(values.lines);
-  char text[260] = {};
-  LComboBoxGetText(this, C::kSalesperson, text);
-  LTrimmedCopy(text, values.salesPerson);
+  std::string text = LComboBoxText(this, C::kSalesperson);
+  LTrimmedCopy(text.c_str(), values.salesPerson);
   LGetControlTextLong(this, C::kNotes, &values.notes);
   LGetControlTextLong(this, C::kInternalNotes, &values.internalNotes);
-  char account[260] = {};
-  if (LPullDownGetSelection(this, C::kDeposit) >= 0) LPullDownGetSelectedText(this, C::kDeposit, account);
+  std::string account;
+  if (LPullDownGetSelection(this, C::kDeposit) >= 0) account = LPullDownSelectedText(this, C::kDeposit);
   values.depositAccount = account;
   values.method = m_method;
   values.userName = LOsAccountLoginName();
@@ -362,9 +360,9 @@ void LCashSaleWindow::OnResize(int width, int height) {
   LSetControlRect(this, C::kSeparator, {m, separatorTop, width - 2 * m, 1});
   LSetControlRect(this, kLCmdHelp, {width - m - line, buttonsTop, line, line});
   const int cancelWidth = LMeasureLabelText(this, "Cancel") + 4 * u;
-  LSetControlRect(this, kLCmdCancel, {width - m - line - s - cancelWidth, buttonsTop, cancelWidth, line});
   const int okWidth = 22 * u;
-  LSetControlRect(this, kLCmdOK, {width - m - line - 2 * s - cancelWidth - okWidth, buttonsTop, okWidth, line});
+  LSetControlRect(this, kLCmdOK, {width - m - line - s - okWidth, buttonsTop, okWidth, line});
+  LSetControlRect(this, kLCmdCancel, {width - m - line - 2 * s - okWidth - cancelWidth, buttonsTop, cancelWidth, line});
   const int panelTop = t + gridHeight + g;
   LSetControlRect(this, C::kTotals, {width - m - panel, panelTop, panel, std::max(line, separatorTop - g - panelTop)});
   m_totals.UpdateContentSize();

@@ -188,7 +188,7 @@ void LCreditNoteListWindow::FillFromTable(const char* folder) {
     note.GetInvoiceNumbers(invoices);
     m_business.FormatMoney(shown.total, amount, " ");
     m_business.FormatMoney(unapplied, left, " ");
-    (void)LListViewAddRow(this, CreditNoteListIds::kList, shown.date.c_str(), key.c_str(), invoices.c_str(), shown.customer.c_str(),
+    LListViewAddRow(this, CreditNoteListIds::kList, shown.date.c_str(), key.c_str(), invoices.c_str(), shown.customer.c_str(),
                           shown.salesPerson.c_str(), amount.c_str(), left.c_str(), nullptr);
     ++m_rows;
     m_total += shown.total;
@@ -297,7 +297,7 @@ void LCreditNoteListWindow::NewCreditNote() {
   const bool saved = ShowCreditNoteWindow(this, m_business, opening, &number);
   Refill();
   if (!saved || number.IsEmpty()) return;
-  (void)SelectNumber(number.c_str());
+  SelectNumber(number.c_str());
   ShowFooter();
 }
 

@@ -40,12 +40,11 @@ class LSelectCustomerDialog : public LDialogBase {
   void OnCreate() override {
     LComboBoxSetText(this, kCustomerCombo, m_customer.c_str());
     for (LCsvFieldTokenizer field(m_candidates.c_str()); !field.AtEnd(); field.Next())
-      (void)LComboBoxAddItem(this, kCustomerCombo, field.Field());
+      LComboBoxAddItem(this, kCustomerCombo, field.Field());
   }
 
   bool OnOK() override {
-    char text[260] = {};
-    LComboBoxGetText(this, kCustomerCombo, text);
+    std::string text = LComboBoxText(this, kCustomerCombo);
     if (!text[0]) {
       LShowBubbleTip(this, kCustomerCombo, "Please enter a customer.", 2, nullptr);
       return false;

@@ -49,7 +49,7 @@ LCustomerGroupListWindow::LCustomerGroupListWindow(LProfile& profile, bool selec
     : m_business(profile), m_selectMode(selectMode) {}
 
 void LCustomerGroupListWindow::Run(LWindow* owner) {
-  (void)DoModal(owner ? owner->m_view : nullptr, "CustomerGroupList", 80, 30, 80, 15);
+  DoModal(owner ? owner->m_view : nullptr, "CustomerGroupList", 80, 30, 80, 15);
 }
 
 void LCustomerGroupListWindow::OnCreate() {
@@ -85,15 +85,14 @@ void LCustomerGroupListWindow::OnResize(int width, int height) {
 void LCustomerGroupListWindow::OnHelp() { LOpenHelpTopic("customergroupslist"); }
 
 void LCustomerGroupListWindow::Refill(const char* select) {
-  char text[260] = {};
   std::string selected = select ? select : "";
-  if (!select && LListViewGetSelectedCount(this, CustomerGroupListIds::kList) > 0) selected = LListViewGetSelectedText(this, CustomerGroupListIds::kList, text);
+  if (!select && LListViewGetSelectedCount(this, CustomerGroupListIds::kList) > 0) selected = LListViewSelectedText(this, CustomerGroupListIds::kList);
   LListViewDeleteAllRows(this, CustomerGroupListIds::kList);
   LShortString folder;
   std::vector<std::string> keys;
   if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(folder, "CustomerGroups"))
     LListRecordKeys(folder.c_str(), keys);
-  for (const std::string& key : keys) (void)LListViewAddRow(this, CustomerGroupListIds::kList, key.c_str(), nullptr);
+  for (const std::string& key : keys) LListViewAddRow(this, CustomerGroupListIds::kList, key.c_str(), nullptr);
   LListViewSorterResort(this, CustomerGroupListIds::kList);
   if (!selected.empty()) LListViewSelectRowWithText(this, CustomerGroupListIds::kList, selected.c_str());
 }
@@ -173,21 +172,20 @@ bool LCustomerGroupListWindow::OnOK() {
 
 bool LCustomerGroupListWindow::TakeSelection() {
   if (!m_selectMode || LListViewGetSelectedCount(this, CustomerGroupListIds::kList) != 1) return false;
-  char text[260] = {};
-  m_chosen = LListViewGetSelectedText(this, CustomerGroupListIds::kList, text);
+  m_chosen = LListViewSelectedText(this, CustomerGroupListIds::kList);
   return !m_chosen.IsEmpty();
 }
 
 void LCustomerGroupListWindow::AddGroup() {
-  char typed[260] = {};
+  std::string typed;
   for (;;) {
-    if (!LPromptForText(typed, "Enter New Group Name", m_view, "Enter New Group Name:", "editcustomergroupname",
+    if (!LPromptForText(&typed, "Enter New Group Name", m_view, "Enter New Group Name:", "editcustomergroupname",
                         nullptr, "OK"))
       return;
-    const LOperationOutcome outcome = AddCustomerGroup(m_business, typed);
+    const LOperationOutcome outcome = AddCustomerGroup(m_business, typed.c_str());
     if (outcome.IsSaved()) {
       LShortString name;
-      LTrimmedCopy(typed, name);
+      LTrimmedCopy(typed.c_str(), name);
       Refill(name.c_str());
       return;
     }
@@ -204,28 +202,26 @@ void LCustomerGroupListWindow::AddGroup() {
 }
 
 void LCustomerGroupListWindow::RenameGroup() {
-  char text[260] = {};
   if (LListViewGetSelectedCount(this, CustomerGroupListIds::kList) != 1) return;
-  const std::string oldName = LListViewGetSelectedText(this, CustomerGroupListIds::kList, text);
+  const std::string oldName = LListViewSelectedText(this, CustomerGroupListIds::kList);
   if (oldName.empty()) return;
-  char typed[260];
-  snprintf(typed, sizeof typed, "%s", oldName.c_str());
+  std::string typed = oldName.c_str();
   for (;;) {
-    if (!LPromptForText(typed, "Enter New Group Name", m_view, "Enter New Group Name:", "editcustomergroupname",
+    if (!LPromptForText(&typed, "Enter New Group Name", m_view, "Enter New Group Name:", "editcustomergroupname",
                         nullptr, "OK"))
       return;
     LAnswers answers;
     LOperationOutcome outcome;
     for (;;) {
       LBlockingWaitHandler waiter;
-      outcome = RenameCustomerGroup(&waiter, m_business, oldName.c_str(), typed, answers);
+      outcome = RenameCustomerGroup(&waiter, m_business, oldName.c_str(), typed.c_str(), answers);
       if (!outcome.IsQuestion()) break;
       answers.Set(outcome.question, AskWithTwoButtons(m_view, outcome.message.c_str(), outcome.title.c_str(),
                                                       outcome.yesButton.c_str(), outcome.noButton.c_str()));
     }
     if (outcome.IsSaved()) {
       LShortString name;
-      LTrimmedCopy(typed, name);
+      LTrimmedCopy(typed.c_str(), name);
       Refill(name.c_str());
       return;
     }
@@ -265,21 +261,20 @@ void LCustomerGroupListWindow::Find(bool next) {
   LLongString message;
   if (!next) {
     if (LListViewGetRowCount(this, CustomerGroupListIds::kList) == 0) return;
-    char typed[260];
-    snprintf(typed, sizeof typed, "%s", m_search);
-    if (!LPromptForText(typed, "Find Customer Group", m_view, "Enter the search term here:", "findstring", nullptr,
+    std::string typed = m_search;
+    if (!LPromptForText(&typed, "Find Customer Group", m_view, "Enter the search term here:", "findstring", nullptr,
                         "OK"))
       return;
     LShortString trimmed;
-    LTrimmedCopy(typed, trimmed);
-    snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
-    if (FindListRowByText(this, CustomerGroupListIds::kList, kColumnsSearched, m_search, 0, &m_continueRow)) return;
+    LTrimmedCopy(typed.c_str(), trimmed);
+    m_search = trimmed.c_str();
+    if (FindListRowByText(this, CustomerGroupListIds::kList, kColumnsSearched, m_search.c_str(), 0, &m_continueRow)) return;
     message.AppendFormat("No group matching '%s' could be found.", m_search);
     LShowInfoMessage(this, message.c_str(), "No Group Found");
     return;
   }
   if (!m_search[0]) return;
-  if (FindListRowByText(this, CustomerGroupListIds::kList, kColumnsSearched, m_search, m_continueRow, &m_continueRow)) return;
+  if (FindListRowByText(this, CustomerGroupListIds::kList, kColumnsSearched, m_search.c_str(), m_continueRow, &m_continueRow)) return;
   message.AppendFormat("No more groups matching '%s' could be found.", m_search);
   m_continueRow = 0;
   LShowInfoMessage(this, message.c_str(), "Search Complete");

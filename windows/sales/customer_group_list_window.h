@@ -51,7 +51,7 @@ class LCustomerGroupListWindow : public LToolbarWindow {
   bool m_selectMode;
   LListViewSorter m_sorter{0};
   LShortString m_chosen;
-  char m_search[260] = {};
+  std::string m_search;
   int m_continueRow = 0;
 };
 

@@ -119,11 +119,12 @@ class ContactsDialog : public LDialogBase {
       for (int row = 0; row < LListViewGetRowCount(this, CustomerImportIds::kPeople); ++row)
         LListViewSetRowChecked(this, CustomerImportIds::kPeople, row, command == CustomerImportIds::kSelectAll);
     } else if (command == CustomerImportIds::kOpenFile) {
-      char path[260] = {}, folder[260] = {};
+      std::string path;
+      std::string folder;
       static constexpr char kFilter[] = "vCard File\0*.vcf\0\0";
-      if (LShowOpenFileDialog(m_view, path, "Open vCard File", folder, kFilter, "vcf", "Open", nullptr)) {
+      if (LShowOpenFileDialog(m_view, &path, "Open vCard File", &folder, kFilter, "vcf", "Open", nullptr)) {
         LContactsReader reader;
-        reader.Open(path);
+        reader.Open(path.c_str());
         Fill(reader);
       }
     } else if (command != 1000) {
@@ -217,10 +218,9 @@ class BusinessDialog : public LDialogBase {
     const std::string folder = ChosenFolder();
     if (folder.empty()) return true;
     std::vector<std::string> names;
-    char text[260];
     for (int row = 0; row < LListViewGetRowCount(this, CustomerImportIds::kCustomers); ++row)
       if (LListViewIsRowChecked(this, CustomerImportIds::kCustomers, row))
-        names.emplace_back(LListViewGetItemText(this, CustomerImportIds::kCustomers, row, 0, text));
+        names.emplace_back(LListViewItemText(this, CustomerImportIds::kCustomers, row, 0));
     if (names.empty()) return true;
     std::vector<LCustomerImportChange> plan = PlanBusinessCustomerImport(m_business, names);
     if (!ConfirmCustomerImport(this, plan)) return false;

@@ -136,22 +136,22 @@ int SaveCustomerEnvelopePdfs(LWindow* owner, LProfile& profile, const std::vecto
     job.customer = customers[0].c_str();
     LShortString proposed;
     if (!LMakeSafeFileName(("Envelope " + customers[0]).c_str(), proposed)) return 0;
-    char path[260], chosen[260];
-    snprintf(path, sizeof path, "%s", proposed.c_str());
-    snprintf(chosen, sizeof chosen, "%s", folder.c_str());
+    std::string path;
+    std::string chosen;
+    path = proposed.c_str();
+    chosen = folder.c_str();
     static constexpr char kFilter[] = "PDF File\0*.pdf\0\0";
-    if (!LAskSaveFilePath(view, path, "Save As PDF", chosen, kFilter, "pdf")) return 0;
-    if (LIsFileLocked(path)) {
+    if (!LAskSaveFilePath(view, &path, "Save As PDF", &chosen, kFilter, "pdf")) return 0;
+    if (LIsFileLocked(path.c_str())) {
       LShowInfoMessage(owner, "The document is in use by another application and cannot be accessed", "Save to PDF");
       return 0;
     }
-    if (WriteEnvelope(job, path)) ++written;
-    if (chosen[0]) (void)LSetCurrentUserSetting("Envelope", "SaveFolder", chosen);
+    if (WriteEnvelope(job, path.c_str())) ++written;
+    if (chosen[0]) (void)LSetCurrentUserSetting("Envelope", "SaveFolder", chosen.c_str());
     return written;
   }
-  char chosen[260];
-  snprintf(chosen, sizeof chosen, "%s", folder.c_str());
-  if (!LChooseFolder(view, chosen, "Save Envelope PDFs in Folder", true, "OK", folder.c_str())) return 0;
+  std::string chosen = folder.c_str();
+  if (!LChooseFolder(view, &chosen, "Save Envelope PDFs in Folder", true, "OK", folder.c_str())) return 0;
   int forAll = -1;  // -1 ask, 1 overwrite every conflict, 0 keep every existing file
   for (const std::string& customer : customers) {
     LShortString safe;
@@ -172,6 +172,6 @@ int SaveCustomerEnvelopePdfs(LWindow* owner, LProfile& profile, const std::vecto
     job.customer = customer.c_str();
     if (WriteEnvelope(job, path.c_str())) ++written;
   }
-  (void)LSetCurrentUserSetting("Envelope", "SaveFolder", chosen);
+  (void)LSetCurrentUserSetting("Envelope", "SaveFolder", chosen.c_str());
   return written;
 }

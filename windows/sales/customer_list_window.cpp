@@ -190,7 +190,7 @@ LCustomerListWindow::~LCustomerListWindow() {
 }
 
 void LCustomerListWindow::Run(LWindow* owner) {
-  (void)DoModal(owner ? owner->m_view : nullptr, "CustomerList", 160, 30, 160, 15);
+  DoModal(owner ? owner->m_view : nullptr, "CustomerList", 160, 30, 160, 15);
 }
 
 void LCustomerListWindow::OnCreate() {
@@ -240,9 +240,9 @@ void LCustomerListWindow::OnDestroy() {
   m_watch.Stop();
   *m_alive = false;
   KillAllTimers();
-  char group[260] = {};
-  if (LPullDownGetSelection(this, CustomerListIds::kGroup) >= 0) LPullDownGetSelectedText(this, CustomerListIds::kGroup, group);
-  (void)LSetCurrentUserSetting("CustomerGroup", "LastSelect", group[0] ? group : "All");
+  std::string group;
+  if (LPullDownGetSelection(this, CustomerListIds::kGroup) >= 0) group = LPullDownSelectedText(this, CustomerListIds::kGroup);
+  (void)LSetCurrentUserSetting("CustomerGroup", "LastSelect", !group.empty() ? group.c_str() : "All");
   LListViewSaveSort(this, CustomerListIds::kList, m_sorter, kCustomerListSortSettings);
   LListViewSaveAndDetach(this, CustomerListIds::kList, kCustomerListColumnSettings);
   LToolbarWindow::OnDestroy();
@@ -287,11 +287,11 @@ void LCustomerListWindow::OnCustomersChanged() {
 }
 
 void LCustomerListWindow::FillGroupFilter() {
-  char current[260] = {};
-  if (LPullDownGetSelection(this, CustomerListIds::kGroup) >= 0) LPullDownGetSelectedText(this, CustomerListIds::kGroup, current);
+  std::string current;
+  if (LPullDownGetSelection(this, CustomerListIds::kGroup) >= 0) current = LPullDownSelectedText(this, CustomerListIds::kGroup);
   LShortString kept;
-  if (!current[0]) (void)LGetSetting("CustomerGroup", "LastSelect", "All", &kept);
-  const char* wanted = current[0] ? current : kept.c_str();
+  if (current.empty()) (void)LGetSetting("CustomerGroup", "LastSelect", "All", &kept);
+  const char* wanted = !current.empty() ? current.c_str() : kept.c_str();
   LPullDownDeleteAll(this, CustomerListIds::kGroup);
   LPullDownAddItem(this, CustomerListIds::kGroup, "All");
   int selected = 0;
@@ -303,9 +303,9 @@ void LCustomerListWindow::FillGroupFilter() {
 }
 
 bool LCustomerListWindow::Shows(const LCustomerListRow& row) {
-  char filter[260] = {};
-  if (LPullDownGetSelection(this, CustomerListIds::kGroup) > 0) LPullDownGetSelectedText(this, CustomerListIds::kGroup, filter);
-  if (filter[0] && strcasecmp(row.group.c_str(), filter) != 0) return false;
+  std::string filter;
+  if (LPullDownGetSelection(this, CustomerListIds::kGroup) > 0) filter = LPullDownSelectedText(this, CustomerListIds::kGroup);
+  if (filter[0] && strcasecmp(row.group.c_str(), filter.c_str()) != 0) return false;
   return row.active || LCheckBoxGetState(this, CustomerListIds::kInactive);
 }
 
@@ -318,9 +318,8 @@ void LCustomerListWindow::ShowRow(int index, const LCustomerListRow& row,
     for (size_t i = 0; i < 7; ++i) cells[i] = texts[i].c_str();
     index = LListViewAddRowTexts(this, CustomerListIds::kList, cells, 7);
   } else {
-    char text[260];
     for (int column = 1; column < static_cast<int>(texts.size()); ++column)
-      if (texts[static_cast<size_t>(column)] != LListViewGetItemText(this, CustomerListIds::kList, index, column, text))
+      if (texts[static_cast<size_t>(column)] != LListViewItemText(this, CustomerListIds::kList, index, column))
         LListViewSetItemText(this, CustomerListIds::kList, index, column, texts[static_cast<size_t>(column)].c_str());
   }
   if (index < 0) return;
@@ -362,13 +361,13 @@ void LCustomerListWindow::ApplyChanges(const std::vector<std::string>& names) {
       if (index >= 0) LListViewDeleteRow(this, CustomerListIds::kList, index);
       continue;
     }
-    char before[260] = {};
-    if (index >= 0) LListViewGetItemText(this, CustomerListIds::kList, index, m_sorter.GetSortColumn(), before);
+    std::string before;
+    if (index >= 0) before = LListViewItemText(this, CustomerListIds::kList, index, m_sorter.GetSortColumn());
     ShowRow(index, *row);
-    char after[260] = {};
+    std::string after;
     const int shown = index >= 0 ? index : LListViewGetRowCount(this, CustomerListIds::kList) - 1;
-    LListViewGetItemText(this, CustomerListIds::kList, shown, m_sorter.GetSortColumn(), after);
-    resort = resort || index < 0 || strcmp(before, after) != 0;
+    after = LListViewItemText(this, CustomerListIds::kList, shown, m_sorter.GetSortColumn());
+    resort = resort || index < 0 || strcmp(before.c_str(), after.c_str()) != 0;
   }
   if (resort) {
     LListViewSorterResort(this, CustomerListIds::kList);
@@ -379,9 +378,8 @@ void LCustomerListWindow::ApplyChanges(const std::vector<std::string>& names) {
 
 void LCustomerListWindow::SelectNames(const std::vector<std::string>& names) {
   const std::set<std::string> wanted(names.begin(), names.end());
-  char text[260];
   for (int row = 0; row < LListViewGetRowCount(this, CustomerListIds::kList); ++row) {
-    const bool on = wanted.count(LListViewGetItemText(this, CustomerListIds::kList, row, 0, text)) != 0;
+    const bool on = wanted.count(LListViewItemText(this, CustomerListIds::kList, row, 0)) != 0;
     if (on != LListViewIsRowSelected(this, CustomerListIds::kList, row)) LListViewSetRowSelected(this, CustomerListIds::kList, row, on);
   }
 }
@@ -606,12 +604,12 @@ void LCustomerListWindow::DeleteSelected() {
 void LCustomerListWindow::ChangeField(bool group) {
   const std::vector<std::string> names = SelectedNames();
   if (names.empty() || names[0].empty()) return;
-  char current[260] = {};
+  std::string current;
   const int first = LListViewGetSelectedRowFwd(this, CustomerListIds::kList);
-  if (first >= 0) LListViewGetItemText(this, CustomerListIds::kList, first, group ? CustomerListIds::kColGroup : CustomerListIds::kColSalesPerson, current);
+  if (first >= 0) current = LListViewItemText(this, CustomerListIds::kList, first, group ? CustomerListIds::kColGroup : CustomerListIds::kColSalesPerson);
   LEntryDialog dialog;
   dialog.m_ownedList = FieldChoices(m_business, group);
-  dialog.Set(current, nullptr, nullptr, group ? "Change Customer Group" : "Change Salesperson",
+  dialog.Set(&current, nullptr, nullptr, group ? "Change Customer Group" : "Change Salesperson",
              group ? "Select New Customer Group" : "Select New Salesperson", false,
              group ? "changecustomergroup" : "changesalesperson");
   if (!dialog.DoModal(m_view)) return;
@@ -647,20 +645,19 @@ void LCustomerListWindow::Find(bool next) {
   static const int kColumnsSearched[] = {CustomerListIds::kColCustomer, CustomerListIds::kColSalesPerson, CustomerListIds::kColPhone, -1};
   LLongString message;
   if (!next) {
-    char typed[260];
-    snprintf(typed, sizeof typed, "%s", m_search);
-    if (!LPromptForText(typed, "Find Customer", m_view, "Enter the search term here:", "findstring", nullptr, "OK"))
+    std::string typed = m_search;
+    if (!LPromptForText(&typed, "Find Customer", m_view, "Enter the search term here:", "findstring", nullptr, "OK"))
       return;
     LShortString trimmed;
-    LTrimmedCopy(typed, trimmed);
-    snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
-    if (FindListRowByText(this, CustomerListIds::kList, kColumnsSearched, m_search, 0, &m_continueRow)) return;
+    LTrimmedCopy(typed.c_str(), trimmed);
+    m_search = trimmed.c_str();
+    if (FindListRowByText(this, CustomerListIds::kList, kColumnsSearched, m_search.c_str(), 0, &m_continueRow)) return;
     message.AppendFormat("No customer matching '%s' could be found.", m_search);
     LShowInfoMessage(this, message.c_str(), "No Customer Found");
     return;
   }
   if (!m_search[0]) return;
-  if (FindListRowByText(this, CustomerListIds::kList, kColumnsSearched, m_search, m_continueRow, &m_continueRow)) return;
+  if (FindListRowByText(this, CustomerListIds::kList, kColumnsSearched, m_search.c_str(), m_continueRow, &m_continueRow)) return;
   message.AppendFormat("No more customer matching '%s' could be found.", m_search);
   m_continueRow = 0;
   LShowInfoMessage(this, message.c_str(), "Search Complete");
@@ -728,13 +725,13 @@ void LCustomerListWindow::EnvelopeCommand(int command) {
 void LCustomerListWindow::LabelCommand(int command) {
   const std::vector<std::string> names = SelectedNames();
   if (names.empty() || (command == CustomerListIds::kCmdLabelPreview && names.size() != 1)) return;
-  char instructions[260] = {};
-  if (!LPromptForText(instructions, "Shipping Label", m_view, "Please enter shipping instructions:", "shiplabel",
+  std::string instructions;
+  if (!LPromptForText(&instructions, "Shipping Label", m_view, "Please enter shipping instructions:", "shiplabel",
                       nullptr, "OK"))
     return;
   LDocumentJob job;
   job.business = &m_business;
-  job.labelInstructions = instructions;
+  job.labelInstructions = instructions.c_str();
   if (command == CustomerListIds::kCmdLabelPreview) {
     job.number = names[0].c_str();
     (void)ShowDocumentPrintPreview(LDocumentOutputKind::kCustomerShippingLabel, this, job, false, "Customer Shipping Label", false, false);
@@ -745,7 +742,7 @@ void LCustomerListWindow::LabelCommand(int command) {
     if (names.size() == 1) {
       LEmailRecipient to;
       to.alwaysAsk = true;
-      (void)EmailCustomerShippingLabel(m_business, names[0].c_str(), instructions, to, this, error);
+      (void)EmailCustomerShippingLabel(m_business, names[0].c_str(), instructions.c_str(), to, this, error);
       return;
     }
     LEmailToManyDialog many;
@@ -756,7 +753,7 @@ void LCustomerListWindow::LabelCommand(int command) {
       to.useGiven = many.oneAddressForAll;
       to.askWhenInvalid = !many.oneAddressForAll && many.promptWhenMissing;
       // One address for all stops at its first failure; each customer's own address goes on.
-      if (!EmailCustomerShippingLabel(m_business, name.c_str(), instructions, to, this, error) &&
+      if (!EmailCustomerShippingLabel(m_business, name.c_str(), instructions.c_str(), to, this, error) &&
           many.oneAddressForAll)
         break;
     }
@@ -802,14 +799,13 @@ void LCustomerListWindow::LabelCommand(int command) {
       (void)LSetCurrentUserSetting("CustomerShipLabel", "SaveFolder", folder.c_str());
     return;
   }
-  char chosen[260];
-  snprintf(chosen, sizeof chosen, "%s", folder.c_str());
-  if (!LChooseFolder(m_view, chosen, "Locate Save Folder", true, nullptr, folder.c_str())) return;
+  std::string chosen = folder.c_str();
+  if (!LChooseFolder(m_view, &chosen, "Locate Save Folder", true, nullptr, folder.c_str())) return;
   int answer = -1;  // -1 not asked, 1 overwrite every existing label, 0 keep them
   for (const std::string& name : names) {
     if (name.empty()) continue;
     LShortString path;
-    if (answer != 1 && LMakeDocumentPdfPath(path, chosen, title.c_str(), name.c_str()) &&
+    if (answer != 1 && LMakeDocumentPdfPath(path, chosen.c_str(), title.c_str(), name.c_str()) &&
         access(path.c_str(), F_OK) == 0) {
       if (answer < 0)
         answer = ConfirmWithTwoButtons(m_view,
@@ -821,18 +817,17 @@ void LCustomerListWindow::LabelCommand(int command) {
       if (answer == 0) continue;
     }
     job.number = name.c_str();
-    if (!SaveDocumentPdfToFolder(LDocumentOutputKind::kCustomerShippingLabel, this, job, title.c_str(), chosen)) break;
+    if (!SaveDocumentPdfToFolder(LDocumentOutputKind::kCustomerShippingLabel, this, job, title.c_str(), chosen.c_str())) break;
   }
-  (void)LSetCurrentUserSetting("CustomerShipLabel", "SaveFolder", chosen);
+  (void)LSetCurrentUserSetting("CustomerShipLabel", "SaveFolder", chosen.c_str());
 }
 
 void LCustomerListWindow::FillReport(LReportTable& report) {
   report.Title = "Customers";
   report.RemoveAllRows();
-  char text[260];
   for (int row = 0; row < LListViewGetRowCount(this, CustomerListIds::kList); ++row) {
     std::vector<std::string> cells;
-    for (int column : {0, 1, 2, 3, 4, 6}) cells.push_back(LListViewGetItemText(this, CustomerListIds::kList, row, column, text));
+    for (int column : {0, 1, 2, 3, 4, 6}) cells.push_back(LListViewItemText(this, CustomerListIds::kList, row, column));
     const char* texts[6];
     for (size_t i = 0; i < 6; ++i) texts[i] = cells[i].c_str();
     (void)report.AddRow(6, 0, 0, false, std::span<const char* const>(texts, 6));
@@ -862,10 +857,10 @@ void LCustomerListWindow::ReportCommand(int command) {
 void LCustomerListWindow::ExportCsv() {
   const std::vector<std::string> names = SelectedNames();
   if (names.empty()) return;
-  char path[260] = "Customers.csv";
-  if (!LAskExportFilePath(m_view, path, "Export to CSV (for Mail Merge)", "csv")) return;
+  std::string path = "Customers.csv";
+  if (!LAskExportFilePath(m_view, &path, "Export to CSV (for Mail Merge)", "csv")) return;
   LShortString error;
-  if (!ExportCustomersToCsv(m_business, names, path, error)) {
+  if (!ExportCustomersToCsv(m_business, names, path.c_str(), error)) {
     LShowErrorMessage(this, error.c_str());
     return;
   }
@@ -919,8 +914,7 @@ void LCustomerListWindow::FillList(int, int column, int) {
 
 void LCustomerListWindow::OnItemChosen(int, int row, int column, int index, const char* title) {
   if ((column != CustomerListIds::kColSalesPerson && column != CustomerListIds::kColGroup) || row < 0) return;
-  char text[260] = {};
-  const std::string name = LListViewGetItemText(this, CustomerListIds::kList, row, 0, text);
+  const std::string name = LListViewItemText(this, CustomerListIds::kList, row, 0);
   if (name.empty()) return;
   LShortString value;
   LTrimmedCopy(title ? title : "", value);

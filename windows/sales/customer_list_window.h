@@ -132,7 +132,7 @@ class LCustomerListWindow : public LToolbarWindow, public LListViewExtColumnHand
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // false once the window went
   int m_watchRefreshes = 0;
   LShortString m_chosen;
-  char m_search[260] = {};
+  std::string m_search;
   int m_continueRow = 0;
 };
 

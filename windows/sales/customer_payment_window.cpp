@@ -155,7 +155,7 @@ void LCustomerPaymentDlg::OnCreate() {
   LCompanyDetails company;
   LReadCompanyDetails(m_profile, company);
   for (LCsvFieldTokenizer t(company.paymentMethods.c_str()); !t.AtEnd(); t.Next())
-    (void)LPullDownAddItem(this, CustomerPaymentIds::kMethod, t.Field());
+    LPullDownAddItem(this, CustomerPaymentIds::kMethod, t.Field());
   FillCustomers();
 
   LCustomerPaymentValues shown;
@@ -188,8 +188,7 @@ void LCustomerPaymentDlg::OnCreate() {
     m_profile.FormatMoney(0, shown.amount);
     const int index = LGetSettingInt("Payments", "LastOption", 0);
     if (index >= 0 && index < LPullDownGetCount(this, CustomerPaymentIds::kMethod)) {
-      char method[260] = {};
-      LPullDownGetItemText(this, CustomerPaymentIds::kMethod, index, method);
+      std::string method = LPullDownItemText(this, CustomerPaymentIds::kMethod, index);
       shown.method = method;
     }
     shown.customer = m_presetCustomer;
@@ -231,13 +230,13 @@ void LCustomerPaymentDlg::OnCreate() {
 }
 
 void LCustomerPaymentDlg::FillCustomers() {
-  char selected[260] = {};
-  if (LPullDownGetSelection(this, CustomerPaymentIds::kCustomer) >= 0) LPullDownGetSelectedText(this, CustomerPaymentIds::kCustomer, selected);
+  std::string selected;
+  if (LPullDownGetSelection(this, CustomerPaymentIds::kCustomer) >= 0) selected = LPullDownSelectedText(this, CustomerPaymentIds::kCustomer);
   LPullDownDeleteAll(this, CustomerPaymentIds::kCustomer);
   LStringListTemplate<char> names;
   ListCustomerNames(m_profile, names, false);
-  for (uint64_t i = 0; i < names.Count(); ++i) (void)LPullDownAddItem(this, CustomerPaymentIds::kCustomer, names[i]);
-  if (selected[0]) LPullDownSelectText(this, CustomerPaymentIds::kCustomer, selected);
+  for (uint64_t i = 0; i < names.Count(); ++i) LPullDownAddItem(this, CustomerPaymentIds::kCustomer, names[i]);
+  if (selected[0]) LPullDownSelectText(this, CustomerPaymentIds::kCustomer, selected.c_str());
 }
 
 void LCustomerPaymentDlg::FillDepositAccounts(const char* select) {
@@ -254,10 +253,10 @@ void LCustomerPaymentDlg::SetAmount(int64_t amount) {
 
 void LCustomerPaymentDlg::OnCustomerChanged(bool setAmount) {
   m_shares.clear();
-  char name[260] = {};
-  if (LPullDownGetSelection(this, CustomerPaymentIds::kCustomer) >= 0) LPullDownGetSelectedText(this, CustomerPaymentIds::kCustomer, name);
+  std::string name;
+  if (LPullDownGetSelection(this, CustomerPaymentIds::kCustomer) >= 0) name = LPullDownSelectedText(this, CustomerPaymentIds::kCustomer);
   LDataRecord customer;
-  if (setAmount && name[0] && m_profile.m_customers && customer.Load(m_profile.m_customers->Folder(), name)) {
+  if (setAmount && name[0] && m_profile.m_customers && customer.Load(m_profile.m_customers->Folder(), name.c_str())) {
     // The customer's kept Balance, which every recording moves: a scan of every document of the
     // business for it would make the window wait on large books.
     const int64_t balance = customer.GetInt64("Balance", 0);
@@ -346,11 +345,10 @@ bool LCustomerPaymentDlg::OnShareEdited(int row, const char* text) {
 }
 
 void LCustomerPaymentDlg::OnAmountEdited() {
-  char text[260] = {};
-  LGetControlText(this, CustomerPaymentIds::kAmount, text, sizeof text);
+  std::string text = LControlText(this, CustomerPaymentIds::kAmount);
   if (m_rememberedAmount == text) return;
   int64_t amount = 0;
-  if (!LIsCleanLineText(text, strlen(text)) || !LParseTypedAmount(m_profile, text, &amount)) {
+  if (!LIsCleanLineText(text.c_str(), strlen(text.c_str())) || !LParseTypedAmount(m_profile, text.c_str(), &amount)) {
     m_rememberedAmount = text;  // left as typed: the OK refuses it at the field
     RefreshInvoiceList();
     return;
@@ -387,12 +385,12 @@ void LCustomerPaymentDlg::PickCustomerFromList() {
 }
 
 void LCustomerPaymentDlg::EditCustomer() {
-  char current[260] = {};
+  std::string current;
   if (LPullDownGetSelection(this, CustomerPaymentIds::kCustomer) < 0) return;
-  LPullDownGetSelectedText(this, CustomerPaymentIds::kCustomer, current);
+  current = LPullDownSelectedText(this, CustomerPaymentIds::kCustomer);
   LShortString name(current);
   if (!ShowCustomerDialog(this, m_profile, name)) return;
-  if (strcasecmp(name.c_str(), current) == 0) return;
+  if (strcasecmp(name.c_str(), current.c_str()) == 0) return;
   FillCustomers();
   LPullDownSelectText(this, CustomerPaymentIds::kCustomer, name.c_str());
   OnCustomerChanged(true);
@@ -417,11 +415,10 @@ void LCustomerPaymentDlg::OnCommand(int command, int extraDetail) {
     case CustomerPaymentIds::kCmdEditShare: {
       const int row = LListViewGetSelectedRow(this, CustomerPaymentIds::kInvoices);
       if (row < 0) break;
-      char typed[260] = {};
-      LListViewGetItemText(this, CustomerPaymentIds::kInvoices, row, 6, typed);
-      if (LPromptForText(typed, "Applied", m_view, "Amount applied to this invoice:", m_refund ? "refund" : "payment",
+      std::string typed = LListViewItemText(this, CustomerPaymentIds::kInvoices, row, 6);
+      if (LPromptForText(&typed, "Applied", m_view, "Amount applied to this invoice:", m_refund ? "refund" : "payment",
                          nullptr, "OK"))
-        (void)OnShareEdited(row, typed);
+        (void)OnShareEdited(row, typed.c_str());
       break;
     }
     case CustomerPaymentIds::kCmdRecordOnly:
@@ -519,8 +516,7 @@ void LCustomerPaymentDlg::OfferCredit(const char* customer) {
 }
 
 bool LCustomerPaymentDlg::OnOK() {
-  char text[260] = {};
-  LGetControlText(this, CustomerPaymentIds::kAmount, text, sizeof text);
+  std::string text = LControlText(this, CustomerPaymentIds::kAmount);
   if (m_rememberedAmount != text) {
     // The user sees the amount as it reads before anything is recorded.
     OnAmountEdited();

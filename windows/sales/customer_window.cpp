@@ -118,7 +118,7 @@ class LCustomerPage : public LPropertyPage {
   // The mailing address and the shipping choice as the Other page is to show them.
   void HandOverAddress() {
     m_state.useForShipping = LCheckBoxGetState(this, CustomerWindowIds::kUseForShipping);
-    if (m_state.useForShipping) (void)LGetControlTextLong(this, CustomerWindowIds::kAddress, &m_state.sharedAddress);
+    if (m_state.useForShipping) LGetControlTextLong(this, CustomerWindowIds::kAddress, &m_state.sharedAddress);
   }
 
   void OnCommand(int command, int extraDetail) override {
@@ -138,14 +138,13 @@ class LCustomerPage : public LPropertyPage {
 
  private:
   void SendEmail() {
-    char address[260];
-    LGetControlTextTrimmed(this, CustomerWindowIds::kEmail, address);
-    if (!LIsValidEmailList(address)) {
+    std::string address = LControlTextTrimmed(this, CustomerWindowIds::kEmail);
+    if (!LIsValidEmailList(address.c_str())) {
       LShowBubbleTip(this, CustomerWindowIds::kEmail, "The email address is not valid.", 2, nullptr);
       return;
     }
     LBlockingWaitHandler waiter;
-    if (LSendEmailWithMailApp(&waiter, address, "<title>", "<message>", nullptr, 0, false) != 0)
+    if (LSendEmailWithMailApp(&waiter, address.c_str(), "<title>", "<message>", nullptr, 0, false) != 0)
       LShowWarningMessage(this, "Unable to launch email program.  Please install and configure a default email program.");
   }
 
@@ -191,9 +190,9 @@ class LCustomerOtherPage : public LPropertyPage {
     LPullDownAddItems(this, CustomerWindowIds::kTerms, kTermsItems);
     LPullDownSetChangeCommand(this, CustomerWindowIds::kTerms, CustomerWindowIds::kCmdTermsChanged);
     LUpDownSetRange(this, CustomerWindowIds::kTermsDays, 1, 365, 1);
-    (void)LComboBoxAddItem(this, CustomerWindowIds::kSalesPerson, "");
+    LComboBoxAddItem(this, CustomerWindowIds::kSalesPerson, "");
     for (const std::string& key : CustomerTableKeys(m_state.profile, "SalesPerson", true))
-      (void)LComboBoxAddItem(this, CustomerWindowIds::kSalesPerson, key.c_str());
+      LComboBoxAddItem(this, CustomerWindowIds::kSalesPerson, key.c_str());
     FillGroups();
     static const LToolTipRow kTips[] = {
         {CustomerWindowIds::kTaxExempt, "Check this if you wish to not apply taxes on any transaction for this customer."},
@@ -213,7 +212,7 @@ class LCustomerOtherPage : public LPropertyPage {
     LSetControlTextLong(this, CustomerWindowIds::kShipAddress, m_state.useForShipping ? m_state.sharedAddress : m_keptShipAddress);
   }
   void OnPageLeave() override {
-    if (!m_state.useForShipping) (void)LGetControlTextLong(this, CustomerWindowIds::kShipAddress, &m_keptShipAddress);
+    if (!m_state.useForShipping) LGetControlTextLong(this, CustomerWindowIds::kShipAddress, &m_keptShipAddress);
   }
   // What the box held the first time: the stored shipping address.
   void KeepStoredShipAddress() { m_keptShipAddress = m_state.stored.other.shipAddress; }
@@ -237,8 +236,8 @@ class LCustomerOtherPage : public LPropertyPage {
   void FillGroups() {
     const std::vector<std::string> groups = CustomerTableKeys(m_state.profile, "CustomerGroups", false);
     if (std::find(groups.begin(), groups.end(), "Default") == groups.end())
-      (void)LComboBoxAddItem(this, CustomerWindowIds::kGroup, "Default");
-    for (const std::string& group : groups) (void)LComboBoxAddItem(this, CustomerWindowIds::kGroup, group.c_str());
+      LComboBoxAddItem(this, CustomerWindowIds::kGroup, "Default");
+    for (const std::string& group : groups) LComboBoxAddItem(this, CustomerWindowIds::kGroup, group.c_str());
   }
 
   // The customer group list in select mode; the groups are read again afterwards (the list may
@@ -246,11 +245,10 @@ class LCustomerOtherPage : public LPropertyPage {
   void ChooseGroup() {
     LShortString chosen;
     const bool picked = RunCustomerGroupList(this, m_state.profile, true, &chosen);
-    char typed[260];
-    (void)LComboBoxGetText(this, CustomerWindowIds::kGroup, typed);
+    std::string typed = LComboBoxText(this, CustomerWindowIds::kGroup);
     LComboBoxDeleteAll(this, CustomerWindowIds::kGroup);
     FillGroups();
-    LSetControlText(this, CustomerWindowIds::kGroup, picked ? chosen.c_str() : typed);
+    LSetControlText(this, CustomerWindowIds::kGroup, picked ? chosen.c_str() : typed.c_str());
   }
 
   LCustomerSheetState& m_state;
@@ -305,8 +303,7 @@ class LCustomerInfoPage : public LPropertyPage {
       case CustomerWindowIds::kSearch: SearchInvoices(); return;
       case CustomerWindowIds::kCmdOpenInvoice: OpenSelectedInvoice(); return;
       case CustomerWindowIds::kCmdOpeningEntered: {
-        char text[260];
-        m_openingOnEntry = LGetControlText(this, CustomerWindowIds::kOpening, text, sizeof text);
+        m_openingOnEntry = LControlText(this, CustomerWindowIds::kOpening);
         m_editingOpening = true;
         return;
       }
@@ -337,11 +334,10 @@ class LCustomerInfoPage : public LPropertyPage {
   // A changed amount is written back in the business's money format; a text that does not read
   // as money stays as typed for OK to refuse.
   void ReformatOpening() {
-    char text[260];
-    LGetControlText(this, CustomerWindowIds::kOpening, text, sizeof text);
+    std::string text = LControlText(this, CustomerWindowIds::kOpening);
     if (m_editingOpening && m_openingOnEntry != text) {
       int64_t amount = 0;
-      if (m_state.profile.ParseMoneyChecked(text, &amount)) {
+      if (m_state.profile.ParseMoneyChecked(text.c_str(), &amount)) {
         LShortString shown;
         m_state.profile.FormatMoney(amount, shown, " ");
         LSetControlText(this, CustomerWindowIds::kOpening, shown.c_str());
@@ -363,21 +359,20 @@ class LCustomerInfoPage : public LPropertyPage {
       if (row.workingDraft) continue;
       amount.Clear();
       m_state.profile.FormatMoney(row.total, amount, " ");
-      (void)LListViewAddRow(this, CustomerWindowIds::kInvoices, row.date.c_str(), row.number.c_str(), row.salesPerson.c_str(),
+      LListViewAddRow(this, CustomerWindowIds::kInvoices, row.date.c_str(), row.number.c_str(), row.salesPerson.c_str(),
                             amount.c_str(), nullptr);
     }
     if (LListViewGetRowCount(this, CustomerWindowIds::kInvoices) == 0) {
       LMessageBox box(m_view, "No invoice found", "Search results");
       LSetMessageBoxText(box.m_firstButton, "Continue");
-      (void)box.Show();
+      box.Show();
     }
   }
 
   void OpenSelectedInvoice() {
     const int row = LListViewGetSelectedRow(this, CustomerWindowIds::kInvoices);
     if (row < 0) return;
-    char number[260];
-    LListViewGetItemText(this, CustomerWindowIds::kInvoices, row, 1, number);
+    std::string number = LListViewItemText(this, CustomerWindowIds::kInvoices, row, 1);
     const std::string chosen = number;
     if (!ShowInvoiceWindow(this, m_state.profile, chosen.c_str(), "", kLInvoiceWindowPlain)) return;
     SearchInvoices();

@@ -402,10 +402,10 @@ void LInvoiceListWindow::CopyInvoice() {
   if (!IsCommandEnabled(InvoiceListIds::kCmdCopy)) return;
   const std::vector<std::string> numbers = SelectedNumbers();
   if (numbers.empty()) return;
-  char customer[260] = {};
+  std::string customer;
   const int row = LListViewGetSelectedRow(this, InvoiceListIds::kList);
-  (void)LListViewGetItemText(this, InvoiceListIds::kList, row, InvoiceListIds::kColCustomer, customer);
-  if (ShowInvoiceWindow(this, m_business, numbers.front().c_str(), customer, kLInvoiceWindowCopy)) Refill();
+  customer = LListViewItemText(this, InvoiceListIds::kList, row, InvoiceListIds::kColCustomer);
+  if (ShowInvoiceWindow(this, m_business, numbers.front().c_str(), customer.c_str(), kLInvoiceWindowCopy)) Refill();
 }
 
 void LInvoiceListWindow::DeleteInvoices() {
@@ -464,13 +464,13 @@ bool LInvoiceListWindow::RunOutputCommand(int command) {
     if (command != k.preview && command != k.print && command != k.email && command != k.fax && command != k.save)
       continue;
     if (!IsCommandEnabled(command)) return true;
-    char instructions[260] = {};
+    std::string instructions;
     // Every shipping label command asks once for what its labels print.
     if (k.instructions &&
-        !LPromptForText(instructions, "Shipping Label", m_view, "Please enter shipping instructions:", "shiplabel",
+        !LPromptForText(&instructions, "Shipping Label", m_view, "Please enter shipping instructions:", "shiplabel",
                         nullptr, "OK"))
       return true;
-    const char* given = k.instructions ? instructions : nullptr;
+    const char* given = k.instructions ? instructions.c_str() : nullptr;
     if (command == k.preview) Preview(kind, given);
     else if (command == k.print) Print(kind, given);
     else if (command == k.email) Email(kind, given);

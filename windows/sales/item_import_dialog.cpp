@@ -55,7 +55,7 @@ class LItemImportDialog : public LDialogBase {
     LListViewSetSelectionCommand(this, ItemImportIds::kBusinesses, ItemImportIds::kCmdBusinessChosen);
     m_others = ListOtherBusinesses(m_business);
     for (const LOtherBusiness& other : m_others)
-      (void)LListViewAddRow(this, ItemImportIds::kBusinesses, other.name.empty() ? other.folder.c_str() : other.name.c_str(),
+      LListViewAddRow(this, ItemImportIds::kBusinesses, other.name.empty() ? other.folder.c_str() : other.name.c_str(),
                             nullptr);
     if (!m_others.empty()) LListViewSetRowSelected(this, ItemImportIds::kBusinesses, 0, true);
     FillItems();
@@ -82,8 +82,7 @@ class LItemImportDialog : public LDialogBase {
     const int rows = LListViewGetRowCount(this, ItemImportIds::kItems);
     for (int row = 0; row < rows; ++row) {
       if (!LListViewIsRowChecked(this, ItemImportIds::kItems, row)) continue;
-      char code[260];
-      codes.emplace_back(LListViewGetItemText(this, ItemImportIds::kItems, row, ItemImportIds::kColCode, code));
+      codes.emplace_back(LListViewItemText(this, ItemImportIds::kItems, row, ItemImportIds::kColCode));
     }
     if (codes.empty()) return true;
     const bool taxes = AskWithTwoButtons(m_view, "Do you wish to import tax data associated with these items?",

@@ -208,7 +208,7 @@ LItemListWindow::LItemListWindow(LProfile& profile, bool selectMode)
   for (size_t i = 0; i < 8; ++i) m_columns[i] = kItemListColumns[i];
 }
 
-void LItemListWindow::Run(LWindow* owner) { (void)DoModal(owner ? owner->m_view : nullptr, "ItemList", 120, 30, 119, 15); }
+void LItemListWindow::Run(LWindow* owner) { DoModal(owner ? owner->m_view : nullptr, "ItemList", 120, 30, 119, 15); }
 
 void LItemListWindow::OnCreate() {
   m_infoBar.Create();
@@ -271,10 +271,9 @@ void LItemListWindow::OnHelp() { LOpenHelpTopic("itemslist"); }
 
 void LItemListWindow::Refill(const char* select) {
   std::string selected = select ? select : SelectedCode();
-  char typed[260] = {};
-  (void)LGetControlText(this, ItemListIds::kFind, typed, sizeof typed);
+  std::string typed = LControlText(this, ItemListIds::kFind);
   LShortString find;
-  LTrimmedCopy(typed, find);
+  LTrimmedCopy(typed.c_str(), find);
   m_refresh.Filled();
   LListViewDeleteAllRows(this, ItemListIds::kList);
   LShortString items;
@@ -306,9 +305,8 @@ void LItemListWindow::Refill(const char* select) {
 }
 
 std::string LItemListWindow::SelectedCode() {
-  char text[260] = {};
   const int row = LListViewGetSelectedRow(this, ItemListIds::kList);
-  return row >= 0 ? LListViewGetItemText(this, ItemListIds::kList, row, 0, text) : "";
+  return row >= 0 ? LListViewItemText(this, ItemListIds::kList, row, 0) : "";
 }
 
 bool LItemListWindow::IsCommandEnabled(int command) {
@@ -442,19 +440,18 @@ void LItemListWindow::Find(bool next) {
   static const int kColumnsSearched[] = {ItemListIds::kColCode, ItemListIds::kColDescription, -1};
   LLongString message;
   if (!next) {
-    char typed[260];
-    snprintf(typed, sizeof typed, "%s", m_search);
-    if (!LPromptForText(typed, "Find Item", m_view, "Enter the search term here:", "findstring", nullptr, "OK")) return;
+    std::string typed = m_search;
+    if (!LPromptForText(&typed, "Find Item", m_view, "Enter the search term here:", "findstring", nullptr, "OK")) return;
     LShortString trimmed;
-    LTrimmedCopy(typed, trimmed);
-    snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
-    if (FindListRowByText(this, ItemListIds::kList, kColumnsSearched, m_search, 0, &m_continueRow)) return;
+    LTrimmedCopy(typed.c_str(), trimmed);
+    m_search = trimmed.c_str();
+    if (FindListRowByText(this, ItemListIds::kList, kColumnsSearched, m_search.c_str(), 0, &m_continueRow)) return;
     message.AppendFormat("No item matching '%s' could be found.", m_search);
     LShowInfoMessage(this, message.c_str(), "No Item Found");
     return;
   }
   if (!m_search[0]) return;
-  if (FindListRowByText(this, ItemListIds::kList, kColumnsSearched, m_search, m_continueRow, &m_continueRow)) return;
+  if (FindListRowByText(this, ItemListIds::kList, kColumnsSearched, m_search.c_str(), m_continueRow, &m_continueRow)) return;
   message.AppendFormat("No more items matching '%s' could be found.", m_search);
   m_continueRow = 0;
   LShowInfoMessage(this, message.c_str(), "Search Complete");
@@ -472,8 +469,7 @@ void LItemListWindow::FillList(int, int column, int) {
 
 void LItemListWindow::OnItemChosen(int, int row, int column, int index, const char*) {
   if (column != ItemListIds::kColTax || row < 0) return;
-  char text[260] = {};
-  const std::string code = LListViewGetItemText(this, ItemListIds::kList, row, 0, text);
+  const std::string code = LListViewItemText(this, ItemListIds::kList, row, 0);
   LShortString items;
   LDataRecord item;
   if (!m_business.m_dataStore || !m_business.m_dataStore->OpenTable(items, "Items") ||

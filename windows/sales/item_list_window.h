@@ -76,7 +76,7 @@ class LItemListWindow : public LToolbarWindow, public LListViewExtColumnHandler 
   LVColDynamicGlobal m_columns[8];  // the first titled by the business's item code title
   LShortString m_codeTitle;
   LShortString m_chosen;
-  char m_search[260] = {};
+  std::string m_search;
   int m_continueRow = 0;
   LListRefresh m_refresh;  // the rows when another process changes the items
 };

@@ -39,11 +39,11 @@ struct LItemSheetState {
 // (at least the currency's), so that 12.34567 stays 12.34567; a text that is no amount stays as
 // typed for OK to refuse.
 void ShowPriceAsTyped(LWindow* page, const LProfile& profile, int id) {
-  char text[260];
-  if (!LGetControlText(page, id, text, sizeof text)) return;
+  if (!LHasControlText(page, id)) return;
+  const std::string text = LControlText(page, id);
   int64_t amount = 0;
   int decimals = 0;
-  if (!ParseMoneyTextChecked(profile.m_regional, text, &amount, &decimals)) return;
+  if (!ParseMoneyTextChecked(profile.m_regional, text.c_str(), &amount, &decimals)) return;
   LShortString shown;
   FormatMoneyText(profile, amount, shown, " ", decimals, kLMoneyTextSymbol | kLMoneyTextGroups);
   LSetControlText(page, id, shown.c_str());
@@ -130,7 +130,7 @@ class LItemPage : public LPropertyPage {
   void FillTaxes() {
     LTaxSettings taxes;
     LReadTaxSettings(m_state.profile, taxes);
-    for (const std::string& text : LTaxChoiceTexts(taxes)) (void)LPullDownAddItem(this, ItemWindowIds::kTax, text.c_str());
+    for (const std::string& text : LTaxChoiceTexts(taxes)) LPullDownAddItem(this, ItemWindowIds::kTax, text.c_str());
     LPullDownSelect(this, ItemWindowIds::kTax, 0);
     LEnableControl(this, ItemWindowIds::kTax, !taxes.rates.empty());
     LEnableControl(this, ItemWindowIds::kTaxLabel, !taxes.rates.empty());
@@ -139,9 +139,9 @@ class LItemPage : public LPropertyPage {
   // "-- Create a new account --", then the accounts of the type; the first account is chosen
   // until the item's own is found.
   void FillAccounts(int id, int type) {
-    (void)LPullDownAddItem(this, id, kCreateAccountItem);
+    LPullDownAddItem(this, id, kCreateAccountItem);
     for (const std::string& name : LAccountDescriptionsOfType(m_state.profile, type))
-      (void)LPullDownAddItem(this, id, name.c_str());
+      LPullDownAddItem(this, id, name.c_str());
     LPullDownSelect(this, id, LPullDownGetCount(this, id) > 1 ? 1 : 0);
   }
 

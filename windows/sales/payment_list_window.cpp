@@ -398,9 +398,8 @@ void LPaymentListWindow::SaveAsPdf() {
       (void)LSetCurrentUserSetting("Payment", "SaveFolder", folder.c_str());
     return;
   }
-  char chosen[260];
-  snprintf(chosen, sizeof chosen, "%s", folder.c_str());
-  if (!LChooseFolder(m_view, chosen, "Locate Save Folder", true, nullptr, folder.c_str())) return;
+  std::string chosen = folder.c_str();
+  if (!LChooseFolder(m_view, &chosen, "Locate Save Folder", true, nullptr, folder.c_str())) return;
   int answer = -1;  // -1 not asked, 1 overwrite, 0 skip existing
   for (const std::string& key : keys) {
     LShortString safe;
@@ -417,9 +416,9 @@ void LPaymentListWindow::SaveAsPdf() {
       if (answer == 0) continue;
     }
     job.number = key.c_str();
-    if (!SaveDocumentPdfToFolder(LDocumentOutputKind::kReceipt, this, job, name.c_str(), chosen)) break;
+    if (!SaveDocumentPdfToFolder(LDocumentOutputKind::kReceipt, this, job, name.c_str(), chosen.c_str())) break;
   }
-  (void)LSetCurrentUserSetting("Payment", "SaveFolder", chosen);
+  (void)LSetCurrentUserSetting("Payment", "SaveFolder", chosen.c_str());
 }
 
 // One receipt: its customer's address, the details prompt when it is not a valid one. Several:

@@ -442,10 +442,11 @@ void LSalesDocumentListWindow::EditDocument() {
 void LSalesDocumentListWindow::CopyQuote() {
   if (!IsCommandEnabled(SalesListIds::kCmdCopy)) return;
   const int row = LListViewGetSelectedRow(this, SalesListIds::kList);
-  char number[260] = {}, customer[260] = {};
-  (void)LListViewGetItemText(this, SalesListIds::kList, row, 1, number);
-  (void)LListViewGetItemText(this, SalesListIds::kList, row, 2, customer);
-  (void)OpenQuoteWindow(this, m_business, number, customer, true, false);
+  std::string number;
+  std::string customer;
+  number = LListViewItemText(this, SalesListIds::kList, row, 1);
+  customer = LListViewItemText(this, SalesListIds::kList, row, 2);
+  (void)OpenQuoteWindow(this, m_business, number.c_str(), customer.c_str(), true, false);
   Refill();
 }
 
@@ -487,10 +488,9 @@ void LSalesDocumentListWindow::Convert(bool toInvoice) {
   std::string list, customers, proposed;
   bool different = false;
   const int customerColumn = orders ? 3 : 2;
-  char cell[260];
   for (int row = 0; row < LListViewGetRowCount(this, SalesListIds::kList); ++row) {
     if (!LListViewIsRowSelected(this, SalesListIds::kList, row)) continue;
-    const std::string who = LListViewGetItemText(this, SalesListIds::kList, row, customerColumn, cell);
+    const std::string who = LListViewItemText(this, SalesListIds::kList, row, customerColumn);
     if (!who.empty()) {
       if (proposed.empty()) proposed = who;
       bool known = false;
@@ -500,7 +500,7 @@ void LSalesDocumentListWindow::Convert(bool toInvoice) {
         customers += customers.empty() ? who : "," + who;
       }
     }
-    const std::string number = LListViewGetItemText(this, SalesListIds::kList, row, 1, cell);
+    const std::string number = LListViewItemText(this, SalesListIds::kList, row, 1);
     if (!number.empty()) list += list.empty() ? number : "," + number;
   }
   if (list.empty()) return;
@@ -516,7 +516,7 @@ void LSalesDocumentListWindow::Convert(bool toInvoice) {
                       orders ? "Orders from different customers have been chosen for invoice creation."
                              : "Quotes from different customers have been chosen for invoice creation.",
                       "Invoice");
-      (void)box.Show();
+      box.Show();
     }
     customer = proposed.c_str();
     if (!ShowSelectCustomerDialog(m_view, customer, customers.c_str())) return;

@@ -71,15 +71,14 @@ class LSalesPersonDlg : public LDialogBase {
   void OnHelp() override { LOpenHelpTopic("salesperson"); }
 
   bool OnOK() override {
-    char typed[260];
-    LGetControlText(this, S::kName, typed, sizeof typed);
+    std::string typed = LControlText(this, S::kName);
     LShortString trimmed;
-    LTrimmedCopy(typed, trimmed);
+    LTrimmedCopy(typed.c_str(), trimmed);
     const bool renaming = !m_name.IsEmpty() && !(trimmed == m_name);
     LAnswers answers;
     for (int round = 0; round < 4; ++round) {
       LShortString name(m_name.c_str());
-      auto save = [&](LWaitHandler* waiter) { return SaveSalesPerson(waiter, m_profile, typed, answers, name); };
+      auto save = [&](LWaitHandler* waiter) { return SaveSalesPerson(waiter, m_profile, typed.c_str(), answers, name); };
       const LOperationOutcome outcome = renaming && answers.IsYes(LQuestion::kChangeSalesPersonName)
                                             ? InProgressWindow(this, save)
                                             : save(nullptr);
@@ -146,7 +145,7 @@ bool RunSalesPersonDlg(LWindow* owner, LProfile& profile, LShortString& name) {
 }
 
 void LSalesPersonListWindow::Run(LWindow* owner) {
-  (void)DoModal(owner ? owner->m_view : nullptr, "SalesPersonList", 110, 30, 95, 15);
+  DoModal(owner ? owner->m_view : nullptr, "SalesPersonList", 110, 30, 95, 15);
 }
 
 void LSalesPersonListWindow::OnCreate() {
@@ -187,21 +186,21 @@ void LSalesPersonListWindow::OnResize(int width, int height) {
 void LSalesPersonListWindow::OnHelp() { LOpenHelpTopic("salespersonlist"); }
 
 void LSalesPersonListWindow::FillList(const char* select) {
-  char selected[260] = {};
+  std::string selected;
   if (select)
-    snprintf(selected, sizeof selected, "%s", select);
+    selected = select;
   else if (LListViewGetSelectedCount(this, S::kList) == 1)
-    (void)LListViewGetSelectedText(this, S::kList, selected);
+    selected = LListViewSelectedText(this, S::kList);
   m_refresh.Filled();
   LListViewDeleteAllRows(this, S::kList);
   if (m_business.m_salesPeople) {
     std::vector<std::string> names;
     for (LDataTableScan scan(m_business.m_salesPeople->Folder()); scan.Record().IsBound(); scan.Next())
       names.push_back(scan.Record().Key());
-    for (const std::string& name : names) (void)LListViewAddRow(this, S::kList, name.c_str(), nullptr);
+    for (const std::string& name : names) LListViewAddRow(this, S::kList, name.c_str(), nullptr);
   }
   LListViewSorterResort(this, S::kList);
-  if (selected[0]) LListViewSelectRowWithText(this, S::kList, selected);
+  if (selected[0]) LListViewSelectRowWithText(this, S::kList, selected.c_str());
 }
 
 bool LSalesPersonListWindow::IsCommandEnabled(int command) {
@@ -264,18 +263,15 @@ void LSalesPersonListWindow::OnCommand(int command, int extraDetail) {
 void LSalesPersonListWindow::Edit(bool adding) {
   LShortString name;
   if (!adding) {
-    char text[260] = {};
-    if (!LListViewGetSelectedText(this, S::kList, text)) return;
-    name = text;
+    name = LListViewSelectedText(this, S::kList).c_str();
   }
   if (RunSalesPersonDlg(this, m_business, name)) FillList(name.c_str());
 }
 
 void LSalesPersonListWindow::DeleteSelected() {
   LStringList names;
-  char text[260];
   for (int row = 0; row < LListViewGetRowCount(this, S::kList); ++row)
-    if (LListViewIsRowSelected(this, S::kList, row)) names.Add(LListViewGetItemText(this, S::kList, row, 0, text));
+    if (LListViewIsRowSelected(this, S::kList, row)) names.Add(LListViewItemText(this, S::kList, row, 0));
   if (names.Count() == 0) return;
   if (!ConfirmWithTwoButtons(m_view,
                              "Are you sure you want to delete the selected Salesperson(s)? All data associations "
@@ -293,20 +289,19 @@ void LSalesPersonListWindow::Find(bool next) {
   static const int kColumnsSearched[] = {0, -1};
   LLongString message;
   if (!next) {
-    char typed[260];
-    snprintf(typed, sizeof typed, "%s", m_search);
-    if (!LPromptForText(typed, "Find Salesperson", m_view, "Enter the search term here:", "findstring", nullptr, "OK"))
+    std::string typed = m_search;
+    if (!LPromptForText(&typed, "Find Salesperson", m_view, "Enter the search term here:", "findstring", nullptr, "OK"))
       return;
     LShortString trimmed;
-    LTrimmedCopy(typed, trimmed);
-    snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
-    if (FindListRowByText(this, S::kList, kColumnsSearched, m_search, 0, &m_continueRow)) return;
+    LTrimmedCopy(typed.c_str(), trimmed);
+    m_search = trimmed.c_str();
+    if (FindListRowByText(this, S::kList, kColumnsSearched, m_search.c_str(), 0, &m_continueRow)) return;
     message.AppendFormat("No matching '%s' could be found.", m_search);
     LShowInfoMessage(this, message.c_str(), "No Salesperson Found");
     return;
   }
   if (!m_search[0]) return;
-  if (FindListRowByText(this, S::kList, kColumnsSearched, m_search, m_continueRow, &m_continueRow)) return;
+  if (FindListRowByText(this, S::kList, kColumnsSearched, m_search.c_str(), m_continueRow, &m_continueRow)) return;
   message.AppendFormat("No more salesperson matching '%s' could be found.", m_search);
   m_continueRow = 0;
   LShowInfoMessage(this, message.c_str(), "Search Complete");

@@ -52,7 +52,7 @@ class LSalesPersonListWindow : public LToolbarWindow {
 
   LProfile& m_business;
   LListViewSorter m_sorter{0};
-  char m_search[260] = {};
+  std::string m_search;
   int m_continueRow = 0;
   LListRefresh m_refresh;  // the rows when another process changes the salespeople
 };

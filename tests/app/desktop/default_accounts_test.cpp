@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,9 @@
 #include "business/documents/cash_transactions.h"
 #include "business/documents/invoice_recording.h"
 #include "business/ledger/chart_of_accounts.h"
+#include "business/ledger/ledger_reader.h"
+#include "business/ledger/purchase_posting.h"
+#include "business/recurring/receipt_posting.h"
 #include "business/setup/new_business.h"
 #include "foundation/formats/date_time.h"
 #include "tests/business/context/business_fixture.h"
@@ -139,6 +143,49 @@ TEST_P(DefaultAccountsTest, EveryWindowOffersTheBankAccountOrUndepositedFundsFir
   FillNewInvoiceDefaults(m_profile, time(nullptr), invoice);
   ASSERT_TRUE(FillInvoiceValuesFromOrders(m_profile, "SO100", "", false, invoice));
   EXPECT_STREQ(invoice.depositAccount.c_str(), "Undeposited Funds");
+}
+
+// A payment or a bill payment stored without a DepositAccount (by an older version, another
+// program or an import) posts to the account the windows offer: the chart's bank account.
+TEST_P(DefaultAccountsTest, RecordsStoredWithoutADepositAccountPostToTheBankAccount) {
+  const DefaultAccountsChart& chart = GetParam();
+  LShortString bank;
+  ASSERT_TRUE(FindAccountByDescription(m_profile, chart.bank, bank));
+  struct Case {
+    const char* road;
+    const char* table;
+    std::function<bool(LDataRecord&, LShortString&)> post;
+    int64_t bankAmount;  // what the bank account's line carries
+  } cases[] = {
+      {"customer payment", "Payments",
+       [&](LDataRecord& r, LShortString& error) { return PostReceiptToLedger(m_profile, r, "ann", error); }, 2500},
+      {"bill payment", "BillPayments",
+       [&](LDataRecord& r, LShortString& error) { return PostBillPaymentTransaction(m_profile, r, "ann", error); },
+       -2500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    LShortString folder;
+    ASSERT_TRUE(m_profile.m_dataStore->OpenTable(folder, c.table));
+    LDataRecord payment;
+    payment.Bind(folder.c_str(), "7");
+    payment.SetString("Customer", "Acme");
+    payment.SetString("Supplier", "Acme");
+    payment.SetString("Date", "2026-12-02");
+    payment.SetInt64("Amount", 2500);
+    LShortString error, reference;
+    ASSERT_TRUE(c.post(payment, error)) << error.c_str();
+    payment.GetString("JournalTxnRef", "", reference);
+    std::vector<std::pair<std::string, int64_t>> lines;
+    LLedgerReader reader;
+    for (bool more = reader.Open(m_profile, "", ""); more; more = reader.Next())
+      if (reader.Line().reference == reference)
+        lines.emplace_back(reader.Line().account.c_str(), reader.Line().amount);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), std::pair<std::string, int64_t>(bank.c_str(), c.bankAmount)),
+              lines.end())
+        << c.road;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Charts, DefaultAccountsTest,

@@ -344,9 +344,9 @@ TEST_F(MainWindowTest, EachEnabledCommandOpensAWindowOrShowsAMessage) {
 }
 
 // Every window a command of the main window opens, walked as above: at most one default button,
-// so that Return from a field presses one button, and a letter of its own on every button, check
+// so that Return from a field presses one button, a letter of its own on every button, check
 // box and radio button (but one whose every letter another control holds), so that Alt with it
-// reaches one control.
+// reaches one control, and Cancel standing before the affirmative button, as in every GTK dialog.
 TEST_F(MainWindowTest, EveryWindowOfACommandHasOneDefaultButtonAndLettersOfItsOwn) {
   LRegisterMainDialogCommands();
   MainDialog window;
@@ -359,6 +359,8 @@ TEST_F(MainWindowTest, EveryWindowOfACommandHasOneDefaultButtonAndLettersOfItsOw
     int defaults = 0;
     std::string used;
     std::vector<std::string> without;
+    const LCocoaControl* cancel = nullptr;
+    const LCocoaControl* ok = nullptr;
     std::function<void(LCocoaView*)> walk = [&](LCocoaView* view) {
       for (LCocoaView* child : view->Subviews()) {
         LCocoaControl* c = child->AsControl();
@@ -367,6 +369,8 @@ TEST_F(MainWindowTest, EveryWindowOfACommandHasOneDefaultButtonAndLettersOfItsOw
           continue;
         }
         if (c->IsHiddenOrHasHiddenAncestor()) continue;
+        if (c->Kind() == kLControlPushButton && child->Tag() == kLCmdCancel) cancel = c;
+        if (c->Kind() == kLControlPushButton && child->Tag() == kLCmdOK) ok = c;
         const LControlKind kind = c->Kind();
         if (kind == kLControlPushButton && static_cast<LCocoaButtonImpl*>(c)->IsDefaultButton()) ++defaults;
         const bool button = kind == kLControlPushButton || kind == kLControlCheckBox || kind == kLControlRadioButton;
@@ -383,10 +387,31 @@ TEST_F(MainWindowTest, EveryWindowOfACommandHasOneDefaultButtonAndLettersOfItsOw
     for (const std::string& text : without)
       if (LFreeMnemonic(text, used) >= 0) faults.push_back(title + ": \"" + text + "\" has no letter");
     if (defaults > 1) faults.push_back(title + ": " + std::to_string(defaults) + " default buttons");
+    // Cancel and the affirmative button of one row: Cancel stands first.
+    if (cancel && ok && cancel->Frame().y == ok->Frame().y && cancel->Frame().x > ok->Frame().x)
+      faults.push_back(title + ": \"" + ok->Text() + "\" before Cancel");
   };
   (void)WalkEnabledCommands(window, look, nullptr);
   EXPECT_GT(seen.size(), 20u);
   EXPECT_EQ(faults, std::vector<std::string>{});
+  window.ShutDown();
+}
+
+// Recalculate Customers' Balances says how it ended, once its work is done.
+TEST_F(MainWindowTest, RecalculatingTheBalancesSaysWhenItIsDone) {
+  LRegisterMainDialogCommands();
+  MainDialog window;
+  ASSERT_TRUE(window.CreateMainWindow(false));
+  LHeadlessDriver::Settle();
+  (void)window.KillTimer(1);
+  const size_t before = Backend()->ShownAlerts().size();
+  Backend()->ScriptAlertAnswer(0);
+  LHeadlessDriver::ChooseCommand(&window, 3206);
+  LHeadlessDriver::Settle();
+  ASSERT_EQ(Backend()->ShownAlerts().size(), before + 1);
+  EXPECT_EQ(Backend()->ShownAlerts().back().messageText, "Recalculate Customers' Balances");
+  EXPECT_EQ(Backend()->ShownAlerts().back().informativeText,
+            "The balances of the accounts have been recalculated from the ledger.");
   window.ShutDown();
 }
 

@@ -148,7 +148,7 @@ TEST_F(RecurringInvoiceTest, EachMissedDateGivesAnInvoicePostedUnderItsOwnRefere
   EXPECT_EQ(RunRecurringInvoices(again, m_profile), 2);
   EXPECT_EQ(again.m_errors.back(), "Generated 0 recurring invoice(s) successfully.");
   EXPECT_EQ(Invoices().size(), 4u);
-  EXPECT_FALSE(IsRecurringInvoiceDue(m_profile));
+  EXPECT_FALSE(IsRecurringDue(m_profile, LDocumentKind::kInvoice));
 }
 
 TEST_F(RecurringInvoiceTest, CurrentPricesRaiseTheBalanceByTheNewInvoicesTotal) {

@@ -114,7 +114,7 @@ TEST_F(RecurringOrderTest, TheParentOrdersOwnDateIsPassedOverByBatchAndRunNow) {
   EXPECT_EQ(waiter.m_errors.back(), "Generated 0 recurring Order(s) successfully.");
   EXPECT_EQ(TemplateField("RCR1", kRecurLast), today);
   EXPECT_EQ(OrderDates().size(), 2u);  // only the parents
-  EXPECT_FALSE(IsRecurringOrderDue(m_profile));
+  EXPECT_FALSE(IsRecurringDue(m_profile, LDocumentKind::kOrder));
 }
 
 TEST_F(RecurringOrderTest, TemplatesWithBrokenSchedulesAreSkippedWithTheReasonLogged) {

@@ -142,8 +142,8 @@ TEST(RecurrenceDateTest, WeeklyRunsStayAtLocalMidnightAcrossDaylightSaving) {
 class RecurringDueTest : public LRecurringTest {};
 
 TEST_F(RecurringDueTest, DueChecksLookAtEveryTemplateAndTheParentOrder) {
-  EXPECT_FALSE(IsRecurringInvoiceDue(m_profile));
-  EXPECT_FALSE(IsRecurringOrderDue(m_profile));
+  EXPECT_FALSE(IsRecurringDue(m_profile, LDocumentKind::kInvoice));
+  EXPECT_FALSE(IsRecurringDue(m_profile, LDocumentKind::kOrder));
 
   LInvoiceRecord later;
   later.Bind(m_profile.m_recurringInvoices->Folder(), "RCR1");
@@ -154,12 +154,12 @@ TEST_F(RecurringDueTest, DueChecksLookAtEveryTemplateAndTheParentOrder) {
   broken.SetString(kRecurStart, DaysFromToday(-3).c_str());
   broken.SetString(kRecurInterval, "9");
   ASSERT_TRUE(broken.Commit());
-  EXPECT_FALSE(IsRecurringInvoiceDue(m_profile));
+  EXPECT_FALSE(IsRecurringDue(m_profile, LDocumentKind::kInvoice));
   LInvoiceRecord due;
   due.Bind(m_profile.m_recurringInvoices->Folder(), "RCR3");
   due.SetString(kRecurStart, DaysFromToday(0).c_str());
   ASSERT_TRUE(due.Commit());
-  EXPECT_TRUE(IsRecurringInvoiceDue(m_profile));
+  EXPECT_TRUE(IsRecurringDue(m_profile, LDocumentKind::kInvoice));
 
   // A template made from order 1234, starting on that order's date, is not due that day.
   const std::string today = DaysFromToday(0);
@@ -173,12 +173,12 @@ TEST_F(RecurringDueTest, DueChecksLookAtEveryTemplateAndTheParentOrder) {
   recurring.SetString(kRecurParentOrder, "1234");
   ASSERT_TRUE(recurring.Commit());
   EXPECT_TRUE(IsParentOrderOnNextRun(m_profile, recurring));
-  EXPECT_FALSE(IsRecurringOrderDue(m_profile));
+  EXPECT_FALSE(IsRecurringDue(m_profile, LDocumentKind::kOrder));
   // Once its first date has passed, or without the parent on file, it is due.
   recurring.SetString(kRecurStart, DaysFromToday(-1).c_str());
   ASSERT_TRUE(recurring.Commit());
   EXPECT_FALSE(IsParentOrderOnNextRun(m_profile, recurring));
-  EXPECT_TRUE(IsRecurringOrderDue(m_profile));
+  EXPECT_TRUE(IsRecurringDue(m_profile, LDocumentKind::kOrder));
   recurring.SetString(kRecurStart, today.c_str());
   recurring.SetString(kRecurParentOrder, "9999");
   EXPECT_FALSE(IsParentOrderOnNextRun(m_profile, recurring));

@@ -61,7 +61,7 @@ TEST_F(RecurringOptionsTest, ThePeriodRunsFromTheDayAfterTheLastRunToTheRunDate)
   invoice.SetString("Item1Description", "Service for %period%");
   invoice.SetString("Item2Description", "Setup 100%% done");
   invoice.SetString("Notes", "Period: %period% (%vat%)");
-  ApplyRecurringInvoiceOptions(m_profile, invoice);
+  ApplyRecurringOptions(m_profile, invoice);
   const std::string period = Printed("2024-02-02") + " to " + Printed("2024-03-01");
   EXPECT_EQ(Text(invoice, "Item1Description"), "Service for " + period);
   EXPECT_EQ(Text(invoice, "Item2Description"), "Setup 100%% done");  // no token: untouched
@@ -73,7 +73,7 @@ TEST_F(RecurringOptionsTest, ThePeriodRunsFromTheDayAfterTheLastRunToTheRunDate)
   order.SetString(kRecurReplaceText, "1");
   order.SetInt("ItemCount", 1);
   order.SetString("Item1Description", "Service for %period%");
-  ApplyRecurringOrderOptions(m_profile, order);
+  ApplyRecurringOptions(m_profile, order);
   EXPECT_EQ(Text(order, "Item1Description"), "Service for " + Printed("2024-05-10"));
 
   // Without RecurReplaceText the token stays.
@@ -81,7 +81,7 @@ TEST_F(RecurringOptionsTest, ThePeriodRunsFromTheDayAfterTheLastRunToTheRunDate)
   plain.SetString(kRecurStart, "2024-05-10");
   plain.SetInt("ItemCount", 1);
   plain.SetString("Item1Description", "Service for %period%");
-  ApplyRecurringOrderOptions(m_profile, plain);
+  ApplyRecurringOptions(m_profile, plain);
   EXPECT_EQ(Text(plain, "Item1Description"), "Service for %period%");
 }
 
@@ -96,15 +96,15 @@ TEST_F(RecurringOptionsTest, CurrentPricesReplaceChangedLinePrices) {
   invoice.SetInt64("Item2UnitValue", 500);
   invoice.SetString("Item3Code", "GONE");
   invoice.SetInt64("Item3UnitValue", 700);
-  EXPECT_FALSE(UpdateRecurringInvoicePrices(m_profile, invoice));  // not asked for
+  EXPECT_FALSE(UpdateRecurringPrices(m_profile, invoice));  // not asked for
   EXPECT_EQ(invoice.GetItemUnitValue(0), 1000);
 
   invoice.SetString(kRecurUpdatePrices, "1");
-  EXPECT_TRUE(UpdateRecurringInvoicePrices(m_profile, invoice));
+  EXPECT_TRUE(UpdateRecurringPrices(m_profile, invoice));
   EXPECT_EQ(invoice.GetItemUnitValue(0), 1200);
   EXPECT_EQ(invoice.GetItemUnitValue(1), 500);
   EXPECT_EQ(invoice.GetItemUnitValue(2), 700);                     // no item record: kept
-  EXPECT_FALSE(UpdateRecurringInvoicePrices(m_profile, invoice));  // nothing changes now
+  EXPECT_FALSE(UpdateRecurringPrices(m_profile, invoice));  // nothing changes now
 }
 
 }  // namespace

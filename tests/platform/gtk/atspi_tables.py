@@ -6,8 +6,9 @@
 # a line for each of its first rows:
 #   row|N|CELL1;CELL2;...
 # A window with no table gets a line "none|ROLE,ROLE,..." naming the roles it holds. Waits up to
-# ten seconds for the window. Exit status 0 when the window held at least one table.
-# Usage: atspi_tables.py PID TITLE OUTPUT [ROWS]
+# ten seconds for the window and for its first table to have at least MINROWS rows. Exit status 0
+# when the window held a table with that many rows.
+# Usage: atspi_tables.py PID TITLE OUTPUT [ROWS [MINROWS]]
 import sys
 import time
 
@@ -54,7 +55,7 @@ def describe(table, wanted_rows):
     return lines
 
 
-def read(pid, title, wanted_rows):
+def read(pid, title, wanted_rows, min_rows):
     for app in pyatspi.Registry.getDesktop(0):
         try:
             if app is None or app.get_process_id() != pid:
@@ -69,7 +70,7 @@ def read(pid, title, wanted_rows):
                 lines = []
                 for table in tables:
                     lines += describe(table, wanted_rows)
-                return lines, True
+                return lines, tables[0].queryTable().nRows >= min_rows
         except Exception as e:  # a node that went away while it was read
             return ["error|" + str(e)], False
     return ["nowindow|" + title], False
@@ -78,11 +79,12 @@ def read(pid, title, wanted_rows):
 def main():
     pid, title, output = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     wanted_rows = int(sys.argv[4]) if len(sys.argv) > 4 else 5
+    min_rows = int(sys.argv[5]) if len(sys.argv) > 5 else 0
     deadline = time.monotonic() + 10
-    lines, found = read(pid, title, wanted_rows)
+    lines, found = read(pid, title, wanted_rows, min_rows)
     while not found and time.monotonic() < deadline:
         time.sleep(0.1)
-        lines, found = read(pid, title, wanted_rows)
+        lines, found = read(pid, title, wanted_rows, min_rows)
     with open(output, "w") as out:
         out.write("".join(line + "\n" for line in lines))
     return 0 if found else 1

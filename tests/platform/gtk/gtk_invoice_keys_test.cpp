@@ -18,25 +18,21 @@
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
-#include "tests/app/program_fixture.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/platform/gtk/invoice_business.h"
-#include "tests/platform/gtk/test_display.h"
-#include "tests/platform/gtk/x_windows.h"
+#include "tests/app/program_fixture.h"  // the program's own: a process of its own (tests/CMakeLists.txt)
+#include "tests/platform/gtk/keys_program.h"
 
 namespace {
 
-constexpr int kInvoiceKeysPatienceMs = 30000;  // a sanitized program on a loaded machine; not a measurement
+constexpr int kInvoiceKeysPatienceMs = kLKeysPatienceMs;
 
-class GtkInvoiceKeysTest : public LProgramTest {
+class GtkInvoiceKeysTest : public LKeysProgramTest {
  protected:
   void SetUp() override {
     QM_SKIP_WITHOUT_TEST_DISPLAY();
-    LProgramTest::SetUp();
-    for (const char* key : {"Maximized", "X", "Y", "Width", "Height"}) {
-      (void)LDeleteSettingAndShadow("MainWindow", key);
-      (void)LDeleteSettingAndShadow("InvoiceWindow", key);
-    }
+    LKeysProgramTest::SetUp();
+    ForgetPlacements({"InvoiceWindow"});
     ASSERT_NO_FATAL_FAILURE(SetUpBusiness());
   }
 
@@ -76,68 +72,12 @@ class GtkInvoiceKeysTest : public LProgramTest {
     item.SetString("ManageInventory", "0");
     ASSERT_TRUE(item.Commit());
   }
-
-  // The xdotool commands (key, type, ...) sent to the window once it is active.
-  static void In(const std::string& window, std::vector<std::string> commands) {
-    std::vector<std::string> argv = {"xdotool", "windowactivate", "--sync", window};
-    argv.insert(argv.end(), commands.begin(), commands.end());
-    EXPECT_EQ(LTestRun(argv), 0);
-  }
-  static void Keys(const std::string& window, std::vector<std::string> keys) {
-    keys.insert(keys.begin(), {"key", "--clearmodifiers"});
-    In(window, keys);
-  }
-  static void Type(const std::string& window, const std::string& text) { In(window, {"type", "--delay", "20", text}); }
-  static void Screenshot(const std::string& window, const std::string& name) {
-    const char* dir = getenv("QM_SCREENSHOT_DIR");
-    const char* scale = getenv("GDK_SCALE");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name +
-                       (scale && std::string(scale) == "2" ? "-2x" : "") + ".png";
-    EXPECT_EQ(LTestRun({"import", "-window", window, path}), 0) << path;
-  }
-
-  // One line through the item dialog, opened by Space on the focused Add Item button: the
-  // quantity typed over the one it offers, Tab, the code, Tab; then the description, the tax
-  // moved by arrows and the price when given (each after a Tab), else Tab on past the
-  // description the item filled in; Return saves.
-  void AddLine(const std::string& invoice, const char* quantity, const char* code, const char* description,
-               int taxSteps, const char* price, const char* screenshot) {
-    Keys(invoice, {"space"});
-    const std::string dialog = LTestWaitForWindow("Add Item", kInvoiceKeysPatienceMs);
-    ASSERT_FALSE(dialog.empty()) << m_desktop.text;
-    Type(dialog, quantity);
-    Keys(dialog, {"Tab"});
-    Type(dialog, code);
-    Keys(dialog, {"Tab"});
-    if (description) {
-      Type(dialog, description);
-      Keys(dialog, {"Tab"});
-      for (int i = 0; i < taxSteps; ++i) Keys(dialog, {"Down"});
-      Keys(dialog, {"Tab", "ctrl+a"});
-      Type(dialog, price);
-    } else {
-      Keys(dialog, {"Tab"});  // out of the description, whose Return is a new line
-    }
-    Screenshot(dialog, screenshot);
-    Keys(dialog, {"Return"});
-    ASSERT_TRUE(LTestWaitForNoWindow("Add Item", kInvoiceKeysPatienceMs)) << "the dialog refused the line";
-  }
-
-  LTestChild m_desktop;
 };
 
 TEST_F(GtkInvoiceKeysTest, AnInvoiceTypedWithKeysOnlyIsStoredFieldByField) {
   // The user's regional format is Irish: the date is typed day, month, year.
-  const char* saved = getenv("LC_ALL");
-  const std::string savedLocale = saved ? saved : "";
-  setenv("LC_ALL", "en_IE.UTF-8", 1);
-  Start(m_desktop, {});
-  if (saved)
-    setenv("LC_ALL", savedLocale.c_str(), 1);
-  else
-    unsetenv("LC_ALL");
-  const std::string main = LTestWaitForWindow("Quillmere", kInvoiceKeysPatienceMs);
-  ASSERT_FALSE(main.empty()) << m_desktop.text;
+  const std::string main = StartDesktop("en_IE.UTF-8");
+  ASSERT_FALSE(main.empty());
   Keys(main, {"ctrl+n"});
   const std::string invoice = LTestWaitForWindow("New Invoice", kInvoiceKeysPatienceMs);
   ASSERT_FALSE(invoice.empty()) << m_desktop.text;

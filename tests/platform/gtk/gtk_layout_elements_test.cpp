@@ -82,8 +82,11 @@ namespace {
 // line ends of its own shows no more lines than its frame holds and never grows past the frame.
 TEST_F(GtkLayoutElementsTest, AStaticTextWrapsIntoTheLinesItsFrameHoldsAndNeverGrowsPastIt) {
   OpenAndWaitForFocus();
+  window.m_platformWindow->SetFrame({100, 100, 420, 470});
   const double s = window.GetBackingScaleFactor();
-  const char* const kLong = "Compounding, so that rate 2 is applied after rate 1 to the amount with rate 1 added";
+  const char* const kLong =
+      "Compounding, so that rate 2 is applied after rate 1 to the amount with rate 1 added, and both "
+      "are shown on the invoice as one tax";
   const struct {
     const char* text;
     int height;              // points
@@ -92,7 +95,7 @@ TEST_F(GtkLayoutElementsTest, AStaticTextWrapsIntoTheLinesItsFrameHoldsAndNeverG
   } cases[] = {
       {kLong, 20, 1, 1, true},
       {kLong, 40, 2, 2, true},
-      {kLong, 80, 2, 4, false},
+      {kLong, 80, 3, 4, false},
       // The first two lines, the second ended with an ellipsis of its own.
       {"Company\nInvoices\nStatements\nPayments\nReceipts", 40, 2, 2, false},
       {"Short", 40, 1, 1, false},

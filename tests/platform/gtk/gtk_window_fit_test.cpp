@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -22,6 +23,8 @@
 #include "platform/views/associated_data.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/temp_folder.h"
+
+GtkWidget* LGtkWindowWidget(LWindowPeer* peer);
 
 namespace {
 
@@ -54,20 +57,41 @@ class LFitWalk : public LTimerCallback {
       auto* w = static_cast<LWindow*>(LWindowOfContentView(modal->ContentView()));
       if (w && modal->Peer() && modal->Peer()->ShownFrame().width > 0) {
         const LPointRect frame = modal->Frame();
-        Note(modal->Title(), frame.width, frame.height + modal->Peer()->TitleBarHeight());
+        const double bar = std::max(modal->Peer()->TitleBarHeight(), TitleBarOf(LGtkWindowWidget(modal->Peer())));
+        Note(modal->Title(), frame.width, frame.height + bar);
         w->EndDialog(kLCmdCancel);
       }
     } else if (GtkWidget* dialog = ShownDialog()) {
+      // A GTK dialog may resize itself once it is shown (a file chooser to its saved size, then
+      // within the screen): it is measured once the window manager has framed it and two looks,
+      // each after every request the program made was taken, find it at one size.
+      gdk_display_sync(gtk_widget_get_display(dialog));
       int width = 0, height = 0;
       gtk_window_get_size(GTK_WINDOW(dialog), &width, &height);
-      const char* title = gtk_window_get_title(GTK_WINDOW(dialog));
-      Note(title ? title : "", width, height);
-      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+      const double bar = TitleBarOf(dialog);
+      if (dialog == m_dialog && width == m_dialogWidth && height == m_dialogHeight && bar > 0) {
+        const char* title = gtk_window_get_title(GTK_WINDOW(dialog));
+        Note(title ? title : "", width, height + bar);
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+        m_dialog = nullptr;
+      } else {
+        m_dialog = dialog;
+        m_dialogWidth = width;
+        m_dialogHeight = height;
+      }
     }
     m_timer = LGetBackend()->AddTimer(50, this);
   }
 
  private:
+  // The height the window manager's frame adds to a shown window (0 until it has framed it).
+  static double TitleBarOf(GtkWidget* toplevel) {
+    GdkWindow* window = toplevel ? gtk_widget_get_window(toplevel) : nullptr;
+    if (!window) return 0;
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(window, &frame);
+    return std::max(0, frame.height - gdk_window_get_height(window));
+  }
   static GtkWidget* ShownDialog() {
     GtkWidget* shown = nullptr;
     GList* tops = gtk_window_list_toplevels();
@@ -85,6 +109,8 @@ class LFitWalk : public LTimerCallback {
   std::set<std::string> m_measured;
   int m_command = 0;
   uint64_t m_timer = 0;
+  GtkWidget* m_dialog = nullptr;  // the GTK dialog looked at last, and its size then
+  int m_dialogWidth = 0, m_dialogHeight = 0;
 };
 
 class GtkWindowFitTest : public GtkTest {};

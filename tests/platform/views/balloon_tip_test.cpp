@@ -183,24 +183,25 @@ TEST_F(BalloonTipTest, APressAnywhereInTheProgramHidesTheTip) {
   other.Destroy();
 }
 
-// The window system saying again that the key window has the focus leaves its error tip shown;
-// the window losing the focus hides it.
+// The window system saying again that the key window has the focus does not ask the window to
+// hide its error tip; the window losing the focus does.
 TEST_F(BalloonTipTest, TheErrorTipShowsOnceThroughARepeatedFocusAndHidesWhenTheWindowLosesIt) {
   window.m_platformWindow->MakeKeyAndOrderFront();
   LHeadlessDriver::Settle();
   ASSERT_TRUE(window.m_platformWindow->IsKeyWindow());
   LShowBubbleTip(&window, 10, "You can only type a number here.");
-  LCocoaTooltipImpl* tip = window.BubbleTipPanel();
-  ASSERT_TRUE(tip && tip->IsShown());
+  ASSERT_TRUE(window.BubbleTipPanel() && window.BubbleTipPanel()->IsShown());
+  auto hides = [&] { return std::count(window.log.begin(), window.log.end(), "tip-hidden"); };
+  const auto before = hides();
   window.m_platformWindow->PeerBecameKey();
   window.m_platformWindow->PeerBecameKey();
-  EXPECT_TRUE(tip->IsShown()) << "a repeated focus report hid the tip";
+  EXPECT_EQ(hides(), before) << "a repeated focus report hid the tip";
   EXPECT_TRUE(window.m_platformWindow->IsKeyWindow());
   RecordingWindow other;
   other.Open();
   other.m_platformWindow->MakeKeyAndOrderFront();
   LHeadlessDriver::Settle();
-  EXPECT_FALSE(tip->IsShown()) << "the tip of a window that lost the focus stays";
+  EXPECT_GT(hides(), before) << "a window that lost the focus hides its tip";
   other.Destroy();
 }
 

@@ -27,10 +27,10 @@ TEST(DatePickerModel, ElementsFollowTheLocaleOrder) {
     uint32_t elements;
     const char* text;
   } cases[] = {
-      {kDateOrderMonthDayYear, '/', kLDateElementsYearMonthDay, "3/7/2026"},
-      {kDateOrderDayMonthYear, '.', kLDateElementsYearMonthDay, "7.3.2026"},
-      {kDateOrderYearMonthDay, '-', kLDateElementsYearMonthDay, "2026-3-7"},
-      {kDateOrderDayMonthYear, '/', kLDateElementsYearMonthDay | kLDateElementsHourMinuteSecond, "7/3/2026 09:05:02"},
+      {kDateOrderMonthDayYear, '/', kLDateElementsYearMonthDay, "03/07/2026"},
+      {kDateOrderDayMonthYear, '.', kLDateElementsYearMonthDay, "07.03.2026"},
+      {kDateOrderYearMonthDay, '-', kLDateElementsYearMonthDay, "2026-03-07"},
+      {kDateOrderDayMonthYear, '/', kLDateElementsYearMonthDay | kLDateElementsHourMinuteSecond, "07/03/2026 09:05:02"},
   };
   for (const Case& c : cases) {
     LDatePickerModel model(c.order, c.separator);
@@ -47,10 +47,10 @@ TEST(DatePickerModel, SecondsRoundTripOverYearsOneToNineThousand) {
     int64_t seconds;
     const char* text;
   } cases[] = {
-      {0, "1970-1-1 00:00:00"},
+      {0, "1970-01-01 00:00:00"},
       {-1, "1969-12-31 23:59:59"},
-      {951782400, "2000-2-29 00:00:00"},
-      {LDatePickerModel::kMinSeconds, "0001-1-1 00:00:00"},
+      {951782400, "2000-02-29 00:00:00"},
+      {LDatePickerModel::kMinSeconds, "0001-01-01 00:00:00"},
       {LDatePickerModel::kMaxSeconds, "9999-12-31 23:59:59"},
   };
   for (const Case& c : cases) {
@@ -79,12 +79,12 @@ TEST(DatePickerModel, StepperReportsTwiceAndSetSecondsNever) {
   EXPECT_TRUE(recorder.seen.empty());
   model.Select(1);  // the day
   model.Step(+1);
-  EXPECT_EQ(recorder.seen, (std::vector<std::string>{"1/31/2026", "1/1/2026"}));
+  EXPECT_EQ(recorder.seen, (std::vector<std::string>{"01/31/2026", "01/01/2026"}));
   model.Step(-1);
-  EXPECT_EQ(model.Text(), "1/31/2026");
+  EXPECT_EQ(model.Text(), "01/31/2026");
   model.Select(0);  // the month: January 31 becomes February 28
   model.Step(+1);
-  EXPECT_EQ(model.Text(), "2/28/2026");
+  EXPECT_EQ(model.Text(), "02/28/2026");
   model.Step(-1);
   model.Step(-1);
   EXPECT_EQ(model.Text(), "12/28/2026");  // the month wraps, the year stays
@@ -96,7 +96,7 @@ TEST(DatePickerModel, StepperReportsTwiceAndSetSecondsNever) {
   EXPECT_TRUE(recorder.seen.empty());
   model.SetSeconds(LDatePickerModel::kMinSeconds);
   model.Step(-1);
-  EXPECT_EQ(model.Text(), "1/1/0001");
+  EXPECT_EQ(model.Text(), "01/01/0001");
 }
 
 TEST(DatePickerModel, TypedDigitsBuildTheSelectedElement) {
@@ -104,16 +104,16 @@ TEST(DatePickerModel, TypedDigitsBuildTheSelectedElement) {
   model.SetSeconds(1772841600);  // 7.3.2026
   EXPECT_TRUE(model.TypeCharacter('3'));
   EXPECT_TRUE(model.TypeCharacter('1'));
-  EXPECT_EQ(model.Text(), "31.3.2026");
+  EXPECT_EQ(model.Text(), "31.03.2026");
   EXPECT_TRUE(model.TypeCharacter('.'));  // on to the month
   EXPECT_TRUE(model.TypeCharacter('0'));  // waits for a second digit
-  EXPECT_EQ(model.Text(), "31.3.2026");
+  EXPECT_EQ(model.Text(), "31.03.2026");
   EXPECT_TRUE(model.TypeCharacter('4'));  // April has 30 days
-  EXPECT_EQ(model.Text(), "30.4.2026");
+  EXPECT_EQ(model.Text(), "30.04.2026");
   EXPECT_TRUE(model.TypeCharacter('5'));  // 45 is no month: 5 starts again
-  EXPECT_EQ(model.Text(), "30.5.2026");
+  EXPECT_EQ(model.Text(), "30.05.2026");
   for (char c : {'a', 'Z', '+', '\n'}) EXPECT_FALSE(model.TypeCharacter(c)) << c;
-  EXPECT_EQ(model.Text(), "30.5.2026");
+  EXPECT_EQ(model.Text(), "30.05.2026");
 }
 
 TEST(DatePickerModel, EnteredTextsRefuseLettersAndDatesThatDoNotExist) {
@@ -128,7 +128,7 @@ TEST(DatePickerModel, EnteredTextsRefuseLettersAndDatesThatDoNotExist) {
                            "1/1/2024 1O:00:00", "Jan/1/2024 00:00:00", ""}) {
     EXPECT_FALSE(model.EnterText(text)) << text;
   }
-  EXPECT_EQ(model.Text(), "2/29/2024 13:45:00");
+  EXPECT_EQ(model.Text(), "02/29/2024 13:45:00");
   EXPECT_EQ(recorder.seen.size(), 2u);
 }
 

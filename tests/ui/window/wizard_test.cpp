@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,24 @@ class WizardTest : public HeadlessTest {
     s += Shows(w, kLCmdWizardFinish) ? 'F' : '-';
     return s;
   }
+  // The shown buttons among Help, Cancel, Back, Next and Finish ("HCBNF"), in the order Tab takes
+  // them (the order the view holds them) and in the order they stand from left to right.
+  static std::pair<std::string, std::string> ButtonOrders(LWizard& w) {
+    const std::pair<int, char> letters[] = {{kLCmdHelp, 'H'}, {kLCmdCancel, 'C'}, {kLCmdWizardBack, 'B'},
+                                            {kLCmdOK, 'N'}, {kLCmdWizardFinish, 'F'}};
+    std::vector<std::pair<double, char>> shown;
+    std::string tab;
+    for (LCocoaView* v : w.m_view->Subviews())
+      for (const auto& [id, letter] : letters)
+        if (v->Tag() == id && !v->IsHiddenOrHasHiddenAncestor()) {
+          tab += letter;
+          shown.emplace_back(v->Frame().x, letter);
+        }
+    std::sort(shown.begin(), shown.end());
+    std::string reading;
+    for (const auto& [x, letter] : shown) reading += letter;
+    return {tab, reading};
+  }
   std::vector<std::unique_ptr<TestWizardPage>> pages;
 };
 
@@ -78,6 +97,8 @@ TEST_F(WizardTest, NextAndBackPassOverDisabledPagesAndNextAfterTheLastEndsWithOK
     EXPECT_EQ(wizard.CurrentIndex(), 1);
     EXPECT_EQ(Buttons(wizard), "BN-");
     EXPECT_FALSE(Shows(wizard, kLCmdHelp));
+    // Tab goes from button to button as they stand: Cancel, Back, then Next.
+    EXPECT_EQ(ButtonOrders(wizard), std::make_pair(std::string("CBN"), std::string("CBN")));
     Click(wizard, kLCmdOK);
     EXPECT_EQ(wizard.CurrentIndex(), 3);  // the third is disabled
     EXPECT_EQ(Buttons(wizard), "B-F");

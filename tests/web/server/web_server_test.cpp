@@ -513,7 +513,9 @@ TEST_F(WebServerTest, PythonClientHeadersInAnyCaseAndChunkedBodies) {
 }
 
 TEST_F(WebServerTest, ByteAtATimeSendersAreServedWithinTheHeadBoundAndCutOffAfterIt) {
-  settings.limits.headMs = 600;
+  // The bound is wide beside the first head's dribble (30 bytes, 1 ms apart) so that a loaded
+  // machine's late wake-ups cannot push it past the bound; the second dribble needs 13 s.
+  settings.limits.headMs = 2500;
   StartServer();
   auto dribble = [&](const std::string& request, int gapMs, bool* closed) {
     int fd = LTestConnect(port);
@@ -526,14 +528,14 @@ TEST_F(WebServerTest, ByteAtATimeSendersAreServedWithinTheHeadBoundAndCutOffAfte
     return reply;
   };
   bool closed = false;
-  EXPECT_EQ(BodyOf(dribble("GET /echo?v=slow HTTP/1.0\r\n\r\n", 5, &closed)), "slow");
-  // One byte every 50 ms never finishes the head: the connection ends at the head's deadline.
+  EXPECT_EQ(BodyOf(dribble("GET /echo?v=slow HTTP/1.0\r\n\r\n", 1, &closed)), "slow");
+  // One byte every 100 ms never finishes the head: the connection ends at the head's deadline.
   auto start = std::chrono::steady_clock::now();
-  std::string reply = dribble("GET /echo?v=slower HTTP/1.1\r\nX-Pad: " + std::string(100, 'p') + "\r\n\r\n", 50, &closed);
+  std::string reply = dribble("GET /echo?v=slower HTTP/1.1\r\nX-Pad: " + std::string(100, 'p') + "\r\n\r\n", 100, &closed);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(reply, "");
   EXPECT_TRUE(closed);
-  EXPECT_LT(seconds, 6.0);  // far short of the whole dribble (7 s): it was cut off
+  EXPECT_LT(seconds, 10.0);  // far short of the whole dribble (13 s): it was cut off
 }
 
 TEST_F(WebServerTest, AnIdleConnectionIsClosed) {

@@ -84,11 +84,20 @@ class BankImportWindowTest : public LBankWindowTest {
     ScriptModal<LImportTransactionWindow>(step);
     return OpenImportTransactionWindow(nullptr, m_profile, path.c_str());
   }
-  // Presses Import, answering the old-date question with Record, and expects the window closed.
+  // Presses Import, answering the old-date question with Record, and expects the window closed
+  // with its word of how many lines reached which account.
   void Import(LImportTransactionWindow* w) {
-    m_backend->ScriptAlertAnswer(0);
+    m_backend->ScriptAlertAnswer(0);  // the old date
+    m_backend->ScriptAlertAnswer(0);  // what was posted
     LHeadlessDriver::ChooseCommand(w, kLCmdOK);
     EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText() << " " << LastAlert();
+    char account[260] = {};
+    LPullDownGetSelectedText(w, BankImportIds::kAccount, account);
+    const size_t posted = w->Result().posted.size();
+    const std::string word = posted == 1 ? "1 transaction was posted to " + std::string(account) + "."
+                                         : std::to_string(posted) + " transactions were posted to " + account + ".";
+    EXPECT_EQ(LastAlert().rfind("Import Transactions|" + word, 0), 0u) << LastAlert();
+    EXPECT_EQ(m_backend->ScriptedAlertsLeft(), 0u);
   }
   // The lines of account 1110 in the ledger: date, description and amount.
   std::vector<Expected> BankLines(const char* account = "Bank") {

@@ -189,7 +189,7 @@ TEST_F(ReconcileWindowWebTest, TheDesktopAndTheWebPageSeeTheSameRecordedStatemen
       LHeadlessDriver::Settle();
       LPullDownSelectText(w, LBankImportIds::kAccount, "Bank");
       m_backend->ScriptAlertAnswer(0);  // the dates over a year ago are recorded
-      m_backend->ScriptAlertAnswer(0);  // the lines left, when some are
+      m_backend->ScriptAlertAnswer(0);  // what was posted, and the lines left
       LHeadlessDriver::ChooseCommand(w, kLCmdOK);
       EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
       result = w->Result();

@@ -482,7 +482,7 @@ TEST_F(RecurringListTest, TheInvoiceListShowsRefreshedPricesAndRunsADueTemplateO
     EXPECT_EQ(LListViewGetRowCount(w, kLRecurringListControl), 2);
     LHeadlessDriver::PressKey(w->m_platformWindow, kLKeysymEscape);
   });
-  ShowRecurringInvoiceList(m_profile, nullptr);
+  ShowRecurringList(m_profile, LDocumentKind::kInvoice, nullptr);
   EXPECT_EQ(first, (std::vector<std::string>{"RCR1", "Acme", "$30.00 ", "Monthly", start, "", start}))
       << "the Amount is the total at the item's new price";
   EXPECT_EQ(Field(folder, "RCR1", "Item1UnitValue"), "1500") << "the template keeps the refreshed price";
@@ -549,7 +549,7 @@ TEST_F(RecurringListTest, ARightClickPopsUpTheListMenuAndTheDeleteKeyDeletes) {
       rowsAfterDelete = LListViewGetRowCount(w, kLRecurringListControl);
       LHeadlessDriver::PressKey(w->m_platformWindow, kLKeysymEscape);
     });
-    if (c.orders) ShowRecurringOrderList(m_profile, nullptr); else ShowRecurringInvoiceList(m_profile, nullptr);
+    ShowRecurringList(m_profile, c.orders ? LDocumentKind::kOrder : LDocumentKind::kInvoice, nullptr);
     EXPECT_EQ(items, c.items);
     ASSERT_GE(shortcuts.size(), 4u);
     EXPECT_NE(shortcuts[3], 0u) << "Edit shows its shortcut";
@@ -611,7 +611,7 @@ TEST_F(RecurringListTest, ShowLogOpensTheRecordsLogThatPrintsAndSavesItsText) {
     LHeadlessDriver::ChooseCommand(w, kLCmdRecurringShowLog);
     LHeadlessDriver::PressKey(w->m_platformWindow, kLKeysymEscape);
   });
-  ShowRecurringInvoiceList(m_profile, nullptr);
+  ShowRecurringList(m_profile, LDocumentKind::kInvoice, nullptr);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].title, "Invoice Records Log");
   std::string shown = log;  // the text view keeps its lines with plain line feeds
@@ -659,7 +659,7 @@ TEST_F(RecurringListTest, TheOrderListRunsADueOrderAndFindsByDate) {
     LHeadlessDriver::ChooseCommand(w, kLCmdRecurringRun);
     LHeadlessDriver::PressKey(w->m_platformWindow, kLKeysymEscape);
   });
-  ShowRecurringOrderList(m_profile, nullptr);
+  ShowRecurringList(m_profile, LDocumentKind::kOrder, nullptr);
   EXPECT_EQ(found, "RCR2");
   ASSERT_FALSE(m_backend->ShownAlerts().empty());
   EXPECT_EQ(m_backend->ShownAlerts().back().informativeText, "No more recurring orders matching '2031' could be found.");

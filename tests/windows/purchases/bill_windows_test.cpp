@@ -587,6 +587,52 @@ class BillListRowsTest : public BillWindowsTest {
   }
 };
 
+// A bill saved without a DueDate (by an older version or another program) falls due by its date
+// and terms: the list shows that date and takes the status from it, as the bill's own status does.
+TEST_F(BillListRowsTest, ABillSavedWithoutADueDateShowsTheDueDateItsTermsGive) {
+  const char* acme = "Acme Supplies";
+  struct Case {
+    const char* key;
+    const char* date;
+    const char* terms;      // PaymentTerms, or null for the default (2, days)
+    const char* termsDays;  // BillPaymentTermsDays, or null for the default (30)
+    const char* due;
+    const char* status;
+  } cases[] = {
+      {"D1", "2026-10-01", nullptr, "14", "2026-10-15", "Past Due"},
+      {"D2", "2026-10-01", "1", "14", "2026-10-31", "Past Due"},  // COD counts 30 days
+      {"D3", "2099-01-01", nullptr, nullptr, "2099-01-31", "Not Paid"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<const char*, const char*>> fields = {
+        {"Supplier", acme}, {"Date", c.date}, {"Total", "1000"}, {"AmountPaid", "0"}};
+    if (c.terms) fields.emplace_back("PaymentTerms", c.terms);
+    if (c.termsDays) fields.emplace_back("BillPaymentTermsDays", c.termsDays);
+    Write("Bills", c.key, fields);
+  }
+  ScriptModal<LBillListWindow>(
+      [&](LBillListWindow* w) {
+        const int list = BillListIds::kBillList;
+        const std::vector<std::string> keys = LTestListColumn(w, list, BillListIds::kColNumber);
+        const std::vector<std::string> due = LTestListColumn(w, list, BillListIds::kColDueDate);
+        const std::vector<std::string> status = LTestListColumn(w, list, BillListIds::kColStatus);
+        ASSERT_EQ(keys.size(), std::size(cases));
+        for (size_t row = 0; row < keys.size(); ++row) {
+          const Case& c = cases[row];
+          EXPECT_EQ(keys[row], c.key);
+          EXPECT_EQ(due[row], c.due) << c.key;
+          EXPECT_EQ(status[row], c.status) << c.key;
+          LDataRecord bill;
+          Load("Bills", c.key, bill);
+          LShortString text;
+          LFormatDate(GetBillDueDate(bill, time(nullptr)), text);
+          EXPECT_EQ(due[row], text.c_str()) << c.key;
+        }
+      },
+      [](LBillListWindow* w) { w->EndDialog(kLCmdCancel); });
+  ShowBillList(nullptr, m_profile, LBillListKind::kBills);
+}
+
 TEST_F(BillListRowsTest, EachRowShowsWhatTheBillsAndPaymentsRecordsGive) {
   const char* acme = "Acme Supplies";
   Write("Bills", "B1", {{"Supplier", acme}, {"Date", "2026-10-01"}, {"DueDate", "2099-01-01"}, {"Total", "10000"},

@@ -57,13 +57,16 @@ class CsvImportWizardWindowTest : public LSalesWindowTest {
       lines.push_back(LListViewGetItemText(page, id, row, 0, text));
     return lines;
   }
-  // The file page takes path, the match page every header by its field's name.
+  // The file page takes path, the match page every header by its field's name. The match page
+  // opens with the assignment an earlier import in this process saved for the user, so it is
+  // cleared first, as a user who assigns afresh clears it.
   static void MatchEveryColumn(LWizard* w, const std::string& path) {
     LSetControlText(w->PageAt(0), CsvWizardIds::kPath, path.c_str());
     w->OnNext();
     LHeadlessDriver::Settle();
     ASSERT_EQ(w->CurrentIndex(), 1) << w->PageAt(0)->BubbleTipText();
     LWindow* match = w->PageAt(1);
+    LHeadlessDriver::ChooseCommand(match, CsvWizardIds::kClearAssigned);
     Assign(match, 0, "Code");
     Assign(match, 1, "Description");
     Assign(match, 2, "Selling price");

@@ -300,7 +300,7 @@ TEST_F(SalesDocumentListWindowTest, TheRecurringOrderListsNewAndEditOpenTheOrder
     });
     list->SendCommandNow(kLCmdRecurringEdit, 0);
   });
-  ShowRecurringOrderList(m_profile, nullptr);
+  ShowRecurringList(m_profile, LDocumentKind::kOrder, nullptr);
   LSetRecurringDocumentWindows(LRecurringDocumentWindows());
   EXPECT_EQ(Count("OrdersRecurring"), 1u);
   EXPECT_EQ(Field("OrdersRecurring", "RCR1", "Notes"), "Every month");
