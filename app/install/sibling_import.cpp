@@ -537,10 +537,11 @@ void PostDocument(LProfile& profile, const BalanceContext& c, const LDocumentRec
   if (sum != total && !lastIncome.empty()) totals.Add(lastIncome.c_str(), sign * (sum - total));
 }
 
-// The entries of a payment: the deposit account against the receivable.
-void PostPayment(const LDataRecord& payment, const char* receivable, LOpeningTotals& totals) {
+// The entries of a payment: the deposit account against the receivable (for a payment saved
+// without one, the business's own bank account, as the recording posts it).
+void PostPayment(const LProfile& profile, const LDataRecord& payment, const char* receivable, LOpeningTotals& totals) {
   LShortString deposit;
-  payment.GetString("DepositAccount", "Checking Account", deposit);
+  LRecordDepositAccount(profile, payment, deposit);
   const int64_t amount = payment.GetInt64("Amount", 0);
   totals.Add(receivable, -amount);
   totals.Add(deposit.c_str(), amount);
@@ -571,7 +572,7 @@ bool PostImportedPaymentBalance(LProfile& profile, const LDataRecord& payment, L
   LoadContext(profile, c);
   LShortString receivable;
   GetCustomerReceivableAccount(c.invoiceSettings, profile, receivable);
-  PostPayment(payment, receivable.c_str(), totals);
+  PostPayment(profile, payment, receivable.c_str(), totals);
   return true;
 }
 
@@ -608,7 +609,7 @@ bool LCreateSiblingChart(LProfile& profile, bool setBalances, int* unknownAccoun
     }
     if (LOpenTable(table, profile.DataFolder(), "Payments", "ID")) {
       LDataTableScan scan(table.c_str());
-      for (; scan.Record().IsBound(); scan.Next()) PostPayment(scan.Record(), receivable.c_str(), totals);
+      for (; scan.Record().IsBound(); scan.Next()) PostPayment(profile, scan.Record(), receivable.c_str(), totals);
     }
   }
   // Descriptions to numbers, then one move per account against the balancing account.

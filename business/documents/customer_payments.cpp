@@ -650,7 +650,8 @@ bool LoadPaymentValues(const LProfile& profile, const char* number, bool refund,
   profile.FormatMoney(row.amount, out.amount);
   out.method = row.method;
   out.reference = row.reference;
-  out.depositAccount = row.depositAccount;
+  // A payment saved without its account shows the account it was posted to.
+  LRecordDepositAccount(profile, record, out.depositAccount);
   return true;
 }
 

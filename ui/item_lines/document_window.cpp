@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "business/context/settings_records.h"
 #include "foundation/store/data_record.h"
@@ -12,6 +13,7 @@
 #include "ui/controls/date_picker.h"
 #include "ui/controls/views.h"
 #include "ui/item_lines/document_window_parts.h"
+#include "ui/window/menus.h"
 
 LDocumentWindow::LDocumentWindow(LProfile& profile) : m_profile(profile) {}
 
@@ -86,6 +88,24 @@ void LDocumentWindow::CreateNameBox(int labelId, const char* caption, int boxId,
   LCreateButton(this, editButtonId, "Edit", none);
 }
 
+bool LDocumentWindow::CreateShipByRows(int shipByLabelId, int shipById, int trackingLabelId, int trackingId) {
+  const LPixelRect none;
+  LCreateStaticText(this, shipByLabelId, "Ship By:", none);
+  std::vector<std::string> shipBy;
+  LDocumentTableKeys(m_profile, "ShipBy", shipBy);
+  const bool list = shipBy.size() >= 2;
+  if (list) {
+    LCreateComboBox(this, shipById, 0, 0, 10);
+    LComboBoxAddItem(this, shipById, "");
+    for (const std::string& key : shipBy) LComboBoxAddItem(this, shipById, key.c_str());
+  } else {
+    LCreateTextInput(this, shipById, "", none);
+  }
+  LCreateStaticText(this, trackingLabelId, "Tracking Ref No.:", none);
+  LCreateTextInput(this, trackingId, "", none);
+  return list;
+}
+
 void LDocumentWindow::CreateDateRow() {
   LCreateStaticText(this, kDateLabel, "Date:", LPixelRect());
   LCreateDatePicker(this, kDate, 0, 0, 10, 0);
@@ -116,6 +136,24 @@ void LDocumentWindow::CreateRecordButtons(const char* caption) {
   LCreateHelpButton(this, 0, 0);
 }
 
+void LDocumentWindow::PopUpRecordMenu(int commandBase, const std::vector<RecordMenuRow>& rows, int checked) {
+  if (!LIsControlEnabled(this, kLCmdOK)) return;
+  LFocusControl(this, kLCmdOK);
+  LMenu menu;
+  LMenu::Create(&menu, this, "");
+  for (const RecordMenuRow& row : rows) {
+    if (row.method == 0) {
+      menu.AddSeparator();
+      continue;
+    }
+    const int command = commandBase + row.method;
+    menu.AddItem(command, row.caption);
+    menu.EnableItem(command, row.enabled);
+    menu.CheckItem(command, row.method == checked);
+  }
+  LMenu::PopUpUnderControl(this, &menu, kLCmdOK);
+}
+
 void LDocumentWindow::ShowTotals(const LInvoiceTotals& totals) {
   m_lastTotals = totals;
   LShowDocumentTotals(m_totals, m_profile, totals);
@@ -140,10 +178,9 @@ int LDocumentWindow::Px(double points) const { return static_cast<int>(points * 
 
 int LDocumentWindow::WidestCaption(std::initializer_list<int> ids) {
   int widest = 0;
-  char text[260];
   for (int id : ids) {
     if (!m_view || !LFindControl(m_view, id)) continue;
-    widest = std::max(widest, LMeasureLabelText(this, LGetStaticText(this, id, text)));
+    widest = std::max(widest, LMeasureLabelText(this, LStaticText(this, id).c_str()));
   }
   return widest;
 }
@@ -161,8 +198,7 @@ int LDocumentWindow::PlaceRecordButtons(int width, int buttonsTop) {
   const int m = Px(14), gap = Px(6), height = Px(24);
   LSetControlRect(this, kSeparator, {m, buttonsTop - Px(12), width - 2 * m, Px(2)});
   LSetControlRect(this, kLCmdHelp, {width - m - height, buttonsTop, height, height});
-  char caption[260] = {};
-  const int recordWidth = std::max(Px(150), LMeasureLabelText(this, LGetButtonText(this, kLCmdOK, caption)) + Px(48));
+  const int recordWidth = std::max(Px(150), LMeasureLabelText(this, LButtonText(this, kLCmdOK).c_str()) + Px(48));
   const int recordX = width - m - height - gap - recordWidth;
   LSetControlRect(this, kLCmdOK, {recordX, buttonsTop, recordWidth, height});
   LSetControlRect(this, kLCmdCancel, {recordX - gap - Px(96), buttonsTop, Px(96), height});

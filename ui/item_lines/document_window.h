@@ -85,6 +85,9 @@ class LDocumentWindow : public LResizableDialog, public LTimerOwner {
   // buttons, in the order the keys reach them.
   void CreateNameBox(int labelId, const char* caption, int boxId, const char* prompt, int listButtonId,
                      int editButtonId);
+  // "Ship By:" with its box (a combo box of the business's shipping methods when it keeps two or
+  // more, else a text input), then "Tracking Ref No.:" with its input. True when the box is a list.
+  bool CreateShipByRows(int shipByLabelId, int shipById, int trackingLabelId, int trackingId);
   // "Date:" and the date picker (a date without a time).
   void CreateDateRow();
   // The notes and internal notes boxes under their captions, with their prompts.
@@ -99,6 +102,17 @@ class LDocumentWindow : public LResizableDialog, public LTimerOwner {
   void ShowTotals(const LInvoiceTotals& totals);
   // Lines that do not read yet: the panel keeps the figures shown before.
   void ShowTotalsUnread();
+
+  // One row of the record menu: a record method's number (its command is the menu's base plus
+  // it), its caption, whether it may be chosen. A row of method 0 is a separator.
+  struct RecordMenuRow {
+    int method = 0;
+    const char* caption = nullptr;
+    bool enabled = true;
+  };
+  // The record menu under the record button, the checked method ticked; nothing while the button
+  // is disabled. A choice comes back as its command.
+  void PopUpRecordMenu(int commandBase, const std::vector<RecordMenuRow>& rows, int checked);
 
   // True when some line of the editor is not the discount line.
   bool HasItemLine() const;

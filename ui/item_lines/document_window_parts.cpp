@@ -86,7 +86,7 @@ void LFillCustomerBox(LWindow* window, LProfile& profile, int comboId) {
   std::vector<std::string> names;
   if (profile.m_customers) LDocumentTableKeys(profile, "Customers", names);
   std::sort(names.begin(), names.end());
-  for (const std::string& name : names) (void)LComboBoxAddItem(window, comboId, name.c_str());
+  for (const std::string& name : names) LComboBoxAddItem(window, comboId, name.c_str());
   LFillBoundControl(window, profile, LFormBinding::kText, comboId, false, typed);
 }
 
@@ -105,7 +105,7 @@ std::string LTrimmedControlText(LWindow* window, LProfile& profile, int id) {
 void LRefreshShipToBox(LWindow* window, LProfile& profile, LShipToState& state, int sameAsBillingId, int billToId,
                        int customerId, int shipToId) {
   LLongString billing, shipTo;
-  (void)LGetControlTextLong(window, billToId, &billing);
+  billing.AssignText(LControlTextLong(window, billToId));
   const std::string customer = LTrimmedControlText(window, profile, customerId);
   LAnswers answers;
   for (;;) {

@@ -128,22 +128,22 @@ void LCashEntryDlg::OnCreate() {
   const LPixelRect none;
   LCreateStaticText(this, C::kIntro, IntroText(payment), none);
   LCreateStaticText(this, C::kDateLabel, "Transaction date:", none);
-  (void)LCreateDatePicker(this, C::kDate, 0, 0, 10, 0);
+  LCreateDatePicker(this, C::kDate, 0, 0, 10, 0);
   if (payment) {
     LCreateStaticText(this, C::kPayeeLabel, "Pay to:", none);
-    (void)LCreateComboBox(this, C::kPayee, 0, 0, 10);
+    LCreateComboBox(this, C::kPayee, 0, 0, 10);
     LCreateButton(this, C::kSupplierList, "...", none);
     LCreateButton(this, C::kEditSupplier, "Edit", none);
   }
   LCreateStaticText(this, C::kAccountLabel, payment ? "Account paid from:" : "Deposit account:", none);
-  (void)LCreatePullDown(this, C::kAccount, none);
+  LCreatePullDown(this, C::kAccount, none);
   LCreateStaticText(this, C::kBalanceLabel, "Account Balance:", none);
   LEditFlags readOnly;
   readOnly.flags[kLEditReadOnly] = true;
-  (void)LCreateTextInputWithFlags(this, C::kBalance, readOnly, none);
+  LCreateTextInputWithFlags(this, C::kBalance, readOnly, none);
   if (payment) {
     LCreateStaticText(this, C::kMethodLabel, "Method:", none);
-    (void)LCreatePullDown(this, C::kMethod, none);
+    LCreatePullDown(this, C::kMethod, none);
   }
   LCreateStaticText(this, C::kAmountLabel, "Amount:", none);
   LCreateTextInput(this, C::kAmount, "", none);
@@ -155,13 +155,13 @@ void LCashEntryDlg::OnCreate() {
     LCreateStaticText(this, C::kChequeLabel, m_cheque ? "Cheque no.:" : "Check no.:", none);
     LEditFlags digits;
     digits.flags[kLEditNumbersOnly] = true;
-    (void)LCreateTextInputWithFlags(this, C::kCheque, digits, none);
+    LCreateTextInputWithFlags(this, C::kCheque, digits, none);
   }
   LCreateStaticText(this, C::kMemoLabel, "Journal memo:", none);
   LEditFlags multiline;
   multiline.flags[kLEditViewBorder] = true;
   multiline.flags[kLEditViewVScroller] = true;
-  (void)LCreateEditView(this, C::kMemo, multiline, {0, 0, 200, 40});
+  LCreateEditView(this, C::kMemo, multiline, {0, 0, 200, 40});
   LCreateStaticText(this, C::kAllocationLabel, "Account Allocation", none);
   LCreateListView(this, C::kGrid, LListFlags{{true}}, {0, 0, 300, 100});
   LListViewSetColumnsEx(this, C::kGrid, kCashEntryDialogColumns, nullptr, this, kCellKinds);
@@ -192,7 +192,7 @@ void LCashEntryDlg::OnCreate() {
     LCompanyDetails company;
     LReadCompanyDetails(m_profile, company);
     for (LCsvFieldTokenizer t(company.paymentMethods.c_str()); !t.AtEnd(); t.Next())
-      (void)LPullDownAddItem(this, C::kMethod, t.Field());
+      LPullDownAddItem(this, C::kMethod, t.Field());
     const int word = m_opening.preselectCheque ? LPullDownFindItem(this, C::kMethod, m_cheque ? "Cheque" : "Check") : -1;
     LPullDownSelect(this, C::kMethod, word >= 0 ? word : 0);
     LPullDownSetChangeCommand(this, C::kMethod, C::kCmdSelection);
@@ -244,8 +244,7 @@ void LCashEntryDlg::OnCreate() {
                                  nullptr, 0);
   // The amount box starts with the focus, as if it had just gained it.
   LFocusControl(this, C::kAmount);
-  char shown[260] = {};
-  m_amountOnFocus = LGetControlTextTrimmed(this, C::kAmount, shown);
+  m_amountOnFocus = LControlTextTrimmed(this, C::kAmount);
   m_amountFocus = true;
   LSetTextChangeCommand(this, C::kAmount, C::kCmdAmountChanged);
   LSetFocusLostCommand(this, C::kAmount, C::kCmdAmountLeft);
@@ -300,7 +299,7 @@ void LCashEntryDlg::FillPayees() {
   for (const auto kept = ListSupplierSummaries(m_profile); const LSupplierSummary& s : *kept) names.push_back(s.name);
   std::stable_sort(names.begin(), names.end(),
                    [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-  for (const std::string& name : names) (void)LComboBoxAddItem(this, C::kPayee, name.c_str());
+  for (const std::string& name : names) LComboBoxAddItem(this, C::kPayee, name.c_str());
   if (!typed.empty()) LComboBoxSetText(this, C::kPayee, typed.c_str());
 }
 
@@ -341,19 +340,15 @@ void LCashEntryDlg::OnAccountChanged() {
       SelectLastAccount();
   }
   if (LPullDownGetSelection(this, C::kAccount) <= 0) return;
-  char text[260] = {};
-  LPullDownGetSelectedText(this, C::kAccount, text);
   LShortString trimmed;
-  LTrimmedCopy(text, trimmed);
+  LTrimmedCopy(LPullDownSelectedText(this, C::kAccount).c_str(), trimmed);
   ShowBalance(trimmed.c_str());
 }
 
 std::string LCashEntryDlg::PayeeText() {
   if (!m_opening.payment) return "";
-  char text[260] = {};
-  LComboBoxGetText(this, C::kPayee, text);
   LShortString trimmed;
-  LTrimmedCopy(text, trimmed);
+  LTrimmedCopy(LComboBoxText(this, C::kPayee).c_str(), trimmed);
   return trimmed.c_str();
 }
 
@@ -364,19 +359,16 @@ void LCashEntryDlg::UpdateEditSupplierButton() {
 }
 
 int64_t LCashEntryDlg::AmountShown() {
-  char text[260] = {};
-  LGetControlTextTrimmed(this, C::kAmount, text);
   int64_t amount = 0;
-  (void)LParseTypedAmount(m_profile, text, &amount);
+  (void)LParseTypedAmount(m_profile, LControlTextTrimmed(this, C::kAmount).c_str(), &amount);
   return amount;
 }
 
 void LCashEntryDlg::OnAmountLeft() {
-  char text[260] = {};
-  LGetControlTextTrimmed(this, C::kAmount, text);
+  const std::string text = LControlTextTrimmed(this, C::kAmount);
   if (m_amountFocus && m_amountOnFocus != text) {
     int64_t amount = 0;
-    if (LParseTypedAmount(m_profile, text, &amount)) {
+    if (LParseTypedAmount(m_profile, text.c_str(), &amount)) {
       LShortString shown;
       m_profile.FormatMoney(amount, shown);
       LSetControlText(this, C::kAmount, shown.c_str());
@@ -393,9 +385,7 @@ void LCashEntryDlg::OnAmountLeft() {
 
 bool LCashEntryDlg::ChequeMethod() {
   if (!m_opening.payment) return false;
-  char method[260] = {};
-  LPullDownGetSelectedText(this, C::kMethod, method);
-  return LIsChequeMethod(method);
+  return LIsChequeMethod(LPullDownSelectedText(this, C::kMethod).c_str());
 }
 
 void LCashEntryDlg::ShowGrid() {
@@ -405,7 +395,7 @@ void LCashEntryDlg::ShowGrid() {
   for (const LGridRow& row : m_grid.Rows()) {
     amount.Clear();
     m_profile.FormatMoney(row.amount, amount);
-    (void)LListViewAddRow(this, C::kGrid, "", row.account.c_str(), amount.c_str(), row.tax.c_str(), row.side.c_str(),
+    LListViewAddRow(this, C::kGrid, "", row.account.c_str(), amount.c_str(), row.tax.c_str(), row.side.c_str(),
                           nullptr);
   }
   if (selected >= 0 && selected < LListViewGetRowCount(this, C::kGrid)) LListViewSelectRow(this, C::kGrid, selected);
@@ -609,8 +599,7 @@ void LCashEntryDlg::OnCommand(int command, int extraDetail) {
     case C::kCmdSelection: break;
     case C::kCmdAmountLeft: OnAmountLeft(); break;
     case C::kCmdAmountEntered: {
-      char text[260] = {};
-      m_amountOnFocus = LGetControlTextTrimmed(this, C::kAmount, text);
+      m_amountOnFocus = LControlTextTrimmed(this, C::kAmount);
       m_amountFocus = true;
       UpdateTotals();
       break;
@@ -692,26 +681,17 @@ void LCashEntryDlg::GatherValues(LCashTransactionValues& values) {
   values = LCashTransactionValues();
   values.payment = m_opening.payment;
   values.date = DateText(LDatePickerGetTime(this, C::kDate)).c_str();
-  char text[260] = {};
-  if (LPullDownGetSelection(this, C::kAccount) > 0) LPullDownGetSelectedText(this, C::kAccount, text);
-  LTrimmedCopy(text, values.account);
+  const std::string account = LPullDownGetSelection(this, C::kAccount) > 0 ? LPullDownSelectedText(this, C::kAccount) : "";
+  LTrimmedCopy(account.c_str(), values.account);
   if (m_opening.payment) {
-    text[0] = 0;
-    LPullDownGetSelectedText(this, C::kMethod, text);
-    values.method = text;
+    values.method = LPullDownSelectedText(this, C::kMethod).c_str();
     values.payee = PayeeText().c_str();
   }
-  LGetControlTextTrimmed(this, C::kAmount, text);
-  values.amount = text;
-  LGetControlTextTrimmed(this, C::kReferenceNumber, text);
-  values.referenceNumber = text;
-  LGetControlTextTrimmed(this, C::kReference, text);
-  values.reference = text;
-  if (m_opening.payment) {
-    LGetControlTextTrimmed(this, C::kCheque, text);
-    values.chequeNumber = text;
-  }
-  (void)LGetControlTextLong(this, C::kMemo, &values.memo);
+  values.amount = LControlTextTrimmed(this, C::kAmount).c_str();
+  values.referenceNumber = LControlTextTrimmed(this, C::kReferenceNumber).c_str();
+  values.reference = LControlTextTrimmed(this, C::kReference).c_str();
+  if (m_opening.payment) values.chequeNumber = LControlTextTrimmed(this, C::kCheque).c_str();
+  values.memo.AssignText(LControlTextLong(this, C::kMemo));
   values.memo.AssignText(values.memo.View().substr(0, 259));
   m_grid.SetTotal(AmountShown());
   values.rows = m_grid.ToCashRows();

@@ -86,9 +86,9 @@ void LJournalEntryDlg::OnCreate() {
                     "accounts.",
                     none);
   LCreateStaticText(this, J::kDateLabel, "Date:", none);
-  (void)LCreateDatePicker(this, J::kDate, 0, 0, 10, 0);
+  LCreateDatePicker(this, J::kDate, 0, 0, 10, 0);
   LCreateStaticText(this, J::kJournalLabel, "Journal:", none);
-  (void)LCreatePullDown(this, J::kJournal, none);
+  LCreatePullDown(this, J::kJournal, none);
   LPullDownAddItems(this, J::kJournal, kJournalNames);
   LCreateStaticText(this, J::kReferenceLabel, "Reference:", none);
   LCreateTextInput(this, J::kReference, "", none);
@@ -96,7 +96,7 @@ void LJournalEntryDlg::OnCreate() {
   LEditFlags multiline;
   multiline.flags[kLEditViewBorder] = true;
   multiline.flags[kLEditViewVScroller] = true;
-  (void)LCreateEditView(this, J::kMemo, multiline, {0, 0, 200, 40});
+  LCreateEditView(this, J::kMemo, multiline, {0, 0, 200, 40});
   LCreateStaticText(this, J::kAllocationLabel, "Account Allocation", none);
   LCreateListView(this, J::kGrid, LListFlags{{true}}, {0, 0, 300, 100});
   LListViewSetColumnsEx(this, J::kGrid, kJournalGridColumns, nullptr, this, kJournalGridCells);
@@ -109,7 +109,7 @@ void LJournalEntryDlg::OnCreate() {
   if (LCocoaListViewManager* manager = LFindListManager(this, J::kGrid)) manager->SetRightClickCommand(J::kCmdMenu);
   LEditFlags readOnly;
   readOnly.flags[kLEditReadOnly] = true;
-  (void)LCreateTextInputWithFlags(this, J::kBalance, readOnly, none);
+  LCreateTextInputWithFlags(this, J::kBalance, readOnly, none);
   LCreateButton(this, J::kTemplate, kUseTemplate, none);
   LCreateButton(this, J::kAdd, "Add", none);
   LCreateButton(this, J::kRemove, "Remove", none);
@@ -167,9 +167,7 @@ void LJournalEntryDlg::OnResize(int width, int height) {
   y += 2 * line + g;
   int labelWidth = 0;
   for (int label : {int(J::kDateLabel), int(J::kJournalLabel), int(J::kReferenceLabel), int(J::kMemoLabel)}) {
-    char text[260] = {};
-    LGetStaticText(this, label, text);
-    labelWidth = std::max(labelWidth, LMeasureLabelText(this, text) + 2 * s);
+    labelWidth = std::max(labelWidth, LMeasureLabelText(this, LStaticText(this, label).c_str()) + 2 * s);
   }
   // The form runs to the right margin; its fields stop at 50 characters but the memo's.
   const int fieldLeft = m + labelWidth, fieldWidth = std::min(width - m - fieldLeft, LLayoutCharWidths(this, 50));
@@ -224,10 +222,9 @@ int64_t LJournalEntryDlg::OutOfBalance() const { return Grid().JournalBalance();
 
 void LJournalEntryDlg::SetJournalDefaults(bool warn) {
   if (warn && Editing()) LShowInfoMessage(this, kJournalChangeWarning, "Quillmere");
-  char journal[260] = {};
-  LPullDownGetSelectedText(this, J::kJournal, journal);
+  const std::string journal = LPullDownSelectedText(this, J::kJournal);
   LShortString reference, memo;
-  if (!JournalEntryDefaults(m_profile, journal, reference, memo)) return;
+  if (!JournalEntryDefaults(m_profile, journal.c_str(), reference, memo)) return;
   LSetControlText(this, J::kReference, reference.c_str());
   LSetControlTextLong(this, J::kMemo, LLongString(memo.c_str()));
 }
@@ -239,7 +236,7 @@ void LJournalEntryDlg::ShowRows() {
   for (const LGridRow& row : m_rows) {
     amount.Clear();
     m_profile.FormatMoney(row.amount, amount);
-    (void)LListViewAddRow(this, J::kGrid, "", row.account.c_str(), amount.c_str(), row.side.c_str(), nullptr);
+    LListViewAddRow(this, J::kGrid, "", row.account.c_str(), amount.c_str(), row.side.c_str(), nullptr);
   }
   if (selected >= 0 && selected < static_cast<int>(m_rows.size())) LListViewSelectRow(this, J::kGrid, selected);
 }
@@ -407,12 +404,9 @@ void LJournalEntryDlg::GatherValues(LJournalEntryValues& values) {
   LShortString date;
   LFormatDate(LDatePickerGetTime(this, J::kDate), date);
   values.date = date;
-  char text[260] = {};
-  LPullDownGetSelectedText(this, J::kJournal, text);
-  values.journal = text;
-  LGetControlTextTrimmed(this, J::kReference, text);
-  values.reference = text;
-  (void)LGetControlTextLong(this, J::kMemo, &values.memo);
+  values.journal = LPullDownSelectedText(this, J::kJournal).c_str();
+  values.reference = LControlTextTrimmed(this, J::kReference).c_str();
+  values.memo.AssignText(LControlTextLong(this, J::kMemo));
   LTrim(values.memo);
   values.lines = Grid().ToJournalLines();
   values.userName = LOsAccountLoginName();

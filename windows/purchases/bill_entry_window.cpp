@@ -145,30 +145,30 @@ void LBillEntryWindow::OnCreate() {
   if (m_platformWindow) m_platformWindow->SetTitle("Accounts Payable");
   const LPixelRect none;
   LCreateStaticText(this, B::kDateLabel, "Date:", none);
-  (void)LCreateDatePicker(this, B::kDate, 0, 0, 10, 0);
+  LCreateDatePicker(this, B::kDate, 0, 0, 10, 0);
   LCreateStaticText(this, B::kDueDateLabel, "Due Date:", none);
-  (void)LCreateDatePicker(this, B::kDueDate, 0, 0, 10, 0);
+  LCreateDatePicker(this, B::kDueDate, 0, 0, 10, 0);
   LCreateStaticText(this, B::kSupplierLabel, "Supplier:", none);
-  (void)LCreateComboBox(this, B::kSupplier, 0, 0, 10);
+  LCreateComboBox(this, B::kSupplier, 0, 0, 10);
   LCreateButton(this, B::kSupplierList, "...", none);
   LCreateButton(this, B::kEditSupplier, "Edit", none);
   LCreateStaticText(this, B::kAddressLabel, "Supplier address:", none);
   LEditFlags multiline;
   multiline.flags[kLEditViewBorder] = true;
   multiline.flags[kLEditViewVScroller] = true;
-  (void)LCreateEditView(this, B::kAddress, multiline, {0, 0, 200, 60});
+  LCreateEditView(this, B::kAddress, multiline, {0, 0, 200, 60});
   LCreateStaticText(this, B::kPayableLabel, "Accounts Payable:", none);
-  (void)LCreatePullDown(this, B::kPayable, none);
+  LCreatePullDown(this, B::kPayable, none);
   LCreateStaticText(this, B::kBalanceLabel, "Account Balance:", none);
   LEditFlags readOnly;
   readOnly.flags[kLEditReadOnly] = true;
-  (void)LCreateTextInputWithFlags(this, B::kBalance, readOnly, none);
+  LCreateTextInputWithFlags(this, B::kBalance, readOnly, none);
   LCreateStaticText(this, B::kAmountLabel, "Amount:", none);
   LCreateTextInput(this, B::kAmount, "", none);
   LCreateStaticText(this, B::kReferenceLabel, "Reference number:", none);
   LCreateTextInput(this, B::kReference, "", none);
   LCreateStaticText(this, B::kMemoLabel, "Memo:", none);
-  (void)LCreateEditView(this, B::kMemo, multiline, {0, 0, 200, 40});
+  LCreateEditView(this, B::kMemo, multiline, {0, 0, 200, 40});
   LCreateStaticText(this, B::kAllocationLabel, "Account Allocation", none);
   LCreateListView(this, B::kLines, LListFlags{{true}}, {0, 0, 300, 100});
   LListViewSetColumnsEx(this, B::kLines, kBillEntryColumns, nullptr, this, kCellKinds);
@@ -290,22 +290,21 @@ void LBillEntryWindow::OnResize(int width, int height) {
 
 void LBillEntryWindow::FillPayableAccounts(const char* select) {
   LPullDownDeleteAll(this, B::kPayable);
-  (void)LPullDownAddItem(this, B::kPayable, kCreateAccountChoice);
+  LPullDownAddItem(this, B::kPayable, kCreateAccountChoice);
   for (const Account& a : ReadAccounts(m_profile))
-    if (a.type == 2 && !a.deleted) (void)LPullDownAddItem(this, B::kPayable, a.description.c_str());
+    if (a.type == 2 && !a.deleted) LPullDownAddItem(this, B::kPayable, a.description.c_str());
   if (select && *select) LPullDownSelectText(this, B::kPayable, select);
 }
 
 void LBillEntryWindow::FillSupplierNames() {
-  char typed[260] = {};
-  LComboBoxGetText(this, B::kSupplier, typed);
+  const std::string typed = LComboBoxText(this, B::kSupplier);
   LComboBoxDeleteAll(this, B::kSupplier);
   std::vector<std::string> names;
   for (const auto kept = ListSupplierSummaries(m_profile); const LSupplierSummary& s : *kept) names.push_back(s.name);
   std::stable_sort(names.begin(), names.end(),
                    [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-  for (const std::string& name : names) (void)LComboBoxAddItem(this, B::kSupplier, name.c_str());
-  if (typed[0]) LComboBoxSetText(this, B::kSupplier, typed);
+  for (const std::string& name : names) LComboBoxAddItem(this, B::kSupplier, name.c_str());
+  if (!typed.empty()) LComboBoxSetText(this, B::kSupplier, typed.c_str());
 }
 
 void LBillEntryWindow::SelectDefaultPayableAccount() {
@@ -326,11 +325,10 @@ void LBillEntryWindow::OnPayableAccountChanged() {
     FillPayableAccounts(created.IsEmpty() ? nullptr : created.c_str());
     if (LPullDownGetSelection(this, B::kPayable) <= 0) SelectDefaultPayableAccount();
   }
-  char description[260] = {};
-  LPullDownGetSelectedText(this, B::kPayable, description);
+  const std::string description = LPullDownSelectedText(this, B::kPayable);
   const std::vector<Account> accounts = ReadAccounts(m_profile);
   LShortString text;
-  if (const Account* a = FindAccountNamed(accounts, description)) m_profile.FormatMoney(a->balance, text);
+  if (const Account* a = FindAccountNamed(accounts, description.c_str())) m_profile.FormatMoney(a->balance, text);
   LSetControlText(this, B::kBalance, text.c_str());
 }
 
@@ -375,20 +373,14 @@ void LBillEntryWindow::ShowValues(const LBillEntryValues& values) {
 void LBillEntryWindow::GatherValues(LBillEntryValues& values) {
   values = LBillEntryValues();
   values.number = m_number;
-  char text[260] = {};
-  LComboBoxGetText(this, B::kSupplier, text);
-  values.supplier = text;
-  (void)LGetControlTextLong(this, B::kAddress, &values.supplierAddress);
+  values.supplier = LComboBoxText(this, B::kSupplier).c_str();
+  values.supplierAddress.AssignText(LControlTextLong(this, B::kAddress));
   values.date = DateText(LDatePickerGetTime(this, B::kDate)).c_str();
   values.dueDate = DateText(LDatePickerGetTime(this, B::kDueDate)).c_str();
-  text[0] = 0;
-  if (LPullDownGetSelection(this, B::kPayable) > 0) LPullDownGetSelectedText(this, B::kPayable, text);
-  values.payableAccount = text;
-  LGetControlTextTrimmed(this, B::kAmount, text);
-  values.amount = text;
-  LGetControlTextTrimmed(this, B::kReference, text);
-  values.reference = text;
-  (void)LGetControlTextLong(this, B::kMemo, &values.memo);
+  if (LPullDownGetSelection(this, B::kPayable) > 0) values.payableAccount = LPullDownSelectedText(this, B::kPayable).c_str();
+  values.amount = LControlTextTrimmed(this, B::kAmount).c_str();
+  values.reference = LControlTextTrimmed(this, B::kReference).c_str();
+  values.memo.AssignText(LControlTextLong(this, B::kMemo));
   for (const Line& line : m_lines) {
     LBillAllocationLine l;
     l.account = line.number;
@@ -408,16 +400,14 @@ void LBillEntryWindow::ShowLines() {
   for (const Line& line : m_lines) {
     amount.Clear();
     m_profile.FormatMoney(line.amount, amount);
-    (void)LListViewAddRow(this, B::kLines, "", line.number.c_str(), line.name.c_str(), amount.c_str(),
+    LListViewAddRow(this, B::kLines, "", line.number.c_str(), line.name.c_str(), amount.c_str(),
                           line.tax.c_str(), line.credit ? "CR" : "DR", nullptr);
   }
 }
 
 int64_t LBillEntryWindow::ReadAmount() {
-  char text[260] = {};
-  LGetControlTextTrimmed(this, B::kAmount, text);
   int64_t amount = 0;
-  (void)LParseTypedAmount(m_profile, text, &amount);
+  (void)LParseTypedAmount(m_profile, LControlTextTrimmed(this, B::kAmount).c_str(), &amount);
   return amount;
 }
 
@@ -454,10 +444,8 @@ void LBillEntryWindow::Recalculate() {
 }
 
 bool LBillEntryWindow::SupplierTaxable() {
-  char text[260] = {};
-  LComboBoxGetText(this, B::kSupplier, text);
   LShortString trimmed;
-  LTrimmedCopy(text, trimmed);
+  LTrimmedCopy(LComboBoxText(this, B::kSupplier).c_str(), trimmed);
   LDataRecord supplier;
   return !BillEntrySupplierRecord(m_profile, trimmed.c_str(), supplier) || supplier.GetInt("Tax", 0) == 0;
 }
@@ -611,10 +599,8 @@ void LBillEntryWindow::DeleteLines(bool ask) {
 }
 
 void LBillEntryWindow::OnSupplierChanged() {
-  char text[260] = {};
-  LComboBoxGetText(this, B::kSupplier, text);
   LShortString typed;
-  LTrimmedCopy(text, typed);
+  LTrimmedCopy(LComboBoxText(this, B::kSupplier).c_str(), typed);
   if (typed == m_lastSupplier) {
     LEnableControl(this, B::kEditSupplier, !typed.IsEmpty());
     return;
@@ -670,10 +656,8 @@ void LBillEntryWindow::LinkOpenOrders(const char* supplier) {
 }
 
 void LBillEntryWindow::OnBillDateChanged() {
-  char text[260] = {};
-  LComboBoxGetText(this, B::kSupplier, text);
   LShortString typed;
-  LTrimmedCopy(text, typed);
+  LTrimmedCopy(LComboBoxText(this, B::kSupplier).c_str(), typed);
   LDataRecord supplier;
   if (BillEntrySupplierRecord(m_profile, typed.c_str(), supplier))
     LDatePickerSetTime(this, B::kDueDate,
@@ -681,11 +665,10 @@ void LBillEntryWindow::OnBillDateChanged() {
 }
 
 void LBillEntryWindow::OnAmountLeft() {
-  char text[260] = {};
-  LGetControlTextTrimmed(this, B::kAmount, text);
+  const std::string text = LControlTextTrimmed(this, B::kAmount);
   if (m_amountOnFocus != text) {
     int64_t amount = 0;
-    if (LParseTypedAmount(m_profile, text, &amount)) SetAmount(amount);
+    if (LParseTypedAmount(m_profile, text.c_str(), &amount)) SetAmount(amount);
   }
   Recalculate();
 }
@@ -700,10 +683,8 @@ void LBillEntryWindow::PickSupplier() {
 }
 
 void LBillEntryWindow::EditSupplier() {
-  char text[260] = {};
-  LComboBoxGetText(this, B::kSupplier, text);
   LShortString typed, key, name;
-  LTrimmedCopy(text, typed);
+  LTrimmedCopy(LComboBoxText(this, B::kSupplier).c_str(), typed);
   if (typed.IsEmpty() || !FindSupplierKey(m_profile, typed.c_str(), key)) return;
   if (!ShowSupplierSheet(this, m_profile, key, &name)) return;
   FillSupplierNames();
@@ -727,8 +708,7 @@ void LBillEntryWindow::OnCommand(int command, int extraDetail) {
     }
     case B::kCmdAmountLeft: OnAmountLeft(); break;
     case B::kCmdAmountEntered: {
-      char text[260] = {};
-      m_amountOnFocus = LGetControlTextTrimmed(this, B::kAmount, text);
+      m_amountOnFocus = LControlTextTrimmed(this, B::kAmount);
       Recalculate();
       break;
     }

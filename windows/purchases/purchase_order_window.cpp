@@ -159,15 +159,13 @@ void LPurchaseOrderWindow::FillShipByBox() {
     snprintf(key, sizeof key, "Item %d", i);
     entry.Clear();
     if (LGetSetting(kShipBySection, key, "", &entry) && !entry.IsEmpty())
-      (void)LComboBoxAddItem(this, kShipBy, entry.c_str());
+      LComboBoxAddItem(this, kShipBy, entry.c_str());
   }
 }
 
 void LPurchaseOrderWindow::KeepShipBy() {
-  char text[260] = {};
-  LComboBoxGetText(this, kShipBy, text);
   LShortString typed;
-  LTrimmedCopy(text, typed);
+  LTrimmedCopy(LComboBoxText(this, kShipBy).c_str(), typed);
   if (typed.IsEmpty()) return;
   // The newest first; an entry kept already moves to the top.
   std::vector<std::string> entries{typed.c_str()};
@@ -224,9 +222,8 @@ void LPurchaseOrderWindow::OnCreate() {
   LShowEditorLines(*m_editor, m_profile, values.lines);
   if (m_platformWindow) {
     if (loaded) {
-      char title[300];
-      snprintf(title, sizeof title, "Edit Order [%s]", m_number.c_str());
-      m_platformWindow->SetTitle(title);
+      const std::string title = std::string("Edit Order [") + m_number.c_str() + "]";
+      m_platformWindow->SetTitle(title.c_str());
     } else {
       m_platformWindow->SetTitle("New Purchase Order");
     }
@@ -251,7 +248,7 @@ void LPurchaseOrderWindow::FillSupplierBox() {
   LComboBoxDeleteAll(this, kSupplier);
   int count = 0;
   for (const auto kept = ListSupplierSummaries(m_profile); const LSupplierSummary& s : *kept) {
-    (void)LComboBoxAddItem(this, kSupplier, s.name.c_str());
+    LComboBoxAddItem(this, kSupplier, s.name.c_str());
     ++count;
   }
   LFillBoundControl(this, m_profile, LFormBinding::kText, kSupplier, false, typed);
@@ -383,16 +380,10 @@ void LPurchaseOrderWindow::SetExitAction(LPurchaseOrderExit action) {
 }
 
 void LPurchaseOrderWindow::ShowRecordMenu() {
-  if (!LIsControlEnabled(this, kLCmdOK)) return;
-  LFocusControl(this, kLCmdOK);
-  LMenu menu;
-  LMenu::Create(&menu, this, "");
-  for (Exit action : {Exit::kRecordAndPrint, Exit::kRecordAndEmail, Exit::kRecordAndFax, Exit::kRecord, Exit::kDraft}) {
-    const int command = kCmdExitBase + static_cast<int>(action);
-    menu.AddItem(command, LPurchaseOrderExitCaption(action, false));
-    menu.CheckItem(command, action == m_exitAction);
-  }
-  LMenu::PopUpUnderControl(this, &menu, kLCmdOK);
+  std::vector<RecordMenuRow> rows;
+  for (Exit action : {Exit::kRecordAndPrint, Exit::kRecordAndEmail, Exit::kRecordAndFax, Exit::kRecord, Exit::kDraft})
+    rows.push_back({static_cast<int>(action), LPurchaseOrderExitCaption(action, false)});
+  PopUpRecordMenu(kCmdExitBase, rows, static_cast<int>(m_exitAction));
 }
 
 int LPurchaseOrderWindow::AskRecordOption() {
@@ -633,9 +624,8 @@ void LPurchaseOrderWindow::LayOut(int width, int height) {
   // The button row, the separator above it, the notes and totals above that.
   const int buttonsTop = height - m - px(24);
   PlaceRecordButtons(width, buttonsTop);
-  char caption[260] = {};
   const int previewWidth =
-      std::max(px(140), LMeasureLabelText(this, LGetButtonText(this, kSaveAndPreview, caption)) + px(24));
+      std::max(px(140), LMeasureLabelText(this, LButtonText(this, kSaveAndPreview).c_str()) + px(24));
   LSetControlRect(this, kSaveAndPreview, {m, buttonsTop, previewWidth, px(24)});
   PlaceNotesAndLines(width, buttonsTop, linesTop);
 }

@@ -52,18 +52,9 @@ class LPurchaseOrderWindow : public LDocumentWindow {
     kTracking = 140,
     kTaxLabel = 203,
     kTax = 123,
-    kLines = 143,
-    kNotesLabel = 153,
-    kNotes = 154,
-    kInternalLabel = 155,
-    kInternalNotes = 156,
-    kTotals = 157,
-    kSeparator = 400,
     kSaveAndPreview = 159,
   };
   enum : int {
-    kCmdLinesChanged = 1,
-    kCmdRecordMenu = 1000,
     kCmdTaxChanged = 1003,
     kCmdSupplierChanged = 1004,
     kCmdExitBase = 2000,

@@ -144,10 +144,10 @@ void LCreditNoteWindow::BuildControls() {
   };
   LSetToolTips(this, kTips, static_cast<int>(sizeof kTips / sizeof kTips[0]), nullptr, 0);
 
-  (void)LComboBoxAddItem(this, kSalesperson, "");
+  LComboBoxAddItem(this, kSalesperson, "");
   LShortString people;
   if (m_profile.m_dataStore && m_profile.m_dataStore->OpenTable(people, "SalesPerson"))
-    for (const std::string& name : SortedKeys(people.c_str())) (void)LComboBoxAddItem(this, kSalesperson, name.c_str());
+    for (const std::string& name : SortedKeys(people.c_str())) LComboBoxAddItem(this, kSalesperson, name.c_str());
   LFillCashAccountPullDown(this, kDeposit, m_profile);
 }
 
@@ -156,7 +156,7 @@ void LCreditNoteWindow::FillCustomerList() {
   LComboBoxDeleteAll(this, kCustomer);
   const std::vector<std::string> names =
       SortedKeys(m_profile.m_customers ? m_profile.m_customers->Folder() : nullptr);
-  for (const std::string& name : names) (void)LComboBoxAddItem(this, kCustomer, name.c_str());
+  for (const std::string& name : names) LComboBoxAddItem(this, kCustomer, name.c_str());
   LFillBoundControl(this, m_profile, LFormBinding::kText, kCustomer, false, typed);
   if (names.empty())
     LShowBubbleTip(this, kCustomer,
@@ -166,10 +166,10 @@ void LCreditNoteWindow::FillCustomerList() {
 
 void LCreditNoteWindow::FillFromValues(const LCreditNoteValues& values) {
   if (!values.depositAccount.IsEmpty() && LPullDownFindItem(this, kDeposit, values.depositAccount.c_str()) < 0)
-    (void)LPullDownAddItem(this, kDeposit, values.depositAccount.c_str());
+    LPullDownAddItem(this, kDeposit, values.depositAccount.c_str());
   if (values.depositAccount.IsEmpty()) LSelectCashAccount(this, kDeposit, m_profile, nullptr);
   if (!values.salesPerson.IsEmpty() && LComboBoxFindItem(this, kSalesperson, values.salesPerson.c_str()) < 0)
-    (void)LComboBoxAddItem(this, kSalesperson, values.salesPerson.c_str());
+    LComboBoxAddItem(this, kSalesperson, values.salesPerson.c_str());
   m_filledAddress = values.address.c_str();
   LFillFormFields(this, m_profile, CreditNoteFormFields(), values);
   m_loadedCustomer = values.customer;
@@ -319,24 +319,10 @@ void LCreditNoteWindow::SetAction(LCreditNoteAction action) {
 }
 
 void LCreditNoteWindow::ShowRecordMenu() {
-  if (!LIsControlEnabled(this, kLCmdOK)) return;
-  LFocusControl(this, kLCmdOK);
   using A = LCreditNoteAction;
-  LMenu menu;
-  LMenu::Create(&menu, this, "");
-  auto add = [&](A action) {
-    const int command = kCmdRecordBase + static_cast<int>(action);
-    menu.AddItem(command, LCreditNoteActionCaption(action));
-    menu.CheckItem(command, action == m_action);
-  };
-  add(A::kRecord);
-  add(A::kEmail);
-  add(A::kPrint);
-  menu.AddSeparator();
-  add(A::kDraft);
-  menu.AddSeparator();
-  add(A::kPreview);
-  LMenu::PopUpUnderControl(this, &menu, kLCmdOK);
+  auto row = [](A action) { return RecordMenuRow{static_cast<int>(action), LCreditNoteActionCaption(action)}; };
+  PopUpRecordMenu(kCmdRecordBase, {row(A::kRecord), row(A::kEmail), row(A::kPrint), {}, row(A::kDraft), {}, row(A::kPreview)},
+                  static_cast<int>(m_action));
 }
 
 // ---- Customer and tax ----
@@ -374,7 +360,7 @@ void LCreditNoteWindow::CustomerChosen(bool typing) {
   LShortString salesPerson;
   customer.GetString("SalesPerson", "", salesPerson);
   if (!salesPerson.IsEmpty() && LComboBoxFindItem(this, kSalesperson, salesPerson.c_str()) < 0)
-    (void)LComboBoxAddItem(this, kSalesperson, salesPerson.c_str());
+    LComboBoxAddItem(this, kSalesperson, salesPerson.c_str());
   LFillBoundControl(this, m_profile, LFormBinding::kTrimmedText, kSalesperson, false, salesPerson.c_str());
   LLongString address;
   (void)GetAddressBlock(customer, kLBillingAddressFields, address);
@@ -441,7 +427,7 @@ void LCreditNoteWindow::OnCommand(int command, int extraDetail) {
       LShortString name;
       name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
       LLongString address;
-      (void)LGetControlTextLong(this, kAddress, &address);
+      address.AssignText(LControlTextLong(this, kAddress));
       if (name.IsEmpty() || m_filledAddress == address.c_str()) return;
       LCheckBoxSetState(this, kSaveCustomer, true);
       LEnableControl(this, kSaveCustomer,

@@ -199,18 +199,7 @@ void LInvoiceWindow::BuildControls() {
   LCreateStaticText(this, kShipToLabel, shipTo.IsEmpty() ? "Ship To:" : shipTo.c_str(), none);
   LCreateEditView(this, kShipTo, multiline, none);
   LSetControlPrompt(this, kShipTo, "[Enter shipping address]");
-  LCreateStaticText(this, kShipByLabel, "Ship By:", none);
-  std::vector<std::string> shipBy;
-  LDocumentTableKeys(m_profile, "ShipBy", shipBy);
-  if (shipBy.size() >= 2) {
-    LCreateComboBox(this, kShipBy, 0, 0, 10);
-    (void)LComboBoxAddItem(this, kShipBy, "");
-    for (const std::string& key : shipBy) (void)LComboBoxAddItem(this, kShipBy, key.c_str());
-  } else {
-    LCreateTextInput(this, kShipBy, "", none);
-  }
-  LCreateStaticText(this, kTrackingLabel, "Tracking Ref No.:", none);
-  LCreateTextInput(this, kTracking, "", none);
+  CreateShipByRows(kShipByLabel, kShipBy, kTrackingLabel, kTracking);
   LCreateStaticText(this, kShippingLabel, "Shipping Costs/Tax:", none);
   LEditFlags right;
   right.alignment = 2;
@@ -270,11 +259,11 @@ void LInvoiceWindow::FillLists() {
   static const char* const kTaxChoices[] = {"Default", "Exempt", nullptr};
   LPullDownAddItems(this, kCustomerTax, kTaxChoices);
 
-  (void)LComboBoxAddItem(this, kSalesperson, "");
+  LComboBoxAddItem(this, kSalesperson, "");
   std::vector<std::string> people;
   LDocumentTableKeys(m_profile, "SalesPerson", people);
   std::sort(people.begin(), people.end());
-  for (const std::string& name : people) (void)LComboBoxAddItem(this, kSalesperson, name.c_str());
+  for (const std::string& name : people) LComboBoxAddItem(this, kSalesperson, name.c_str());
 
   LFillCashAccountPullDown(this, kDeposit, m_profile);
 }
@@ -283,14 +272,14 @@ void LInvoiceWindow::FillShippingTaxList(const char* wanted) {
   LDataRecord tax;
   (void)LReadMiscRecord(m_profile, "Tax", tax);
   LPullDownDeleteAll(this, kShippingTax);
-  (void)LPullDownAddItem(this, kShippingTax, "None");
+  LPullDownAddItem(this, kShippingTax, "None");
   const int count = ReadTaxSystem(tax);
   LEnableControl(this, kShippingTax, count >= 1);
   LShortString name;
   for (int k = 1; k <= count; ++k) {
     name.Clear();
     ReadTaxName(tax, k, name);
-    (void)LPullDownAddItem(this, kShippingTax, name.c_str());
+    LPullDownAddItem(this, kShippingTax, name.c_str());
   }
   const int found = wanted && *wanted ? LPullDownFindItem(this, kShippingTax, wanted) : -1;
   if (found >= 0) {
@@ -310,7 +299,7 @@ void LInvoiceWindow::FillFromValues(const LInvoiceValues& values) {
   FillShippingTaxList(values.shippingTaxName.IsEmpty() ? "None" : values.shippingTaxName.c_str());
   if (!values.depositAccount.IsEmpty()) {
     if (LPullDownFindItem(this, kDeposit, values.depositAccount.c_str()) < 0)
-      (void)LPullDownAddItem(this, kDeposit, values.depositAccount.c_str());
+      LPullDownAddItem(this, kDeposit, values.depositAccount.c_str());
   } else {
     LSelectCashAccount(this, kDeposit, m_profile, nullptr);
   }
@@ -319,10 +308,10 @@ void LInvoiceWindow::FillFromValues(const LInvoiceValues& values) {
   if (!values.commonFootNotes.IsEmpty()) LSetControlTextLong(this, kFootComment, values.commonFootNotes);
   // The custom fields: the first of each list shows.
   LPullDownDeleteAll(this, kTopCustomName);
-  for (const LInvoiceCustomField& field : values.customTop) (void)LPullDownAddItem(this, kTopCustomName, field.name.c_str());
+  for (const LInvoiceCustomField& field : values.customTop) LPullDownAddItem(this, kTopCustomName, field.name.c_str());
   LPullDownDeleteAll(this, kBottomCustomName);
   for (const LInvoiceCustomField& field : values.customBottom)
-    (void)LPullDownAddItem(this, kBottomCustomName, field.name.c_str());
+    LPullDownAddItem(this, kBottomCustomName, field.name.c_str());
   LShowControl(this, kTopCustomName, !values.customTop.empty());
   LShowControl(this, kTopCustomValue, !values.customTop.empty());
   LShowControl(this, kBottomCustomName, !values.customBottom.empty());
@@ -486,8 +475,8 @@ void LInvoiceWindow::GatherValues(LInvoiceValues& values) {
   // The postings name the user by the login name of the account database.
   values.userName = LOsAccountLoginName();
   LGatherFormFields(this, m_profile, DocumentFormFields(), values);
-  (void)LGetControlTextLong(this, kNoteComment, &values.commonNotes);
-  (void)LGetControlTextLong(this, kFootComment, &values.commonFootNotes);
+  values.commonNotes.AssignText(LControlTextLong(this, kNoteComment));
+  values.commonFootNotes.AssignText(LControlTextLong(this, kFootComment));
   values.customTop = m_loaded.customTop;
   values.customBottom = m_loaded.customBottom;
   values.sourceQuote = m_loaded.sourceQuote;
@@ -540,8 +529,6 @@ void LInvoiceWindow::SetRecordMethod(LInvoiceRecordMethod method) {
 }
 
 void LInvoiceWindow::ShowRecordMenu() {
-  if (!LIsControlEnabled(this, kLCmdOK)) return;
-  LFocusControl(this, kLCmdOK);
   bool draftAllowed = m_newDocument;
   if (!m_newDocument) {
     LInvoiceRecord stored;
@@ -553,27 +540,16 @@ void LInvoiceWindow::ShowRecordMenu() {
   }
   // A choice reaches the window as its command (RecordCommand of the method).
   using M = LInvoiceRecordMethod;
-  LMenu menu;
-  LMenu::Create(&menu, this, "");
-  auto add = [&](M method, bool enabled) {
-    const int command = RecordCommand(method);
-    menu.AddItem(command, method == M::kRecord ? "Record" : LInvoiceRecordCaption(method));
-    menu.EnableItem(command, enabled);
-    menu.CheckItem(command, method == m_recordMethod);
+  auto row = [](M method, bool enabled) {
+    return RecordMenuRow{static_cast<int>(method), method == M::kRecord ? "Record" : LInvoiceRecordCaption(method),
+                         enabled};
   };
-  add(M::kRecord, true);
-  add(M::kEmail, true);
-  add(M::kPrint, true);
-  add(M::kPdf, true);
-  add(M::kWithPayment, m_newDocument);
-  menu.AddSeparator();
-  add(M::kRecurring, true);
-  add(M::kDraft, draftAllowed);
-  if (!m_opening.fromPreview) {
-    menu.AddSeparator();
-    add(M::kPreview, true);
-  }
-  LMenu::PopUpUnderControl(this, &menu, kLCmdOK);
+  std::vector<RecordMenuRow> rows = {row(M::kRecord, true),  row(M::kEmail, true),
+                                     row(M::kPrint, true),   row(M::kPdf, true),
+                                     row(M::kWithPayment, m_newDocument), {},
+                                     row(M::kRecurring, true), row(M::kDraft, draftAllowed)};
+  if (!m_opening.fromPreview) rows.insert(rows.end(), {{}, row(M::kPreview, true)});
+  PopUpRecordMenu(kCmdRecordBase, rows, static_cast<int>(m_recordMethod));
 }
 
 // ---- Commands ----
@@ -623,9 +599,8 @@ void LInvoiceWindow::OnCommand(int command, int extraDetail) {
       const bool top = command == 611;
       std::vector<LInvoiceCustomField>& fields = top ? m_loaded.customTop : m_loaded.customBottom;
       const int selected = LPullDownGetSelection(this, top ? kTopCustomName : kBottomCustomName);
-      char text[260] = {};
       if (selected >= 0 && selected < static_cast<int>(fields.size()))
-        fields[selected].value = LGetControlText(this, top ? kTopCustomValue : kBottomCustomValue, text, sizeof text);
+        fields[selected].value = LControlText(this, top ? kTopCustomValue : kBottomCustomValue).c_str();
       return;
     }
     case kEditCustomerButton: EditCustomer(); return;

@@ -85,19 +85,12 @@ class LInvoiceWindow : public LDocumentWindow {
     kTopCustomValue = 511,
     kBottomCustomName = 512,
     kBottomCustomValue = 513,
-    kLines = 143,
-    kNotes = 154,
-    kInternalNotes = 156,
     kNoteComment = 175,
     kFootComment = 176,
-    kTotals = 157,
-    kSeparator = 400,
     kSettingsButton = 501,
   };
   // Commands the window handles.
   enum : int {
-    kCmdLinesChanged = 1,
-    kCmdRecordMenu = 1000,
     kCmdTaxChoice = 1003,
     kCmdCustomerTyped = 1004,
     kCmdTerms = 1008,

@@ -175,11 +175,11 @@ void LSalesDocumentWindow::BuildControls() {
   }
   LCreateStaticText(this, kSalespersonLabel, "Salesperson:", none);
   LCreateComboBox(this, kSalesperson, 0, 0, 10);
-  (void)LComboBoxAddItem(this, kSalesperson, "");
+  LComboBoxAddItem(this, kSalesperson, "");
   std::vector<std::string> people;
   LDocumentTableKeys(m_profile, "SalesPerson", people);
   std::sort(people.begin(), people.end());
-  for (const std::string& name : people) (void)LComboBoxAddItem(this, kSalesperson, name.c_str());
+  for (const std::string& name : people) LComboBoxAddItem(this, kSalesperson, name.c_str());
 
   const LEditFlags multiline = MultilineFlags();
   LCreateStaticText(this, kBillToLabel, "Bill To:", none);
@@ -199,19 +199,7 @@ void LSalesDocumentWindow::BuildControls() {
   if (order) {
     LCreateStaticText(this, kCustomerPOLabel, "Customer PO No.:", none);
     LCreateTextInput(this, kCustomerPO, "", none);
-    LCreateStaticText(this, kShipByLabel, "Ship By:", none);
-    std::vector<std::string> shipBy;
-    LDocumentTableKeys(m_profile, "ShipBy", shipBy);
-    m_shipByList = shipBy.size() >= 2;
-    if (m_shipByList) {
-      LCreateComboBox(this, kShipBy, 0, 0, 10);
-      (void)LComboBoxAddItem(this, kShipBy, "");
-      for (const std::string& key : shipBy) (void)LComboBoxAddItem(this, kShipBy, key.c_str());
-    } else {
-      LCreateTextInput(this, kShipBy, "", none);
-    }
-    LCreateStaticText(this, kTrackingLabel, "Tracking Ref No.:", none);
-    LCreateTextInput(this, kTracking, "", none);
+    m_shipByList = CreateShipByRows(kShipByLabel, kShipBy, kTrackingLabel, kTracking);
   }
 
   CreateLinesEditor(m_traits.editorKind, m_traits.stock, false);
@@ -258,12 +246,12 @@ void LSalesDocumentWindow::BuildControls() {
 void LSalesDocumentWindow::FillQuoteList() {
   if (!IsOrder(m_traits)) return;
   LPullDownDeleteAll(this, kQuotePullDown);
-  (void)LPullDownAddItem(this, kQuotePullDown, kSelectQuote);
+  LPullDownAddItem(this, kQuotePullDown, kSelectQuote);
   LShortString folder;
   if (m_profile.m_dataStore && m_profile.m_dataStore->OpenTable(folder, "Quotes")) {
     LDataRecord quote;
     for (LDataRecordIterator scan(folder.c_str(), &quote); quote.IsBound(); scan.Next(&quote))
-      if (quote.GetInt("Status", 0) == 0) (void)LPullDownAddItem(this, kQuotePullDown, quote.Key());
+      if (quote.GetInt("Status", 0) == 0) LPullDownAddItem(this, kQuotePullDown, quote.Key());
   }
   LPullDownSelect(this, kQuotePullDown, 0);
 }
@@ -435,9 +423,8 @@ void LSalesDocumentWindow::GatherValues(LSalesDocumentValues& values) {
     lines->AssignText(LCrLfLines(lines->c_str()));
   // The quote pull-down is the window's own: the forms' table names the web page's field.
   values.quoteLink.Clear();
-  char quote[260] = {};
-  if (IsOrder(m_traits) && LPullDownGetSelection(this, kQuotePullDown) > 0 && LPullDownGetSelectedText(this, kQuotePullDown, quote))
-    values.quoteLink = quote;
+  if (IsOrder(m_traits) && LPullDownGetSelection(this, kQuotePullDown) > 0)
+    values.quoteLink = LPullDownSelectedText(this, kQuotePullDown).c_str();
   values.chosenCustomer = m_chosenCustomer;
   values.saveCustomerChanges = LCheckBoxGetState(this, kSaveCustomer);
   values.loadedQuotes = m_loaded.loadedQuotes;
@@ -500,28 +487,14 @@ void LSalesDocumentWindow::SetExitAction(LSalesExitAction action) {
 }
 
 void LSalesDocumentWindow::ShowRecordMenu() {
-  if (!LIsControlEnabled(this, kLCmdOK)) return;
-  LFocusControl(this, kLCmdOK);
   using A = LSalesExitAction;
-  LMenu menu;
-  LMenu::Create(&menu, this, "");
-  auto add = [&](A action) {
-    const int command = kCmdRecordBase + static_cast<int>(action);
-    menu.AddItem(command, LSalesExitCaption(action));
-    menu.CheckItem(command, action == m_exitAction);
-  };
-  add(A::kRecord);
-  add(A::kRecordAndEmail);
-  add(A::kRecordAndPrint);
-  add(A::kRecordAndPdf);
-  menu.AddSeparator();
-  if (IsOrder(m_traits)) add(A::kRecurring);
-  add(A::kDraft);
-  if (!m_opening.noPreview) {
-    menu.AddSeparator();
-    add(A::kRecordAndPreview);
-  }
-  LMenu::PopUpUnderControl(this, &menu, kLCmdOK);
+  auto row = [](A action) { return RecordMenuRow{static_cast<int>(action), LSalesExitCaption(action)}; };
+  std::vector<RecordMenuRow> rows = {row(A::kRecord), row(A::kRecordAndEmail), row(A::kRecordAndPrint),
+                                     row(A::kRecordAndPdf), {}};
+  if (IsOrder(m_traits)) rows.push_back(row(A::kRecurring));
+  rows.push_back(row(A::kDraft));
+  if (!m_opening.noPreview) rows.insert(rows.end(), {{}, row(A::kRecordAndPreview)});
+  PopUpRecordMenu(kCmdRecordBase, rows, static_cast<int>(m_exitAction));
 }
 
 // ---- Commands ----
@@ -551,9 +524,7 @@ void LSalesDocumentWindow::OnCommand(int command, int extraDetail) {
     case kCmdTerms: UpdateCommandStates(); return;
     case kCmdQuoteChosen: {
       if (LPullDownGetSelection(this, kQuotePullDown) > 0) {
-        char text[260] = {};
-        (void)LPullDownGetSelectedText(this, kQuotePullDown, text);
-        FillFromQuotes(LTrimmed(text).c_str());
+        FillFromQuotes(LTrimmed(LPullDownSelectedText(this, kQuotePullDown).c_str()).c_str());
       }
       UpdateCommandStates();
       return;
@@ -638,7 +609,7 @@ void LSalesDocumentWindow::CustomerChosen(bool force, bool typing) {
   LShortString person;
   customer.GetString("SalesPerson", "", person);
   if (!person.IsEmpty() && LComboBoxFindItem(this, kSalesperson, person.c_str()) < 0)
-    (void)LComboBoxAddItem(this, kSalesperson, person.c_str());
+    LComboBoxAddItem(this, kSalesperson, person.c_str());
   LComboBoxSetText(this, kSalesperson, person.c_str());
   const bool exempt = customer.GetInt("Tax", 0) == 1;
   LPullDownSelect(this, kTax, exempt ? 1 : 0);
@@ -658,11 +629,10 @@ void LSalesDocumentWindow::CustomerChosen(bool force, bool typing) {
   }
   // A quote of another customer is no longer this order's.
   if (IsOrder(m_traits) && LPullDownGetSelection(this, kQuotePullDown) > 0) {
-    char text[260] = {};
-    (void)LPullDownGetSelectedText(this, kQuotePullDown, text);
+    const std::string text = LPullDownSelectedText(this, kQuotePullDown);
     LQuoteRecord quote;
     LShortString of;
-    if (!FindQuoteByNumber(&m_profile, &quote, text) || (quote.GetString("Customer", "", of), !(of == name.c_str())))
+    if (!FindQuoteByNumber(&m_profile, &quote, text.c_str()) || (quote.GetString("Customer", "", of), !(of == name.c_str())))
       LPullDownSelect(this, kQuotePullDown, 0);
   }
   ApplyTaxChoice();
@@ -721,9 +691,8 @@ void LSalesDocumentWindow::PickQuote() {
 }
 
 void LSalesDocumentWindow::EditQuote() {
-  char text[260] = {};
-  if (LPullDownGetSelection(this, kQuotePullDown) <= 0 || !LPullDownGetSelectedText(this, kQuotePullDown, text)) return;
-  const std::string number = LTrimmed(text);
+  if (LPullDownGetSelection(this, kQuotePullDown) <= 0) return;
+  const std::string number = LTrimmed(LPullDownSelectedText(this, kQuotePullDown).c_str());
   if (number.empty()) return;
   if (OpenQuoteWindow(this, m_profile, number.c_str(), "", false, false)) FillFromQuotes(number.c_str());
 }
@@ -736,8 +705,8 @@ void LSalesDocumentWindow::WatchAddresses() {
       LLongString billing, shipping, shownBilling, shownShipping;
       (void)GetAddressBlock(customer, kLBillingAddressFields, billing);
       (void)GetAddressBlock(customer, kLShippingAddressFields, shipping);
-      (void)LGetControlTextLong(this, kBillTo, &shownBilling);
-      (void)LGetControlTextLong(this, kShipTo, &shownShipping);
+      shownBilling.AssignText(LControlTextLong(this, kBillTo));
+      shownShipping.AssignText(LControlTextLong(this, kShipTo));
       const bool same = billing == shownBilling && (shipping == shownShipping || shipping.IsEmpty());
       if (same) {
         LEnableControl(this, kSaveCustomer, false);
@@ -752,7 +721,7 @@ void LSalesDocumentWindow::WatchAddresses() {
   }
   if (LCheckBoxGetState(this, kSameAsBilling)) {
     LLongString billing;
-    (void)LGetControlTextLong(this, kBillTo, &billing);
+    billing.AssignText(LControlTextLong(this, kBillTo));
     LSetControlTextLong(this, kShipTo, billing);
   }
 }
@@ -763,9 +732,9 @@ void LSalesDocumentWindow::UpdateCommandStates() {
   const bool order = IsOrder(m_traits);
   if (order) {
     LUpDownEnable(this, kTermsDays, LPullDownGetSelection(this, kTerms) == 1);
-    char text[260] = {};
-    const bool quoteShown = LPullDownGetSelection(this, kQuotePullDown) > 0 && LPullDownGetSelectedText(this, kQuotePullDown, text);
-    LEnableControl(this, kEditQuoteButton, quoteShown && InTable(m_profile, "Quotes", LTrimmed(text).c_str()));
+    const bool quoteShown = LPullDownGetSelection(this, kQuotePullDown) > 0;
+    LEnableControl(this, kEditQuoteButton,
+                   quoteShown && InTable(m_profile, "Quotes", LTrimmed(LPullDownSelectedText(this, kQuotePullDown).c_str()).c_str()));
     LEnableControl(this, kQuotePullDown, LPullDownGetCount(this, kQuotePullDown) >= 2);
     LEnableControl(this, kQuoteListButton, LPullDownGetCount(this, kQuotePullDown) >= 2);
   }

@@ -96,18 +96,9 @@ class LSalesDocumentWindow : public LDocumentWindow {
     kShipBy = 137,
     kTrackingLabel = 304,
     kTracking = 140,
-    kLines = 143,
-    kTotals = 157,
-    kNotesLabel = 153,
-    kNotes = 154,
-    kInternalLabel = 155,
-    kInternalNotes = 156,
-    kSeparator = 400,
     kSaveAndPreview = 159,
   };
   enum : int {
-    kCmdLinesChanged = 1,
-    kCmdRecordMenu = 1000,
     kCmdAddressChanged = 1007,
     kCmdTerms = 1008,
     kCmdQuoteChosen = 1010,

@@ -13,6 +13,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/cash_transactions.h"
+#include "business/documents/customer_payments.h"
 #include "business/documents/invoice_recording.h"
 #include "business/ledger/chart_of_accounts.h"
 #include "business/ledger/ledger_reader.h"
@@ -186,6 +187,18 @@ TEST_P(DefaultAccountsTest, RecordsStoredWithoutADepositAccountPostToTheBankAcco
               lines.end())
         << c.road;
   }
+  // The payment window opens such a payment on the account it was posted to.
+  LShortString payments;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(payments, "Payments"));
+  LDataRecord stored;
+  stored.Bind(payments.c_str(), "8");
+  stored.SetString("Customer", "Acme");
+  stored.SetString("Date", "2026-12-02");
+  stored.SetInt64("Amount", 2500);
+  ASSERT_TRUE(LDataRecord::SaveToTable(payments.c_str(), &stored));
+  LCustomerPaymentValues shown;
+  ASSERT_TRUE(LoadPaymentValues(m_profile, "8", false, shown));
+  EXPECT_STREQ(shown.depositAccount.c_str(), chart.bank);
 }
 
 INSTANTIATE_TEST_SUITE_P(Charts, DefaultAccountsTest,
