@@ -1,9 +1,10 @@
-// The program's --createinvoice import as its user runs it, one process per file: 1,000 invoices
-// into an empty book (the base), then 49,000 into the book of those 1,000. The import reads the
-// file a document at a time, so its peak memory stays that of the base whatever the file's
-// length (target: at most 64 MB); target for the 49,000: at most 30 s. Each figure is the wall
-// time, the child's processor time and its peak resident memory; the ratios are the 49,000 over
-// the base.
+// The program's --createinvoice import as its user runs it, one process per file, on the books
+// of the benchmark cases: a set-up business with 200 customers and 50 items gets 1,000 invoices of
+// five lines over 50 months (the 1k book; the base), then 49,000 more (1,000 a month) in one file.
+// The import reads the file a document at a time, so its peak memory stays that of the base
+// whatever the file's length. Targets for the 49,000: at most 20 s and 64 MB. Each figure is the
+// wall time, the child's processor time and its peak resident memory; the ratios are the 49,000
+// over the base.
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -11,9 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/bench_business.h"
-#include "foundation/files/data_folders.h"
-#include "foundation/store/data_record.h"
+#include "bench/bench_books.h"
 
 namespace {
 
@@ -36,31 +35,23 @@ int main(int argc, char** argv) {
   if (large < 1) return 2;
   std::string home, unused;
   LBenchMakeBusiness(&home, &unused, {});
-  const std::string shared = LGetSharedFolderCached();
-  for (const char* table : {"Accounts", "Customers", "Items", "Misc"}) mkdir((shared + "/" + table).c_str(), 0700);
-  LBenchAddRecord(shared + "/Misc", "Options", {{"Init", "1"}});
-  LBenchAddRecord(shared + "/Accounts", "1210", {{"Description", "Accounts Receivable"}, {"Type", "1"}, {"Header", "0"}});
-  LBenchAddRecord(shared + "/Accounts", "4110", {{"Description", "Sales"}, {"Type", "4"}, {"Header", "0"}});
-  for (int c = 0; c < 10; ++c) LBenchAddRecord(shared + "/Customers", ("Customer " + std::to_string(c)).c_str(), {{"Balance", "0"}});
+  if (!LBenchSetUpBusiness(program, home)) return 1;
   struct Run {
-    int invoices;
+    int invoices, first;
     double seconds = 0, megabytes = 0, cpu = 0;
-  } runs[] = {{1000}, {large}};
+  } runs[] = {{1000, 0}, {large, 1000}};
   for (Run& run : runs) {
-    const std::string path = home + "/import" + std::to_string(run.invoices) + ".xml";
-    LBenchWriteFile(path, LBenchInvoiceXml(run.invoices));
     const double cpuBefore = ChildrenCpuSeconds();
-    run.seconds = LBenchRunSeconds({program, "--createinvoice", path}, &run.megabytes);
+    run.seconds = LBenchImportBookInvoices(program, home, run.invoices, run.first, &run.megabytes);
     run.cpu = ChildrenCpuSeconds() - cpuBefore;
     if (run.seconds < 0) {
       fprintf(stderr, "the import of %d invoices failed\n", run.invoices);
       return 1;
     }
-    remove(path.c_str());
   }
-  printf("\n--createinvoice, one process each; load %s", LBenchLoadAverage().c_str());
+  printf("\n--createinvoice into the set-up business, one process each; load %s", LBenchLoadAverage().c_str());
   printf("%-48s %10s %10s %9s\n", "", "49,000", "1,000", "ratio");
-  LBenchPrintRow("seconds (49,000 into a book of 1,000)", runs[1].seconds, runs[0].seconds, "target <= 30 s");
+  LBenchPrintRow("seconds (49,000 into the 1k book)", runs[1].seconds, runs[0].seconds, "target <= 20 s");
   LBenchPrintRow("processor seconds (user + system)", runs[1].cpu, runs[0].cpu, "");
   LBenchPrintRow("peak resident MB", runs[1].megabytes, runs[0].megabytes, "target <= 64 MB, ratio ~1");
   LBenchPrintRow("invoices/s", runs[1].invoices / runs[1].seconds, runs[0].invoices / runs[0].seconds, "");

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_books.h"
 #include "bench/bench_business.h"
 #include "bench/bench_web.h"
 #include "business/context/operation_outcome.h"
@@ -50,47 +51,7 @@
 
 namespace {
 
-constexpr int kCustomers = 200;
-constexpr int kItems = 50;
-constexpr int kMonths = 50;
 constexpr int kPayments = 20000;
-
-// Runs argv with standard input from the file input and its output into log; true on exit 0.
-bool RunWithInput(const std::vector<std::string>& argv, const std::string& input, const std::string& log) {
-  fflush(stdout);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open(input.c_str(), O_RDONLY);
-    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    LBenchExecChild(argv);
-  }
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// count invoices of 5 lines, perMonth in each of the last 50 months (the oldest first), customers and
-// items taken in turn.
-std::string InvoiceXml(int count, int perMonth, int first) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  for (int i = 0; i < count; ++i) {
-    const int n = first + i;
-    const std::string month = LBenchMonthBack(kMonths - 1 - i / perMonth);
-    char day[4];
-    snprintf(day, sizeof day, "%02d", 1 + n % 28);
-    xml += "<invoice><customer>Customer " + std::to_string(n % kCustomers) + "</customer><date>" + month + "-" + day +
-           "</date><items>";
-    for (int line = 0; line < 5; ++line)
-      xml += "<item><itemcode>ITEM" + std::to_string((n + line * 7) % kItems) + "</itemcode><itemqty>" +
-             std::to_string(1 + line) + "</itemqty><itemunitvalue>" + std::to_string(10 + (n + line) % 40) +
-             ".50</itemunitvalue></item>";
-    xml += "</items></invoice>\n";
-  }
-  return xml;
-}
 
 bool Fail(const char* what) {
   fprintf(stderr, "making the book: %s\n", what);
@@ -100,44 +61,14 @@ bool Fail(const char* what) {
 // Makes the 50k book in home (HOME and the XDG folders already point there), as the file's head
 // says.
 bool MakeBook(const std::string& home, const std::string& program) {
-  const std::string answers = home + "/setup-answers.txt";
-  LBenchWriteFile(answers,
-                  "\nMain Books\n1 Main St\nSpringfield\n\n\n1\n1\nyes\n1,000.00\n250\n1\nClerk\nclerk@example.com\n"
-                  "secret1-long\nsecret1-long\n1\n1\n\n");
-  if (!RunWithInput({program, "-setup"}, answers, home + "/setup.log")) return Fail("-setup failed (see setup.log)");
-  LProfile profile;
-  if (!profile.Open("")) return Fail("the business does not open");
-  for (int c = 0; c < kCustomers; ++c) {
-    LCustomerSheetValues values;
-    values.customer.name = ("Customer " + std::to_string(c)).c_str();
-    values.customer.email = ("customer" + std::to_string(c) + "@example.com").c_str();
-    values.customer.address = (std::to_string(c + 1) + " High Street\nSpringfield").c_str();
-    LShortString name;
-    if (!SaveCustomer(nullptr, profile, values, LAnswers(), name).IsSaved()) return Fail("a customer was refused");
-  }
-  for (int i = 0; i < kItems; ++i) {
-    LItemPageValues item;
-    item.code = ("ITEM" + std::to_string(i)).c_str();
-    item.description = ("Item number " + std::to_string(i)).c_str();
-    item.price = "12.50";
-    item.cost = "6.00";
-    item.incomeAccount = "General Sales";  // of the default chart
-    item.expenseAccount = "General Products Purchased";
-    LShortString code;
-    if (!SaveItem(profile, item, LItemInventoryValues(), code).IsSaved()) return Fail("an item was refused");
-  }
-  profile.CloseTables();
-  struct Import {
-    int count, perMonth, first;
-  } imports[] = {{1000, 1000 / kMonths, 0}, {49000, 49000 / kMonths, 1000}};
-  for (const Import& import : imports) {
-    const std::string path = home + "/import.xml";
-    LBenchWriteFile(path, InvoiceXml(import.count, import.perMonth, import.first));
-    const double seconds = LBenchRunSeconds({program, "--createinvoice", path});
-    remove(path.c_str());
+  if (!LBenchSetUpBusiness(program, home)) return false;
+  const int imports[][2] = {{1000, 0}, {49000, 1000}};
+  for (const auto& [count, first] : imports) {
+    const double seconds = LBenchImportBookInvoices(program, home, count, first);
     if (seconds < 0) return Fail("--createinvoice failed");
-    fprintf(stderr, "imported %d invoices in %.1f s\n", import.count, seconds);
+    fprintf(stderr, "imported %d invoices in %.1f s\n", count, seconds);
   }
+  LProfile profile;
   if (!profile.Open("")) return Fail("the business does not open");
   LShortString bank;
   {

@@ -87,13 +87,16 @@ bool AccountExists(const LProfile& profile, const char* number) {
 
 // The shared pattern of the five account getters.
 void GetAccountWithFallback(const LDataRecord& record, const LProfile& profile, const char* field, int kind,
-                            LShortString& out) {
+                            LShortString& out, const LDataRecord* options = nullptr) {
   record.GetString(field, "", out);
   LShortString number;
   if (!out.IsEmpty() && FindAccountByDescription(profile, out.c_str(), number)) return;
-  LDataRecord options;
-  (void)LReadMiscRecord(profile, kMiscOptions, options);
-  GetDefaultAccount(options, profile, kind, number);
+  LDataRecord read;
+  if (!options) {
+    (void)LReadMiscRecord(profile, kMiscOptions, read);
+    options = &read;
+  }
+  GetDefaultAccount(*options, profile, kind, number);
   GetAccountDescription(profile, number.c_str(), out);
 }
 
@@ -492,10 +495,11 @@ void SetDefaultAccount(LDataRecord& options, int kind, const char* number) {
   options.SetString(field.c_str(), number ? number : "");
 }
 
-void GetTaxPayableAccount(const LDataRecord& tax, const LProfile& profile, int slot, LShortString& out) {
+void GetTaxPayableAccount(const LDataRecord& tax, const LProfile& profile, int slot, LShortString& out,
+                          const LDataRecord* options) {
   LShortString field;
   SettingsRecordsFieldName(field, "TaxAccountPayable%d", slot);
-  GetAccountWithFallback(tax, profile, field.c_str(), kAccountSalesTaxCollected, out);
+  GetAccountWithFallback(tax, profile, field.c_str(), kAccountSalesTaxCollected, out, options);
 }
 
 void GetTaxPaidAccount(const LDataRecord& tax, const LProfile& profile, int slot, LShortString& out) {
@@ -504,8 +508,9 @@ void GetTaxPaidAccount(const LDataRecord& tax, const LProfile& profile, int slot
   GetAccountWithFallback(tax, profile, field.c_str(), kAccountSalesTaxPaid, out);
 }
 
-void GetFreightCollectedAccount(const LDataRecord& invoice, const LProfile& profile, LShortString& out) {
-  GetAccountWithFallback(invoice, profile, "FreightCollected", kAccountFreightCollected, out);
+void GetFreightCollectedAccount(const LDataRecord& invoice, const LProfile& profile, LShortString& out,
+                                const LDataRecord* options) {
+  GetAccountWithFallback(invoice, profile, "FreightCollected", kAccountFreightCollected, out, options);
 }
 
 void GetAccountsPayableAccount(const LDataRecord& bill, const LProfile& profile, LShortString& out) {
@@ -516,12 +521,14 @@ void GetFreightPaidAccount(const LDataRecord& bill, const LProfile& profile, LSh
   GetAccountWithFallback(bill, profile, "FreightPaid", kAccountFreightPaid, out);
 }
 
-void GetCustomerReceivableAccount(const LDataRecord& record, const LProfile& profile, LShortString& out) {
-  GetAccountWithFallback(record, profile, "AccountsReceivable", kAccountReceivable, out);
+void GetCustomerReceivableAccount(const LDataRecord& record, const LProfile& profile, LShortString& out,
+                                  const LDataRecord* options) {
+  GetAccountWithFallback(record, profile, "AccountsReceivable", kAccountReceivable, out, options);
 }
 
-void GetItemPLAccount(const LDataRecord& item, const LProfile& profile, LShortString& out) {
-  GetAccountWithFallback(item, profile, "PLAccount", kAccountIncome, out);
+void GetItemPLAccount(const LDataRecord& item, const LProfile& profile, LShortString& out,
+                      const LDataRecord* options) {
+  GetAccountWithFallback(item, profile, "PLAccount", kAccountIncome, out, options);
 }
 
 void GetItemExpenseAccount(const LDataRecord& item, const LProfile& profile, LShortString& out) {

@@ -235,16 +235,21 @@ void SetDefaultAccount(LDataRecord& options, int kind, const char* number);
 
 // The account descriptions (not numbers) used for a tax slot, freight and accounts payable. Each
 // gives the stored description when it names an existing account, else the description of the
-// kind's default account, else "".
-void GetTaxPayableAccount(const LDataRecord& tax, const LProfile& profile, int slot, LShortString& out);
+// kind's default account, else "". Where options is given it is the business's Options record,
+// read by the caller, which the fallback then takes instead of reading it again.
+void GetTaxPayableAccount(const LDataRecord& tax, const LProfile& profile, int slot, LShortString& out,
+                          const LDataRecord* options = nullptr);
 void GetTaxPaidAccount(const LDataRecord& tax, const LProfile& profile, int slot, LShortString& out);
-void GetFreightCollectedAccount(const LDataRecord& invoice, const LProfile& profile, LShortString& out);
+void GetFreightCollectedAccount(const LDataRecord& invoice, const LProfile& profile, LShortString& out,
+                                const LDataRecord* options = nullptr);
 void GetAccountsPayableAccount(const LDataRecord& bill, const LProfile& profile, LShortString& out);
 void GetFreightPaidAccount(const LDataRecord& bill, const LProfile& profile, LShortString& out);
 // The receivable account of a record carrying AccountsReceivable (the Misc record Invoice) and the
 // income account of an item (its PLAccount), with the default kinds 2 and 3 as fallbacks.
-void GetCustomerReceivableAccount(const LDataRecord& record, const LProfile& profile, LShortString& out);
-void GetItemPLAccount(const LDataRecord& item, const LProfile& profile, LShortString& out);
+void GetCustomerReceivableAccount(const LDataRecord& record, const LProfile& profile, LShortString& out,
+                                  const LDataRecord* options = nullptr);
+void GetItemPLAccount(const LDataRecord& item, const LProfile& profile, LShortString& out,
+                      const LDataRecord* options = nullptr);
 // The same for an item's ExpenseAccount, with the default kind 9.
 void GetItemExpenseAccount(const LDataRecord& item, const LProfile& profile, LShortString& out);
 // Store description as the item's PLAccount / ExpenseAccount. The business's linked (default)

@@ -586,8 +586,12 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
     }
     if (!reads) reads.emplace(profile);
     if (!ParseNode(root, text, line, column, error)) return failedReading(error);
+    // The first reading checked the accounts the postings reach; a posting refuses one that went
+    // since, and its step with it.
     std::vector<LImportDocument> documents;
-    if (!LCheckImportDocuments(root, kind, profile, today.c_str(), documents, error)) return failedReading(error);
+    if (!LCheckImportDocuments(root, kind, profile, today.c_str(), documents, error,
+                               LImportPostingCheck::kLeftToPosting))
+      return failedReading(error);
     for (LImportDocument& document : documents) batch.push_back(std::move(document));
     if (batch.size() < stepDocuments) continue;
     // Whether this step records the file's last document shows only at the next node.

@@ -87,8 +87,9 @@ bool ReadQuantity(const char* text, double* quantity) {
 class LDocumentReader {
  public:
   LDocumentReader(const LImportKind& kind, LProfile& profile, const LDataRecord& misc, const char* today,
-                  LImportDocument& out, LShortString& reason)
-      : m_kind(kind), m_profile(profile), m_misc(misc), m_today(today), m_out(out), m_reason(reason) {}
+                  LImportDocument& out, LShortString& reason, LImportPostingCheck posting)
+      : m_kind(kind), m_profile(profile), m_misc(misc), m_today(today), m_out(out), m_reason(reason),
+        m_posting(posting) {}
 
   bool Read(const LXmlElement& element) {
     if (m_kind.documentKind == LDocumentKind::kInvoice) {
@@ -370,7 +371,7 @@ class LDocumentReader {
   // An invoice is posted as soon as it is recorded: every account its transaction reaches must
   // exist now, so that a business that is not set up refuses the file before anything is written.
   bool CheckPosting() {
-    if (!m_kind.postsToLedger) return true;
+    if (!m_kind.postsToLedger || m_posting == LImportPostingCheck::kLeftToPosting) return true;
     LShortString error;
     if (CheckInvoicePostingAccounts(m_profile, static_cast<LInvoiceRecord&>(*m_document), error)) return true;
     return Fail(error.c_str());
@@ -386,6 +387,7 @@ class LDocumentReader {
   LDataRecord m_customer;
   LDataRecord m_tax;
   bool m_taxLoaded = false;
+  LImportPostingCheck m_posting;
 };
 
 }  // namespace
@@ -408,7 +410,8 @@ LImportAmount LParseImportAmount(const char* text, int digits, int64_t* amount) 
 }
 
 bool LCheckImportDocuments(const LXmlElement& root, const LImportKind& kind, LProfile& profile, const char* today,
-                           std::vector<LImportDocument>& documents, LShortString& reason) {
+                           std::vector<LImportDocument>& documents, LShortString& reason,
+                           LImportPostingCheck posting) {
   documents.clear();
   reason.Clear();
   LDataRecord misc;
@@ -418,7 +421,7 @@ bool LCheckImportDocuments(const LXmlElement& root, const LImportKind& kind, LPr
     documents.emplace_back();
     // Each document's checks read its settings, accounts and items once.
     LDocumentReadScope reads(profile);
-    LDocumentReader reader(kind, profile, misc, today, documents.back(), reason);
+    LDocumentReader reader(kind, profile, misc, today, documents.back(), reason, posting);
     if (!reader.Read(*element)) {
       documents.clear();
       return false;

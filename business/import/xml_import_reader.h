@@ -55,10 +55,14 @@ struct LImportDocument {
 // stored form of today's date (the default Date). True with one document per element. False with
 // documents emptied and the reason for the person in reason, which is empty only when a required
 // element is missing. A root without a kind.element child names the element it expected and the
-// one it found. An invoice is refused when an account its posting would reach does not exist.
+// one it found. An invoice is refused when an account its posting would reach does not exist,
+// unless posting is kLeftToPosting: for documents that the same import checked so before and
+// records at once, whose posting refuses such an account itself, dropping what its step wrote.
+enum class LImportPostingCheck { kChecked, kLeftToPosting };
 [[nodiscard]] bool LCheckImportDocuments(const LXmlElement& root, const LImportKind& kind, LProfile& profile,
                                          const char* today, std::vector<LImportDocument>& documents,
-                                         LShortString& reason);
+                                         LShortString& reason,
+                                         LImportPostingCheck posting = LImportPostingCheck::kChecked);
 
 enum class LImportAmount { kOk, kNotANumber, kOutOfRange };
 

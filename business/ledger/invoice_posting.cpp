@@ -114,7 +114,7 @@ class LInvoiceTransactionBuilder {
       m_invoice.GetString(field, "", name);
       int slot = name.IsEmpty() ? 0 : FindTaxIndexByName(m_tax, name.c_str());
       if (slot == 0) slot = d;
-      GetTaxPayableAccount(m_tax, m_business, slot, description);
+      GetTaxPayableAccount(m_tax, m_business, slot, description, &m_options);
       AccountNumberOf(m_business, description, account);
       if (account.IsEmpty() && AccountExists(kFallbackTaxAccount)) account = kFallbackTaxAccount;
       NoteMissing(account, "Sales Tax Collected");
@@ -162,7 +162,7 @@ class LInvoiceTransactionBuilder {
         return;
       }
     }
-    GetItemPLAccount(item, m_business, description);
+    GetItemPLAccount(item, m_business, description, &m_options);
     AccountNumberOf(m_business, description, account);
     m_incomeAccounts.emplace_back(named.c_str(), account.c_str());
   }
@@ -181,7 +181,7 @@ class LInvoiceTransactionBuilder {
     LDataRecord invoiceSettings;
     (void)LReadMiscRecord(m_business, kMiscInvoice, invoiceSettings);
     LShortString description, account;
-    GetFreightCollectedAccount(invoiceSettings, m_business, description);
+    GetFreightCollectedAccount(invoiceSettings, m_business, description, &m_options);
     AccountNumberOf(m_business, description, account);
     NoteMissing(account, "Freight Collected");
     return Credit(account, freight, error);
@@ -194,7 +194,7 @@ class LInvoiceTransactionBuilder {
     if (m_business.m_dataStore)
       (void)LReadMiscRecord(m_business, m_creditNote ? kMiscCreditNote : kMiscInvoice, invoiceSettings);
     LShortString description;
-    GetCustomerReceivableAccount(invoiceSettings, m_business, description);
+    GetCustomerReceivableAccount(invoiceSettings, m_business, description, &m_options);
     AccountNumberOf(m_business, description, account);
     NoteMissing(account, "Accounts Receivable");
   }

@@ -246,7 +246,16 @@ bool LCheckLedgerTransaction(const char* dataFolder, const LLedgerTransaction& t
     error = "The business folder cannot be used.";
     return false;
   }
+  // An account is read and checked at its first line: a document's lines often share theirs.
+  std::vector<const LShortString*> checked;
   for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next) {
+    const bool tooLarge = line->amount > kLedgerMaxAmount || line->amount < -kLedgerMaxAmount;
+    if (!line->account.IsEmpty() &&
+        std::any_of(checked.begin(), checked.end(), [line](const LShortString* a) { return *a == line->account; })) {
+      if (!tooLarge) continue;
+      error = "The amount is too large for the ledger.";
+      return false;
+    }
     LDataRecord account;
     if (line->account.IsEmpty() || !account.Load(accounts, line->account)) {
       LFormatShortText(error, "The account %s does not exist.", line->account.c_str());
@@ -260,7 +269,7 @@ bool LCheckLedgerTransaction(const char* dataFolder, const LLedgerTransaction& t
       LFormatShortText(error, "The account %s is a header account, which takes no postings.", line->account.c_str());
       return false;
     }
-    if (line->amount > kLedgerMaxAmount || line->amount < -kLedgerMaxAmount) {
+    if (tooLarge) {
       error = "The amount is too large for the ledger.";
       return false;
     }
@@ -273,6 +282,7 @@ bool LCheckLedgerTransaction(const char* dataFolder, const LLedgerTransaction& t
                          line->account.c_str());
         return false;
       }
+    checked.push_back(&line->account);
   }
   int64_t sum = 0;
   if (!transaction.Sum(&sum) || sum != 0) {

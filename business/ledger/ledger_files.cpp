@@ -89,6 +89,8 @@ bool GetLedgerFolder(const char* dataFolder, LShortString& path) {
     path.Clear();
     return false;
   }
+  // Looked at first: every posting asks for the folder, which is made once.
+  if (LDirectoryExists(path)) return true;
   (void)LRecordFileCallTable().mkdir(path, 0700);
   if (!LDirectoryExists(path)) {
     path.Clear();

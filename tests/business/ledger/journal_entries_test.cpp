@@ -93,6 +93,13 @@ TEST_F(JournalEntryTest, RefusalsComeInTheirOrderAndWriteNothing) {
          v.lines[0].amount = kLedgerMaxAmount + 1;
          v.lines[1].amount = -kLedgerMaxAmount - 1;
        }, 114, "The amount is too large for the ledger."},
+      // The accounts of these lines were checked at their first lines: their amounts still are.
+      {"beyond the limit on accounts met before", [](LJournalEntryValues& v) {
+         v.lines.push_back(v.lines[0]);
+         v.lines.back().amount = kLedgerMaxAmount + 1;
+         v.lines.push_back(v.lines[1]);
+         v.lines.back().amount = -kLedgerMaxAmount - 1;
+       }, 114, "The amount is too large for the ledger."},
       {"reference on its date", [](LJournalEntryValues& v) { v.reference = "taken"; }, 110,
        "A transaction with this reference is already recorded on this date. Please enter a different reference."},
   };
