@@ -78,16 +78,9 @@ class CreditNotePeersBrowserTest : public LServiceBrowserTest {
     }
   }
 
-  static void In(const std::string& window, std::vector<std::string> commands) {
-    std::vector<std::string> argv = {"xdotool", "windowactivate", "--sync", window};
-    argv.insert(argv.end(), commands.begin(), commands.end());
-    EXPECT_EQ(LTestRun(argv), 0);
-  }
-  static void Keys(const std::string& window, std::vector<std::string> keys) {
-    keys.insert(keys.begin(), {"key", "--clearmodifiers", "--delay", "60"});
-    In(window, keys);
-  }
-  static void Type(const std::string& window, const std::string& text) { In(window, {"type", "--delay", "20", text}); }
+  static void In(const std::string& window, std::vector<std::string> commands) { LTestXdoIn(window, commands); }
+  static void Keys(const std::string& window, std::vector<std::string> keys) { LTestXdoKeys(window, std::move(keys)); }
+  static void Type(const std::string& window, const std::string& text) { LTestXdoType(window, text); }
   void Screenshot(const std::string& window, const std::string& name) {
     const char* dir = getenv("QM_SCREENSHOT_DIR");
     const char* scale = getenv("GDK_SCALE");

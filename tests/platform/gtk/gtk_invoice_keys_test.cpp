@@ -57,20 +57,7 @@ class GtkInvoiceKeysTest : public LKeysProgramTest {
     ASSERT_TRUE(company.Commit());
     ASSERT_NO_FATAL_FAILURE(
         LTestSetUpInvoicing(profile, "VAT(23%)", "23.000000/0.000000/0", "VAT(13.5%)", "13.500000/0.000000/0"));
-    LDataRecord customer;
-    customer.Bind(profile.m_customers->Folder(), "Harbour Cafe");
-    customer.SetString("FullAddress", "1 Quay Street\r\nDublin 2");
-    customer.SetInt64("Balance", 0);
-    ASSERT_TRUE(customer.Commit());
-    LShortString items;
-    ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
-    LDataRecord item;
-    item.Bind(items.c_str(), "LAMP");
-    item.SetString("Description", "Brass desk lamp");
-    item.SetInt64("Value", 4500);
-    item.SetInt("TaxRate", 2);
-    item.SetString("ManageInventory", "0");
-    ASSERT_TRUE(item.Commit());
+    ASSERT_NO_FATAL_FAILURE(LTestAddHarbourCafeAndLamp(profile, "1 Quay Street\r\nDublin 2", 2, nullptr));
   }
 };
 

@@ -21,6 +21,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "tests/app/program_fixture.h"  // the program's own: a process of its own (tests/CMakeLists.txt)
+#include "tests/platform/gtk/invoice_business.h"
 #include "tests/platform/gtk/keys_program.h"
 
 namespace {
@@ -47,10 +48,9 @@ class GtkKeysJourneyTest : public LKeysProgramTest {
     ASSERT_EQ(status, 0) << out;
     LProfile profile;
     ASSERT_TRUE(profile.Open(""));
+    ASSERT_NO_FATAL_FAILURE(LTestAddHarbourCafeAndLamp(profile, "1 Harbour Road\r\nDun Laoghaire", 0, nullptr));
     LDataRecord customer;
-    customer.Bind(profile.m_customers->Folder(), "Harbour Cafe");
-    customer.SetString("FullAddress", "1 Harbour Road\r\nDun Laoghaire");
-    customer.SetInt64("Balance", 0);
+    customer.Get(profile.m_customers->Folder(), "Harbour Cafe");
     customer.SetString("Active", "1");
     ASSERT_TRUE(customer.Commit());
     LShortString suppliers;
@@ -61,14 +61,6 @@ class GtkKeysJourneyTest : public LKeysProgramTest {
     supplier.SetString("Address", "Unit 4, Shannon Business Park");
     supplier.SetInt64("Balance", 0);
     ASSERT_TRUE(supplier.Commit());
-    LShortString items;
-    ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
-    LDataRecord item;
-    item.Bind(items.c_str(), "LAMP");
-    item.SetString("Description", "Brass desk lamp");
-    item.SetInt64("Value", 4500);
-    item.SetString("ManageInventory", "0");
-    ASSERT_TRUE(item.Commit());
   }
 
   // Return on the Record Option question the first recording of a kind asks: Record.

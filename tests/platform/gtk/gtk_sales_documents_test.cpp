@@ -63,34 +63,17 @@ class GtkSalesDocumentsTest : public LServiceBrowserTest {
       settings.SetString("FirstTimeUse", "0");
       ASSERT_TRUE(settings.Commit());
     }
-    LDataRecord customer;
-    customer.Bind(profile.m_customers->Folder(), "Harbour Cafe");
-    customer.SetString("FullAddress", "1 Quay Street\r\nPortmouth");
-    customer.SetInt64("Balance", 0);
-    ASSERT_TRUE(customer.Commit());
-    LShortString items;
-    ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
-    LDataRecord item;
-    item.Bind(items.c_str(), "LAMP");
-    item.SetString("Description", "Brass desk lamp");
-    item.SetInt64("Value", 4500);
-    item.SetInt("TaxRate", 2);  // the first rate: Sales Tax
-    item.SetString("ManageInventory", "1");
-    item.SetString("Quantity", "10");
-    ASSERT_TRUE(item.Commit());
+    // The item on the first rate, Sales Tax, with 10 in stock.
+    ASSERT_NO_FATAL_FAILURE(LTestAddHarbourCafeAndLamp(profile, "1 Quay Street\r\nPortmouth", 2, "10"));
   }
 
-  static void In(const std::string& window, std::vector<std::string> commands) {
-    std::vector<std::string> argv = {"xdotool", "windowactivate", "--sync", window};
-    argv.insert(argv.end(), commands.begin(), commands.end());
-    EXPECT_EQ(LTestRun(argv), 0);
-  }
+  static void In(const std::string& window, std::vector<std::string> commands) { LTestXdoIn(window, commands); }
   static void Keys(const std::string& window, std::vector<std::string> keys) {
     keys.insert(keys.begin(), {"key", "--clearmodifiers"});
     In(window, keys);
   }
   static void Tabs(const std::string& window, int count) { Keys(window, std::vector<std::string>(count, "Tab")); }
-  static void Type(const std::string& window, const std::string& text) { In(window, {"type", "--delay", "20", text}); }
+  static void Type(const std::string& window, const std::string& text) { LTestXdoType(window, text); }
   static void Screenshot(const std::string& window, const std::string& name) {
     const char* dir = getenv("QM_SCREENSHOT_DIR");
     const char* scale = getenv("GDK_SCALE");

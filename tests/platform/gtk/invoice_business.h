@@ -25,3 +25,24 @@ inline void LTestSetUpInvoicing(LProfile& profile, const char* name1, const char
   invoices.SetString("FirstTimeUse", "0");
   ASSERT_TRUE(invoices.Commit());
 }
+
+// The customer "Harbour Cafe" at address and the item "LAMP" ("Brass desk lamp", 45.00) that the
+// window tests sell: taxRate 0 leaves the item on the default rate; stock is the quantity the item
+// keeps in stock, null for an item without stock.
+inline void LTestAddHarbourCafeAndLamp(LProfile& profile, const char* address, int taxRate, const char* stock) {
+  LDataRecord customer;
+  customer.Bind(profile.m_customers->Folder(), "Harbour Cafe");
+  customer.SetString("FullAddress", address);
+  customer.SetInt64("Balance", 0);
+  ASSERT_TRUE(customer.Commit());
+  LShortString items;
+  ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
+  LDataRecord item;
+  item.Bind(items.c_str(), "LAMP");
+  item.SetString("Description", "Brass desk lamp");
+  item.SetInt64("Value", 4500);
+  if (taxRate) item.SetInt("TaxRate", taxRate);
+  item.SetString("ManageInventory", stock ? "1" : "0");
+  if (stock) item.SetString("Quantity", stock);
+  ASSERT_TRUE(item.Commit());
+}

@@ -2,9 +2,12 @@
 // Top-level windows of another program on the test's X display, found by their titles through
 // xdotool.
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/temp_folder.h"
 
@@ -60,4 +63,19 @@ inline bool LTestWaitForPixels(const std::string& window, int x, int y, int widt
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+// xdotool's commands (key, type, ...) sent to the window once it is active.
+inline void LTestXdoIn(const std::string& window, const std::vector<std::string>& commands) {
+  std::vector<std::string> argv = {"xdotool", "windowactivate", "--sync", window};
+  argv.insert(argv.end(), commands.begin(), commands.end());
+  EXPECT_EQ(LTestRun(argv), 0);
+}
+// The keys pressed in the window, one after another.
+inline void LTestXdoKeys(const std::string& window, std::vector<std::string> keys) {
+  keys.insert(keys.begin(), {"key", "--clearmodifiers", "--delay", "60"});
+  LTestXdoIn(window, keys);
+}
+inline void LTestXdoType(const std::string& window, const std::string& text) {
+  LTestXdoIn(window, {"type", "--delay", "20", text});
 }
