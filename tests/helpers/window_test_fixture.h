@@ -66,13 +66,15 @@ struct LTestSheet {
   int TipControl() const { return Page(sheet->CurrentTab())->BubbleTipTarget(); }
 };
 
+// Forgets the user settings of the process's HOME, so that a window test starts as in a process of
+// its own: the windows keep their filters, sorts and choices there, which would carry one test's
+// choices into the next test of the same process.
+inline void LTestForgetUserSettings() { std::remove(LPrefsFilePath(kLSettingsDomain).c_str()); }
+
 class LSalesWindowTest : public LSalesDocumentsTest {
  protected:
   void SetUp() override {
-    // Each test starts with no user settings, as in a process of its own: the windows keep their
-    // filters, sorts and choices there, which would carry one test's choices into the next one of
-    // the same process.
-    std::remove(LPrefsFilePath(kLSettingsDomain).c_str());
+    LTestForgetUserSettings();
     LSalesDocumentsTest::SetUp();
     m_backend = new LHeadlessBackend;
     LInstallBackend(m_backend);

@@ -14,6 +14,7 @@
 class LReceiptsWindowTest : public LReceiptsTest {
  protected:
   void SetUp() override {
+    LTestForgetUserSettings();
     LReceiptsTest::SetUp();
     m_backend = new LHeadlessBackend;
     LInstallBackend(m_backend);
