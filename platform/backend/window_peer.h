@@ -47,6 +47,9 @@ class LWindowPeer {
   virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual void MakeKey() = 0;
+  // Asks the window system to minimize the window (to the task bar or an icon); the client hears
+  // PeerMiniaturized when it has. A screen without minimizing does nothing.
+  virtual void Minimize() {}
   // Whether the window system has given this window the keyboard focus now.
   virtual bool HasFocus() { return false; }
   // Keeps the other windows of the program from taking input while set.

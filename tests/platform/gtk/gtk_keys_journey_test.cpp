@@ -391,4 +391,34 @@ TEST_F(GtkKeysJourneyTest, AnIrishBusinessRecordsItsFirstSalesAndMoneyWithKeysOn
   EXPECT_NE(whole.find("are whole"), std::string::npos) << whole;
 }
 
+// Window > Minimize (Ctrl+M) takes the window it is pressed in off the screen, the main window or
+// the customers list standing over it; Minimize All (Ctrl+Alt+M) takes every window of the program;
+// each comes back when activated.
+TEST_F(GtkKeysJourneyTest, MinimizeTakesItsWindowAndMinimizeAllEveryWindowOffTheScreen) {
+  const std::string main = StartDesktop("en_IE.UTF-8");
+  ASSERT_FALSE(main.empty());
+  Keys(main, {"ctrl+m"});
+  EXPECT_TRUE(Gone("Quillmere"));
+  In(main, {});
+  ASSERT_EQ(Window("Quillmere"), main);
+  Keys(main, {"ctrl+c"});
+  const std::string customers = Window("Customers");
+  ASSERT_FALSE(customers.empty());
+  // The window manager takes the main window too, with the window standing over it.
+  Keys(customers, {"ctrl+m"});
+  EXPECT_TRUE(Gone("Customers"));
+  In(customers, {});
+  ASSERT_EQ(Window("Customers"), customers);
+  Keys(customers, {"ctrl+alt+m"});
+  EXPECT_TRUE(Gone("Quillmere"));
+  EXPECT_TRUE(Gone("Customers"));
+  In(customers, {});
+  ASSERT_EQ(Window("Customers"), customers);
+  ASSERT_EQ(Window("Quillmere"), main);
+  Keys(customers, {"Escape"});
+  ASSERT_TRUE(Gone("Customers"));
+  Keys(main, {"ctrl+q"});
+  EXPECT_EQ(m_desktop.Wait(kLKeysPatienceMs), 0) << m_desktop.text;
+}
+
 }  // namespace
