@@ -802,10 +802,15 @@ bool LGtkFrameHolds(const LPointRect& outer, const LPointRect& inner) {
 }
 }  // namespace
 
-// The children of a view box in the order Tab goes through them: their reading order on the
-// screen from the frames the model gave them, a group box's controls together; the hidden ones
-// last, in the order the model made them.
+constexpr char kLGtkTabInReadingOrderKey[] = "qm-tab-in-reading-order";
+
+// The children of a view box in the order Tab goes through them: in a window that asks for it
+// (SetTabInReadingOrder), their reading order on the screen from the frames the model gave them,
+// a group box's controls together, the hidden ones last; elsewhere the order the model made them
+// in (the order of its templates).
 static GList* ReadingOrderOfBox(QmViewBox* box) {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(box));
+  if (!top || !g_object_get_data(G_OBJECT(top), kLGtkTabInReadingOrderKey)) return g_list_copy(box->children);
   std::vector<LGtkReadingItem> shown;
   GList* hidden = nullptr;
   size_t made = 0;
@@ -844,8 +849,8 @@ static GList* ReadingOrderOfBox(QmViewBox* box) {
   return g_list_concat(order, g_list_reverse(hidden));
 }
 
-// Tab and Shift+Tab go through the children in reading order (ReadingOrderOfBox), whatever order
-// the model made them in; the arrows keep GTK's own way.
+// Tab and Shift+Tab go through the children in the order ReadingOrderOfBox gives, not by GTK's
+// own look at their places; the arrows keep GTK's own way.
 static gboolean qm_view_box_focus(GtkWidget* widget, GtkDirectionType direction) {
   if (direction != GTK_DIR_TAB_FORWARD && direction != GTK_DIR_TAB_BACKWARD)
     return GTK_WIDGET_CLASS(qm_view_box_parent_class)->focus(widget, direction);
@@ -866,7 +871,7 @@ static gboolean qm_view_box_focus(GtkWidget* widget, GtkDirectionType direction)
   return moved;
 }
 
-// The first widget in the order Tab goes (a view box's children in reading order, a tab
+// The first widget in the order Tab goes (a view box's children in ReadingOrderOfBox's order, a tab
 // view's shown page only), shown and sensitive, that `found` takes; `found` answers 1 for the
 // widget sought, -1 for one to pass over without looking inside, 0 to look inside.
 static GtkWidget* FirstInFocusOrder(GtkWidget* widget, int (*found)(GtkWidget*)) {
@@ -1080,6 +1085,9 @@ class LGtkWindowPeer : public LWindowPeer {
   void Hide() override { gtk_widget_hide(m_window); }
   void MakeKey() override { gtk_window_present(GTK_WINDOW(m_window)); }
   void Minimize() override { gtk_window_iconify(GTK_WINDOW(m_window)); }
+  void SetTabInReadingOrder(bool on) override {
+    g_object_set_data(G_OBJECT(m_window), kLGtkTabInReadingOrderKey, on ? GINT_TO_POINTER(1) : nullptr);
+  }
   bool HasFocus() override { return gtk_window_has_toplevel_focus(GTK_WINDOW(m_window)); }
   void SetModal(bool modal) override { gtk_window_set_modal(GTK_WINDOW(m_window), modal); }
   void SetParent(LWindowPeer* parent) override {

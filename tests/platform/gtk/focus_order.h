@@ -48,7 +48,7 @@ inline LFocusStop LFocusOrderStopOf(GtkWindow* window) {
 }
 
 // The stops Tab reaches from the window's focus now, moving it as GTK's Tab binding does, until
-// the focus comes back to where it started (or goes nowhere), at most `most` stops.
+// the focus comes back to a stop it reached before (or goes nowhere), at most `most` stops.
 inline std::vector<LFocusStop> LFocusOrderOfTab(GtkWindow* window, int most = 80) {
   std::vector<LFocusStop> stops;
   GtkWidget* start = gtk_window_get_focus(window);
@@ -57,7 +57,7 @@ inline std::vector<LFocusStop> LFocusOrderOfTab(GtkWindow* window, int most = 80
     g_signal_emit_by_name(window, "move-focus", GTK_DIR_TAB_FORWARD);
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
     GtkWidget* now = gtk_window_get_focus(window);
-    if (!now || now == start || (!stops.empty() && now == stops.back().widget)) break;
+    if (!now || std::any_of(stops.begin(), stops.end(), [&](const LFocusStop& s) { return s.widget == now; })) break;
     if (!start) start = now;
     stops.push_back(LFocusOrderStopOf(window));
   }
