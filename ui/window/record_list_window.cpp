@@ -60,6 +60,12 @@ void LRecordListWindow::LayOut(int x, int y, int width, int height) {
   LListViewSetRect(this, m_kind.list, Columns(), {x, y, width, height});
 }
 
+void LRecordListWindow::UpdateCommandStates() {
+  if (!m_view || !m_kind.toolCommands || !LFindListView(this, m_kind.list)) return;
+  for (const int* command = m_kind.toolCommands; *command; ++command)
+    m_toolBar.EnableCommand(*command, IsCommandEnabled(*command));
+}
+
 void LRecordListWindow::OnHelp() { LOpenHelpTopic(m_kind.helpTopic); }
 
 bool LRecordListWindow::OnOK() {

@@ -39,6 +39,8 @@ struct LRecordListKind {
   const int* findColumns;                  // what Find searches, ended by -1
   LListSearchTexts search;
   const char* notFoundFormat;  // Find's "No item matching '%s' could be found."; null: the usual text
+  const LVColDynamicGlobal* columns;  // null: the list's own (Columns)
+  const int* toolCommands;  // the tool bar's commands, enabled as IsCommandEnabled says; ended by 0
 };
 
 class LRecordListWindow : public LToolbarWindow {
@@ -51,13 +53,16 @@ class LRecordListWindow : public LToolbarWindow {
   bool OnOK() override;
   void OnResize(int width, int height) override;
   void OnHelp() override;
+  // Enables the kind's tool bar commands once the list exists.
+  void UpdateCommandStates() override;
   virtual bool IsCommandEnabled(int command) = 0;
 
  protected:
-  // The list's columns.
-  virtual const LVColDynamicGlobal* Columns() const = 0;
-  // The sorter whose column and order are kept under the kind's sortSettings.
-  virtual LListViewSorter& ListSorter() = 0;
+  // The list's columns: by default the kind's.
+  virtual const LVColDynamicGlobal* Columns() const { return m_kind.columns; }
+  // The sorter whose column and order are kept under the kind's sortSettings: by default one that
+  // compares the texts.
+  virtual LListViewSorter& ListSorter() { return m_textSorter; }
   // In select mode, takes the one selected row's first column into m_chosen; false when there is
   // nothing to take.
   virtual bool TakeSelection();
@@ -96,4 +101,7 @@ class LRecordListWindow : public LToolbarWindow {
   LShortString m_chosen;
   LListSearch m_search;
   LListRefresh m_refresh;  // the rows when another process changes the tables
+
+ private:
+  LListViewSorter m_textSorter{0};
 };

@@ -100,9 +100,10 @@ bool SetMiscText(const LProfile& profile, const char* record, const char* field,
   return options.Commit();
 }
 
+const int kAccountToolCommands[] = {Chart::kCmdEdit, Chart::kCmdDelete, Chart::kCmdRestore, 0};
 const LRecordListKind kAccountList = {
     "AccountList", 100, 95, "Chart of Accounts", nullptr, "accountlist", Chart::kList, Chart::kCmdSelection,
-    Chart::kCmdEdit, Chart::kCmdMenu, nullptr, nullptr, nullptr, nullptr, {}, nullptr};
+    Chart::kCmdEdit, Chart::kCmdMenu, nullptr, nullptr, nullptr, nullptr, {}, nullptr, kAccountListColumns, kAccountToolCommands};
 
 }  // namespace
 
@@ -186,8 +187,6 @@ int LAccountListWindow::Sorter::Compare(const char*, const char*) {
 
 LAccountListWindow::LAccountListWindow(LProfile& profile)
     : LRecordListWindow(profile, kAccountList, false), m_sorter(*this) {}
-
-const LVColDynamicGlobal* LAccountListWindow::Columns() const { return kAccountListColumns; }
 
 void LAccountListWindow::OnCreate() {
   CreateFrame(kChartTools, static_cast<int>(sizeof kChartTools / sizeof kChartTools[0]), kChartKeys, kChartKeyCount);
@@ -309,12 +308,6 @@ bool LAccountListWindow::IsCommandEnabled(int command) {
     case Chart::kCmdFindNext: return !m_findText.IsEmpty();
     default: return true;
   }
-}
-
-void LAccountListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, Chart::kList)) return;
-  for (int command : {Chart::kCmdEdit, Chart::kCmdDelete, Chart::kCmdRestore})
-    m_toolBar.EnableCommand(command, IsCommandEnabled(command));
 }
 
 void LAccountListWindow::OnCommand(int command, int extraDetail) {

@@ -52,7 +52,6 @@ class LAccountListWindow : public LRecordListWindow {
   explicit LAccountListWindow(LProfile& profile);
 
   void OnCreate() override;
-  void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
   // Refills the list, selecting the account number select when given.
   void FillList(const char* select = nullptr);
@@ -77,7 +76,6 @@ class LAccountListWindow : public LRecordListWindow {
     bool m_ascending = true;
   };
 
-  const LVColDynamicGlobal* Columns() const override;
   LListViewSorter& ListSorter() override { return m_sorter; }
   void LayOut(int x, int y, int width, int height) override;
   void Closing() override;

@@ -348,10 +348,11 @@ constexpr int kBudgetKeyCount = static_cast<int>(sizeof kBudgetKeys / sizeof kBu
 const char kSortSettings[] = "BudgetListSortSettings";
 const int kBudgetFindColumns[] = {0, -1};
 
+const int kBudgetToolCommands[] = {BudgetList::kCmdDelete, BudgetList::kCmdEdit, BudgetList::kCmdSelect, 0};
 const LRecordListKind kBudgetList = {
     "BudgetList", 120, 119, "Budgets", "BudgetList", "budgetlist", BudgetList::kList, BudgetList::kCmdSelection,
     BudgetList::kCmdDoubleClick, BudgetList::kCmdMenu, nullptr, kSortSettings, nullptr, kBudgetFindColumns,
-    {"Find Budget", "No budget found", "No more budgets matching '%s' could be found."}, nullptr};
+    {"Find Budget", "No budget found", "No more budgets matching '%s' could be found."}, nullptr, kListColumns, kBudgetToolCommands};
 
 }  // namespace
 
@@ -375,11 +376,9 @@ bool RunCreateBudgetWizard(LProfile& profile, LWindow* owner) {
 }
 
 LBudgetListWindow::LBudgetListWindow(LProfile& profile, bool withSelect)
-    : LRecordListWindow(profile, kBudgetList, withSelect), m_sorter(0) {}
+    : LRecordListWindow(profile, kBudgetList, withSelect) {}
 
 LBudgetListWindow::~LBudgetListWindow() = default;
-
-const LVColDynamicGlobal* LBudgetListWindow::Columns() const { return kListColumns; }
 
 void LBudgetListWindow::OnCreate() {
   std::vector<LToolBarItemRow> tools;
@@ -418,11 +417,6 @@ bool LBudgetListWindow::IsCommandEnabled(int command) {
     case BudgetList::kCmdFindNext: return rows > 0 && Searched();
     default: return true;
   }
-}
-
-void LBudgetListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, BudgetList::kList)) return;
-  for (int command : {BudgetList::kCmdDelete, BudgetList::kCmdEdit, BudgetList::kCmdSelect}) m_toolBar.EnableCommand(command, IsCommandEnabled(command));
 }
 
 void LBudgetListWindow::OnCommand(int command, int extraDetail) {

@@ -58,18 +58,14 @@ class LBudgetListWindow : public LRecordListWindow {
   ~LBudgetListWindow() override;
 
   void OnCreate() override;
-  void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
   void Fill(const char* select = nullptr);
   bool IsCommandEnabled(int command) override;
 
  private:
-  const LVColDynamicGlobal* Columns() const override;
-  LListViewSorter& ListSorter() override { return m_sorter; }
   void DeleteSelected();
   void EditSelected();
 
-  LListViewSorter m_sorter;
   std::vector<LBudgetListRow> m_rows;
 };
 

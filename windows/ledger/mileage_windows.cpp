@@ -322,14 +322,19 @@ constexpr int kMileageKeyCount = 6;
 const int kVehicleListFindColumns[] = {0, 1, -1};
 const int kTripListFindColumns[] = {1, 2, 3, 4, 5, -1};
 
+const int kVehicleToolCommands[] = {M::kCmdDelete, M::kCmdEdit, M::kCmdSelect, 0};
+const int kTripToolCommands[] = {M::kCmdDelete, M::kCmdEdit, 0};
+
 const LRecordListKind kVehicleList = {
     "VehicleList", 110, 95, "Vehicle List", "VehicleList", "vehiclelist", M::kList, M::kCmdSelection,
     M::kCmdDoubleClick, M::kCmdMenu, nullptr, nullptr, nullptr, kVehicleListFindColumns,
-    {"Find Vehicle", "No Vehicle Found", "No more vehicles matching %s could be found"}, nullptr};
+    {"Find Vehicle", "No Vehicle Found", "No more vehicles matching %s could be found"}, nullptr, kVehicleColumns,
+    kVehicleToolCommands};
 const LRecordListKind kTripList = {
     "MileageList", 125, 105, "Vehicle Mileage List", "MileageList", "vehiclemileagelist", M::kList, M::kCmdSelection,
     M::kCmdDoubleClick, M::kCmdMenu, nullptr, nullptr, nullptr, kTripListFindColumns,
-    {"Find Trip", "No Trip Found", "No more trips matching %s could be found"}, nullptr};
+    {"Find Trip", "No Trip Found", "No more trips matching %s could be found"}, nullptr, kTripColumns,
+    kTripToolCommands};
 
 }  // namespace
 
@@ -346,9 +351,7 @@ bool ShowVehicleMileageDlg(LWindow* owner, LProfile& profile, LShortString& key)
 // ---- The vehicle list ----
 
 LVehicleListWindow::LVehicleListWindow(LProfile& profile, bool selectMode)
-    : LRecordListWindow(profile, kVehicleList, selectMode), m_sorter(0) {}
-
-const LVColDynamicGlobal* LVehicleListWindow::Columns() const { return kVehicleColumns; }
+    : LRecordListWindow(profile, kVehicleList, selectMode) {}
 
 void LVehicleListWindow::OnCreate() {
   std::vector<LToolBarItemRow> tools;
@@ -388,11 +391,6 @@ bool LVehicleListWindow::IsCommandEnabled(int command) {
     case M::kCmdFindNext: return rows > 0 && Searched();
     default: return true;
   }
-}
-
-void LVehicleListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, M::kList)) return;
-  for (int command : {M::kCmdDelete, M::kCmdEdit, M::kCmdSelect}) m_toolBar.EnableCommand(command, IsCommandEnabled(command));
 }
 
 void LVehicleListWindow::PopUpMenu() {
@@ -487,8 +485,6 @@ bool LMileageListWindow::Sorter::SortKey(int column, const char* text, int64_t* 
 LMileageListWindow::LMileageListWindow(LProfile& profile, const char* vehicle)
     : LRecordListWindow(profile, kTripList, false), m_vehicle(vehicle ? vehicle : "") {}
 
-const LVColDynamicGlobal* LMileageListWindow::Columns() const { return kTripColumns; }
-
 void LMileageListWindow::OnCreate() {
   CreateFrame(kTripTools, 3, kTripKeys, kMileageKeyCount);
   CreateList();
@@ -525,11 +521,6 @@ bool LMileageListWindow::IsCommandEnabled(int command) {
     case M::kCmdFindNext: return rows > 0 && Searched();
     default: return true;
   }
-}
-
-void LMileageListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, M::kList)) return;
-  for (int command : {M::kCmdDelete, M::kCmdEdit}) m_toolBar.EnableCommand(command, IsCommandEnabled(command));
 }
 
 void LMileageListWindow::PopUpMenu() {

@@ -53,20 +53,15 @@ class LVehicleListWindow : public LRecordListWindow {
   // In select mode, the vehicle chosen; empty when none was.
   const LShortString& ChosenName() const { return m_chosen; }
   void OnCreate() override;
-  void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
   void Fill(const char* select = nullptr);
   bool IsCommandEnabled(int command) override;
 
  private:
-  const LVColDynamicGlobal* Columns() const override;
-  LListViewSorter& ListSorter() override { return m_sorter; }
   void PopUpMenu();
   void Edit(bool adding);
   void DeleteSelected();
   void ViewTrips();
-
-  LListViewSorter m_sorter;
 };
 
 class LMileageListWindow : public LRecordListWindow {
@@ -75,7 +70,6 @@ class LMileageListWindow : public LRecordListWindow {
   LMileageListWindow(LProfile& profile, const char* vehicle);
 
   void OnCreate() override;
-  void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
   void Fill(const char* select = nullptr);
   bool IsCommandEnabled(int command) override;
@@ -88,7 +82,6 @@ class LMileageListWindow : public LRecordListWindow {
     bool SortKey(int column, const char* text, int64_t* key) const override;
   };
 
-  const LVColDynamicGlobal* Columns() const override;
   LListViewSorter& ListSorter() override { return m_sorter; }
   void PopUpMenu();
   void Edit(bool adding);

@@ -70,11 +70,12 @@ const char kSortSettings[] = "SupplierListSortSettings";
 const int kSupplierFindColumns[] = {SupplierListIds::kColName, SupplierListIds::kColDueDate, -1};
 
 // The column widths are not kept between runs.
+const int kSupplierToolCommands[] = {SupplierListIds::kCmdDelete, SupplierListIds::kCmdEdit, SupplierListIds::kCmdSelect, SupplierListIds::kCmdEmail, SupplierListIds::kCmdStatement, 0};
 const LRecordListKind kSupplierList = {
     "SupplierList", 128, 128, "Suppliers", "SupplierList", "supplierslist", SupplierListIds::kList,
     SupplierListIds::kCmdSelection, SupplierListIds::kCmdDoubleClick, SupplierListIds::kCmdMenu, nullptr,
     kSortSettings, "Please select a vendor", kSupplierFindColumns,
-    {"Find Supplier", "No Supplier Found", "No more suppliers matching '%s' could be found."}, nullptr};
+    {"Find Supplier", "No Supplier Found", "No more suppliers matching '%s' could be found."}, nullptr, kSupplierListColumns, kSupplierToolCommands};
 
 }  // namespace
 
@@ -91,8 +92,6 @@ bool LSupplierListWindow::Sorter::SortKey(int column, const char* text, int64_t*
 
 LSupplierListWindow::LSupplierListWindow(LProfile& profile, bool selectMode)
     : LRecordListWindow(profile, kSupplierList, selectMode), m_sorter(profile) {}
-
-const LVColDynamicGlobal* LSupplierListWindow::Columns() const { return kSupplierListColumns; }
 
 void LSupplierListWindow::OnCreate() {
   std::vector<LToolBarItemRow> tools;
@@ -156,12 +155,6 @@ bool LSupplierListWindow::IsCommandEnabled(int command) {
     case SupplierListIds::kCmdSaveStatementPdf: return selected == 1;
     default: return true;
   }
-}
-
-void LSupplierListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, SupplierListIds::kList)) return;
-  for (int command : {SupplierListIds::kCmdDelete, SupplierListIds::kCmdEdit, SupplierListIds::kCmdSelect, SupplierListIds::kCmdEmail, SupplierListIds::kCmdStatement})
-    m_toolBar.EnableCommand(command, IsCommandEnabled(command));
 }
 
 void LSupplierListWindow::PopUpMenu() {

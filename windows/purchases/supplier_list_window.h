@@ -42,7 +42,6 @@ class LSupplierListWindow : public LRecordListWindow {
   // In select mode, the name the user took; empty when none was.
   const LShortString& ChosenName() const { return m_chosen; }
   void OnCreate() override;
-  void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
   // Every supplier in the list's sort, the selected supplier (or the one named select) kept
   // selected.
@@ -60,7 +59,6 @@ class LSupplierListWindow : public LRecordListWindow {
     LProfile& m_profile;
   };
 
-  const LVColDynamicGlobal* Columns() const override;
   LListViewSorter& ListSorter() override { return m_sorter; }
   void PopUpMenu();
   void Edit(bool adding);

@@ -43,12 +43,13 @@ constexpr int kCustomerGroupListKeyCount = static_cast<int>(sizeof kCustomerGrou
 
 const int kCustomerGroupFindColumns[] = {0, -1};
 
+const int kCustomerGroupListToolCommands[] = {CustomerGroupListIds::kCmdDelete, CustomerGroupListIds::kCmdEdit, CustomerGroupListIds::kCmdSelect, 0};
 const LRecordListKind kCustomerGroupList = {
     "CustomerGroupList", 80, 80, "Customer Groups", "CustomerGroupList", "customergroupslist",
     CustomerGroupListIds::kList, CustomerGroupListIds::kCmdSelection, CustomerGroupListIds::kCmdDoubleClick,
     CustomerGroupListIds::kCmdMenu, nullptr, nullptr, "Please select a customer group", kCustomerGroupFindColumns,
     {"Find Customer Group", "No Group Found", "No more groups matching '%s' could be found."},
-    "No group matching '%s' could be found."};
+    "No group matching '%s' could be found.", kCustomerGroupListColumns, kCustomerGroupListToolCommands};
 
 bool Begins(const char* text, const char* start) { return strncmp(text, start, strlen(start)) == 0; }
 
@@ -56,8 +57,6 @@ bool Begins(const char* text, const char* start) { return strncmp(text, start, s
 
 LCustomerGroupListWindow::LCustomerGroupListWindow(LProfile& profile, bool selectMode)
     : LRecordListWindow(profile, kCustomerGroupList, selectMode) {}
-
-const LVColDynamicGlobal* LCustomerGroupListWindow::Columns() const { return kCustomerGroupListColumns; }
 
 void LCustomerGroupListWindow::OnCreate() {
   CreateFrame(kCustomerGroupListTools, 4, kCustomerGroupListKeys, kCustomerGroupListKeyCount);
@@ -88,11 +87,6 @@ bool LCustomerGroupListWindow::IsCommandEnabled(int command) {
     case CustomerGroupListIds::kCmdFindNext: return Searched();
     default: return true;
   }
-}
-
-void LCustomerGroupListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, CustomerGroupListIds::kList)) return;
-  for (int command : {CustomerGroupListIds::kCmdDelete, CustomerGroupListIds::kCmdEdit, CustomerGroupListIds::kCmdSelect}) m_toolBar.EnableCommand(command, IsCommandEnabled(command));
 }
 
 void LCustomerGroupListWindow::OnCommand(int command, int extraDetail) {

@@ -26,20 +26,15 @@ class LCustomerGroupListWindow : public LRecordListWindow {
 
   const LShortString& ChosenGroup() const { return m_chosen; }
   void OnCreate() override;
-  void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
   // Every group in table order, sorted as the list sorts; the selected name (or select) kept.
   void Refill(const char* select = nullptr);
   bool IsCommandEnabled(int command) override;
 
  private:
-  const LVColDynamicGlobal* Columns() const override;
-  LListViewSorter& ListSorter() override { return m_sorter; }
   void AddGroup();
   void RenameGroup();
   void DeleteSelected();
-
-  LListViewSorter m_sorter{0};
 };
 
 // Runs the list over owner. In select mode true when a group was chosen (then in *chosen).

@@ -130,7 +130,7 @@ const LRecordListKind kCustomerList = {
     CustomerListIds::kCmdSelection, CustomerListIds::kCmdDoubleClick, CustomerListIds::kCmdMenu,
     kCustomerListColumnSettings, kCustomerListSortSettings, "Please select a customer", kCustomerFindColumns,
     {"Find Customer", "No Customer Found", "No more customer matching '%s' could be found."},
-    "No customer matching '%s' could be found."};
+    "No customer matching '%s' could be found.", kCustomerListColumns, nullptr};
 const LRGBColor kInactiveRow = {0xFF00, 0xDD00, 0xEE00};
 
 // The texts of a row as the list shows them.
@@ -192,8 +192,6 @@ bool LCustomerListWindow::Sorter::SortKey(int column, const char* text, int64_t*
 
 LCustomerListWindow::LCustomerListWindow(LProfile& profile, bool selectMode)
     : LRecordListWindow(profile, kCustomerList, selectMode), m_sorter(profile) {}
-
-const LVColDynamicGlobal* LCustomerListWindow::Columns() const { return kCustomerListColumns; }
 
 LCustomerListWindow::~LCustomerListWindow() {
   m_watch.Stop();

@@ -89,7 +89,6 @@ class LCustomerListWindow : public LRecordListWindow, public LListViewExtColumnH
     bool SortKey(int column, const char* text, int64_t* key) const override;
   };
 
-  const LVColDynamicGlobal* Columns() const override;
   LListViewSorter& ListSorter() override { return m_sorter; }
   bool TakeSelection() override;
   void LayOut(int x, int y, int width, int height) override;

@@ -70,11 +70,12 @@ const char kItemListColumnSettings[] = "ItemListColumnWidths";
 const char kItemListSortSettings[] = "ItemListSortSettings";
 const int kItemFindColumns[] = {ItemListIds::kColCode, ItemListIds::kColDescription, -1};
 
+const int kItemToolCommands[] = {ItemListIds::kCmdDelete, ItemListIds::kCmdEdit, ItemListIds::kCmdSelect, ItemListIds::kCmdReport, 0};
 const LRecordListKind kItemList = {
     "ItemList", 120, 119, "Items", "ItemList", "itemslist", ItemListIds::kList, ItemListIds::kCmdSelection,
     ItemListIds::kCmdDoubleClick, ItemListIds::kCmdMenu, kItemListColumnSettings, kItemListSortSettings,
     "Please select an item", kItemFindColumns, {"Find Item", "No Item Found", "No more items matching '%s' could be found."},
-    "No item matching '%s' could be found."};
+    "No item matching '%s' could be found.", nullptr, kItemToolCommands};
 
 // One cell of an item's row as the list shows it, from its code and list fields.
 void ItemCellText(const LProfile& profile, LItemTaxNames& taxNames, const char* code, const LItemRow& row, int column,
@@ -299,12 +300,6 @@ bool LItemListWindow::IsCommandEnabled(int command) {
     case ItemListIds::kCmdReport: return rows > 0 && g_inventoryReport != nullptr;
     default: return true;
   }
-}
-
-void LItemListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, ItemListIds::kList)) return;
-  for (int command : {ItemListIds::kCmdDelete, ItemListIds::kCmdEdit, ItemListIds::kCmdSelect, ItemListIds::kCmdReport})
-    m_toolBar.EnableCommand(command, IsCommandEnabled(command));
 }
 
 void LItemListWindow::OnCommand(int command, int extraDetail) {

@@ -33,7 +33,6 @@ class LItemListWindow : public LRecordListWindow, public LListViewExtColumnHandl
   // In select mode, the code the user took; empty when none was.
   const LShortString& ChosenCode() const { return m_chosen; }
   void OnCreate() override;
-  void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
   // The tax cell's choices, and a choice taken: the item's TaxRate becomes the choice's number.
   void FillList(int listId, int column, int row) override;

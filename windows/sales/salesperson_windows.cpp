@@ -139,11 +139,12 @@ constexpr int kSalespersonWindowMenuRows = static_cast<int>(sizeof kSalespersonW
 
 const int kSalespersonFindColumns[] = {0, -1};
 
+const int kSalespersonToolCommands[] = {S::kCmdDelete, S::kCmdEdit, 0};
 const LRecordListKind kSalespersonList = {
     "SalesPersonList", 110, 95, "Salespeople", "SalesPersonList", "salespersonlist", S::kList,
     S::kCmdSelection, S::kCmdDoubleClick, S::kCmdMenu, kSalespersonColumnSettings, kSalespersonSortSettings, nullptr,
     kSalespersonFindColumns,
-    {"Find Salesperson", "No Salesperson Found", "No more salesperson matching '%s' could be found."}, nullptr};
+    {"Find Salesperson", "No Salesperson Found", "No more salesperson matching '%s' could be found."}, nullptr, kSalespersonListColumns, kSalespersonToolCommands};
 
 }  // namespace
 
@@ -154,8 +155,6 @@ bool RunSalesPersonDlg(LWindow* owner, LProfile& profile, LShortString& name) {
 
 LSalesPersonListWindow::LSalesPersonListWindow(LProfile& profile)
     : LRecordListWindow(profile, kSalespersonList, false) {}
-
-const LVColDynamicGlobal* LSalesPersonListWindow::Columns() const { return kSalespersonListColumns; }
 
 void LSalesPersonListWindow::OnCreate() {
   CreateFrame(kSalespersonTools, static_cast<int>(sizeof kSalespersonTools / sizeof kSalespersonTools[0]), kSalespersonKeys, kSalespersonKeyCount);
@@ -193,8 +192,8 @@ bool LSalesPersonListWindow::IsCommandEnabled(int command) {
 }
 
 void LSalesPersonListWindow::UpdateCommandStates() {
+  LRecordListWindow::UpdateCommandStates();
   if (!m_view || !LFindListView(this, S::kList)) return;
-  for (int command : {S::kCmdDelete, S::kCmdEdit}) m_toolBar.EnableCommand(command, IsCommandEnabled(command));
   for (int command : {S::kCmdAdd, S::kCmdDelete, S::kCmdEdit, S::kCmdFind, S::kCmdFindNext})
     EnableWindowMenuItem(command, IsCommandEnabled(command));
 }

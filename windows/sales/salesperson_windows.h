@@ -39,12 +39,8 @@ class LSalesPersonListWindow : public LRecordListWindow {
 
  private:
   bool IsCommandEnabled(int command) override;
-  const LVColDynamicGlobal* Columns() const override;
-  LListViewSorter& ListSorter() override { return m_sorter; }
   void Edit(bool adding);
   void DeleteSelected();
-
-  LListViewSorter m_sorter{0};
 };
 
 // The main window's Salespeople command.
