@@ -252,7 +252,7 @@ LOperationOutcome RecordNewCreditNotes(LProfile& profile, LCreditNoteValues& val
       ReleaseDraftNumber(&profile, LDocumentKind::kCreditNote);
   }
   (void)AdjustItemStock(profile, built, +1);
-  if (!values.sourceOrder.IsEmpty()) (void)SetOrdersStatus(profile, values.sourceOrder.c_str(), 1);
+  if (!values.sourceOrder.IsEmpty()) (void)SetDocumentsStatus(profile, LDocumentKind::kOrder, values.sourceOrder.c_str(), 1);
   EnsureNamedRecord(profile, "SalesPerson", values.salesPerson.c_str());
   values.number = number;
   return LOperationOutcome::Saved();

@@ -443,10 +443,11 @@ void CopyLines(LInvoiceRecord& invoice, const LDocumentRecord& source, const LPr
 
 }  // namespace
 
+namespace {
+
 bool FillInvoiceFromOrder(LInvoiceRecord& invoice, LProfile& profile, const char* orderNumber) {
-  if (!profile.m_orders || !orderNumber || !*orderNumber) return false;
   LOrderRecord order;
-  if (!order.Load(profile.m_orders->Folder(), orderNumber)) return false;
+  if (!profile.m_orders || !order.Load(profile.m_orders->Folder(), orderNumber)) return false;
   CopyFields(invoice, order, {"Customer", "Date"});
   const int terms = order.GetInt("PaymentTerms", 2);
   invoice.SetInt("PaymentTerms", terms == 0 || terms == 1 ? terms : 2);
@@ -463,15 +464,23 @@ bool FillInvoiceFromOrder(LInvoiceRecord& invoice, LProfile& profile, const char
 }
 
 bool FillInvoiceFromQuote(LInvoiceRecord& invoice, LProfile& profile, const char* quoteNumber) {
-  if (!profile.m_quotes || !quoteNumber || !*quoteNumber) return false;
   LQuoteRecord quote;
-  if (!quote.Load(profile.m_quotes->Folder(), quoteNumber)) return false;
+  if (!profile.m_quotes || !quote.Load(profile.m_quotes->Folder(), quoteNumber)) return false;
   CopyFields(invoice, quote, {"Customer", "TaxRate", "SalesPerson", "Address", "ShippingAddress", "Notes", "NotesIternal"});
   invoice.SetInt("PaymentTerms", 2);
   invoice.SetInt("PaymentTermsDays", 30);
   CopyLines(invoice, quote, profile);
   invoice.SetString("QuoteNumber", quote.Key());
   return true;
+}
+
+}  // namespace
+
+bool FillInvoiceFromSource(LInvoiceRecord& invoice, LProfile& profile, LDocumentKind sourceKind, const char* number) {
+  if (!number || !*number) return false;
+  if (sourceKind == LDocumentKind::kOrder) return FillInvoiceFromOrder(invoice, profile, number);
+  if (sourceKind == LDocumentKind::kQuote) return FillInvoiceFromQuote(invoice, profile, number);
+  return false;
 }
 
 // ---- In-memory invoices --------------------------------------------------------------------------

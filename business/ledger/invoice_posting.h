@@ -12,6 +12,7 @@
 // Thread safety: every function runs on the caller's thread with the caller's business context and
 // records. The ledger files, counters and records are guarded by their file locks.
 
+#include "business/records/document_kinds.h"
 #include "foundation/text/string.h"
 
 class LProfile;
@@ -72,15 +73,14 @@ bool UnpostInvoiceTransaction(const LProfile& profile, LDocumentRecord& invoice)
 // untouched, when there is no such draft.
 [[nodiscard]] bool CopyDraftInvoiceInto(LInvoiceRecord& invoice, LProfile& profile, const char* draftNumber);
 
-// Fills invoice from the recorded sales order orderNumber (Orders only): customer, dates, terms,
-// addresses, notes and the lines, each line's tax rate as an explicit rate pair; OrderNumber and
-// the order's QuoteNumber. False, invoice untouched, when there is no such order.
-[[nodiscard]] bool FillInvoiceFromOrder(LInvoiceRecord& invoice, LProfile& profile, const char* orderNumber);
-
-// Fills invoice from the recorded quote quoteNumber (Quotes only) as from an order, without its
-// Date, with PaymentTerms 2 and PaymentTermsDays 30 whatever the quote says, and QuoteNumber.
-// False, invoice untouched, when there is no such quote.
-[[nodiscard]] bool FillInvoiceFromQuote(LInvoiceRecord& invoice, LProfile& profile, const char* quoteNumber);
+// Fills invoice from the recorded document number of sourceKind. A sales order (kOrder; Orders
+// only): customer, dates, terms, addresses, notes and the lines, each line's tax rate as an
+// explicit rate pair; OrderNumber and the order's QuoteNumber. A quote (kQuote; Quotes only): as
+// from an order, without its Date, with PaymentTerms 2 and PaymentTermsDays 30 whatever the quote
+// says, and QuoteNumber. False, invoice untouched, when there is no such document, and for any
+// other kind.
+[[nodiscard]] bool FillInvoiceFromSource(LInvoiceRecord& invoice, LProfile& profile, LDocumentKind sourceKind,
+                                         const char* number);
 
 // Gives an invoice held only in memory a draft number "DFT%d" from DraftNumber of the Misc record
 // Invoice (advanced under its lock), the first one that names no invoice of the business's

@@ -280,7 +280,7 @@ TEST_F(InvoiceFillTest, AQuoteAlwaysGivesTermsOfThirtyDaysAndItsLinesExplicitRat
         std::string("Customer=Acme&Date=2024-01-05&PaymentTerms=0&PaymentTermsDays=7&Notes=N&CustomerPO=X") + kLines);
   LInvoiceRecord invoice;
   invoice.SetString("Date", "2024-03-07");
-  ASSERT_TRUE(FillInvoiceFromQuote(invoice, m_profile, "Q1"));
+  ASSERT_TRUE(FillInvoiceFromSource(invoice, m_profile, LDocumentKind::kQuote, "Q1"));
   EXPECT_EQ(Get(invoice, "PaymentTerms"), "2");
   EXPECT_EQ(Get(invoice, "PaymentTermsDays"), "30");
   EXPECT_EQ(Get(invoice, "Date"), "2024-03-07");
@@ -301,7 +301,7 @@ TEST_F(InvoiceFillTest, AnOrderGivesItsTermsDatesAndNumbers) {
     Write(m_profile.m_orders->Folder(), "O1",
           std::string(c.terms) + "Customer=Acme&Date=2024-01-05&QuoteNumber=Q9&CustomerPO=X&NotesIternal=I" + kLines);
     LInvoiceRecord invoice;
-    ASSERT_TRUE(FillInvoiceFromOrder(invoice, m_profile, "O1"));
+    ASSERT_TRUE(FillInvoiceFromSource(invoice, m_profile, LDocumentKind::kOrder, "O1"));
     EXPECT_EQ(Get(invoice, "PaymentTerms"), c.expected);
     EXPECT_EQ(Get(invoice, "PaymentTermsDays"), "30");
     EXPECT_EQ(Get(invoice, "Date"), "2024-01-05");
@@ -320,8 +320,8 @@ TEST_F(InvoiceFillTest, AMissingSourceLeavesTheInvoiceUntouched) {
   Write(m_profile.m_draftQuotes->Folder(), "Q1", "Customer=Other");
   LInvoiceRecord invoice;
   invoice.SetString("Customer", "Kept");
-  EXPECT_FALSE(FillInvoiceFromOrder(invoice, m_profile, "O1"));
-  EXPECT_FALSE(FillInvoiceFromQuote(invoice, m_profile, "Q1"));
+  EXPECT_FALSE(FillInvoiceFromSource(invoice, m_profile, LDocumentKind::kOrder, "O1"));
+  EXPECT_FALSE(FillInvoiceFromSource(invoice, m_profile, LDocumentKind::kQuote, "Q1"));
   EXPECT_FALSE(CopyDraftInvoiceInto(invoice, m_profile, "DFT4"));
   EXPECT_EQ(Get(invoice, "Customer"), "Kept");
   ASSERT_TRUE(CopyDraftInvoiceInto(invoice, m_profile, "DFT3"));
