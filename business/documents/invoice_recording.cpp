@@ -181,7 +181,7 @@ LOperationOutcome RecordBuiltInvoice(LProfile& profile, const LInvoiceRecord& bu
   if (!invoice.Load(profile.m_invoices->Folder(), number.c_str()) || !AdjustItemStock(profile, invoice, -1))
     return RecordingFailed("The stock of the invoice's items could not be changed.");
   LShortString error;
-  if (!PostInvoiceTransaction(profile, invoice, PostingUser(userName), error)) {
+  if (!PostSalesDocumentTransaction(profile, LDocumentKind::kInvoice, invoice, PostingUser(userName), error)) {
     invoice.AttachStorage(nullptr);  // dropped unsaved
     return RecordingFailed(error.IsEmpty() ? "The invoice could not be posted." : error.c_str());
   }

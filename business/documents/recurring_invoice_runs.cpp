@@ -68,7 +68,7 @@ class LInvoiceMaker : public LRecurringMaker {
       return LRecurringMade::kFailed;
     }
     LShortString error;
-    if (!PostInvoiceTransaction(m_profile, invoice, LOsLoginName(), error)) {
+    if (!PostSalesDocumentTransaction(m_profile, LDocumentKind::kInvoice, invoice, LOsLoginName(), error)) {
       LLogErrorFormat("Recurring invoice %s: invoice %s could not be posted: %s", m_recurring.Key(),
                       m_newNumber.c_str(), error.c_str());
       return LRecurringMade::kFailed;

@@ -324,14 +324,13 @@ bool PostDocumentTransaction(const LProfile& profile, LDocumentRecord& invoice, 
 
 }  // namespace
 
-bool PostInvoiceTransaction(const LProfile& profile, LInvoiceRecord& invoice, const char* userName,
-                            LShortString& error, const char* runDate) {
-  return PostDocumentTransaction(profile, invoice, userName, error, runDate, false);
-}
-
-bool PostCreditNoteTransaction(const LProfile& profile, LCreditNoteRecord& creditNote, const char* userName,
-                               LShortString& error) {
-  return PostDocumentTransaction(profile, creditNote, userName, error, nullptr, true);
+bool PostSalesDocumentTransaction(const LProfile& profile, LDocumentKind kind, LDocumentRecord& document,
+                                  const char* userName, LShortString& error, const char* runDate) {
+  if (kind == LDocumentKind::kInvoice) return PostDocumentTransaction(profile, document, userName, error, runDate, false);
+  if (kind == LDocumentKind::kCreditNote) return PostDocumentTransaction(profile, document, userName, error, nullptr, true);
+  LFormatShortText(error, "%s %s was not posted: it is not a sales document.", LDocumentKindOf(kind).noun,
+                   document.Key());
+  return false;
 }
 
 bool CheckInvoicePostingAccounts(const LProfile& profile, LDocumentRecord& invoice, LShortString& error,
@@ -380,7 +379,7 @@ bool PostInvoiceByNumber(LProfile& profile, const char* number, const char* user
     LFormatShortText(error, "There is no invoice %s.", number ? number : "");
     return false;
   }
-  if (!PostInvoiceTransaction(profile, invoice, userName, error)) return false;
+  if (!PostSalesDocumentTransaction(profile, LDocumentKind::kInvoice, invoice, userName, error)) return false;
   if (!invoice.Commit()) {
     LFormatShortText(error, "Invoice %s was posted, but its ledger reference could not be saved.", number);
     return false;

@@ -20,7 +20,10 @@ class LInvoiceRecord;
 class LCreditNoteRecord;
 class LDocumentRecord;
 
-// Posts the invoice's "Sales" transaction, dated at its Date, or at runDate (a stored date text)
+// Posts the "Sales" transaction of a recorded invoice or credit note (kInvoice, kCreditNote; any
+// other kind posts nothing and gives false with error set).
+//
+// The invoice's transaction is dated at its Date, or at runDate (a stored date text)
 // when the posting is made for a run of a recurring schedule. The reference is the invoice's
 // JournalTxnRef when it has one (a re-posting keeps it and takes no counter value), else a new
 // reference of the journal "Sales". Every line is described "Sale; <Customer>", carries userName
@@ -34,23 +37,22 @@ class LDocumentRecord;
 // PostLedgerTransaction refused or failed. When the lines reached the day file but a balance could
 // not be moved (the ledger then needs a balance rebuild), the result is false as well, yet the new
 // reference is kept in JournalTxnRef, because the ledger holds the transaction under it.
-[[nodiscard]] bool PostInvoiceTransaction(const LProfile& profile, LInvoiceRecord& invoice, const char* userName,
-                                          LShortString& error, const char* runDate = nullptr);
-
-// A recorded credit note's "Sales" transaction: the mirror image of an invoice's, every line
+//
+// A credit note's transaction is the mirror image of an invoice's, every line
 // described "CreditNote; <Customer>" (income per item line and each sales tax of the credit note
 // debited, each tax to the collected-tax account of the tax its entry names; the receivable of Misc
 // CreditNote AccountsReceivable, default the business's receivable account, credited with the
-// Total). Reference, results and JournalTxnRef as for PostInvoiceTransaction.
-[[nodiscard]] bool PostCreditNoteTransaction(const LProfile& profile, LCreditNoteRecord& creditNote,
-                                             const char* userName, LShortString& error);
+// Total), dated at its Date; reference, results and JournalTxnRef as for an invoice.
+[[nodiscard]] bool PostSalesDocumentTransaction(const LProfile& profile, LDocumentKind kind, LDocumentRecord& document,
+                                                const char* userName, LShortString& error,
+                                                const char* runDate = nullptr);
 
-// Builds the invoice's transaction as PostInvoiceTransaction would, without taking a reference or
-// writing anything, and checks every account it reaches. True when each line has an account with
-// a record in Accounts; false with error set to a message for the user naming the first missing
-// kind of account (or account number), or why the transaction could not be built. An importer
-// calls it before writing anything, so that a business not set up for posting refuses the import
-// instead of failing after the invoice was recorded.
+// Builds the invoice's transaction as PostSalesDocumentTransaction would, without taking a
+// reference or writing anything, and checks every account it reaches. True when each line has an
+// account with a record in Accounts; false with error set to a message for the user naming the
+// first missing kind of account (or account number), or why the transaction could not be built.
+// An importer calls it before writing anything, so that a business not set up for posting refuses
+// the import instead of failing after the invoice was recorded.
 // With creditNote the credit note's transaction is built and checked.
 [[nodiscard]] bool CheckInvoicePostingAccounts(const LProfile& profile, LDocumentRecord& invoice, LShortString& error,
                                                bool creditNote = false);

@@ -121,7 +121,7 @@ TEST_F(InvoicePostingTest, PostsOneBalancedSalesTransactionPerInvoice) {
     LInvoiceRecord invoice;
     ASSERT_TRUE(Load(invoice, number.c_str()));
     LShortString error;
-    ASSERT_TRUE(PostInvoiceTransaction(m_profile, invoice, "clerk", error, c.runDate)) << error.c_str();
+    ASSERT_TRUE(PostSalesDocumentTransaction(m_profile, LDocumentKind::kInvoice, invoice, "clerk", error, c.runDate)) << error.c_str();
     LShortString reference;
     invoice.GetString("JournalTxnRef", "", reference);
     EXPECT_EQ(std::string(reference.c_str()), "SLS" + std::to_string(10000 + n - 1));
@@ -149,7 +149,7 @@ TEST_F(InvoicePostingTest, ARepostingAfterRemovalKeepsItsReferenceAndTakesNoCoun
   EXPECT_EQ(Field("1210", "TotalBalance"), 0);
   invoice.SetInt64("Item1Qty", 4);
   invoice.SetInt64("Total", 4000);
-  ASSERT_TRUE(PostInvoiceTransaction(m_profile, invoice, "clerk", error)) << error.c_str();
+  ASSERT_TRUE(PostSalesDocumentTransaction(m_profile, LDocumentKind::kInvoice, invoice, "clerk", error)) << error.c_str();
   invoice.GetString("JournalTxnRef", "", reference);
   EXPECT_STREQ(reference.c_str(), "SLS10000");
   EXPECT_EQ(SalesCounter(), 10001);
@@ -185,7 +185,7 @@ TEST_F(InvoicePostingTest, LinesThatReachedTheLedgerKeepTheirReferenceWhenABalan
   {
     // The income account's record can be read but not saved: its new text never replaces the file.
     LStoreFaultScope fail(LStoreFault::kError, store_faults::kEveryCall, {"/Accounts/4110.dat", store_faults::IsRename});
-    EXPECT_FALSE(PostInvoiceTransaction(m_profile, invoice, "clerk", error));
+    EXPECT_FALSE(PostSalesDocumentTransaction(m_profile, LDocumentKind::kInvoice, invoice, "clerk", error));
   }
   EXPECT_NE(std::string(error.c_str()).find("rebuild the balances"), std::string::npos) << error.c_str();
   LShortString reference;
@@ -214,7 +214,7 @@ TEST_F(InvoicePostingTest, AMissingAccountIsRefusedNamingIt) {
     LInvoiceRecord invoice;
     ASSERT_TRUE(Load(invoice, "INV1"));
     LShortString error;
-    EXPECT_FALSE(PostInvoiceTransaction(m_profile, invoice, "clerk", error));
+    EXPECT_FALSE(PostSalesDocumentTransaction(m_profile, LDocumentKind::kInvoice, invoice, "clerk", error));
     EXPECT_EQ(std::string(error.c_str()),
               std::string("Invoice INV1 was not posted: the business has no ") + c.kind + " account. Set it up first.");
     EXPECT_FALSE(invoice.HasField("JournalTxnRef"));
@@ -229,7 +229,7 @@ TEST_F(InvoicePostingTest, AMissingAccountIsRefusedNamingIt) {
   LInvoiceRecord invoice;
   ASSERT_TRUE(Load(invoice, "INV2"));
   LShortString error;
-  ASSERT_TRUE(PostInvoiceTransaction(m_profile, invoice, "clerk", error)) << error.c_str();
+  ASSERT_TRUE(PostSalesDocumentTransaction(m_profile, LDocumentKind::kInvoice, invoice, "clerk", error)) << error.c_str();
   LShortString reference;
   invoice.GetString("JournalTxnRef", "", reference);
   EXPECT_EQ(Lines(reference.c_str()), (LPostedLines{{"1210", 50}, {"2301", -50}}));
