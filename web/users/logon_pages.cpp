@@ -703,8 +703,10 @@ void LRegisterWebUserPages(LWebPageRegistry& registry) {
   registry.Register("userprop", HandleUserProp, kAdministrators | kLPageChangesOnAnswer);
   registry.Register("userdelete", HandleUserDelete, kAdministrators | kLPageChangesOnAnswer | kLPageRefusesViewers);
   registry.Register("searchinvoices", HandleSearchInvoices, kLPageNeedsSession);
-  registry.Register("runrecurringinvoice", HandleRunRecurringInvoice, kLPageNeedsSession | kLPageChangesData);
-  registry.Register("runrecurringorder", HandleRunRecurringOrder, kLPageNeedsSession | kLPageChangesData);
+  registry.Register("runrecurringinvoice", [](LWebRequest& r) { HandleRunRecurring(LDocumentKind::kInvoice, r); },
+                    kLPageNeedsSession | kLPageChangesData);
+  registry.Register("runrecurringorder", [](LWebRequest& r) { HandleRunRecurring(LDocumentKind::kOrder, r); },
+                    kLPageNeedsSession | kLPageChangesData);
   LSetSectionLinksWriter(WriteSectionLinks);
   registry.SetViewerCheck([](const LWebRequest& request) { return LIsWebViewer(request); });
   registry.SetAdministratorCheck([](const LWebRequest& request) { return LIsWebUserAdministrator(request); });
