@@ -234,12 +234,21 @@ int main() {
   // save in the desktop window would make it.
   {
     LProfile profile;
-    if (!profile.Open("")) return 1;
+    if (!profile.Open("")) {
+      Fail("the business does not open");
+      return 1;
+    }
     for (SortCase& sort : sorts) {
       LDataRecord invoice;
-      if (!invoice.Load(profile.m_invoices->Folder(), "100")) return 1;
+      if (!invoice.Load(profile.m_invoices->Folder(), "10100")) {
+        Fail("no invoice 10100");
+        return 1;
+      }
       invoice.SetString("CustomerPO", ("PO" + std::to_string(time(nullptr)) + std::to_string(sort.column)).c_str());
-      if (!invoice.Commit()) return 1;
+      if (!invoice.Commit()) {
+        Fail("the edit was not saved");
+        return 1;
+      }
       sort.changed = TimedGet(port, sortPath(sort.column, false), cookie);
     }
   }
