@@ -53,63 +53,6 @@
 
 namespace {
 
-constexpr int kPayments = 20000;
-
-bool Fail(const char* what) {
-  fprintf(stderr, "making the book: %s\n", what);
-  return false;
-}
-
-// Makes the 50k book in home (HOME and the XDG folders already point there), as the file's head
-// says.
-bool MakeBook(const std::string& home, const std::string& program) {
-  if (!LBenchSetUpBusiness(program, home)) return false;
-  const int imports[][2] = {{1000, 0}, {49000, 1000}};
-  for (const auto& [count, first] : imports) {
-    const double seconds = LBenchImportBookInvoices(program, home, count, first);
-    if (seconds < 0) return Fail("--createinvoice failed");
-    fprintf(stderr, "imported %d invoices in %.1f s\n", count, seconds);
-  }
-  LProfile profile;
-  if (!profile.Open("")) return Fail("the business does not open");
-  LShortString bank;
-  {
-    LShortString accounts;
-    LDataRecord account;
-    if (!LOpenTable(accounts, profile.DataFolder(), "Accounts", "ID") || !account.Load(accounts.c_str(), "1110"))
-      return Fail("no account 1110");
-    account.GetString("Description", "", bank);
-  }
-  std::vector<std::string> numbers;
-  LListRecordKeys(profile.m_invoices->Folder(), numbers);
-  std::sort(numbers.begin(), numbers.end(), LRecordKeyBefore);
-  LShortString today;
-  LFormatDate(time(nullptr), today);
-  int paid = 0;
-  auto start = std::chrono::steady_clock::now();
-  for (const std::string& number : numbers) {
-    if (paid == kPayments) break;
-    LDataRecord invoice;
-    if (!invoice.Load(profile.m_invoices->Folder(), number.c_str())) continue;
-    const long long total = invoice.GetInt64("Total", 0);
-    if (total <= 0) continue;
-    LCustomerPaymentValues values;
-    invoice.GetString("Customer", "", values.customer);
-    values.date = today;
-    char amount[32];
-    snprintf(amount, sizeof amount, "%lld.%02lld", total / 100, total % 100);
-    values.amount = amount;
-    values.method = "Cash";
-    values.depositAccount = bank;
-    values.presetInvoices = number.c_str();
-    values.userName = "bench";
-    if (!RecordPayment(profile, values, LAnswers()).IsSaved()) return Fail("a payment was refused");
-    if (++paid % 2000 == 0) fprintf(stderr, "%d payments in %.1f s\n", paid, LBenchSecondsSince(start));
-  }
-  if (paid < kPayments) return Fail("too few open invoices");
-  return true;
-}
-
 // The web account -setup made (the only one).
 std::string WebAccountKey() {
   LShortString table;
@@ -150,28 +93,9 @@ int main() {
   struct rlimit files = {16384, 16384};
   setrlimit(RLIMIT_NOFILE, &files);
   umask(077);
-  LShortString today;
-  LFormatDate(time(nullptr), today);
-  const char* given = getenv("QM_BENCH_BOOK");
-  const std::string books = given && *given ? given : "/tmp/qm-web-cases-" + std::to_string(getuid());
-  mkdir(books.c_str(), 0700);
-  const std::string home = books + "/" + today.c_str();
-  mkdir(home.c_str(), 0700);
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-  struct stat made {};
-  if (stat((home + "/made").c_str(), &made) != 0) {
-    // Made by a child, so that this process has read nothing of the book when its server starts.
-    fprintf(stderr, "making the 50k book in %s (minutes)\n", home.c_str());
-    fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) _exit(MakeBook(home, QM_PROGRAM) ? 0 : 1);
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
-    LBenchWriteFile(home + "/made", "");
-  }
+  const std::string home = LBenchDay50kBookHome(QM_PROGRAM);
+  if (home.empty()) return 1;
+  const std::string books = home.substr(0, home.rfind('/'));
   const std::string account = WebAccountKey();
   if (account.empty()) {
     fprintf(stderr, "the book has no web account\n");
