@@ -159,18 +159,18 @@ int main() {
   {
     LProfile profile;
     if (!profile.Open("")) {
-      Fail("the business does not open");
+      fprintf(stderr, "the business does not open\n");
       return 1;
     }
     for (SortCase& sort : sorts) {
       LDataRecord invoice;
       if (!invoice.Load(profile.m_invoices->Folder(), "10100")) {
-        Fail("no invoice 10100");
+        fprintf(stderr, "the book has no invoice 10100\n");
         return 1;
       }
       invoice.SetString("CustomerPO", ("PO" + std::to_string(time(nullptr)) + std::to_string(sort.column)).c_str());
       if (!invoice.Commit()) {
-        Fail("the edit was not saved");
+        fprintf(stderr, "the edit of invoice 10100 was not saved\n");
         return 1;
       }
       sort.changed = TimedGet(port, sortPath(sort.column, false), cookie);
