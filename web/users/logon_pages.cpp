@@ -429,10 +429,10 @@ namespace {
 
 // The session's account for reading only, from the kept records while the table shows no change
 // (kept_records.h): the checks and the page of one request, and the requests after it, read its
-// file once.
+// file once, and the table's folder is named without a look at the disk.
 bool ReadSessionAccount(const LWebRequest& request, LShortString& table, LDataRecord& account) {
   const char* user = request.Session().Values().FindValue("user");
-  return user && *user && LOpenWebAccountsTable(table) && LReadKeptRecord(table.c_str(), user, &account);
+  return user && *user && LNameWebAccountsTable(table) && LReadKeptRecord(table.c_str(), user, &account);
 }
 
 }  // namespace
