@@ -11,7 +11,8 @@
 //     month (200 rows a page): the first request, then the median and 99th percentile of 30
 //     (target: 30 ms, the first request included);
 //   - sorted whole book: the invoice list of every invoice by Amount, Due, Customer and Status, page
-//     1 and page 125: the first request and the median of 10 (target: page 1 within 50 ms);
+//     1 and page 125: the first request and the median of 10, and page 1 again after an edit of one
+//     invoice (target: page 1 within 50 ms);
 //   - logged-on page: the main page with the session cookie, keep-alive on 64 connections (wrk -t4),
 //     and a new connection for each request at 8, 16 and 64; static files: the shipped s.css and
 //     itemtable.js, keep-alive at -t2 and -t4 and a new connection each, 64 connections. The peer,
@@ -19,7 +20,8 @@
 //     median of each round's (target: 0.8 for the main page, 1.0 for the static files kept alive).
 //
 // Pin the benchmark to cores (taskset -c) and give the load tool others in QM_WEB_BENCH_LOAD_CORES:
-// nginx, started by the benchmark, shares its cores with our server. QM_WEB_BENCH_ROUNDS rounds (3
+// nginx, started by the benchmark, runs on the same cores as our server, a worker a core, the two
+// taking turns. QM_WEB_BENCH_ROUNDS rounds (3
 // by default) of 2 s runs. QM_WEB_BENCH_SERVE=<seconds> only serves, after the timed lists: both
 // servers' addresses and the session cookie are printed, for profiling by hand.
 #include <fcntl.h>
@@ -139,13 +141,30 @@ int main() {
     int column;
     double first[2] = {0, 0};
     double median[2] = {0, 0};
+    double changed = 0;  // page 1 after an invoice was edited
   } sorts[] = {{"by Amount", 6}, {"by Due", 7}, {"by Customer", 4}, {"by Status", 8}};
+  const auto sortPath = [](int column, bool last) {
+    return "/invoicelist?type=recorded&filterperiod=0&filtercustomer=All&iCol=" + std::to_string(column) +
+           "&bAsc=1&page=" + (last ? "125" : "1");
+  };
   for (SortCase& sort : sorts) {
     for (int page = 0; page < 2; ++page) {
-      const std::string path = "/invoicelist?type=recorded&filterperiod=0&filtercustomer=All&iCol=" +
-                               std::to_string(sort.column) + "&bAsc=1&page=" + (page ? "125" : "1");
+      const std::string path = sortPath(sort.column, page == 1);
       sort.first[page] = TimedGet(port, path, cookie);
       sort.median[page] = LBenchMeasure(port, 10, 0, [&](int) { return LBenchGet(path, cookie); }, nullptr).median;
+    }
+  }
+  // Each list once more after an edit of one invoice's figures (its customer's PO), as a user's
+  // save in the desktop window would make it.
+  {
+    LProfile profile;
+    if (!profile.Open("")) return 1;
+    for (SortCase& sort : sorts) {
+      LDataRecord invoice;
+      if (!invoice.Load(profile.m_invoices->Folder(), "100")) return 1;
+      invoice.SetString("CustomerPO", ("PO" + std::to_string(time(nullptr)) + std::to_string(sort.column)).c_str());
+      if (!invoice.Commit()) return 1;
+      sort.changed = TimedGet(port, sortPath(sort.column, false), cookie);
     }
   }
 
@@ -222,11 +241,11 @@ int main() {
   for (const ListCase& list : lists)
     printf("%-44s %10.1f %10.1f %10.1f   %s\n", list.label, list.first, list.then.median, list.then.p99,
            "<= 30 ms from the first request");
-  printf("%-44s %10s %10s %10s %10s   %s\n", "whole book, page 1 | page 125", "first", "median", "first", "median",
-         "target");
+  printf("%-44s %10s %10s %10s %10s %10s   %s\n", "whole book, page 1 | page 125 | page 1 after", "first", "median",
+         "first", "median", "an edit", "target");
   for (const SortCase& sort : sorts)
-    printf("%-44s %10.1f %10.1f %10.1f %10.1f   %s\n", sort.label, sort.first[0], sort.median[0], sort.first[1],
-           sort.median[1], "page 1 <= 50 ms");
+    printf("%-44s %10.1f %10.1f %10.1f %10.1f %10.1f   %s\n", sort.label, sort.first[0], sort.median[0], sort.first[1],
+           sort.median[1], sort.changed, "page 1 <= 50 ms");
   printf("%-44s %10s %10s %9s   %-8s %s\n", "requests/s, medians of rounds", "ours", "nginx", "ratio", "target",
          "not 2xx: ours, nginx");
   for (const LoadCase& load : loads) {
