@@ -25,6 +25,11 @@ pch=${QM_PCH:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
 # compile time); a developer's build compiles each source on its own by default, for the same
 # reason as above. QM_UNITY=ON|OFF chooses.
 unity=${QM_UNITY:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
+# CI's batches are of 32 sources: at -O0 with the sanitizers most of a batch's time is code
+# generation, and every inline function and template a batch uses is generated once per batch
+# (business_tests' first 32 sources: 87 CPU s as one batch, 111 as four of eight).
+# QM_UNITY_BATCH_SIZE chooses; the build's own default is 8.
+batch=${QM_UNITY_BATCH_SIZE:-$([ "${CI:-}" = true ] && echo 32 || echo 8)}
 # The store fault sweeps at every call (label store_sweeps) are a run of their own, not part of
 # every CI run: even with each state checked once and large kinds sampled they take several
 # minutes of two cores each, more than the tests' budget (docs/development.md).
@@ -39,7 +44,7 @@ shards=${QM_TEST_SHARDS:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
 # less for each GTK test that shares one), as CI runs them; QM_GTK_TEST_SHARDS=ON|OFF chooses.
 gtk_shards=${QM_GTK_TEST_SHARDS:-$shards}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_WERROR=ON -DQM_SHARED_LAYERS=ON -DQM_TESTS=ON \
-  -DQM_PCH="$pch" -DQM_UNITY="$unity" -DQM_EVERY_CALL_SWEEPS="$every" -DQM_TEST_SHARDS="$shards" \
+  -DQM_PCH="$pch" -DQM_UNITY="$unity" -DQM_UNITY_BATCH_SIZE="$batch" -DQM_EVERY_CALL_SWEEPS="$every" -DQM_TEST_SHARDS="$shards" \
   -DQM_GTK_TEST_SHARDS="$gtk_shards" "${launcher[@]}"
 cmake --build "$build"
 phase test-build
