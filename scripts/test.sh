@@ -25,11 +25,11 @@ pch=${QM_PCH:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
 # compile time); a developer's build compiles each source on its own by default, for the same
 # reason as above. QM_UNITY=ON|OFF chooses.
 unity=${QM_UNITY:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
-# CI's batches are of 32 sources: at -O0 with the sanitizers most of a batch's time is code
-# generation, and every inline function and template a batch uses is generated once per batch
-# (business_tests' first 32 sources: 87 CPU s as one batch, 111 as four of eight).
-# QM_UNITY_BATCH_SIZE chooses; the build's own default is 8.
-batch=${QM_UNITY_BATCH_SIZE:-$([ "${CI:-}" = true ] && echo 32 || echo 8)}
+# QM_UNITY_BATCH_SIZE chooses the sources per batch (the build's default: 8). Batches of 32 take
+# 7.5% off the test build's processor time, but they also change the order in which
+# GoogleTest deals the tests round the shards, and in that order a foundation test failed after
+# another of its shard (docs/development.md): CI keeps 8 until that is mended.
+batch=${QM_UNITY_BATCH_SIZE:-8}
 # The store fault sweeps at every call (label store_sweeps) are a run of their own, not part of
 # every CI run: even with each state checked once and large kinds sampled they take several
 # minutes of two cores each, more than the tests' budget (docs/development.md).
