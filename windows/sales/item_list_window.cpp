@@ -328,6 +328,8 @@ void LItemListWindow::UpdateCommandStates() {
   if (!m_view || !LFindListView(this, ItemListIds::kList)) return;
   for (int command : {ItemListIds::kCmdDelete, ItemListIds::kCmdEdit, ItemListIds::kCmdSelect, ItemListIds::kCmdReport})
     m_toolBar.EnableCommand(command, IsCommandEnabled(command));
+  // Clear has something to clear only while a text is typed to find.
+  LEnableControl(this, ItemListIds::kClear, !LControlText(this, ItemListIds::kFind).empty());
 }
 
 void LItemListWindow::PopUpMenu() {

@@ -1,0 +1,211 @@
+#pragma once
+// The windows that the main window's commands open, walked one command at a time on the real
+// display: the main window on the test HOME's default business (named, so that the windows that
+// show the company's name have one), an xdg-open of the test's own first on the PATH that notes
+// each address handed to it, and a watch over each command that hands every window coming up
+// over the main window to the test, then closes it: a window of the program once its frame is
+// shown, a GTK dialog (a message box, a file chooser) once the window manager has framed it and
+// two looks find it at one size; a pop-up menu, which is cancelled. The window fit, the dead-control walk and the keyboard checks
+// share it, so every check walks the same windows.
+#include <gtk/gtk.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/desktop/command_dispatcher.h"
+#include "app/desktop/main_dialog.h"
+#include "business/context/settings_records.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "platform/views/associated_data.h"
+#include "tests/platform/gtk/gtk_fixture.h"
+#include "tests/support/temp_folder.h"
+
+GtkWidget* LGtkWindowWidget(LWindowPeer* peer);
+
+// A window that came up while a command of the walk ran: a window of the program (window, with
+// its platform window modal), a GTK dialog (dialog) or a pop-up menu (menu, titled "menu").
+struct LRegisteredWindowShown {
+  int command = 0;
+  std::string title;
+  LCocoaWindow* modal = nullptr;
+  LWindow* window = nullptr;
+  GtkWidget* dialog = nullptr;
+  GtkWidget* menu = nullptr;
+};
+using LRegisteredWindowVisit = std::function<void(const LRegisteredWindowShown&)>;
+
+class LRegisteredWindowWalk : public LTimerCallback {
+ public:
+  LRegisteredWindowWalk() {
+    const std::string bin = LTestHome() + "/bin";
+    mkdir(bin.c_str(), 0700);
+    m_opened = bin + "/opened-addresses";
+    LTestWriteFile(m_opened, "");
+    LTestWriteFile(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + m_opened + "'\nexit 0\n");
+    chmod((bin + "/xdg-open").c_str(), 0700);
+    m_path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (bin + ":" + m_path).c_str(), 1);
+  }
+  ~LRegisteredWindowWalk() {
+    Stop();
+    if (m_mainOpen) m_main.ShutDown();
+    setenv("PATH", m_path.c_str(), 1);
+  }
+
+  // Names the default business and opens the main window over it; not shown unless asked for (the
+  // windows are then placed by their own rules, not over a main window in the way).
+  bool Open(bool show = false) {
+    LShortString shared;
+    if (!LResolveBusinessFolder("", shared)) return false;
+    LShortString misc;
+    if (!LOpenTable(misc, shared.c_str(), "Misc", nullptr)) return false;
+    LDataRecord company;
+    company.Bind(misc, kMiscCompany);
+    company.SetString("Name", "Harbour Books");
+    if (!company.Commit()) return false;
+    LRegisterMainDialogCommands();
+    m_mainOpen = m_main.CreateMainWindow(show);
+    return m_mainOpen;
+  }
+  MainDialog& Main() { return m_main; }
+
+  // The commands a walk leaves alone: Quit, closing or hiding the main window, the home page's
+  // own tabs and the commands that end or replace the main window (the recalculation of every
+  // balance, the sign-out).
+  static bool LeftAlone(int command) {
+    const bool ownPage = (command >= 1300 && command <= 1305) || command == 6001;
+    return ownPage || command == kLCmdQuit || command == kLCmdCloseMain || command == kLCmdHideApp ||
+           command == kLCmdCloseAgain || command == 5555 || command == 3206;
+  }
+  // The commands of the main window's table that the walk presses: every enabled one it does
+  // not leave alone.
+  static std::vector<int> Commands() {
+    std::vector<int> walked;
+    for (int command : LMainTableCommands())
+      if (!LeftAlone(command) && LIsMainCommandEnabled(command)) walked.push_back(command);
+    return walked;
+  }
+
+  // Runs press (the command given to the main window as its menu gives it, when null) with the
+  // watch on; visit sees each window that comes up, inside that window's loop, and the window is
+  // closed after it (when the visit has not closed it).
+  void Press(int command, const LRegisteredWindowVisit& visit, const std::function<void()>& press = nullptr) {
+    m_command = command;
+    m_visit = visit;
+    m_dialog = nullptr;
+    (void)m_main.KillTimer(1);
+    if (!m_timer) m_timer = LGetBackend()->AddTimer(50, this);
+    if (press)
+      press();
+    else
+      (void)LDispatchMainCommand(m_main, command);
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
+    LPumpPendingEvents();
+    Stop();
+  }
+
+  // The addresses handed to xdg-open so far, one a line.
+  std::vector<std::string> OpenedAddresses() const {
+    std::vector<std::string> lines;
+    std::istringstream in(LTestReadFile(m_opened));
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) lines.push_back(line);
+    return lines;
+  }
+
+  // The height the window manager's frame adds to a shown window (0 until it has framed it).
+  static double TitleBarOf(GtkWidget* toplevel) {
+    GdkWindow* window = toplevel ? gtk_widget_get_window(toplevel) : nullptr;
+    if (!window) return 0;
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(window, &frame);
+    return std::max(0, frame.height - gdk_window_get_height(window));
+  }
+
+  void OnTimer(uint64_t) override {
+    m_timer = 0;
+    if (LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow(); modal && modal != m_main.m_platformWindow) {
+      auto* w = static_cast<LWindow*>(LWindowOfContentView(modal->ContentView()));
+      if (w && modal->Peer() && modal->Peer()->ShownFrame().width > 0) {
+        LRegisteredWindowShown shown;
+        shown.command = m_command;
+        shown.title = modal->Title();
+        shown.modal = modal;
+        shown.window = w;
+        if (m_visit) m_visit(shown);
+        if (LCocoaApplication::Shared().ModalWindow() == modal) w->EndDialog(kLCmdCancel);
+      }
+    } else if (GtkWidget* menu = ShownMenu()) {
+      LRegisteredWindowShown shown;
+      shown.command = m_command;
+      shown.title = "menu";
+      shown.menu = menu;
+      if (m_visit) m_visit(shown);
+      gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+    } else if (GtkWidget* dialog = ShownDialog()) {
+      // A GTK dialog may resize itself once it is shown (a file chooser to its saved size, then
+      // within the screen): it is handed over once the window manager has framed it and two looks,
+      // each after every request the program made was taken, find it at one size.
+      gdk_display_sync(gtk_widget_get_display(dialog));
+      int width = 0, height = 0;
+      gtk_window_get_size(GTK_WINDOW(dialog), &width, &height);
+      const double bar = TitleBarOf(dialog);
+      if (dialog == m_dialog && width == m_dialogWidth && height == m_dialogHeight && bar > 0) {
+        const char* title = gtk_window_get_title(GTK_WINDOW(dialog));
+        LRegisteredWindowShown shown;
+        shown.command = m_command;
+        shown.title = title ? title : "";
+        shown.dialog = dialog;
+        if (m_visit) m_visit(shown);
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+        m_dialog = nullptr;
+      } else {
+        m_dialog = dialog;
+        m_dialogWidth = width;
+        m_dialogHeight = height;
+      }
+    }
+    m_timer = LGetBackend()->AddTimer(50, this);
+  }
+
+ private:
+  void Stop() {
+    if (m_timer && LGetBackend()) LGetBackend()->CancelTimer(m_timer);
+    m_timer = 0;
+  }
+  static GtkWidget* ShownMenu() {
+    GtkWidget* shown = nullptr;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l; l = l->next) {
+      if (!gtk_widget_get_mapped(GTK_WIDGET(l->data)) || !GTK_IS_BIN(l->data)) continue;
+      GtkWidget* child = gtk_bin_get_child(GTK_BIN(l->data));
+      if (child && GTK_IS_MENU(child)) shown = child;
+    }
+    g_list_free(tops);
+    return shown;
+  }
+  static GtkWidget* ShownDialog() {
+    GtkWidget* shown = nullptr;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l; l = l->next)
+      if (GTK_IS_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data))) shown = GTK_WIDGET(l->data);
+    g_list_free(tops);
+    return shown;
+  }
+
+  MainDialog m_main;
+  bool m_mainOpen = false;
+  std::string m_path, m_opened;
+  int m_command = 0;
+  LRegisteredWindowVisit m_visit;
+  uint64_t m_timer = 0;
+  GtkWidget* m_dialog = nullptr;  // the GTK dialog looked at last, and its size then
+  int m_dialogWidth = 0, m_dialogHeight = 0;
+};
