@@ -81,13 +81,7 @@ class CreditNotePeersBrowserTest : public LServiceBrowserTest {
   static void In(const std::string& window, std::vector<std::string> commands) { LTestXdoIn(window, commands); }
   static void Keys(const std::string& window, std::vector<std::string> keys) { LTestXdoKeys(window, std::move(keys)); }
   static void Type(const std::string& window, const std::string& text) { LTestXdoType(window, text); }
-  void Screenshot(const std::string& window, const std::string& name) {
-    const char* dir = getenv("QM_SCREENSHOT_DIR");
-    const char* scale = getenv("GDK_SCALE");
-    const std::string path = (dir && *dir ? std::string(dir) : Folder()) + "/" + name +
-                             (scale && std::string(scale) == "2" ? "-2x" : "") + ".png";
-    EXPECT_EQ(LTestRun({"import", "-window", window, path}), 0) << path;
-  }
+  void Screenshot(const std::string& window, const std::string& name) { LTestScreenshotWindow(window, Folder(), name); }
 
   // One line through the item dialog opened by Space on the focused Add Item button: the
   // quantity, Tab, the code, Tab, Tab past the description the item filled in; Return saves.

@@ -54,13 +54,7 @@ class GtkPurchaseOrderWindowTest : public LServiceBrowserTest {
   static void In(const std::string& window, std::vector<std::string> commands) { LTestXdoIn(window, commands); }
   static void Keys(const std::string& window, std::vector<std::string> keys) { LTestXdoKeys(window, std::move(keys)); }
   static void Type(const std::string& window, const std::string& text) { LTestXdoType(window, text); }
-  void Screenshot(const std::string& window, const std::string& name) {
-    const char* dir = getenv("QM_SCREENSHOT_DIR");
-    const char* scale = getenv("GDK_SCALE");
-    const std::string path = (dir && *dir ? std::string(dir) : Folder()) + "/" + name +
-                             (scale && std::string(scale) == "2" ? "-2x" : "") + ".png";
-    EXPECT_EQ(LTestRun({"import", "-window", window, path}), 0) << path;
-  }
+  void Screenshot(const std::string& window, const std::string& name) { LTestScreenshotWindow(window, Folder(), name); }
 
   LTestChild m_desktop;
 };

@@ -56,13 +56,7 @@ class LKeysProgramTest : public LProgramTest {
   static void Keys(const std::string& window, std::vector<std::string> keys) { LTestXdoKeys(window, std::move(keys)); }
   static void Tabs(const std::string& window, int count) { Keys(window, std::vector<std::string>(count, "Tab")); }
   static void Type(const std::string& window, const std::string& text) { LTestXdoType(window, text); }
-  void Screenshot(const std::string& window, const std::string& name) {
-    const char* dir = getenv("QM_SCREENSHOT_DIR");
-    const char* scale = getenv("GDK_SCALE");
-    const std::string path = (dir && *dir ? std::string(dir) : Folder()) + "/" + name +
-                             (scale && std::string(scale) == "2" ? "-2x" : "") + ".png";
-    EXPECT_EQ(LTestRun({"import", "-window", window, path}), 0) << path;
-  }
+  void Screenshot(const std::string& window, const std::string& name) { LTestScreenshotWindow(window, Folder(), name); }
 
   // One line through the item dialog, opened by Space on the focused Add Item button: the
   // quantity typed over the one it offers, Tab, the code, Tab; then the description, the tax

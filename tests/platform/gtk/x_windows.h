@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,4 +79,14 @@ inline void LTestXdoKeys(const std::string& window, std::vector<std::string> key
 }
 inline void LTestXdoType(const std::string& window, const std::string& text) {
   LTestXdoIn(window, {"type", "--delay", "20", text});
+}
+
+// A PNG of the window, in $QM_SCREENSHOT_DIR when set, else in `folder`; "-2x" is added to the
+// name at GDK_SCALE=2 so that both scales' pictures stand side by side.
+inline void LTestScreenshotWindow(const std::string& window, const std::string& folder, const std::string& name) {
+  const char* dir = getenv("QM_SCREENSHOT_DIR");
+  const char* scale = getenv("GDK_SCALE");
+  const std::string path = (dir && *dir ? std::string(dir) : folder) + "/" + name +
+                           (scale && std::string(scale) == "2" ? "-2x" : "") + ".png";
+  EXPECT_EQ(LTestRun({"import", "-window", window, path}), 0) << path;
 }
