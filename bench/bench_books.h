@@ -13,9 +13,20 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
 #include "bench/bench_business.h"
 #include "business/context/operation_outcome.h"
 #include "business/context/profile.h"
+#include "business/documents/customer_payments.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/table_index.h"
+#include "foundation/store/table_scan.h"
 #include "contacts/customers.h"
 #include "contacts/items.h"
 
@@ -107,4 +118,112 @@ inline double LBenchImportBookInvoices(const std::string& program, const std::st
   const double seconds = LBenchRunSeconds({program, "--createinvoice", path}, megabytes);
   remove(path.c_str());
   return seconds;
+}
+
+// The description of the book's bank account (1110 of the default chart), "" when it has none.
+inline std::string LBenchBookBankAccount(const LProfile& profile) {
+  LShortString accounts, bank;
+  LDataRecord account;
+  if (!LOpenTable(accounts, profile.DataFolder(), "Accounts", "ID") || !account.Load(accounts.c_str(), "1110"))
+    return "";
+  account.GetString("Description", "", bank);
+  return bank.c_str();
+}
+
+// The numbers of the book's invoices in number order.
+inline std::vector<std::string> LBenchBookInvoiceNumbers(const LProfile& profile) {
+  std::vector<std::string> numbers;
+  LListRecordKeys(profile.m_invoices->Folder(), numbers);
+  std::sort(numbers.begin(), numbers.end(), LRecordKeyBefore);
+  return numbers;
+}
+
+// The payment of the whole of invoice number, received today into the book's bank account,
+// through the payment operation: 1 when recorded, 0 when the invoice has something paid or nothing
+// to pay, -1 when it cannot be read or the payment was refused.
+inline int LBenchPayInvoice(LProfile& profile, const std::string& bank, const std::string& number) {
+  LDataRecord invoice;
+  if (!invoice.Load(profile.m_invoices->Folder(), number.c_str())) return -1;
+  const long long total = invoice.GetInt64("Total", 0);
+  if (total <= 0 || invoice.GetInt64("AmountPaid", 0) != 0) return 0;
+  LCustomerPaymentValues values;
+  invoice.GetString("Customer", "", values.customer);
+  invoice.Reset();
+  LFormatDate(time(nullptr), values.date);
+  char amount[32];
+  snprintf(amount, sizeof amount, "%lld.%02lld", total / 100, total % 100);
+  values.amount = amount;
+  values.method = "Cash";
+  values.depositAccount = bank.c_str();
+  values.presetInvoices = number.c_str();
+  values.userName = "bench";
+  return RecordPayment(profile, values, LAnswers()).IsSaved() ? 1 : -1;
+}
+
+inline constexpr int kBenchBookPayments = 20000;
+
+// Makes the 50k book in home (HOME and the XDG folders already point there): the set-up
+// business, 1,000 invoices imported, then 49,000 in one file, then 20,000 payments recorded today,
+// each paying an open invoice in full, the oldest numbers first. False, having said why, when a
+// step fails.
+inline bool LBenchMake50kBook(const std::string& program, const std::string& home) {
+  const auto fail = [](const char* what) {
+    fprintf(stderr, "making the 50k book: %s\n", what);
+    return false;
+  };
+  if (!LBenchSetUpBusiness(program, home)) return false;
+  const int imports[][2] = {{1000, 0}, {49000, 1000}};
+  for (const auto& [count, first] : imports) {
+    const double seconds = LBenchImportBookInvoices(program, home, count, first);
+    if (seconds < 0) return fail("--createinvoice failed");
+    fprintf(stderr, "imported %d invoices in %.1f s\n", count, seconds);
+  }
+  LProfile profile;
+  if (!profile.Open("")) return fail("the business does not open");
+  const std::string bank = LBenchBookBankAccount(profile);
+  if (bank.empty()) return fail("no account 1110");
+  int paid = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (const std::string& number : LBenchBookInvoiceNumbers(profile)) {
+    if (paid == kBenchBookPayments) break;
+    const int made = LBenchPayInvoice(profile, bank, number);
+    if (made < 0) return fail("a payment was refused");
+    if (made == 0) continue;
+    if (++paid % 2000 == 0) fprintf(stderr, "%d payments in %.1f s\n", paid, LBenchSecondsSince(start));
+  }
+  if (paid < kBenchBookPayments) return fail("too few open invoices");
+  return true;
+}
+
+// Points HOME and the XDG folders at home.
+inline void LBenchUseHome(const std::string& home) {
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+}
+
+// The home of today's 50k book, made once a day (minutes) into QM_BENCH_BOOK (default
+// /tmp/qm-web-cases-<uid>) under today's date and used again while it is there; HOME and the XDG
+// folders then point at it. The book is made by a child, so that this process has read nothing
+// of it. "" when it could not be made.
+inline std::string LBenchDay50kBookHome(const std::string& program) {
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  const char* given = getenv("QM_BENCH_BOOK");
+  const std::string books = given && *given ? given : "/tmp/qm-web-cases-" + std::to_string(getuid());
+  mkdir(books.c_str(), 0700);
+  const std::string home = books + "/" + today.c_str();
+  mkdir(home.c_str(), 0700);
+  LBenchUseHome(home);
+  struct stat made {};
+  if (stat((home + "/made").c_str(), &made) == 0) return home;
+  fprintf(stderr, "making the 50k book in %s (minutes)\n", home.c_str());
+  fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) _exit(LBenchMake50kBook(program, home) ? 0 : 1);
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
+  LBenchWriteFile(home + "/made", "");
+  return home;
 }

@@ -2,6 +2,7 @@
 // Benchmark support for the web server: running a load tool and reading its figures, percentiles,
 // and nginx as the peer that serves the same files.
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -193,12 +194,16 @@ inline void LBenchPublishPage(const std::string& folder, const std::string& name
 }
 
 // nginx in the foreground, serving folder/www on a free port of 127.0.0.1; locations is nginx text
-// added to its server block.
+// added to its server block. It runs on the cores this process may run on, a worker for each (its
+// "auto" counts every core of the machine).
 inline bool StartNginx(LTestPeerProcess* process, const std::string& folder, uint16_t* port,
                        const std::string& locations = "") {
   *port = LTestFreePort();
   mkdir((folder + "/nginx").c_str(), 0700);
-  std::string conf = "daemon off;\nworker_processes auto;\nworker_rlimit_nofile 8192;\nerror_log " + folder +
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  const int workers = sched_getaffinity(0, sizeof cores, &cores) == 0 ? std::max(1, CPU_COUNT(&cores)) : 1;
+  std::string conf = "daemon off;\nworker_processes " + std::to_string(workers) + ";\nworker_rlimit_nofile 8192;\nerror_log " + folder +
                      "/nginx/error.log;\npid " + folder + "/nginx/nginx.pid;\nevents { worker_connections 4096; }\n"
                      "http {\n  access_log off;\n  client_body_temp_path " + folder + "/nginx/body;\n"
                      "  proxy_temp_path " + folder + "/nginx/proxy;\n  fastcgi_temp_path " + folder + "/nginx/fcgi;\n"

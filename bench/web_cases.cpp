@@ -11,7 +11,8 @@
 //     month (200 rows a page): the first request, then the median and 99th percentile of 30
 //     (target: 30 ms, the first request included);
 //   - sorted whole book: the invoice list of every invoice by Amount, Due, Customer and Status, page
-//     1 and page 125: the first request and the median of 10 (target: page 1 within 50 ms);
+//     1 and page 125: the first request and the median of 10, and page 1 again after an edit of one
+//     invoice (target: page 1 within 50 ms);
 //   - logged-on page: the main page with the session cookie, keep-alive on 64 connections (wrk -t4),
 //     and a new connection for each request at 8, 16 and 64; static files: the shipped s.css and
 //     itemtable.js, keep-alive at -t2 and -t4 and a new connection each, 64 connections. The peer,
@@ -19,7 +20,8 @@
 //     median of each round's (target: 0.8 for the main page, 1.0 for the static files kept alive).
 //
 // Pin the benchmark to cores (taskset -c) and give the load tool others in QM_WEB_BENCH_LOAD_CORES:
-// nginx, started by the benchmark, shares its cores with our server. QM_WEB_BENCH_ROUNDS rounds (3
+// nginx, started by the benchmark, runs on the same cores as our server, a worker a core, the two
+// taking turns. QM_WEB_BENCH_ROUNDS rounds (3
 // by default) of 2 s runs. QM_WEB_BENCH_SERVE=<seconds> only serves, after the timed lists: both
 // servers' addresses and the session cookie are printed, for profiling by hand.
 #include <fcntl.h>
@@ -50,63 +52,6 @@
 #include "web/install/web_root_install.h"
 
 namespace {
-
-constexpr int kPayments = 20000;
-
-bool Fail(const char* what) {
-  fprintf(stderr, "making the book: %s\n", what);
-  return false;
-}
-
-// Makes the 50k book in home (HOME and the XDG folders already point there), as the file's head
-// says.
-bool MakeBook(const std::string& home, const std::string& program) {
-  if (!LBenchSetUpBusiness(program, home)) return false;
-  const int imports[][2] = {{1000, 0}, {49000, 1000}};
-  for (const auto& [count, first] : imports) {
-    const double seconds = LBenchImportBookInvoices(program, home, count, first);
-    if (seconds < 0) return Fail("--createinvoice failed");
-    fprintf(stderr, "imported %d invoices in %.1f s\n", count, seconds);
-  }
-  LProfile profile;
-  if (!profile.Open("")) return Fail("the business does not open");
-  LShortString bank;
-  {
-    LShortString accounts;
-    LDataRecord account;
-    if (!LOpenTable(accounts, profile.DataFolder(), "Accounts", "ID") || !account.Load(accounts.c_str(), "1110"))
-      return Fail("no account 1110");
-    account.GetString("Description", "", bank);
-  }
-  std::vector<std::string> numbers;
-  LListRecordKeys(profile.m_invoices->Folder(), numbers);
-  std::sort(numbers.begin(), numbers.end(), LRecordKeyBefore);
-  LShortString today;
-  LFormatDate(time(nullptr), today);
-  int paid = 0;
-  auto start = std::chrono::steady_clock::now();
-  for (const std::string& number : numbers) {
-    if (paid == kPayments) break;
-    LDataRecord invoice;
-    if (!invoice.Load(profile.m_invoices->Folder(), number.c_str())) continue;
-    const long long total = invoice.GetInt64("Total", 0);
-    if (total <= 0) continue;
-    LCustomerPaymentValues values;
-    invoice.GetString("Customer", "", values.customer);
-    values.date = today;
-    char amount[32];
-    snprintf(amount, sizeof amount, "%lld.%02lld", total / 100, total % 100);
-    values.amount = amount;
-    values.method = "Cash";
-    values.depositAccount = bank;
-    values.presetInvoices = number.c_str();
-    values.userName = "bench";
-    if (!RecordPayment(profile, values, LAnswers()).IsSaved()) return Fail("a payment was refused");
-    if (++paid % 2000 == 0) fprintf(stderr, "%d payments in %.1f s\n", paid, LBenchSecondsSince(start));
-  }
-  if (paid < kPayments) return Fail("too few open invoices");
-  return true;
-}
 
 // The web account -setup made (the only one).
 std::string WebAccountKey() {
@@ -148,28 +93,9 @@ int main() {
   struct rlimit files = {16384, 16384};
   setrlimit(RLIMIT_NOFILE, &files);
   umask(077);
-  LShortString today;
-  LFormatDate(time(nullptr), today);
-  const char* given = getenv("QM_BENCH_BOOK");
-  const std::string books = given && *given ? given : "/tmp/qm-web-cases-" + std::to_string(getuid());
-  mkdir(books.c_str(), 0700);
-  const std::string home = books + "/" + today.c_str();
-  mkdir(home.c_str(), 0700);
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-  struct stat made {};
-  if (stat((home + "/made").c_str(), &made) != 0) {
-    // Made by a child, so that this process has read nothing of the book when its server starts.
-    fprintf(stderr, "making the 50k book in %s (minutes)\n", home.c_str());
-    fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) _exit(MakeBook(home, QM_PROGRAM) ? 0 : 1);
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
-    LBenchWriteFile(home + "/made", "");
-  }
+  const std::string home = LBenchDay50kBookHome(QM_PROGRAM);
+  if (home.empty()) return 1;
+  const std::string books = home.substr(0, home.rfind('/'));
   const std::string account = WebAccountKey();
   if (account.empty()) {
     fprintf(stderr, "the book has no web account\n");
@@ -215,13 +141,30 @@ int main() {
     int column;
     double first[2] = {0, 0};
     double median[2] = {0, 0};
+    double changed = 0;  // page 1 after an invoice was edited
   } sorts[] = {{"by Amount", 6}, {"by Due", 7}, {"by Customer", 4}, {"by Status", 8}};
+  const auto sortPath = [](int column, bool last) {
+    return "/invoicelist?type=recorded&filterperiod=0&filtercustomer=All&iCol=" + std::to_string(column) +
+           "&bAsc=1&page=" + (last ? "125" : "1");
+  };
   for (SortCase& sort : sorts) {
     for (int page = 0; page < 2; ++page) {
-      const std::string path = "/invoicelist?type=recorded&filterperiod=0&filtercustomer=All&iCol=" +
-                               std::to_string(sort.column) + "&bAsc=1&page=" + (page ? "125" : "1");
+      const std::string path = sortPath(sort.column, page == 1);
       sort.first[page] = TimedGet(port, path, cookie);
       sort.median[page] = LBenchMeasure(port, 10, 0, [&](int) { return LBenchGet(path, cookie); }, nullptr).median;
+    }
+  }
+  // Each list once more after an edit of one invoice's figures (its customer's PO), as a user's
+  // save in the desktop window would make it.
+  {
+    LProfile profile;
+    if (!profile.Open("")) return 1;
+    for (SortCase& sort : sorts) {
+      LDataRecord invoice;
+      if (!invoice.Load(profile.m_invoices->Folder(), "100")) return 1;
+      invoice.SetString("CustomerPO", ("PO" + std::to_string(time(nullptr)) + std::to_string(sort.column)).c_str());
+      if (!invoice.Commit()) return 1;
+      sort.changed = TimedGet(port, sortPath(sort.column, false), cookie);
     }
   }
 
@@ -298,11 +241,11 @@ int main() {
   for (const ListCase& list : lists)
     printf("%-44s %10.1f %10.1f %10.1f   %s\n", list.label, list.first, list.then.median, list.then.p99,
            "<= 30 ms from the first request");
-  printf("%-44s %10s %10s %10s %10s   %s\n", "whole book, page 1 | page 125", "first", "median", "first", "median",
-         "target");
+  printf("%-44s %10s %10s %10s %10s %10s   %s\n", "whole book, page 1 | page 125 | page 1 after", "first", "median",
+         "first", "median", "an edit", "target");
   for (const SortCase& sort : sorts)
-    printf("%-44s %10.1f %10.1f %10.1f %10.1f   %s\n", sort.label, sort.first[0], sort.median[0], sort.first[1],
-           sort.median[1], "page 1 <= 50 ms");
+    printf("%-44s %10.1f %10.1f %10.1f %10.1f %10.1f   %s\n", sort.label, sort.first[0], sort.median[0], sort.first[1],
+           sort.median[1], sort.changed, "page 1 <= 50 ms");
   printf("%-44s %10s %10s %9s   %-8s %s\n", "requests/s, medians of rounds", "ours", "nginx", "ratio", "target",
          "not 2xx: ours, nginx");
   for (const LoadCase& load : loads) {

@@ -12,6 +12,7 @@
 #include "business/context/settings_records.h"
 #include "business/documents/document_deletion.h"
 #include "business/documents/order_recording.h"
+#include "business/import/import_steps.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/tax/tax_engine.h"
@@ -250,19 +251,26 @@ void LDocumentCsvImportTarget::FailDocument(const Document& document, const char
 }
 
 void LDocumentCsvImportTarget::EndImport(LWaitHandler& waiter) {
-  // A few documents to a store step: what they write (a customer or item that several change is
-  // written once) reaches the disk together, and a crash keeps every document of a step or none.
-  for (size_t first = 0; first < m_documents.size(); first += kDocumentsPerStep) {
-    const size_t end = std::min(m_documents.size(), first + kDocumentsPerStep);
+  // Many documents to a store step, as every import of documents takes them: what they write (a
+  // customer or item that several change is written once) reaches the disk together, and a crash
+  // keeps every document of a step or none.
+  size_t stepDocuments = kLImportFirstStepDocuments;
+  for (size_t first = 0; first < m_documents.size();
+       first += stepDocuments, stepDocuments = LNextImportStepDocuments(stepDocuments)) {
+    const size_t end = std::min(m_documents.size(), first + stepDocuments);
     const size_t recordedBefore = m_recorded.size(), insufficientBefore = m_insufficient.size();
     bool durable = true;
     {
+      // The step's documents share one reading of the settings, accounts, items and customers.
+      LImportReadScope stepReads(m_profile);
       LRecordStoreStep step;
       for (size_t i = first; i < end; ++i) {
         if (waiter.Idle()) {
           FailDocument(m_documents[i], "User cancelled import process");
           continue;
         }
+        // Each document's recording reads its settings, accounts and items once.
+        LDocumentReadScope reads(m_profile);
         Record(m_documents[i]);
       }
       durable = step.Commit();

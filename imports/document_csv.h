@@ -50,10 +50,6 @@ inline constexpr const char* kQuoteCsvRequired =
 
 class LDocumentCsvImportTarget : public LCsvImportTarget {
  public:
-  // Documents recorded in one store step: a commit costs a few rounds of disk syncs whatever it
-  // holds, so a step spends most of its time on its documents.
-  static constexpr size_t kDocumentsPerStep = 64;
-
   // today (stored form) dates rows without a date; user is carried by the postings ("" for the
   // login name).
   LDocumentCsvImportTarget(LProfile& profile, LDocumentKind kind, const char* today, const char* user = "");

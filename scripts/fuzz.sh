@@ -27,10 +27,16 @@ fi
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Several runs of this script may share one build folder: one configures and builds at a time.
+mkdir -p "$build"
+exec 9>"$build/.fuzz-build.lock"
+flock 9
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DQM_SANITIZE=ON -DQM_FUZZ=ON -DQM_UNITY=ON -DQM_PCH=ON \
   "${launcher[@]}" >/dev/null
 cmake --build "$build" --target "${targets[@]/%/_fuzz}"
+flock -u 9
+exec 9>&-
 
 # One target: fuzz into a scratch folder seeded by the saved inputs, then merge what adds coverage.
 fuzz_one() {

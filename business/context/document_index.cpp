@@ -203,28 +203,70 @@ LKeptByStamp<std::vector<LDatedDocument>>& DateOrders() {
   return *orders;
 }
 
-// A bill's summary term: the prefix, its Supplier lower-cased, a separator and the record text of
-// the fields a payment's spread, the supplier's oldest due date and the due dates of the bill
-// payment window's bills read.
+// A summary term: its prefix, the name that owns the record (a bill's Supplier, an invoice's
+// Customer) lower-cased, a separator and the record text of the fields that a payment's spread,
+// the owner's oldest due date and the payment windows read, as stored (a field the record lacks
+// is left out). The owner's records are so read from the look-up table alone.
 constexpr char kBillSummaryPrefix[] = "\x1f" "bill ";
 constexpr const char* kBillSummaryFields[] = {"Supplier", "Date", "DueDate", "PaymentTerms", "PaymentTermsDays",
                                               "Total", "AmountPaid", "BillPaymentTermsDays"};
+constexpr char kInvoiceSummaryPrefix[] = "\x1f" "invoice ";
+constexpr const char* kInvoiceSummaryFields[] = {"Customer", "Date",       "PaymentTerms",   "PaymentTermsDays",
+                                                 "Total",    "AmountPaid", "AmountRefunded", "IsDraft"};
+
+std::string SummaryTermPrefix(const char* prefix, const char* owner) {
+  return prefix + LowerAscii(owner) + kDatedSeparator;
+}
+
+template <size_t N>
+void AddSummaryTerm(const LDataRecord& record, const char* owner, const char* prefix, const char* const (&fields)[N],
+                    std::vector<std::string>& terms) {
+  LDataRecord summary;
+  LLongString text;
+  for (const char* name : fields) {
+    if (!record.HasField(name)) continue;
+    record.GetLongString(name, "", text);
+    summary.SetString(name, text.View());
+  }
+  text.Clear();
+  LAppendRecordText(text, summary);
+  terms.push_back(SummaryTermPrefix(prefix, owner) + text.c_str());
+}
 
 void SupplierTerms(const LDataRecord& record, std::vector<std::string>& terms) {
   LShortString supplier;
   record.GetString("Supplier", "", supplier);
   if (supplier.IsEmpty()) return;
   terms.push_back(LowerAscii(supplier.c_str()));
-  LDataRecord fields;
-  LLongString text;
-  for (const char* name : kBillSummaryFields) {
-    if (!record.HasField(name)) continue;
-    record.GetLongString(name, "", text);
-    fields.SetString(name, text.View());
+  AddSummaryTerm(record, supplier.c_str(), kBillSummaryPrefix, kBillSummaryFields, terms);
+}
+
+// The terms of a recorded invoice: those of every dated document and its summary for its
+// customer's payments.
+void RecordedInvoiceTerms(const LDataRecord& record, std::vector<std::string>& terms) {
+  InvoiceTerms(record, terms);
+  LShortString customer;
+  record.GetString("Customer", "", customer);
+  if (!customer.IsEmpty()) AddSummaryTerm(record, customer.c_str(), kInvoiceSummaryPrefix, kInvoiceSummaryFields, terms);
+}
+
+// Hands each the summaries of owner's records in tableFolder, in key order, as unbound records
+// keyed as the records; false when the look-up table cannot be used.
+bool ForEachSummaryOf(const char* tableFolder, const char* prefix, const char* owner,
+                      const std::function<void(const char* key, const LDataRecord& fields)>& each) {
+  if (!tableFolder || !*tableFolder || !owner || !*owner) return false;
+  const std::string start = SummaryTermPrefix(prefix, owner);
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (!LFindIndexedRange(tableFolder, start, entries)) return false;
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return LRecordKeyBefore(a.second, b.second); });
+  for (const auto& [term, key] : entries) {
+    LDataRecord fields;
+    if (!LParseRecordText(std::string_view(term).substr(start.size()), &fields)) continue;
+    fields.SetKeys(key.c_str(), key.c_str());
+    each(key.c_str(), fields);
   }
-  text.Clear();
-  LAppendRecordText(text, fields);
-  terms.push_back(std::string(kBillSummaryPrefix) + LowerAscii(supplier.c_str()) + kDatedSeparator + text.c_str());
+  return true;
 }
 
 void SupplierRecordTerms(const LDataRecord& record, std::vector<std::string>& terms) {
@@ -322,7 +364,10 @@ void FindKeys(const char* folder, LTableIndexTerms terms, const char* value, std
 LTableIndexTerms LDocumentIndexTerms(const char* tableName) {
   if (!tableName) return nullptr;
   for (const char* table : kInvoiceTables)
-    if (strcmp(tableName, table) == 0) return strstr(table, "Drafts") ? DraftTerms : WithFiguresTerm<InvoiceTerms, true>;
+    if (strcmp(tableName, table) == 0) {
+      if (strstr(table, "Drafts")) return DraftTerms;
+      return strcmp(table, "Invoices") == 0 ? WithFiguresTerm<RecordedInvoiceTerms, true> : WithFiguresTerm<InvoiceTerms, true>;
+    }
   for (const char* table : kRecurringTables)
     if (strcmp(tableName, table) == 0) return WithFiguresTerm<CustomerTerms>;
   const struct {
@@ -568,19 +613,14 @@ std::shared_ptr<const std::vector<LSupplierSummary>> LSupplierSummariesOf(const 
 
 bool LForEachSupplierBillSummary(const char* billsFolder, const char* supplier,
                                  const std::function<void(const char* key, const LDataRecord& fields)>& each) {
-  if (!billsFolder || !*billsFolder || !supplier || !*supplier) return false;
-  const std::string prefix = std::string(kBillSummaryPrefix) + LowerAscii(supplier) + kDatedSeparator;
-  std::vector<std::pair<std::string, std::string>> entries;
-  if (!LFindIndexedRange(billsFolder, prefix, entries)) return false;
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const auto& a, const auto& b) { return LRecordKeyBefore(a.second, b.second); });
-  for (const auto& [term, key] : entries) {
-    LDataRecord fields;
-    if (!LParseRecordText(std::string_view(term).substr(prefix.size()), &fields)) continue;
-    fields.SetKeys(key.c_str(), key.c_str());
-    each(key.c_str(), fields);
-  }
-  return true;
+  return ForEachSummaryOf(billsFolder, kBillSummaryPrefix, supplier, each);
+}
+
+bool LForEachCustomerInvoiceSummary(const char* invoicesFolder, const char* customer,
+                                    const std::function<void(const char* key, const LDataRecord& fields)>& each) {
+  const char* table = invoicesFolder ? strrchr(invoicesFolder, '/') : nullptr;
+  if (!table || strcmp(table + 1, "Invoices") != 0) return false;  // only Invoices keeps the summaries
+  return ForEachSummaryOf(invoicesFolder, kInvoiceSummaryPrefix, customer, each);
 }
 
 namespace {

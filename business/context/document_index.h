@@ -2,7 +2,8 @@
 // The business's look-up tables over its documents (see foundation/store/table_index.h for how
 // they stay current): the documents of a customer in the recorded tables Invoices, Orders, Quotes
 // and CreditNotes (term: Customer, ASCII letters lower-cased), the bills of a supplier in Bills
-// (term: Supplier, lower-cased), the suppliers by Name (lower-cased) with their list figures, and
+// (term: Supplier, lower-cased) with a summary of each, a summary of each invoice of Invoices under
+// its customer, the suppliers by Name (lower-cased) with their list figures, and
 // the payments that name an
 // invoice in Payments (terms: the numbers of InvoiceNumber, lower-cased), and the records of a
 // month in Invoices, Orders and Quotes and their drafts tables and in Payments (besides their
@@ -111,6 +112,15 @@ std::shared_ptr<const std::vector<LSupplierSummary>> LSupplierSummariesOf(const 
 // cannot be used: the caller then reads the bills (ListSupplierBillKeys).
 [[nodiscard]] bool LForEachSupplierBillSummary(const char* billsFolder, const char* supplier,
                                                const std::function<void(const char* key, const LDataRecord& fields)>& each);
+
+// Calls each, in key order, for every invoice of invoicesFolder (the Invoices table) whose
+// Customer equals customer ignoring ASCII case, with an unbound record keyed as the invoice holding
+// its Customer, Date, PaymentTerms, PaymentTermsDays, Total, AmountPaid, AmountRefunded and IsDraft
+// as stored (a field the invoice lacks is missing), from the look-up table alone. False, each
+// never called, for another table or when the look-up table cannot be used: the caller then reads
+// the invoices (ListCustomerDocumentKeys).
+[[nodiscard]] bool LForEachCustomerInvoiceSummary(const char* invoicesFolder, const char* customer,
+                                                  const std::function<void(const char* key, const LDataRecord& fields)>& each);
 
 // The field that marks a working draft (business/documents/working_drafts.h), naming its owner.
 inline constexpr char kLWorkingDraftField[] = "WorkingDraftOf";

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <vector>
 
 #include "business/context/document_index.h"
@@ -115,16 +116,25 @@ template <typename Keep>
 void LInvoicePaymentList::PushCustomerInvoices(const char* customer, Keep keep) {
   const char* folder = InvoicesFolder(m_profile);
   if (!folder || !customer) return;
-  std::vector<std::string> keys;
-  ListCustomerDocumentKeys(folder, customer, keys);
-  // The invoices are read first, so that those recorded without their amounts get them from one
-  // reading of the customer's payments.
-  std::vector<LInvoiceRecord> invoices(keys.size());
+  // The look-up table's summaries hold what the list reads of each invoice; the files are read
+  // only without it. Those recorded without their amounts get them from one reading of the
+  // customer's payments.
+  std::deque<LInvoiceRecord> invoices;
+  const bool summarised = LForEachCustomerInvoiceSummary(folder, customer, [&](const char* key, const LDataRecord& fields) {
+    LInvoiceRecord& invoice = invoices.emplace_back();
+    invoice.CopyFields(fields);
+    invoice.SetKeys(key, key);
+  });
+  if (!summarised) {
+    invoices.clear();
+    std::vector<std::string> keys;
+    ListCustomerDocumentKeys(folder, customer, keys);
+    for (const std::string& key : keys)
+      if (!invoices.emplace_back().ReadForLookup(folder, key.c_str())) invoices.pop_back();
+  }
   std::vector<LInvoiceRecord*> listed;
   LShortString name;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    LInvoiceRecord& invoice = invoices[i];
-    if (!invoice.ReadForLookup(folder, keys[i].c_str())) continue;
+  for (LInvoiceRecord& invoice : invoices) {
     if (invoice.GetInt64("Total", 0) == 0) continue;
     invoice.GetString("Customer", "", name);
     if (strcmp(name.c_str(), customer) == 0) listed.push_back(&invoice);

@@ -29,6 +29,7 @@
 #include "business/documents/invoice_recording.h"
 #include "business/documents/item_stock.h"
 #include "business/import/import_ui.h"
+#include "business/import/import_steps.h"
 #include "business/import/xml_import_reader.h"
 #include "business/records/document_numbers.h"
 #include "foundation/files/path.h"
@@ -41,20 +42,6 @@
 #include "foundation/threads/wait_handler.h"
 
 namespace {
-
-// The reads of the import's documents while they are checked, and for a step of them until they are
-// recorded: the settings, accounts and items (LDocumentReadScope), and the customers, whose record
-// every document's checks read for its address and terms, each read from its file once.
-class LImportReadScope {
- public:
-  explicit LImportReadScope(const LProfile& profile) : m_documents(profile) {
-    if (profile.m_customers) m_customers.Serve(profile.m_customers->Folder());
-  }
-
- private:
-  LDocumentReadScope m_documents;
-  LRecordReadScope m_customers;
-};
 
 // The import message: the kind's informative text with the reason, or a load error alone; the
 // whole text cut to 258 bytes.
@@ -130,17 +117,6 @@ bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile
   number.Clear();
   return false;
 }
-
-// Documents recorded in one store step: enough that the records they share are written once for
-// many of them and the disk is synced seldom (each step ends in a sync that waits for the disk),
-// few enough that the customers and items they change are not held from other writers for long (a
-// step keeps their locks until it commits: a step of 512 invoices a fraction of a second). The
-// first step is smaller, so the first documents of a file are on file soon; each step after it
-// doubles up to the most.
-constexpr size_t kFirstStepDocuments = 128;
-constexpr size_t kDocumentsPerStep = 512;
-
-size_t NextStepDocuments(size_t step) { return std::min(step * 2, kDocumentsPerStep); }
 
 // How far the import of one file got. Each step records its documents together with the count of
 // the file's documents on file by then, in the Misc record kImportProgress, so a kill, a crash or
@@ -321,9 +297,9 @@ LXmlImportResult ImportLoaded(const char* path, LProfile& profile, LImportUi& ui
   }
   const LImportProgressLock lock(profile);
   LImportProgress progress = ReadImportProgress(profile, path, kind, lock);
-  size_t stepDocuments = kFirstStepDocuments;
+  size_t stepDocuments = kLImportFirstStepDocuments;
   for (size_t first = std::min<uint64_t>(progress.recorded, documents.size()); first < documents.size();
-       first += stepDocuments, stepDocuments = NextStepDocuments(stepDocuments)) {
+       first += stepDocuments, stepDocuments = LNextImportStepDocuments(stepDocuments)) {
     const size_t end = std::min(documents.size(), first + stepDocuments);
     std::vector<LImportDocument> batch(std::make_move_iterator(documents.begin() + first),
                                        std::make_move_iterator(documents.begin() + end));
@@ -577,7 +553,7 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
   LImportProgress progress = ReadImportProgress(profile, path, kind, lock);
   uint64_t passed = 0;
   const uint64_t onFile = progress.recorded;
-  size_t stepDocuments = kFirstStepDocuments;
+  size_t stepDocuments = kLImportFirstStepDocuments;
   while ((rc = stream.Next(text, &line, &column, error)) == 0) {
     if (!IsDocumentNode(text, kind.element)) continue;
     if (passed < onFile) {
@@ -599,7 +575,7 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
       return result;
     batch.clear();
     reads.reset();
-    stepDocuments = NextStepDocuments(stepDocuments);
+    stepDocuments = LNextImportStepDocuments(stepDocuments);
   }
   if (rc == 2) return failedReading(error);
   // The last step, or one that only removes the progress after a last full step.

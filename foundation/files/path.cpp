@@ -18,6 +18,12 @@ std::string_view Bounded(const char* text, size_t max) {
   return std::string_view(text, strnlen(text, max));
 }
 
+// The first 259 bytes of path, short of a character they would cut.
+std::string_view BoundedPath(const char* path) {
+  const std::string_view p = Bounded(path, LShortString::kSize);
+  return p.substr(0, LUtf8CutLength(p.data(), p.size(), LShortString::kMaxLength));
+}
+
 // Position of the last separator in the first 259 bytes of path, or npos.
 size_t LastSeparator(std::string_view path) {
   for (size_t i = path.size(); i > 0; --i) {
@@ -27,7 +33,7 @@ size_t LastSeparator(std::string_view path) {
 }
 
 std::string_view PathFileNameOf(const char* path) {
-  std::string_view p = Bounded(path, LShortString::kMaxLength);
+  std::string_view p = BoundedPath(path);
   size_t sep = LastSeparator(p);
   return sep == std::string_view::npos ? p : p.substr(sep + 1);
 }
@@ -58,7 +64,7 @@ bool LJoinPathIfFits(LShortString& out, const char* folder, const char* name) {
 }
 
 void LGetFolderPath(LShortString& out, const char* path) {
-  std::string_view p = Bounded(path, LShortString::kMaxLength);
+  std::string_view p = BoundedPath(path);
   size_t sep = LastSeparator(p);
   if (sep == std::string_view::npos) {
     out.Clear();
@@ -93,7 +99,7 @@ size_t LGetFileTitle(LShortString& out, const char* path) {
 }
 
 void LGetFirstPathComponent(LShortString& out, const char* path) {
-  std::string_view p = Bounded(path, LShortString::kMaxLength);
+  std::string_view p = BoundedPath(path);
   size_t end = p.size();
   for (size_t i = 2; i < p.size(); ++i) {
     if (IsSeparator(p[i])) {

@@ -2,6 +2,7 @@
 // then the small path-query reader and its path lookup.
 #include "foundation/formats/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -303,7 +304,7 @@ LJsonMember* LJsonReader::MemberNamed(Members& members, const LStringShortTempla
   }
   LJsonMember* m = new (std::nothrow) LJsonMember;
   if (!m) return nullptr;
-  m->name = name;
+  m->name.AssignText(name.View());
   members.appender.Append(m);
   members.byName.emplace(m->name.View(), m);
   return m;
@@ -456,7 +457,7 @@ class LJsonTextReader {
   static void ReadObject(LJsonTextObject& object, const char*& p, int depth);
   static void ReadArray(LJsonTextArray& array, const char*& p, int depth);
   // Reads the name between the double quote at p and the next one; p moves past the closing quote.
-  static void ReadName(LStringShortTemplate<char>& name, const char*& p);
+  static void ReadName(LStringLongTemplate<char>& name, const char*& p);
   static void ReadMember(LJsonTextMember& member, const char*& p, int depth);
 };
 
@@ -488,11 +489,11 @@ void ReadItems(const char*& p, char opening, char closing, Item item) {
 
 }  // namespace
 
-void LJsonTextReader::ReadName(LStringShortTemplate<char>& name, const char*& p) {
+void LJsonTextReader::ReadName(LStringLongTemplate<char>& name, const char*& p) {
   ++p;  // the opening quote
   const char* start = p;
   while (*p && *p != '"') ++p;
-  name.Assign(std::string_view(start, size_t(p - start)));
+  name.AssignText(std::string_view(start, std::min<size_t>(size_t(p - start), LStringShortTemplate<char>::kMaxLength)));
   if (*p == '"') ++p;
 }
 
@@ -581,13 +582,13 @@ const LStringLongTemplate<char>* LJsonTextObject::FindPath(const char* path) con
     LStringShortTemplate<char> step(std::string_view(p, size_t(stepEnd - p)));
     if (*stepEnd == 0) {
       for (const LJsonTextMember* m = object->members.First(); m; m = m->next)
-        if (m->name == step) return &m->value;
+        if (m->name.View() == step.View()) return &m->value;
       return nullptr;
     }
     const LJsonTextMember* found = nullptr;
     if (*stepEnd == '/') {
       for (const LJsonTextMember* m = object->members.First(); m && !found; m = m->next)
-        if (m->object && m->name == step) found = m;
+        if (m->object && m->name.View() == step.View()) found = m;
       if (!found) return nullptr;
       object = found->object;
       p = stepEnd + 1;
@@ -597,7 +598,7 @@ const LStringLongTemplate<char>* LJsonTextObject::FindPath(const char* path) con
     const char* close = strchr(stepEnd, ']');
     if (!close) return nullptr;
     for (const LJsonTextMember* m = object->members.First(); m && !found; m = m->next)
-      if (m->array && m->name == step) found = m;
+      if (m->array && m->name.View() == step.View()) found = m;
     if (!found || index < 0) return nullptr;
     p = close + 1;
     if (*p == '/') ++p;

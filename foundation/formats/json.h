@@ -95,9 +95,10 @@ class LJsonValue {
   size_t m_capacity = 0;
 };
 
+// A member's name is cut to 259 bytes; it takes the memory of its length, not of the longest name.
 struct LJsonMember {
   LJsonMember* next = nullptr;
-  LStringShortTemplate<char> name;
+  LStringLongTemplate<char> name;
   LJsonValue value;
 };
 
@@ -107,7 +108,7 @@ struct LJsonTextArray;
 
 struct LJsonTextMember {
   LJsonTextMember* next = nullptr;
-  LStringShortTemplate<char> name;
+  LStringLongTemplate<char> name;  // cut to 259 bytes
   LStringLongTemplate<char> value;
   LJsonTextArray* array = nullptr;
   struct LJsonTextObject* object = nullptr;

@@ -9,38 +9,155 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <new>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/files/file_ops.h"
 #include "foundation/text/format.h"
-#include "foundation/text/linked_list.h"
 #include "foundation/text/scanning.h"
 #include "foundation/text/unicode.h"
 #include "foundation/threads/allocate.h"
 #include "foundation/threads/wait_handler.h"
 
+// ---- The document's memory ----
+
+// Blocks grow from 1 KB by doubling to 1 MB, so a small document stays small and a large one
+// costs a few blocks; a piece larger than a block gets a block of its own. Names go through a
+// small table of recent ones, so a name repeated over the document is mostly held once, while
+// a document of distinct names costs no more than holding them.
+class LXmlStore {
+ public:
+  LXmlStore() = default;
+  ~LXmlStore() { Release(); }
+  LXmlStore(const LXmlStore&) = delete;
+  LXmlStore& operator=(const LXmlStore&) = delete;
+
+  void* Allocate(size_t size, size_t align) {
+    size_t at = (m_used + align - 1) & ~(align - 1);
+    if (!m_block || at + size > m_blockSize) {
+      NewBlock(size);
+      at = 0;
+    }
+    m_used = at + size;
+    return m_block + at;
+  }
+
+  LXmlElement* NewNode() { return new (Allocate(sizeof(LXmlElement), alignof(LXmlElement))) LXmlElement; }
+
+  // A copy of text; an empty one is a shared "".
+  const char* Keep(std::string_view text) {
+    if (text.empty()) return "";
+    char* copy = static_cast<char*>(Allocate(text.size() + 1, 1));
+    memcpy(copy, text.data(), text.size());
+    copy[text.size()] = 0;
+    return copy;
+  }
+
+  const char* KeepName(std::string_view name) {
+    uint32_t hash = 2166136261u;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    const char*& slot = m_names[hash % kNameSlots];
+    if (slot && strlen(slot) == name.size() && memcmp(slot, name.data(), name.size()) == 0) return slot;
+    slot = Keep(name);
+    return slot;
+  }
+
+  // Frees every block: nothing the document held stays.
+  void Release() {
+    while (m_blocks) {
+      Block* previous = m_blocks->previous;
+      free(m_blocks);
+      m_blocks = previous;
+    }
+    m_block = nullptr;
+    m_blockSize = m_used = 0;
+    m_nextSize = kFirstBlock;
+    std::fill(std::begin(m_names), std::end(m_names), nullptr);
+  }
+
+ private:
+  struct Block {
+    Block* previous;
+  };
+  static constexpr size_t kFirstBlock = 1024;
+  static constexpr size_t kLargestBlock = 1u << 20;
+  static constexpr size_t kNameSlots = 256;
+  static constexpr size_t kHeader = (sizeof(Block) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+
+  void NewBlock(size_t least) {
+    const size_t size = std::max(m_nextSize, least);
+    auto* block = static_cast<Block*>(malloc(kHeader + size));
+    if (!block) {
+      // As a failed new: the reader has no way to go on without the memory.
+      fprintf(stderr, "Out of memory reading XML\n");
+      abort();
+    }
+    block->previous = m_blocks;
+    m_blocks = block;
+    m_block = reinterpret_cast<char*>(block) + kHeader;
+    m_blockSize = size;
+    m_used = 0;
+    if (m_nextSize < kLargestBlock) m_nextSize *= 2;
+  }
+
+  Block* m_blocks = nullptr;  // the newest; each names the one before it
+  char* m_block = nullptr;    // the newest block's bytes
+  size_t m_blockSize = 0;
+  size_t m_used = 0;
+  size_t m_nextSize = kFirstBlock;
+  const char* m_names[kNameSlots] = {};
+};
+
 // ---- Nodes and queries ----
 
-LXmlElement::~LXmlElement() { DeleteList(children); }
+LXmlElement::~LXmlElement() {
+  if (m_ownsStore) delete m_store;
+}
 
-void LXmlElement::DeleteList(LXmlElement* first) {
-  // Siblings are deleted in a loop; only the depth of the tree recurses, and it is capped.
-  LFreeLinked<LXmlElement, &LXmlElement::next>(first);
+LXmlStore& LXmlElement::Store() {
+  if (!m_store) {
+    m_store = new LXmlStore;
+    m_ownsStore = true;
+  }
+  return *m_store;
+}
+
+void LXmlElement::SetName(const char* name) {
+  m_chars = Store().KeepName(name ? name : "");
+  m_named = true;
 }
 
 const char* LXmlElement::GetText() const {
-  if (m_text.IsSet()) return m_text.c_str();
-  if (children && children->m_text.IsSet()) return children->m_text.c_str();
+  if (!m_named && m_chars) return m_chars;
+  if (children && !children->m_named && children->m_chars) return children->m_chars;
   return "";
+}
+
+void LXmlElement::SetText(const char* text) {
+  if (m_named) {
+    RemoveChildren();
+    AppendText(text);
+    return;
+  }
+  m_chars = Store().Keep(text ? text : "");
+}
+
+void LXmlElement::RemoveChildren() {
+  children = m_lastChild = nullptr;
+  // A document whose own name, text and attributes are none holds nothing but its children.
+  if (m_ownsStore && !m_chars && m_attributeCount == 0) m_store->Release();
 }
 
 LXmlElement* LXmlElement::FindChild(const char* name) const {
   for (LXmlElement* c = children; c; c = c->next)
-    if (strcmp(c->m_name.c_str(), name) == 0) return c;
+    if (strcmp(c->Name(), name) == 0) return c;
   return nullptr;
 }
 
@@ -49,7 +166,7 @@ void LXmlElement::GetChildText(const char* name, const char* def, LStringShortTe
   if (!c)
     out.Assign(def);
   else if (c->IsText())
-    out.Assign(c->m_text.IsSet() ? c->m_text.c_str() : def);
+    out.Assign(c->m_chars ? c->m_chars : def);
   else
     out.Assign(c->GetText());
 }
@@ -62,35 +179,81 @@ int LXmlElement::GetChildInt(const char* name, int def) const {
 }
 
 void LXmlElement::AppendNode(LXmlElement* node) {
-  if (!children) {
+  if (!children)
     children = node;
-  } else {
-    LXmlElement* last = m_lastChild ? m_lastChild : children;
-    while (last->next) last = last->next;
-    last->next = node;
-  }
+  else
+    m_lastChild->next = node;
   m_lastChild = node;
 }
 
 LXmlElement* LXmlElement::AppendChild(const char* name) {
-  auto* child = new LXmlElement;
-  child->m_name.AssignText(name ? name : "");
+  LXmlStore& store = Store();
+  LXmlElement* child = store.NewNode();
+  child->m_store = &store;
+  child->m_chars = store.KeepName(name ? name : "");
+  child->m_named = true;
   child->preserve = preserve;
   AppendNode(child);
   return child;
 }
 
 LXmlElement* LXmlElement::AppendText(const char* text) {
-  auto* child = new LXmlElement(text, preserve);
+  LXmlStore& store = Store();
+  LXmlElement* child = store.NewNode();
+  child->m_store = &store;
+  child->m_chars = store.Keep(text ? text : "");
+  child->preserve = preserve;
   AppendNode(child);
   return child;
 }
 
-void LXmlElement::SetAttribute(const char* name, const char* value) { m_attributes.Set(name, value); }
+namespace {
+
+bool AttributeBefore(const LXmlAttribute& a, const LXmlAttribute& b) { return strcmp(a.name, b.name) < 0; }
+
+}  // namespace
+
+void LXmlElement::SetAttribute(const char* name, const char* value) {
+  LXmlStore& store = Store();
+  const LXmlAttribute wanted{name ? name : "", nullptr};
+  const LXmlAttribute* end = m_attributes + m_attributeCount;
+  const LXmlAttribute* at = std::lower_bound(m_attributes, end, wanted, AttributeBefore);
+  const size_t index = size_t(at - m_attributes);
+  // The list is made anew (the old one stays in the document): elements built in code have few.
+  auto* list = static_cast<LXmlAttribute*>(
+      store.Allocate(sizeof(LXmlAttribute) * (m_attributeCount + 1), alignof(LXmlAttribute)));
+  std::copy(m_attributes, end, list);
+  const bool replaces = at != end && strcmp(at->name, wanted.name) == 0;
+  if (!replaces) {
+    std::copy_backward(list + index, list + m_attributeCount, list + m_attributeCount + 1);
+    list[index].name = store.KeepName(wanted.name);
+    ++m_attributeCount;
+  }
+  list[index].value = store.Keep(value ? value : "");
+  m_attributes = list;
+}
+
+void LXmlElement::TakeAttributes(std::span<LXmlAttribute> attributes) {
+  if (attributes.empty()) return;
+  std::stable_sort(attributes.begin(), attributes.end(), AttributeBefore);
+  // Of a repeated name the last value counts, at the name's place.
+  size_t kept = 0;
+  for (size_t i = 0; i < attributes.size(); ++i) {
+    if (kept > 0 && strcmp(attributes[kept - 1].name, attributes[i].name) == 0)
+      attributes[kept - 1].value = attributes[i].value;
+    else
+      attributes[kept++] = attributes[i];
+  }
+  auto* list = static_cast<LXmlAttribute*>(Store().Allocate(sizeof(LXmlAttribute) * kept, alignof(LXmlAttribute)));
+  std::copy(attributes.begin(), attributes.begin() + kept, list);
+  m_attributes = list;
+  m_attributeCount = uint32_t(kept);
+}
 
 const char* LXmlElement::FindAttribute(const char* name) const {
-  const LStringMap::Node* node = m_attributes.Find(name);
-  return node ? (node->value ? node->value->c_str() : "") : nullptr;
+  const LXmlAttribute* end = m_attributes + m_attributeCount;
+  const LXmlAttribute* at = std::lower_bound(m_attributes, end, LXmlAttribute{name, nullptr}, AttributeBefore);
+  return at != end && strcmp(at->name, name) == 0 ? at->value : nullptr;
 }
 
 LXmlElement* LXmlChildIterator::First(const LXmlElement& element, const char* name) {
@@ -102,7 +265,7 @@ LXmlElement* LXmlChildIterator::First(const LXmlElement& element, const char* na
 bool LXmlChildIterator::Next() {
   if (!m_current) return false;
   LXmlElement* c = m_current->next;
-  while (c && strcmp(c->m_name.c_str(), m_name.c_str()) != 0) c = c->next;
+  while (c && strcmp(c->Name(), m_name.c_str()) != 0) c = c->next;
   m_current = c;
   return c != nullptr;
 }
@@ -222,6 +385,8 @@ class LXmlReader {
   bool m_cancelled = false;
   bool m_stopped = false;
   LStringShortTemplate<char>& m_error;
+  // The attributes of the tags being read, until each tag's end gives its own to its element.
+  std::vector<LXmlAttribute> m_attributes;
 };
 
 template <typename... Args>
@@ -449,12 +614,18 @@ void LXmlReader::ParseTag(LXmlElement& element, int endChar, int depth) {
   }
   bool empty = false;
   int c = endChar;
+  const size_t firstAttribute = m_attributes.size();
+  const auto giveAttributes = [&] {
+    element.TakeAttributes(std::span<LXmlAttribute>(m_attributes).subspan(firstAttribute));
+    m_attributes.resize(firstAttribute);
+  };
   LStringShortTemplate<char> attr;
   LStringLongTemplate<char> value;
   for (;;) {
     if (c == '>') break;
     if (c == 0) {
       Error("Tag <%s> does not have a closing '>'", name);
+      giveAttributes();
       return;
     }
     if (c == '/') empty = true;
@@ -470,19 +641,19 @@ void LXmlReader::ParseTag(LXmlElement& element, int endChar, int depth) {
       bool closesDeclaration = name[0] == '?' && ended == '>' && attr == "?";
       if (!closesDeclaration) {
         if (ended == '>' && value.Length() > 0 && value.c_str()[value.Length() - 1] == '?') value.Truncate(value.Length() - 1);
-        element.SetAttribute(attr.c_str(), value.c_str());
+        LXmlStore& store = element.Store();
+        m_attributes.push_back({store.KeepName(attr.View()), store.Keep(value.View())});
       }
     }
     c = ended;
   }
+  giveAttributes();
   if (empty || name[0] == '!' || name[0] == '?') return;
   ParseContent(element, depth);
 }
 
 void LXmlReader::ParseContent(LXmlElement& element, int depth) {
-  LXmlElement::DeleteList(element.children);
-  element.children = nullptr;
-  element.m_lastChild = nullptr;
+  element.RemoveChildren();
   LStringLongTemplate<char> text;
   LStringShortTemplate<char> name;
   for (;;) {
@@ -612,21 +783,21 @@ bool LXmlElement::Write(LStringLongTemplate<char>& out, int indent) const {
   }
   bool declaration = strcmp(name, "?xml") == 0;
   if (declaration) {
-    for (const LStringMap::Node* a = m_attributes.First(); a; a = LStringMap::Next(a)) {
-      if (EqualsNoCase(a->key.c_str(), "version") && a->value && !a->value->IsEmpty()) {
+    for (const LXmlAttribute& a : Attributes()) {
+      if (EqualsNoCase(a.name, "version") && *a.value) {
         out.Append(" version=\"");
-        LXmlAppendEscaped(out, a->value->c_str());
+        LXmlAppendEscaped(out, a.value);
         out.AppendChar('"');
         break;
       }
     }
   }
-  for (const LStringMap::Node* a = m_attributes.First(); a; a = LStringMap::Next(a)) {
-    if (declaration && EqualsNoCase(a->key.c_str(), "version")) continue;
+  for (const LXmlAttribute& a : Attributes()) {
+    if (declaration && EqualsNoCase(a.name, "version")) continue;
     out.AppendChar(' ');
-    out.Append(a->key.c_str());
+    out.Append(a.name);
     out.Append("=\"");
-    LXmlAppendEscaped(out, a->value ? a->value->c_str() : "");
+    LXmlAppendEscaped(out, a.value);
     out.AppendChar('"');
   }
   bool hasElement = false, hasText = false;
@@ -746,7 +917,7 @@ int LLoadXmlFile(LXmlElement& root, LWaitHandler& wait, const char* path, LStrin
     error.Assign(message);
     return 2;
   }
-  // Parsing needs about 20 bytes of memory per byte of file; a size that can't be read counts as 0.
+  // Parsing needs up to about 20 bytes of memory per byte of file; a size that can't be read counts as 0.
   struct stat st;
   const bool known = stat(path, &st) == 0;
   // A FIFO, a device or a folder is no XML file: reading one could block or never end.
@@ -768,7 +939,9 @@ int LLoadXmlFile(LXmlElement& root, LWaitHandler& wait, const char* path, LStrin
     error.Assign(message);
     return 2;
   }
-  if (LDecodeTextBytes(bytes, text) == LTextMark::kNone) {
+  const LTextMark mark = LDecodeTextBytes(bytes, text);
+  bytes = LStringLongTemplate<char>();  // a converted file is not held twice while it is parsed
+  if (mark == LTextMark::kNone) {
     const std::string_view declared = DeclaredEncoding(text.View());
     switch (CharsetOf(declared)) {
       case DeclaredCharset::kUtf8: break;

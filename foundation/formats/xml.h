@@ -10,40 +10,55 @@
 // be used against it. Elements nested deeper than kLXmlMaxDepth stop the parse with an error, so a
 // crafted file cannot exhaust the stack.
 //
-// A tree belongs to the thread that built it; loading and writing may run on any thread.
+// A tree belongs to the thread that built it; loading and writing may run on any thread. A tree
+// costs a small multiple of the text it was read from: its nodes, names, texts and attribute lists
+// are laid one after another in a few large blocks of its document, and each distinct name of
+// elements and attributes is mostly held once.
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "foundation/text/string.h"
-#include "foundation/text/string_map.h"
 
 class LWaitHandler;
 
 // Elements nested deeper than this are refused.
 constexpr int kLXmlMaxDepth = 256;
 
+// One attribute of an element: its name and value, both held by the document.
+struct LXmlAttribute {
+  const char* name;
+  const char* value;
+};
+
+// The memory of one document: its nodes, names, texts and attribute lists, taken from blocks that
+// are freed together when the document goes.
+class LXmlStore;
+
 // One node: an element (it has a name) or a text node (it has none). Comments, CDATA sections and
 // the document type are elements named "!--", "![CDATA[" and "!DOCTYPE" with one text child
 // holding their raw content; a name beginning with '?' is a processing instruction with attributes.
+//
+// A node made on its own (as a variable) is a document: it owns the memory of every node below it,
+// which is freed with it; the nodes below it are never deleted one by one. Parsing into a document
+// or removing its children frees what its old children held.
 class LXmlElement {
  public:
   LXmlElement() = default;
-  // A text node holding text, with the whitespace rule preserve (its parent's): no name, no
-  // attributes, no children, no sibling yet.
-  LXmlElement(const char* text, bool preserveText) : preserve(preserveText) { m_text.AssignText(text ? text : ""); }
-  // Deletes the children and attributes; the caller unlinks the node from its siblings first.
   ~LXmlElement();
   LXmlElement(const LXmlElement&) = delete;
   LXmlElement& operator=(const LXmlElement&) = delete;
 
-  bool IsText() const { return !m_name.IsSet(); }
-  const char* Name() const { return m_name.c_str(); }
-  void SetName(const char* name) { m_name.AssignText(name); }
+  bool IsText() const { return !m_named; }
+  const char* Name() const { return m_named ? m_chars : ""; }
+  void SetName(const char* name);
   // The node's own text, else the text of its first child, else "".
   const char* GetText() const;
-  void SetText(const char* text) { m_text.AssignText(text); }
+  // A text node's text; an element's children become one text node holding text.
+  void SetText(const char* text);
 
   LXmlElement* Next() const { return next; }
   LXmlElement* FirstChild() const { return children; }
@@ -60,12 +75,14 @@ class LXmlElement {
   LXmlElement* AppendChild(const char* name);
   // Appends a text node after the last child and returns it.
   LXmlElement* AppendText(const char* text);
+  // Drops every child (and, for a document, frees what they held).
+  void RemoveChildren();
 
   // Attributes, ordered by name (byte order). A repeated name replaces the value.
   void SetAttribute(const char* name, const char* value);
   // The value, or null when there is no such attribute.
   const char* FindAttribute(const char* name) const;
-  const LStringMap& Attributes() const { return m_attributes; }
+  std::span<const LXmlAttribute> Attributes() const { return {m_attributes, m_attributeCount}; }
 
   // Appends the node and its subtree as XML. indent >= 0 writes that many tabs before the start
   // tag and one more per level; a negative indent writes the subtree inline. Returns false (and
@@ -82,25 +99,32 @@ class LXmlElement {
   // The same for text that stood at line and column of a file: errors name their place in the file.
   int ParseTextAt(LWaitHandler& wait, const char* text, int line, int column, LStringShortTemplate<char>& error);
 
-  // Deletes a list of siblings and everything below them.
-  static void DeleteList(LXmlElement* first);
-
-  // When false, text read directly inside this element loses its leading and trailing bytes 1-31.
-  // A new child takes its parent's value; an "xml:space" attribute sets it; the caller chooses the
-  // root's value.
-  bool preserve = false;
-
  private:
   friend class LXmlReader;
   friend class LXmlChildIterator;
+  friend class LXmlStore;
+  // The document's memory, made when the document first needs it.
+  LXmlStore& Store();
   void AppendNode(LXmlElement* node);
+  // Takes attributes (names and values held by the document already), ordered by name with the
+  // last of a repeated name kept.
+  void TakeAttributes(std::span<LXmlAttribute> attributes);
 
   LXmlElement* next = nullptr;
-  LStringMap m_attributes;  // attribute name to value, ordered by name
   LXmlElement* children = nullptr;
   LXmlElement* m_lastChild = nullptr;  // the last of children, so appending does not walk the list
-  LStringLongTemplate<char> m_name;
-  LStringLongTemplate<char> m_text;
+  LXmlStore* m_store = nullptr;        // the document's memory (its owner is the document node)
+  const char* m_chars = nullptr;       // an element's name or a text node's text; null: none
+  const LXmlAttribute* m_attributes = nullptr;
+  uint32_t m_attributeCount = 0;
+  bool m_named = false;
+  bool m_ownsStore = false;
+
+ public:
+  // When false, text read directly inside this element loses its leading and trailing bytes 1-31.
+  // A new child takes its parent's value; an "xml:space" attribute sets it; the caller chooses the
+  // root's value. (Last, so that the node packs into 56 bytes.)
+  bool preserve = false;
 };
 
 // Walks the children of one name: First places the iterator on the first such child; Next moves on

@@ -102,7 +102,7 @@ bool LGetSharedSettingsPath(LShortString& out) {
 
 bool LLoadSharedSettings(LXmlElement& root) {
   root.preserve = true;
-  LXmlElement::DeleteList(root.FirstChild());
+  root.RemoveChildren();
   LShortString path;
   if (!LGetSharedSettingsPath(path)) return false;
   LBlockingWaitHandler wait;

@@ -42,7 +42,7 @@ constexpr char kCounterMagic[8] = {'Q', 'M', 'C', 'H', 'G', '0', '0', '1'};
 // The version names the form of the look-up file and the terms the tables' files were written
 // with: a change of either (of the terms of any table) raises it, so that files of an earlier
 // version are rebuilt, not trusted.
-constexpr std::string_view kLookupHeader = "QMLOOKUP16\n";
+constexpr std::string_view kLookupHeader = "QMLOOKUP17\n";
 constexpr size_t kEpochSize = 16;
 constexpr size_t kPlaceSize = 32;
 constexpr size_t kBootPart = 16;  // of the place: the boot id's first bytes, then the folder's identity

@@ -16,6 +16,7 @@
 #include "business/ledger/bank_statement.h"
 #include "tests/ledger/ofx_files.h"
 #include "tests/support/cpu_time.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -351,7 +352,8 @@ TEST_F(OfxStatementTest, TheFileIsReadFromItsPathWithinLimits) {
 // with a long name of the same size does, in either form: 2,000 lines (each made, checked and its
 // identifier compared: 4 to 6 times under the sanitizers) and as many lines each with leaves the reader does not know;
 // every line of the first is read. A reader that walked the lines to add one, or compared each identifier with every
-// earlier one, would take thousands of times as long.
+// earlier one, would take thousands of times as long. Reading either holds less than three times
+// the file's size at once (about once).
 TEST_F(OfxStatementTest, CraftedStatementsCostAboutWhatAPlainOneOfTheSameSizeDoes) {
   const int count = 2000;
   for (const bool xml : {false, true}) {
@@ -385,6 +387,8 @@ TEST_F(OfxStatementTest, CraftedStatementsCostAboutWhatAPlainOneOfTheSameSizeDoe
       const double seconds = LTestLeastCpuSeconds([&] { read(c.bytes); });
       EXPECT_LT(seconds, 60 * plainSeconds) << (xml ? "XML " : "SGML ") << c.what << ": " << seconds << " s against "
                                             << plainSeconds << " s";
+      const size_t held = LTestPeakHeapBytes([&] { read(c.bytes); });
+      EXPECT_LT(held, 3 * c.bytes.size()) << (xml ? "XML " : "SGML ") << c.what;
     }
   }
 }

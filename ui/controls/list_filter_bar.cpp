@@ -114,7 +114,7 @@ int64_t LListFilterPickerDay(LWindow* w, int pickerId) {
 }
 
 void LFindInList(LWindow* w, int listId, const int* columns, bool next, LListSearch& search,
-                 const LListSearchTexts& texts) {
+                 const LListSearchTexts& texts, const char* notFoundFormat) {
   if (LListViewGetRowCount(w, listId) == 0) return;
   LLongString message;
   if (!next) {
@@ -126,7 +126,7 @@ void LFindInList(LWindow* w, int listId, const int* columns, bool next, LListSea
     LTrimmedCopy(typed, trimmed);
     snprintf(search.text, sizeof search.text, "%s", trimmed.c_str());
     if (FindListRowByText(w, listId, columns, search.text, 0, &search.continueRow)) return;
-    message.AppendFormat("No matching '%s' could be found.", search.text);
+    message.AppendFormat(notFoundFormat, search.text);
     LShowInfoMessage(w, message.c_str(), texts.notFoundTitle);
     return;
   }

@@ -69,5 +69,6 @@ struct LListSearchTexts {
 // selects the first row whose columns (ended by -1) hold it without regard to case, or says that
 // none does. Find Next: goes on after the last match, and says when there are no more, starting
 // again at the top. Nothing happens in a list without rows, or for Find Next without a text.
+// notFoundFormat: the message when Find finds nothing, "%s" for the text.
 void LFindInList(LWindow* w, int listId, const int* columns, bool next, LListSearch& search,
-                 const LListSearchTexts& texts);
+                 const LListSearchTexts& texts, const char* notFoundFormat = "No matching '%s' could be found.");

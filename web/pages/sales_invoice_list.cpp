@@ -6,12 +6,14 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -128,13 +130,15 @@ void AddConversionCell(LWebRequest& request, LWebTableRowBase& row, const char* 
 // key, its date at 00:00:00 and customer (what the filter compares), and its row's sort key.
 struct SalesSortedEntry {
   std::string key, customer, sortKey;
+  std::string_view text;  // the figures it was made from, kept by its rows' figure list
   LTime day = 0;
   int64_t number = 0;  // the digits of the sort key, for a column ordered as numbers
 };
 
 // One table's documents in key order, and their order by one column ascending and descending, with
-// the table's change stamp and the day they were made at.
+// the figures, the table's change stamp and the day they were made at.
 struct SalesSortedRows {
+  std::shared_ptr<const LFigureList> figures;
   std::vector<SalesSortedEntry> entries;
   std::vector<uint32_t> up, down;
   std::string epoch, today;
@@ -453,7 +457,8 @@ class SalesListPage : public LWebListPage {
   // kept for the process while the table's change stamp and the day stand (the status column reads
   // the day); null when the table's figures cannot be had. Made from the figures alone, in key
   // order, each entry's sort key the one RowSortCell gives its row: a phone's number column differs
-  // from a desktop's, so each keeps its own.
+  // from a desktop's, so each keeps its own. After a change of the table only the documents whose
+  // figures changed are read again, and the kept order is merged with theirs (UpdatedSortedRows).
   std::shared_ptr<const SalesSortedRows> SortedRows(RowContext& context, const char* folder, bool drafts, int64_t column,
                                                     bool numeric) const {
     static std::mutex mutex;
@@ -466,22 +471,58 @@ class SalesListPage : public LWebListPage {
     const bool stamped = LReadTableChangeStamp(folder, epoch, count);
     const std::string name = std::string(folder) + '\n' + std::to_string(static_cast<int>(m_kind.kind)) + ' ' +
                              std::to_string(column) + (context.mobile ? " phone" : " desktop");
+    std::shared_ptr<const SalesSortedRows> before;
     if (stamped) {
       std::lock_guard<std::mutex> guard(mutex);
       auto it = kept->find(name);
-      if (it != kept->end() && it->second->count == count && it->second->epoch == epoch && it->second->today == today.c_str())
-        return it->second;
+      if (it != kept->end()) {
+        if (it->second->count == count && it->second->epoch == epoch && it->second->today == today.c_str())
+          return it->second;
+        // Another day's rows are all made anew: any open invoice may have fallen due.
+        if (it->second->today == today.c_str()) before = it->second;
+      }
     }
-    const std::shared_ptr<const LFigureList> figures = LReadKeptListFigures(folder);
+    std::shared_ptr<const LFigureList> figures = LReadKeptListFigures(folder);
     if (!figures) return nullptr;
-    auto rows = std::make_shared<SalesSortedRows>();
+    auto rows = UpdatedSortedRows(context, std::move(figures), before.get(), drafts, column, numeric);
     rows->epoch = epoch;
     rows->count = count;
     rows->today = today.c_str();
-    rows->entries.reserve(figures->size());
+    if (stamped) {
+      std::lock_guard<std::mutex> guard(mutex);
+      std::shared_ptr<const SalesSortedRows>& slot = (*kept)[name];
+      // A reader that started later may have kept newer rows meanwhile.
+      if (!slot || slot->epoch != epoch || slot->count <= count) slot = rows;
+    }
+    return rows;
+  }
+
+  // The sorted rows of figures (see SortedRows), taking each entry of before (rows of the same
+  // table, column and day, or null) whose document's figures are unchanged as it is, and reading
+  // only the others; the order is before's of the entries taken, merged with the others' order.
+  std::shared_ptr<SalesSortedRows> UpdatedSortedRows(RowContext& context, std::shared_ptr<const LFigureList> figures,
+                                                     const SalesSortedRows* before, bool drafts, int64_t column,
+                                                     bool numeric) const {
+    auto rows = std::make_shared<SalesSortedRows>();
+    rows->figures = std::move(figures);
+    rows->entries.reserve(rows->figures->size());
+    constexpr uint32_t kNone = UINT32_MAX;
+    // Where each entry of before went among the new entries (kNone: its document changed or left).
+    std::vector<uint32_t> moved(before ? before->entries.size() : 0, kNone);
+    std::vector<uint32_t> fresh;  // the entries read anew
+    size_t old = 0;
     LInvoiceRecord document;
     LDocumentListRow row;
-    for (const LDocumentFigures* entry : LFiguresInKeyOrder(*figures)) {
+    for (const LDocumentFigures* entry : LFiguresInKeyOrder(*rows->figures)) {
+      // Both are in key order: the entry of before of this key, if any, is the next one not before it.
+      while (before && old < before->entries.size() && LRecordKeyBefore(before->entries[old].key, entry->key)) ++old;
+      if (before && old < before->entries.size() && before->entries[old].key == entry->key &&
+          before->entries[old].text == entry->text) {
+        moved[old] = static_cast<uint32_t>(rows->entries.size());
+        SalesSortedEntry& listed = rows->entries.emplace_back(before->entries[old++]);
+        listed.text = entry->text;
+        continue;
+      }
       document.Reset();
       if (!LParseRecordText(entry->text, &document)) continue;
       document.SetKeys(entry->key.c_str(), entry->key.c_str());
@@ -492,26 +533,34 @@ class SalesListPage : public LWebListPage {
       // whole row.
       if (column >= 2) LReadDocumentListRow(document, row);
       const LWebTableCell cell = RowSortCell(context, column, document, row, drafts);
+      fresh.push_back(static_cast<uint32_t>(rows->entries.size()));
       SalesSortedEntry& listed = rows->entries.emplace_back();
       listed.key = entry->key;
+      listed.text = entry->text;
       listed.customer = row.customer.c_str();
       LParseDateTime(&listed.day, row.date.c_str(), "00:00:00");
       listed.sortKey = cell.SortKey();
       listed.number = numeric ? LParseDigitsInText(cell.SortKey()) : 0;
     }
     // As LWebTable orders rows: by the sort keys' digits (a numeric column) or their text ignoring
-    // case, in the chosen direction, equal ones in the order they were added.
-    rows->up.resize(rows->entries.size());
-    for (uint32_t i = 0; i < rows->up.size(); ++i) rows->up[i] = i;
-    rows->down = rows->up;
+    // case, in the chosen direction, equal ones in the order they were added (key order). The
+    // entries taken from before keep its order, which is that order among them.
     const auto& entries = rows->entries;
-    std::stable_sort(rows->up.begin(), rows->up.end(),
-                     [&](uint32_t a, uint32_t b) { return SalesSortedOrder(entries[a], entries[b], numeric) < 0; });
-    std::stable_sort(rows->down.begin(), rows->down.end(),
-                     [&](uint32_t a, uint32_t b) { return SalesSortedOrder(entries[a], entries[b], numeric) > 0; });
-    if (stamped) {
-      std::lock_guard<std::mutex> guard(mutex);
-      (*kept)[name] = rows;
+    for (const bool up : {true, false}) {
+      const auto precedes = [&](uint32_t a, uint32_t b) {
+        const int order = SalesSortedOrder(entries[a], entries[b], numeric);
+        return order != 0 ? (up ? order < 0 : order > 0) : a < b;
+      };
+      std::vector<uint32_t> kept;
+      kept.reserve(entries.size());
+      if (before)
+        for (uint32_t at : up ? before->up : before->down)
+          if (moved[at] != kNone) kept.push_back(moved[at]);
+      std::vector<uint32_t> others = fresh;
+      std::sort(others.begin(), others.end(), precedes);
+      std::vector<uint32_t>& order = up ? rows->up : rows->down;
+      order.reserve(entries.size());
+      std::merge(kept.begin(), kept.end(), others.begin(), others.end(), std::back_inserter(order), precedes);
     }
     return rows;
   }

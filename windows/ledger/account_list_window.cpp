@@ -100,6 +100,11 @@ bool SetMiscText(const LProfile& profile, const char* record, const char* field,
   return options.Commit();
 }
 
+const int kAccountToolCommands[] = {Chart::kCmdEdit, Chart::kCmdDelete, Chart::kCmdRestore, 0};
+const LRecordListKind kAccountList = {
+    "AccountList", 100, 95, "Chart of Accounts", nullptr, "accountlist", Chart::kList, Chart::kCmdSelection,
+    Chart::kCmdEdit, Chart::kCmdMenu, nullptr, nullptr, nullptr, nullptr, {}, nullptr, kAccountListColumns, kAccountToolCommands};
+
 }  // namespace
 
 std::vector<LAccountListRow> LAccountListRows(const LProfile& profile, bool showDeleted, bool* anyDeleted) {
@@ -180,18 +185,11 @@ int LAccountListWindow::Sorter::Compare(const char*, const char*) {
 
 // ---- The window ----
 
-LAccountListWindow::LAccountListWindow(LProfile& profile) : m_business(profile), m_sorter(*this) {}
-
-void LAccountListWindow::Run(LWindow* owner) {
-  DoModal(owner ? owner->m_view : nullptr, "AccountList", 100, 30, 95, 15);
-}
+LAccountListWindow::LAccountListWindow(LProfile& profile)
+    : LRecordListWindow(profile, kAccountList, false), m_sorter(*this) {}
 
 void LAccountListWindow::OnCreate() {
-  m_infoBar.Create();
-  m_statusBar.Create(this);
-  if (m_platformWindow) m_platformWindow->SetTitle("Chart of Accounts");
-  SetShortcutTable(kChartKeys, kChartKeyCount);
-  CreateToolBar(kChartTools, static_cast<int>(sizeof kChartTools / sizeof kChartTools[0]), kChartKeys, kChartKeyCount);
+  CreateFrame(kChartTools, static_cast<int>(sizeof kChartTools / sizeof kChartTools[0]), kChartKeys, kChartKeyCount);
   LCreateCheckBox(this, Chart::kShowDeleted, "Also show recently deleted accounts", {0, 0, 1, 1});
   LCreateStaticText(this, Chart::kDigitsLabel, "Number of digits in account number:", {0, 0, 1, 1});
   LEditFlags digits;
@@ -200,13 +198,8 @@ void LAccountListWindow::OnCreate() {
   int count = 4;
   (void)MiscInt(m_business, kMiscCompany, "NumberOfDigits", 4, &count);
   LSetControlInt(this, Chart::kDigits, count);
-  LCreateListView(this, Chart::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, Chart::kList, kAccountListColumns, nullptr);
+  CreateList();
   LListViewSetBackgroundColor(nullptr, this, Chart::kList, GetListBackgroundColor());
-  LListViewSorterAttach(&m_sorter, this, Chart::kList);
-  LListViewSetSelectionCommand(this, Chart::kList, Chart::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, Chart::kList, Chart::kCmdEdit);
-  if (LCocoaListViewManager* manager = LFindListManager(this, Chart::kList)) manager->SetRightClickCommand(Chart::kCmdMenu);
   FillList();
   if (m_business.IsOpen()) {
     LShortString table;
@@ -216,21 +209,12 @@ void LAccountListWindow::OnCreate() {
   UpdateCommandStates();
 }
 
-void LAccountListWindow::OnDestroy() {
-  m_refresh.Stop();
+void LAccountListWindow::Closing() {
   const int digits = LGetControlInt(this, Chart::kDigits);
   if (digits > 0) (void)StoreDigits(false);
-  LListViewSaveAndDetach(this, Chart::kList, nullptr);
-  LToolbarWindow::OnDestroy();
 }
 
-void LAccountListWindow::OnHelp() { LOpenHelpTopic("accountlist"); }
-
-void LAccountListWindow::OnResize(int width, int height) {
-  LToolbarWindow::OnResize(width, height);
-  int x = 0, y = 0, w = 0, h = 0;
-  GetClientRect(&x, &y, &w, &h);
-  if (!LFindListView(this, Chart::kList)) return;
+void LAccountListWindow::LayOut(int x, int y, int w, int h) {
   const int margin = LLayoutCharWidths(this, 1), gap = LLayoutCharWidths(this, 0.75f);
   const int line = LLayoutCharHeights(this, 1.23f), row = LLayoutCharHeights(this, 1.8f);
   const int labels[] = {Chart::kDigitsLabel, Chart::kShowDeleted};
@@ -326,33 +310,6 @@ bool LAccountListWindow::IsCommandEnabled(int command) {
   }
 }
 
-void LAccountListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, Chart::kList)) return;
-  for (int command : {Chart::kCmdEdit, Chart::kCmdDelete, Chart::kCmdRestore})
-    m_toolBar.EnableCommand(command, IsCommandEnabled(command));
-}
-
-void LAccountListWindow::PopUpMenu() {
-  LMenu menu;
-  LMenu::Create(&menu, this, "");
-  const struct {
-    int command;
-    const char* title;
-  } rows[] = {{Chart::kCmdEdit, "Edit Account"},         {0, nullptr},
-              {Chart::kCmdDelete, "Delete Account"},     {Chart::kCmdRestore, "Restore Deleted Account"},
-              {0, nullptr},                          {Chart::kCmdFind, "Find Account"},
-              {Chart::kCmdFindNext, "Find Next Account"}};
-  for (const auto& row : rows) {
-    if (!row.command) {
-      menu.AddSeparator();
-      continue;
-    }
-    menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, kChartKeys, kChartKeyCount).value);
-    menu.EnableItem(row.command, IsCommandEnabled(row.command));
-  }
-  LMenu::PopUpAtMouse(this, &menu, false);
-}
-
 void LAccountListWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
     case Chart::kShowDeleted: FillList(); break;
@@ -386,7 +343,12 @@ void LAccountListWindow::OnCommand(int command, int extraDetail) {
       m_lastRow = LListViewGetSelectedRow(this, Chart::kList);
       break;
     }
-    case Chart::kCmdMenu: PopUpMenu(); break;
+    case Chart::kCmdMenu:
+      PopUpMenuRows({{Chart::kCmdEdit, "Edit Account"}, {0, nullptr}, {Chart::kCmdDelete, "Delete Account"},
+                     {Chart::kCmdRestore, "Restore Deleted Account"}, {0, nullptr}, {Chart::kCmdFind, "Find Account"},
+                     {Chart::kCmdFindNext, "Find Next Account"}},
+                    kChartKeys, kChartKeyCount);
+      break;
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();

@@ -13,8 +13,7 @@
 
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
-#include "ui/controls/list_refresh.h"
-#include "ui/window/tool_window.h"
+#include "ui/window/record_list_window.h"
 
 class LProfile;
 class LWindow;
@@ -48,23 +47,15 @@ struct LAccountListRow {
 // *anyDeleted (may be null) tells whether any account is marked deleted.
 std::vector<LAccountListRow> LAccountListRows(const LProfile& profile, bool showDeleted, bool* anyDeleted = nullptr);
 
-class LAccountListWindow : public LToolbarWindow {
+class LAccountListWindow : public LRecordListWindow {
  public:
   explicit LAccountListWindow(LProfile& profile);
 
-  // Runs the window modally over owner (may be null) until it is closed.
-  void Run(LWindow* owner);
-
   void OnCreate() override;
-  void OnDestroy() override;
-  void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnResize(int width, int height) override;
-  void OnHelp() override;
-
   // Refills the list, selecting the account number select when given.
   void FillList(const char* select = nullptr);
-  bool IsCommandEnabled(int command);
+  bool IsCommandEnabled(int command) override;
   const std::vector<LAccountListRow>& Rows() const { return m_rows; }
 
  private:
@@ -85,23 +76,24 @@ class LAccountListWindow : public LToolbarWindow {
     bool m_ascending = true;
   };
 
-  void PopUpMenu();
+  LListViewSorter& ListSorter() override { return m_sorter; }
+  void LayOut(int x, int y, int width, int height) override;
+  void Closing() override;
   bool StoreDigits(bool checked);
   void AddAccount();
   void EditAccount();
   void DeleteAccounts();
   void RestoreAccount();
   void CreateStandard();
+  // Find and Find Next look in the numbers first, then in the names.
   void Find(bool next);
   void SelectNumber(const std::string& number);
   std::string SelectedNumber();
   std::vector<std::string> SelectedNumbers();
   void Recalculate();
 
-  LProfile& m_business;
   Sorter m_sorter;
   std::vector<LAccountListRow> m_rows;  // as last filled, by the row data (index + 1)
-  LListRefresh m_refresh;
   LShortString m_findText;
   int m_findStart = 0;
   int m_lastRow = -1;  // the account row selected last

@@ -346,6 +346,13 @@ const LShortcutRow kBudgetKeys[] = {
 };
 constexpr int kBudgetKeyCount = static_cast<int>(sizeof kBudgetKeys / sizeof kBudgetKeys[0]);
 const char kSortSettings[] = "BudgetListSortSettings";
+const int kBudgetFindColumns[] = {0, -1};
+
+const int kBudgetToolCommands[] = {BudgetList::kCmdDelete, BudgetList::kCmdEdit, BudgetList::kCmdSelect, 0};
+const LRecordListKind kBudgetList = {
+    "BudgetList", 120, 119, "Budgets", "BudgetList", "budgetlist", BudgetList::kList, BudgetList::kCmdSelection,
+    BudgetList::kCmdDoubleClick, BudgetList::kCmdMenu, nullptr, kSortSettings, nullptr, kBudgetFindColumns,
+    {"Find Budget", "No budget found", "No more budgets matching '%s' could be found."}, nullptr, kListColumns, kBudgetToolCommands};
 
 }  // namespace
 
@@ -369,34 +376,16 @@ bool RunCreateBudgetWizard(LProfile& profile, LWindow* owner) {
 }
 
 LBudgetListWindow::LBudgetListWindow(LProfile& profile, bool withSelect)
-    : m_business(profile),
-      m_withSelect(withSelect),
-      m_sorter(0),
-      m_finder("No matching '%s' could be found.", "No budget found", "No more budgets matching '%s' could be found.") {}
+    : LRecordListWindow(profile, kBudgetList, withSelect) {}
 
 LBudgetListWindow::~LBudgetListWindow() = default;
 
-void LBudgetListWindow::Run(LWindow* owner) {
-  DoModal(owner ? owner->m_view : nullptr, "BudgetList", 120, 30, 119, 15);
-}
-
 void LBudgetListWindow::OnCreate() {
-  m_infoBar.Create();
-  m_statusBar.Create(this);
-  if (m_platformWindow) m_platformWindow->SetTitle("Budgets");
-  m_toolBar.SetIdentifier(m_withSelect ? "BudgetListWithSelect" : "BudgetListWithoutSelect", "");
-  SetShortcutTable(kBudgetKeys, kBudgetKeyCount);
   std::vector<LToolBarItemRow> tools;
-  if (m_withSelect) tools.push_back(kSelectTool);
+  if (m_selectMode) tools.push_back(kSelectTool);
   tools.insert(tools.end(), std::begin(kBudgetTools), std::end(kBudgetTools));
-  CreateToolBar(tools.data(), static_cast<int>(tools.size()), kBudgetKeys, kBudgetKeyCount);
-  LCreateListView(this, BudgetList::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, BudgetList::kList, kListColumns, nullptr);
-  LListViewSorterAttach(&m_sorter, this, BudgetList::kList);
-  LListViewSetSelectionCommand(this, BudgetList::kList, BudgetList::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, BudgetList::kList, BudgetList::kCmdDoubleClick);
-  if (LCocoaListViewManager* manager = LFindListManager(this, BudgetList::kList)) manager->SetRightClickCommand(BudgetList::kCmdMenu);
-  LListViewRestoreSort(this, BudgetList::kList, kSortSettings);
+  CreateFrame(tools.data(), static_cast<int>(tools.size()), kBudgetKeys, kBudgetKeyCount);
+  CreateList();
   Fill();
   LShortString table;
   if (m_business.IsOpen() && LOpenTable(table, m_business.DataFolder(), "Budgets", "ID"))
@@ -404,30 +393,8 @@ void LBudgetListWindow::OnCreate() {
   UpdateCommandStates();
 }
 
-void LBudgetListWindow::OnDestroy() {
-  m_refresh.Stop();
-  LListViewSaveSort(this, BudgetList::kList, m_sorter, kSortSettings);
-  LListViewSaveAndDetach(this, BudgetList::kList, nullptr);
-  LToolbarWindow::OnDestroy();
-}
-
-void LBudgetListWindow::OnResize(int width, int height) {
-  LToolbarWindow::OnResize(width, height);
-  int x = 0, y = 0, w = 0, h = 0;
-  GetClientRect(&x, &y, &w, &h);
-  if (LFindListView(this, BudgetList::kList)) LListViewSetRect(this, BudgetList::kList, kListColumns, {x, y, w, h});
-}
-
-void LBudgetListWindow::OnHelp() { LOpenHelpTopic("budgetlist"); }
-
 void LBudgetListWindow::Fill(const char* select) {
-  std::string selected;
-  if (select) {
-    selected = select;
-  } else {
-    const int row = LListViewGetSelectedRow(this, BudgetList::kList);
-    if (row >= 0) selected = LListViewItemText(this, BudgetList::kList, row, 0);
-  }
+  const std::string selected = SelectionToKeep(select, 0);
   m_refresh.Filled();
   LListViewDeleteAllRows(this, BudgetList::kList);
   m_rows.clear();
@@ -436,16 +403,7 @@ void LBudgetListWindow::Fill(const char* select) {
     const char* texts[] = {row.key.c_str(), row.description.c_str(), row.lastUsed.c_str()};
     LListViewAddRowTexts(this, BudgetList::kList, texts, 3);
   }
-  LListViewSorterResort(this, BudgetList::kList);
-  if (!selected.empty()) LListViewSelectRowWithText(this, BudgetList::kList, selected.c_str());
-}
-
-std::vector<std::vector<std::string>> LBudgetListWindow::Cells() const {
-  std::vector<std::vector<std::string>> cells;
-  LWindow* self = const_cast<LBudgetListWindow*>(this);
-  for (int row = 0; row < LListViewGetRowCount(self, BudgetList::kList); ++row)
-    cells.push_back({LListViewItemText(self, BudgetList::kList, row, 0)});
-  return cells;
+  Resort(selected);
 }
 
 bool LBudgetListWindow::IsCommandEnabled(int command) {
@@ -456,36 +414,9 @@ bool LBudgetListWindow::IsCommandEnabled(int command) {
     case BudgetList::kCmdEdit:
     case BudgetList::kCmdSelect: return selected == 1;
     case BudgetList::kCmdFind: return rows > 0;
-    case BudgetList::kCmdFindNext: return rows > 0 && !m_finder.Text().empty();
+    case BudgetList::kCmdFindNext: return rows > 0 && Searched();
     default: return true;
   }
-}
-
-void LBudgetListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, BudgetList::kList)) return;
-  for (int command : {BudgetList::kCmdDelete, BudgetList::kCmdEdit, BudgetList::kCmdSelect}) m_toolBar.EnableCommand(command, IsCommandEnabled(command));
-}
-
-void LBudgetListWindow::PopUpMenu() {
-  LMenu menu;
-  LMenu::Create(&menu, this, "");
-  const struct {
-    int command;
-    const char* title;
-  } rows[] = {{BudgetList::kCmdSelect, "Select this Item"},  {BudgetList::kCmdAdd, "Add New Budget"},
-              {BudgetList::kCmdDelete, "Delete Budget(s)"},  {BudgetList::kCmdEdit, "Edit this Budget"},
-              {0, nullptr},                         {BudgetList::kCmdFind, "Find Budget"},
-              {BudgetList::kCmdFindNext, "Find Next Budget"}};
-  for (const auto& row : rows) {
-    if (row.command == BudgetList::kCmdSelect && !m_withSelect) continue;
-    if (!row.command) {
-      menu.AddSeparator();
-      continue;
-    }
-    menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, kBudgetKeys, kBudgetKeyCount).value);
-    menu.EnableItem(row.command, IsCommandEnabled(row.command));
-  }
-  LMenu::PopUpAtMouse(this, &menu, false);
 }
 
 void LBudgetListWindow::OnCommand(int command, int extraDetail) {
@@ -497,11 +428,17 @@ void LBudgetListWindow::OnCommand(int command, int extraDetail) {
     case BudgetList::kCmdDelete: DeleteSelected(); break;
     case BudgetList::kCmdEdit: EditSelected(); break;
     case BudgetList::kCmdDoubleClick:
-      if (!m_withSelect && LListViewGetSelectedCount(this, BudgetList::kList) > 0) EditSelected();
+      if (!m_selectMode && LListViewGetSelectedCount(this, BudgetList::kList) > 0) EditSelected();
       break;
-    case BudgetList::kCmdMenu: PopUpMenu(); break;
-    case BudgetList::kCmdFind: Find(false); break;
-    case BudgetList::kCmdFindNext: Find(true); break;
+    case BudgetList::kCmdMenu:
+      PopUpMenuRows({{BudgetList::kCmdSelect, "Select this Item"}, {BudgetList::kCmdAdd, "Add New Budget"},
+                     {BudgetList::kCmdDelete, "Delete Budget(s)"}, {BudgetList::kCmdEdit, "Edit this Budget"},
+                     {0, nullptr}, {BudgetList::kCmdFind, "Find Budget"},
+                     {BudgetList::kCmdFindNext, "Find Next Budget"}},
+                    kBudgetKeys, kBudgetKeyCount, BudgetList::kCmdSelect);
+      break;
+    case BudgetList::kCmdFind: RunFind(false); break;
+    case BudgetList::kCmdFindNext: RunFind(true); break;
     case BudgetList::kCmdSelection: break;
     case BudgetList::kCmdSelect: break;  // no caller takes a budget from the list
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
@@ -521,26 +458,6 @@ void LBudgetListWindow::EditSelected() {
   if (keys.size() != 1 || keys.front().empty()) return;
   (void)OpenBudgetWindow(this, m_business, keys.front().c_str());
   Fill(keys.front().c_str());
-}
-
-void LBudgetListWindow::Find(bool next) {
-  LLongString message;
-  LShortString title;
-  int row = -1;
-  if (!next) {
-    if (LListViewGetRowCount(this, BudgetList::kList) == 0) return;
-    std::string typed = m_finder.Text().c_str();
-    if (!LPromptForText(&typed, "Find Budget", m_view, "Enter the search term here:", nullptr, nullptr, "OK")) return;
-    row = m_finder.Find(Cells(), {0}, typed.c_str(), message, title);
-  } else {
-    row = m_finder.FindNext(Cells(), {0}, message, title);
-  }
-  if (row >= 0) {
-    for (int r = 0; r < LListViewGetRowCount(this, BudgetList::kList); ++r) LListViewSetRowSelected(this, BudgetList::kList, r, r == row);
-    LListViewScrollToRow(this, BudgetList::kList, row);
-  } else if (!message.IsEmpty()) {
-    LShowInfoMessage(this, message.c_str(), title.c_str());
-  }
 }
 
 void ShowBudgetList(LWindow* owner, LProfile& profile) {

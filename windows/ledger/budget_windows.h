@@ -12,8 +12,7 @@
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
 #include "ledger/budgets.h"
-#include "ui/controls/list_refresh.h"
-#include "ui/window/tool_window.h"
+#include "ui/window/record_list_window.h"
 
 class LProfile;
 class LWindow;
@@ -53,37 +52,21 @@ bool OpenBudgetWindow(LWindow* owner, LProfile& profile, const char* key);
 // Runs the wizard over owner; true when a budget was created (the editor has then run on it).
 bool RunCreateBudgetWizard(LProfile& profile, LWindow* owner);
 
-class LBudgetListWindow : public LToolbarWindow {
+class LBudgetListWindow : public LRecordListWindow {
  public:
   LBudgetListWindow(LProfile& profile, bool withSelect);
   ~LBudgetListWindow() override;
 
-  // Runs the list modally over owner (may be null) until it is closed.
-  void Run(LWindow* owner);
-
   void OnCreate() override;
-  void OnDestroy() override;
-  void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnResize(int width, int height) override;
-  void OnHelp() override;
-
   void Fill(const char* select = nullptr);
-  bool IsCommandEnabled(int command);
+  bool IsCommandEnabled(int command) override;
 
  private:
-  void PopUpMenu();
   void DeleteSelected();
   void EditSelected();
-  void Find(bool next);
-  std::vector<std::vector<std::string>> Cells() const;
 
-  LProfile& m_business;
-  bool m_withSelect;
-  LListViewSorter m_sorter;
   std::vector<LBudgetListRow> m_rows;
-  LListFinder m_finder;
-  LListRefresh m_refresh;  // another process's changes of the budgets
 };
 
 // The main window's budget command: the list without select mode.

@@ -319,49 +319,22 @@ const LShortcutRow kTripKeys[] = {
 };
 constexpr int kMileageKeyCount = 6;
 
-struct MenuRow {
-  int command;
-  const char* title;
-};
+const int kVehicleListFindColumns[] = {0, 1, -1};
+const int kTripListFindColumns[] = {1, 2, 3, 4, 5, -1};
 
-void PopUp(LWindow* w, const std::vector<MenuRow>& rows, const LShortcutRow* keys,
-           const std::function<bool(int)>& enabled) {
-  LMenu menu;
-  LMenu::Create(&menu, w, "");
-  for (const MenuRow& row : rows) {
-    if (!row.command) {
-      menu.AddSeparator();
-      continue;
-    }
-    menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, keys, kMileageKeyCount).value);
-    menu.EnableItem(row.command, enabled(row.command));
-  }
-  LMenu::PopUpAtMouse(w, &menu, false);
-}
+const int kVehicleToolCommands[] = {M::kCmdDelete, M::kCmdEdit, M::kCmdSelect, 0};
+const int kTripToolCommands[] = {M::kCmdDelete, M::kCmdEdit, 0};
 
-// Find and Find Next of a list window over its rows.
-void FindInList(LWindow* w, LListFinder& finder, const std::vector<std::vector<std::string>>& rows,
-                const std::vector<int>& columns, bool next, const char* title) {
-  LLongString message;
-  LShortString caption;
-  int found = -1;
-  if (!next) {
-    if (LListViewGetRowCount(w, M::kList) == 0) return;
-    std::string typed = finder.Text().c_str();
-    if (!LPromptForText(&typed, title, w->m_view, "Enter the search term here:", "findstring", nullptr, "OK")) return;
-    found = finder.Find(rows, columns, typed.c_str(), message, caption);
-  } else {
-    found = finder.FindNext(rows, columns, message, caption);
-  }
-  if (found >= 0) {
-    // The rows as shown may be sorted: the row of the found key is selected.
-    for (int r = 0; r < LListViewGetRowCount(w, M::kList); ++r)
-      LListViewSetRowSelected(w, M::kList, r, rows[found][0] == LListViewItemText(w, M::kList, r, 0));
-    LListViewScrollToRow(w, M::kList, LListViewGetSelectedRow(w, M::kList));
-  } else if (!message.IsEmpty()) {
-    LShowInfoMessage(w, message.c_str(), caption.c_str());
-  }
-}
+const LRecordListKind kVehicleList = {
+    "VehicleList", 110, 95, "Vehicle List", "VehicleList", "vehiclelist", M::kList, M::kCmdSelection,
+    M::kCmdDoubleClick, M::kCmdMenu, nullptr, nullptr, nullptr, kVehicleListFindColumns,
+    {"Find Vehicle", "No Vehicle Found", "No more vehicles matching %s could be found"}, nullptr, kVehicleColumns,
+    kVehicleToolCommands};
+const LRecordListKind kTripList = {
+    "MileageList", 125, 105, "Vehicle Mileage List", "MileageList", "vehiclemileagelist", M::kList, M::kCmdSelection,
+    M::kCmdDoubleClick, M::kCmdMenu, nullptr, nullptr, nullptr, kTripListFindColumns,
+    {"Find Trip", "No Trip Found", "No more trips matching %s could be found"}, nullptr, kTripColumns,
+    kTripToolCommands};
 
 }  // namespace
 
@@ -378,31 +351,14 @@ bool ShowVehicleMileageDlg(LWindow* owner, LProfile& profile, LShortString& key)
 // ---- The vehicle list ----
 
 LVehicleListWindow::LVehicleListWindow(LProfile& profile, bool selectMode)
-    : m_business(profile),
-      m_selectMode(selectMode),
-      m_sorter(0),
-      m_finder("No matching '%s' could be found.", "No Vehicle Found", "No more vehicles matching %s could be found") {}
-
-void LVehicleListWindow::Run(LWindow* owner) {
-  DoModal(owner ? owner->m_view : nullptr, "VehicleList", 110, 30, 95, 15);
-}
+    : LRecordListWindow(profile, kVehicleList, selectMode) {}
 
 void LVehicleListWindow::OnCreate() {
-  m_infoBar.Create();
-  m_statusBar.Create(this);
-  if (m_platformWindow) m_platformWindow->SetTitle("Vehicle List");
-  m_toolBar.SetIdentifier(m_selectMode ? "VehicleListWithSelect" : "VehicleListWithoutSelect", "");
-  SetShortcutTable(kVehicleKeys, kMileageKeyCount);
   std::vector<LToolBarItemRow> tools;
   if (m_selectMode) tools.push_back(kVehicleSelectTool);
   tools.insert(tools.end(), std::begin(kVehicleTools), std::end(kVehicleTools));
-  CreateToolBar(tools.data(), static_cast<int>(tools.size()), kVehicleKeys, kMileageKeyCount);
-  LCreateListView(this, M::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, M::kList, kVehicleColumns, nullptr);
-  LListViewSorterAttach(&m_sorter, this, M::kList);
-  LListViewSetSelectionCommand(this, M::kList, M::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, M::kList, M::kCmdDoubleClick);
-  if (LCocoaListViewManager* manager = LFindListManager(this, M::kList)) manager->SetRightClickCommand(M::kCmdMenu);
+  CreateFrame(tools.data(), static_cast<int>(tools.size()), kVehicleKeys, kMileageKeyCount);
+  CreateList();
   Fill();
   LShortString table;
   if (m_business.IsOpen() && LOpenTable(table, m_business.DataFolder(), kVehiclesTable, "ID"))
@@ -410,39 +366,17 @@ void LVehicleListWindow::OnCreate() {
   UpdateCommandStates();
 }
 
-void LVehicleListWindow::OnDestroy() {
-  m_refresh.Stop();
-  LListViewSaveAndDetach(this, M::kList, nullptr);
-  LToolbarWindow::OnDestroy();
-}
-
-void LVehicleListWindow::OnResize(int width, int height) {
-  LToolbarWindow::OnResize(width, height);
-  int x = 0, y = 0, w = 0, h = 0;
-  GetClientRect(&x, &y, &w, &h);
-  if (LFindListView(this, M::kList)) LListViewSetRect(this, M::kList, kVehicleColumns, {x, y, w, h});
-}
-
-void LVehicleListWindow::OnHelp() { LOpenHelpTopic("vehiclelist"); }
-
 void LVehicleListWindow::Fill(const char* select) {
-  std::string selected;
-  if (select) {
-    selected = select;
-  } else {
-    const int row = LListViewGetSelectedRow(this, M::kList);
-    if (row >= 0) selected = LListViewItemText(this, M::kList, row, 0);
-  }
+  const std::string selected = SelectionToKeep(select, 0);
   m_refresh.Filled();
   LListViewDeleteAllRows(this, M::kList);
-  m_rows.clear();
-  ListVehicles(m_business, m_rows);
-  for (const auto& row : m_rows) {
+  std::vector<std::vector<std::string>> rows;
+  ListVehicles(m_business, rows);
+  for (const auto& row : rows) {
     const char* texts[] = {row[0].c_str(), row[1].c_str()};
     LListViewAddRowTexts(this, M::kList, texts, 2);
   }
-  LListViewSorterResort(this, M::kList);
-  if (!selected.empty()) LListViewSelectRowWithText(this, M::kList, selected.c_str());
+  Resort(selected);
 }
 
 bool LVehicleListWindow::IsCommandEnabled(int command) {
@@ -454,26 +388,16 @@ bool LVehicleListWindow::IsCommandEnabled(int command) {
     case M::kCmdViewTrips: return selected == 1;
     case M::kCmdSelect: return m_selectMode && selected == 1;
     case M::kCmdFind: return rows > 0;
-    case M::kCmdFindNext: return rows > 0 && !m_finder.Text().empty();
+    case M::kCmdFindNext: return rows > 0 && Searched();
     default: return true;
   }
 }
 
-void LVehicleListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, M::kList)) return;
-  for (int command : {M::kCmdDelete, M::kCmdEdit, M::kCmdSelect}) m_toolBar.EnableCommand(command, IsCommandEnabled(command));
-}
-
 void LVehicleListWindow::PopUpMenu() {
-  PopUp(this,
-        {{M::kCmdAdd, "Add a new vehicle"},
-         {M::kCmdDelete, "Delete selected vehicle(s)"},
-         {M::kCmdEdit, "Edit selected vehicle"},
-         {M::kCmdViewTrips, "View trips for selected vehicle"},
-         {0, nullptr},
-         {M::kCmdFind, "Find vehicle"},
-         {M::kCmdFindNext, "Find next vehicle"}},
-        kVehicleKeys, [this](int command) { return IsCommandEnabled(command); });
+  PopUpMenuRows({{M::kCmdAdd, "Add a new vehicle"}, {M::kCmdDelete, "Delete selected vehicle(s)"},
+                 {M::kCmdEdit, "Edit selected vehicle"}, {M::kCmdViewTrips, "View trips for selected vehicle"},
+                 {0, nullptr}, {M::kCmdFind, "Find vehicle"}, {M::kCmdFindNext, "Find next vehicle"}},
+                kVehicleKeys, kMileageKeyCount);
 }
 
 void LVehicleListWindow::OnCommand(int command, int extraDetail) {
@@ -483,8 +407,8 @@ void LVehicleListWindow::OnCommand(int command, int extraDetail) {
       if (IsCommandEnabled(M::kCmdEdit)) Edit(false);
       break;
     case M::kCmdDelete: DeleteSelected(); break;
-    case M::kCmdFind: Find(false); break;
-    case M::kCmdFindNext: Find(true); break;
+    case M::kCmdFind: RunFind(false); break;
+    case M::kCmdFindNext: RunFind(true); break;
     case M::kCmdMenu: PopUpMenu(); break;
     case M::kCmdDoubleClick:
       if (!m_selectMode) {
@@ -500,13 +424,6 @@ void LVehicleListWindow::OnCommand(int command, int extraDetail) {
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();
-}
-
-bool LVehicleListWindow::TakeSelection() {
-  const std::vector<std::string> names = LListViewSelectedColumnTexts(this, M::kList, 0);
-  if (names.size() != 1 || names[0].empty()) return false;
-  m_chosen = names[0].c_str();
-  return true;
 }
 
 void LVehicleListWindow::Edit(bool adding) {
@@ -550,8 +467,6 @@ void LVehicleListWindow::ViewTrips() {
   trips.Run(this);
 }
 
-void LVehicleListWindow::Find(bool next) { FindInList(this, m_finder, m_rows, kVehicleFindColumns, next, "Find Vehicle"); }
-
 // ---- The trip list ----
 
 bool LMileageListWindow::Sorter::SortKey(int column, const char* text, int64_t* key) const {
@@ -568,27 +483,11 @@ bool LMileageListWindow::Sorter::SortKey(int column, const char* text, int64_t* 
 }
 
 LMileageListWindow::LMileageListWindow(LProfile& profile, const char* vehicle)
-    : m_business(profile),
-      m_vehicle(vehicle ? vehicle : ""),
-      m_finder("No matching '%s' could be found.", "No Trip Found", "No more trips matching %s could be found") {}
-
-void LMileageListWindow::Run(LWindow* owner) {
-  DoModal(owner ? owner->m_view : nullptr, "MileageList", 125, 30, 105, 15);
-}
+    : LRecordListWindow(profile, kTripList, false), m_vehicle(vehicle ? vehicle : "") {}
 
 void LMileageListWindow::OnCreate() {
-  m_infoBar.Create();
-  m_statusBar.Create(this);
-  if (m_platformWindow) m_platformWindow->SetTitle("Vehicle Mileage List");
-  m_toolBar.SetIdentifier("MileageListWithoutSelect", "");
-  SetShortcutTable(kTripKeys, kMileageKeyCount);
-  CreateToolBar(kTripTools, 3, kTripKeys, kMileageKeyCount);
-  LCreateListView(this, M::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, M::kList, kTripColumns, nullptr);
-  LListViewSorterAttach(&m_sorter, this, M::kList);
-  LListViewSetSelectionCommand(this, M::kList, M::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, M::kList, M::kCmdDoubleClick);
-  if (LCocoaListViewManager* manager = LFindListManager(this, M::kList)) manager->SetRightClickCommand(M::kCmdMenu);
+  CreateFrame(kTripTools, 3, kTripKeys, kMileageKeyCount);
+  CreateList();
   Fill();
   if (m_business.IsOpen()) {
     LShortString table;
@@ -598,40 +497,18 @@ void LMileageListWindow::OnCreate() {
   UpdateCommandStates();
 }
 
-void LMileageListWindow::OnDestroy() {
-  m_refresh.Stop();
-  LListViewSaveAndDetach(this, M::kList, nullptr);
-  LToolbarWindow::OnDestroy();
-}
-
-void LMileageListWindow::OnResize(int width, int height) {
-  LToolbarWindow::OnResize(width, height);
-  int x = 0, y = 0, w = 0, h = 0;
-  GetClientRect(&x, &y, &w, &h);
-  if (LFindListView(this, M::kList)) LListViewSetRect(this, M::kList, kTripColumns, {x, y, w, h});
-}
-
-void LMileageListWindow::OnHelp() { LOpenHelpTopic("vehiclemileagelist"); }
-
 void LMileageListWindow::Fill(const char* select) {
-  std::string selected;
-  if (select) {
-    selected = select;
-  } else {
-    const int row = LListViewGetSelectedRow(this, M::kList);
-    if (row >= 0) selected = LListViewItemText(this, M::kList, row, 0);
-  }
+  const std::string selected = SelectionToKeep(select, 0);
   m_refresh.Filled();
   LListViewDeleteAllRows(this, M::kList);
-  m_rows.clear();
-  ListTrips(m_business, m_vehicle.c_str(), m_rows);
-  for (const auto& row : m_rows) {
+  std::vector<std::vector<std::string>> rows;
+  ListTrips(m_business, m_vehicle.c_str(), rows);
+  for (const auto& row : rows) {
     std::vector<const char*> texts;
     for (const std::string& cell : row) texts.push_back(cell.c_str());
     LListViewAddRowTexts(this, M::kList, texts.data(), static_cast<int>(texts.size()));
   }
-  LListViewSorterResort(this, M::kList);
-  if (!selected.empty()) LListViewSelectRowWithText(this, M::kList, selected.c_str());
+  Resort(selected);
 }
 
 bool LMileageListWindow::IsCommandEnabled(int command) {
@@ -641,25 +518,16 @@ bool LMileageListWindow::IsCommandEnabled(int command) {
     case M::kCmdDelete: return selected > 0;
     case M::kCmdEdit: return selected == 1;
     case M::kCmdFind: return rows > 0;
-    case M::kCmdFindNext: return rows > 0 && !m_finder.Text().empty();
+    case M::kCmdFindNext: return rows > 0 && Searched();
     default: return true;
   }
 }
 
-void LMileageListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, M::kList)) return;
-  for (int command : {M::kCmdDelete, M::kCmdEdit}) m_toolBar.EnableCommand(command, IsCommandEnabled(command));
-}
-
 void LMileageListWindow::PopUpMenu() {
-  PopUp(this,
-        {{M::kCmdAdd, "Add a new trip"},
-         {M::kCmdDelete, "Delete selected trip(s)"},
-         {M::kCmdEdit, "Edit selected trip"},
-         {0, nullptr},
-         {M::kCmdFind, "Find a trip"},
-         {M::kCmdFindNext, "Find next trip"}},
-        kTripKeys, [this](int command) { return IsCommandEnabled(command); });
+  PopUpMenuRows({{M::kCmdAdd, "Add a new trip"}, {M::kCmdDelete, "Delete selected trip(s)"},
+                 {M::kCmdEdit, "Edit selected trip"}, {0, nullptr}, {M::kCmdFind, "Find a trip"},
+                 {M::kCmdFindNext, "Find next trip"}},
+                kTripKeys, kMileageKeyCount);
 }
 
 void LMileageListWindow::OnCommand(int command, int extraDetail) {
@@ -670,8 +538,8 @@ void LMileageListWindow::OnCommand(int command, int extraDetail) {
       if (IsCommandEnabled(M::kCmdEdit)) Edit(false);
       break;
     case M::kCmdDelete: DeleteSelected(); break;
-    case M::kCmdFind: Find(false); break;
-    case M::kCmdFindNext: Find(true); break;
+    case M::kCmdFind: RunFind(false); break;
+    case M::kCmdFindNext: RunFind(true); break;
     case M::kCmdMenu: PopUpMenu(); break;
     case M::kCmdSelection:
     case M::kCmdNothing: break;
@@ -697,8 +565,6 @@ void LMileageListWindow::DeleteSelected() {
   (void)LRunOperation(this, [&](const LAnswers& answers) { return DeleteTrips(m_business, keys, answers); });
   Fill();
 }
-
-void LMileageListWindow::Find(bool next) { FindInList(this, m_finder, m_rows, kTripFindColumns, next, "Find Trip"); }
 
 void ShowVehicleList(LWindow* owner, LProfile& profile) {
   LVehicleListWindow window(profile, false);

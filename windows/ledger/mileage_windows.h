@@ -12,9 +12,7 @@
 
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
-#include "ledger/budgets.h"
-#include "ui/controls/list_refresh.h"
-#include "ui/window/tool_window.h"
+#include "ui/window/record_list_window.h"
 
 class LProfile;
 class LWindow;
@@ -48,57 +46,33 @@ bool ShowVehicleDlg(LWindow* owner, LProfile& profile, LShortString& key);
 // The trip dialog for key (empty: a new trip) over owner; true when the trip was saved.
 bool ShowVehicleMileageDlg(LWindow* owner, LProfile& profile, LShortString& key);
 
-class LVehicleListWindow : public LToolbarWindow {
+class LVehicleListWindow : public LRecordListWindow {
  public:
   LVehicleListWindow(LProfile& profile, bool selectMode);
 
-  void Run(LWindow* owner);
   // In select mode, the vehicle chosen; empty when none was.
   const LShortString& ChosenName() const { return m_chosen; }
-
   void OnCreate() override;
-  void OnDestroy() override;
-  void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnResize(int width, int height) override;
-  void OnHelp() override;
-
   void Fill(const char* select = nullptr);
-  bool IsCommandEnabled(int command);
+  bool IsCommandEnabled(int command) override;
 
  private:
   void PopUpMenu();
   void Edit(bool adding);
   void DeleteSelected();
   void ViewTrips();
-  void Find(bool next);
-  bool TakeSelection();
-
-  LProfile& m_business;
-  bool m_selectMode;
-  LListViewSorter m_sorter;
-  std::vector<std::vector<std::string>> m_rows;
-  LListFinder m_finder;
-  LShortString m_chosen;
-  LListRefresh m_refresh;  // another process's changes of the vehicles
 };
 
-class LMileageListWindow : public LToolbarWindow {
+class LMileageListWindow : public LRecordListWindow {
  public:
   // vehicle: the trips of that vehicle only; empty for every trip.
   LMileageListWindow(LProfile& profile, const char* vehicle);
 
-  void Run(LWindow* owner);
-
   void OnCreate() override;
-  void OnDestroy() override;
-  void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnResize(int width, int height) override;
-  void OnHelp() override;
-
   void Fill(const char* select = nullptr);
-  bool IsCommandEnabled(int command);
+  bool IsCommandEnabled(int command) override;
 
  private:
   // Dates sort as dates, the odometer total as a number.
@@ -108,17 +82,13 @@ class LMileageListWindow : public LToolbarWindow {
     bool SortKey(int column, const char* text, int64_t* key) const override;
   };
 
+  LListViewSorter& ListSorter() override { return m_sorter; }
   void PopUpMenu();
   void Edit(bool adding);
   void DeleteSelected();
-  void Find(bool next);
 
-  LProfile& m_business;
   std::string m_vehicle;
   Sorter m_sorter;
-  std::vector<std::vector<std::string>> m_rows;
-  LListFinder m_finder;
-  LListRefresh m_refresh;
 };
 
 // The main window's Vehicles command (3018) and Mileage command (3019, every trip).

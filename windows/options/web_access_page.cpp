@@ -25,6 +25,7 @@
 #include "ui/window/window_services.h"
 #include "web/users/web_accounts.h"
 #include "windows/options/options_windows.h"
+#include "windows/options/web_account_fields.h"
 
 namespace {
 
@@ -46,13 +47,7 @@ class LUserAccountDialog : public LDialogBase {
   }
 
   void OnCreate() override {
-    static const LVColDynamicGlobal kColumns[] = {{"Organization", 24, 0, true}, {nullptr, 0, 0, false}};
-    LListViewSetColumns(this, kList, kColumns, nullptr);
-    LListViewAddCheckboxColumn(this, kList);
-    for (const LWebBusiness& business : LListWebBusinesses()) {
-      LListViewAddRow(this, kList, business.name.c_str(), nullptr);
-      m_businesses.push_back(business.name);
-    }
+    m_businesses = LFillWebAccountBusinesses(this, kList);
     LSetControlPrompt(this, kName, "e.g., User Name");
     LSetControlPrompt(this, kEmail, "e.g., ann@example.com");
     LWebAccountFormValues values;
@@ -132,32 +127,11 @@ class LUserAccountDialog : public LDialogBase {
 
  private:
   static void Layout(LWindow* w, int, int, bool withStandardButtons) {
-    LFieldTextRow(w, kNameLabel, "Display name:", kName);
-    LFieldTextRow(w, kEmailLabel, "Email address:", kEmail);
-    LEditFlags secret;
-    secret.flags[kLEditPassword] = true;
-    LFieldLabel(w, kPasswordLabel, "Password:");
-    LCreateLayoutTextInput(w, kPassword, secret);
-    LFieldLabel(w, kAgainLabel, "Password Again:");
-    LCreateLayoutTextInput(w, kAgain, secret);
-    LCreateLayoutCheckBox(w, kEnabled, "Account enabled");
-    LFieldLabel(w, kPrivileges, "User privileges:");
-    LStartRadioGroup(w);
-    LCreateLayoutRadioButton(w, kAdministrator, "Administrator");
-    LCreateLayoutRadioButton(w, kUser, "User");
-    LCreateLayoutRadioButton(w, kViewer, "Viewer");
-    LFieldLabel(w, kOrganizations, "Organizations:");
-    LListFlags flags;
-    LCreateLayoutListView(w, kList, flags);
-    LLayOutFieldRows(w, {{kNameLabel, kName},
-                         {kEmailLabel, kEmail},
-                         {kPasswordLabel, kPassword},
-                         {kAgainLabel, kAgain},
-                         {-1, kEnabled},
-                         {kPrivileges, kAdministrator},
-                         {-1, kUser},
-                         {-1, kViewer},
-                         {kOrganizations, kList, 6.0f, 100}});
+    static const LWebAccountFieldIds kIds = {kNameLabel, kName, kEmailLabel, kEmail, kPasswordLabel,
+                                             kPassword, kAgainLabel, kAgain, kEnabled, kPrivileges,
+                                             kAdministrator, kUser, kViewer, kOrganizations, kList};
+    LLayOutWebAccountFields(w, kIds, {"Display name:", "Email address:", "Account enabled", "User privileges:",
+                                      nullptr, nullptr, 6.0f});
     if (withStandardButtons) LCreateStandardButtons(w);
   }
   std::string Text(int id) {

@@ -20,6 +20,7 @@
 #include "ui/window/window_services.h"
 #include "ui/window/wizard.h"
 #include "web/users/web_accounts.h"
+#include "windows/options/web_account_fields.h"
 
 namespace {
 
@@ -84,42 +85,15 @@ class LAccountPage : public LWizardPageBase {
   LAccountPage() : LWizardPageBase("useraccountwebaccesswizardpage") {}
   static LDialogTemplate Template() {
     return LFieldPageTemplate("User Account Web Access", 456, 380, [](LWindow* w, int, int, bool) {
-      LFieldTextRow(w, kNameLabel, "Display Name:", kWaName, "e.g., User Name");
-      LFieldTextRow(w, kEmailLabel, "Email Address:", kWaEmail, "e.g., ann@example.com");
-      LEditFlags secret;
-      secret.flags[kLEditPassword] = true;
-      LFieldLabel(w, kPasswordLabel, "Password:");
-      LCreateLayoutTextInput(w, kWaPassword, secret);
-      LFieldLabel(w, kAgainLabel, "Password Again:");
-      LCreateLayoutTextInput(w, kWaPasswordAgain, secret);
-      LCreateLayoutCheckBox(w, kWaEnabled, "Account Enabled");
-      LFieldLabel(w, kPrivileges, "User Privileges:");
-      LStartRadioGroup(w);
-      LCreateLayoutRadioButton(w, kWaAdministrator, "Administrator");
-      LCreateLayoutRadioButton(w, kWaUser, "User");
-      LCreateLayoutRadioButton(w, kWaViewer, "Viewer");
-      LFieldLabel(w, kBusinessesLabel, "Organizations:");
-      LListFlags flags;
-      LCreateLayoutListView(w, kWaBusinesses, flags);
-      LLayOutFieldRows(w, {{kNameLabel, kWaName},
-                           {kEmailLabel, kWaEmail},
-                           {kPasswordLabel, kWaPassword},
-                           {kAgainLabel, kWaPasswordAgain},
-                           {-1, kWaEnabled},
-                           {kPrivileges, kWaAdministrator},
-                           {-1, kWaUser},
-                           {-1, kWaViewer},
-                           {kBusinessesLabel, kWaBusinesses, 5.0f, 100}});
+      static const LWebAccountFieldIds kIds = {kNameLabel, kWaName, kEmailLabel, kWaEmail, kPasswordLabel,
+                                               kWaPassword, kAgainLabel, kWaPasswordAgain, kWaEnabled, kPrivileges,
+                                               kWaAdministrator, kWaUser, kWaViewer, kBusinessesLabel, kWaBusinesses};
+      LLayOutWebAccountFields(w, kIds, {"Display Name:", "Email Address:", "Account Enabled", "User Privileges:",
+                                        "e.g., User Name", "e.g., ann@example.com", 5.0f});
     });
   }
   void OnCreate() override {
-    static const LVColDynamicGlobal kColumns[] = {{"Organization", 24, 0, true}, {nullptr, 0, 0, false}};
-    LListViewSetColumns(this, kWaBusinesses, kColumns, nullptr);
-    LListViewAddCheckboxColumn(this, kWaBusinesses);
-    for (const LWebBusiness& business : LListWebBusinesses()) {
-      LListViewAddRow(this, kWaBusinesses, business.name.c_str(), nullptr);
-      m_businesses.push_back(business.name);
-    }
+    m_businesses = LFillWebAccountBusinesses(this, kWaBusinesses);
     if (!m_businesses.empty()) LListViewSetRowChecked(this, kWaBusinesses, 0, true);
     LCheckBoxSetState(this, kWaEnabled, true);
     LRadioButtonSetState(this, kWaUser, true);

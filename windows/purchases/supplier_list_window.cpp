@@ -67,6 +67,15 @@ const LShortcutRow kSupplierListKeys[] = {
 constexpr int kKeyCount = static_cast<int>(sizeof kSupplierListKeys / sizeof kSupplierListKeys[0]);
 
 const char kSortSettings[] = "SupplierListSortSettings";
+const int kSupplierFindColumns[] = {SupplierListIds::kColName, SupplierListIds::kColDueDate, -1};
+
+// The column widths are not kept between runs.
+const int kSupplierToolCommands[] = {SupplierListIds::kCmdDelete, SupplierListIds::kCmdEdit, SupplierListIds::kCmdSelect, SupplierListIds::kCmdEmail, SupplierListIds::kCmdStatement, 0};
+const LRecordListKind kSupplierList = {
+    "SupplierList", 128, 128, "Suppliers", "SupplierList", "supplierslist", SupplierListIds::kList,
+    SupplierListIds::kCmdSelection, SupplierListIds::kCmdDoubleClick, SupplierListIds::kCmdMenu, nullptr,
+    kSortSettings, "Please select a vendor", kSupplierFindColumns,
+    {"Find Supplier", "No Supplier Found", "No more suppliers matching '%s' could be found."}, nullptr, kSupplierListColumns, kSupplierToolCommands};
 
 }  // namespace
 
@@ -82,61 +91,23 @@ bool LSupplierListWindow::Sorter::SortKey(int column, const char* text, int64_t*
 }
 
 LSupplierListWindow::LSupplierListWindow(LProfile& profile, bool selectMode)
-    : m_business(profile), m_selectMode(selectMode), m_sorter(profile) {}
-
-void LSupplierListWindow::Run(LWindow* owner) {
-  DoModal(owner ? owner->m_view : nullptr, "SupplierList", 128, 30, 128, 15);
-}
+    : LRecordListWindow(profile, kSupplierList, selectMode), m_sorter(profile) {}
 
 void LSupplierListWindow::OnCreate() {
-  m_infoBar.Create();
-  m_statusBar.Create(this);
-  if (m_platformWindow) m_platformWindow->SetTitle("Suppliers");
-  m_toolBar.SetIdentifier(m_selectMode ? "SupplierListWithSelect" : "SupplierListWithoutSelect", "");
-  SetShortcutTable(kSupplierListKeys, kKeyCount);
   std::vector<LToolBarItemRow> tools;
   if (m_selectMode) tools.push_back(kSelectTool);
   tools.insert(tools.end(), std::begin(kSupplierListTools), std::end(kSupplierListTools));
-  CreateToolBar(tools.data(), static_cast<int>(tools.size()), kSupplierListKeys, kKeyCount);
+  CreateFrame(tools.data(), static_cast<int>(tools.size()), kSupplierListKeys, kKeyCount);
   m_toolBar.SetDropDownCommand(SupplierListIds::kCmdStatement, SupplierListIds::kCmdStatementMenu);
-  LCreateListView(this, SupplierListIds::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  // The column widths are not kept between runs.
-  LListViewSetColumns(this, SupplierListIds::kList, kSupplierListColumns, nullptr);
-  LListViewSorterAttach(&m_sorter, this, SupplierListIds::kList);
-  LListViewSetSelectionCommand(this, SupplierListIds::kList, SupplierListIds::kCmdSelection);
-  if (LCocoaListViewManager* manager = LFindListManager(this, SupplierListIds::kList)) manager->SetRightClickCommand(SupplierListIds::kCmdMenu);
-  LListViewSetDoubleClickCommand(this, SupplierListIds::kList, SupplierListIds::kCmdDoubleClick);
-  LListViewRestoreSort(this, SupplierListIds::kList, kSortSettings);
+  CreateList();
   Fill();
   if (m_business.m_suppliers)
     m_refresh.Watch(this, SupplierListIds::kList, SupplierListIds::kColName, {m_business.m_suppliers->Folder()}, [this] { Fill(); });
   UpdateCommandStates();
 }
 
-void LSupplierListWindow::OnDestroy() {
-  m_refresh.Stop();
-  LListViewSaveSort(this, SupplierListIds::kList, m_sorter, kSortSettings);
-  LListViewSaveAndDetach(this, SupplierListIds::kList, nullptr);
-  LToolbarWindow::OnDestroy();
-}
-
-void LSupplierListWindow::OnResize(int width, int height) {
-  LToolbarWindow::OnResize(width, height);
-  int x = 0, y = 0, w = 0, h = 0;
-  GetClientRect(&x, &y, &w, &h);
-  if (LFindListView(this, SupplierListIds::kList)) LListViewSetRect(this, SupplierListIds::kList, kSupplierListColumns, {x, y, w, h});
-}
-
-void LSupplierListWindow::OnHelp() { LOpenHelpTopic("supplierslist"); }
-
 void LSupplierListWindow::Fill(const char* select) {
-  std::string selected;
-  if (select) {
-    selected = select;
-  } else {
-    const int row = LListViewGetSelectedRow(this, SupplierListIds::kList);
-    if (row >= 0) selected = LListViewItemText(this, SupplierListIds::kList, row, SupplierListIds::kColName);
-  }
+  const std::string selected = SelectionToKeep(select, SupplierListIds::kColName);
   m_refresh.Filled();
   LListViewDeleteAllRows(this, SupplierListIds::kList);
   m_rows = *ListSupplierSummaries(m_business);
@@ -153,8 +124,7 @@ void LSupplierListWindow::Fill(const char* select) {
     const char* texts[] = {supplier.name.c_str(), balance.c_str(), supplier.oldestDue.c_str(), phone.c_str()};
     LListViewAddRowTexts(this, SupplierListIds::kList, texts, 4);
   }
-  LListViewSorterResort(this, SupplierListIds::kList);
-  if (!selected.empty()) LListViewSelectRowWithText(this, SupplierListIds::kList, selected.c_str());
+  Resort(selected);
 }
 
 std::string LSupplierListWindow::KeyOfName(const std::string& name) const {
@@ -175,7 +145,7 @@ bool LSupplierListWindow::IsCommandEnabled(int command) {
     case SupplierListIds::kCmdSelect:
     case SupplierListIds::kCmdEmail: return selected == 1;
     case SupplierListIds::kCmdFind: return rows > 0;
-    case SupplierListIds::kCmdFindNext: return rows > 0 && m_search[0] != 0;
+    case SupplierListIds::kCmdFindNext: return rows > 0 && Searched();
     case SupplierListIds::kCmdStatement:
     case SupplierListIds::kCmdStatementMenu:
     case SupplierListIds::kCmdPrintStatement:
@@ -185,12 +155,6 @@ bool LSupplierListWindow::IsCommandEnabled(int command) {
     case SupplierListIds::kCmdSaveStatementPdf: return selected == 1;
     default: return true;
   }
-}
-
-void LSupplierListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, SupplierListIds::kList)) return;
-  for (int command : {SupplierListIds::kCmdDelete, SupplierListIds::kCmdEdit, SupplierListIds::kCmdSelect, SupplierListIds::kCmdEmail, SupplierListIds::kCmdStatement})
-    m_toolBar.EnableCommand(command, IsCommandEnabled(command));
 }
 
 void LSupplierListWindow::PopUpMenu() {
@@ -283,8 +247,8 @@ void LSupplierListWindow::OnCommand(int command, int extraDetail) {
       if (IsCommandEnabled(SupplierListIds::kCmdSelect) && TakeSelection()) EndDialog(kLCmdCancel);
       return;
     case SupplierListIds::kCmdDelete: DeleteSelected(); break;
-    case SupplierListIds::kCmdFind: Find(false); break;
-    case SupplierListIds::kCmdFindNext: Find(true); break;
+    case SupplierListIds::kCmdFind: RunFind(false); break;
+    case SupplierListIds::kCmdFindNext: RunFind(true); break;
     case SupplierListIds::kCmdMenu: PopUpMenu(); break;
     case SupplierListIds::kCmdSelection: break;
     case SupplierListIds::kCmdRefill: Fill(); break;
@@ -316,22 +280,6 @@ void LSupplierListWindow::OnCommand(int command, int extraDetail) {
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();
-}
-
-bool LSupplierListWindow::OnOK() {
-  if (!m_selectMode) return true;
-  if (LListViewGetSelectedCount(this, SupplierListIds::kList) != 1) {
-    LShowBubbleTip(this, SupplierListIds::kList, "Please select a vendor", 1, nullptr);
-    return false;
-  }
-  return TakeSelection();
-}
-
-bool LSupplierListWindow::TakeSelection() {
-  const std::vector<std::string> names = LListViewSelectedColumnTexts(this, SupplierListIds::kList, SupplierListIds::kColName);
-  if (names.size() != 1) return false;
-  m_chosen = names[0].c_str();
-  return true;
 }
 
 void LSupplierListWindow::Edit(bool adding) {
@@ -370,29 +318,6 @@ void LSupplierListWindow::DeleteSelected() {
     }
   }
   Fill();
-}
-
-void LSupplierListWindow::Find(bool next) {
-  if (LListViewGetRowCount(this, SupplierListIds::kList) == 0) return;
-  static const int kColumnsSearched[] = {SupplierListIds::kColName, SupplierListIds::kColDueDate, -1};
-  LLongString message;
-  if (!next) {
-    std::string typed = m_search;
-    if (!LPromptForText(&typed, "Find Supplier", m_view, "Enter the search term here:", "findstring", nullptr, "OK"))
-      return;
-    LShortString trimmed;
-    LTrimmedCopy(typed.c_str(), trimmed);
-    m_search = trimmed.c_str();
-    if (FindListRowByText(this, SupplierListIds::kList, kColumnsSearched, m_search.c_str(), 0, &m_continueRow)) return;
-    message.AppendFormat("No matching '%s' could be found.", m_search);
-    LShowInfoMessage(this, message.c_str(), "No Supplier Found");
-    return;
-  }
-  if (!m_search[0]) return;
-  if (FindListRowByText(this, SupplierListIds::kList, kColumnsSearched, m_search.c_str(), m_continueRow, &m_continueRow)) return;
-  message.AppendFormat("No more suppliers matching '%s' could be found.", m_search);
-  m_continueRow = 0;
-  LShowInfoMessage(this, message.c_str(), "Search Complete");
 }
 
 void LSupplierListWindow::EmailSupplier() {

@@ -15,8 +15,7 @@
 #include "business/context/document_index.h"
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
-#include "ui/controls/list_refresh.h"
-#include "ui/window/tool_window.h"
+#include "ui/window/record_list_window.h"
 
 class LProfile;
 class LWindow;
@@ -36,27 +35,18 @@ enum : int {
 enum : int { kColName = 0, kColBalance, kColDueDate, kColPhone };
 }  // namespace LSupplierListIds
 
-class LSupplierListWindow : public LToolbarWindow {
+class LSupplierListWindow : public LRecordListWindow {
  public:
   LSupplierListWindow(LProfile& profile, bool selectMode);
 
-  // Runs the list modally over owner (may be null) until it is closed.
-  void Run(LWindow* owner);
   // In select mode, the name the user took; empty when none was.
   const LShortString& ChosenName() const { return m_chosen; }
-
   void OnCreate() override;
-  void OnDestroy() override;
-  bool OnOK() override;
-  void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnResize(int width, int height) override;
-  void OnHelp() override;
-
   // Every supplier in the list's sort, the selected supplier (or the one named select) kept
   // selected.
   void Fill(const char* select = nullptr);
-  bool IsCommandEnabled(int command);
+  bool IsCommandEnabled(int command) override;
 
  private:
   // The balance sorts as an amount, the due date as a date.
@@ -69,27 +59,20 @@ class LSupplierListWindow : public LToolbarWindow {
     LProfile& m_profile;
   };
 
+  LListViewSorter& ListSorter() override { return m_sorter; }
   void PopUpMenu();
   void Edit(bool adding);
   void DeleteSelected();
-  void Find(bool next);
   void EmailSupplier();
   void PopUpStatementMenu();
   // The statement commands 2003 to 2007 for the one selected supplier.
   void Statement(int command);
   void Export();
-  bool TakeSelection();
   // The Suppliers key of the row's supplier; empty when it is gone.
   std::string KeyOfName(const std::string& name) const;
 
-  LProfile& m_business;
-  bool m_selectMode;
   Sorter m_sorter;
   std::vector<LSupplierSummary> m_rows;  // as last filled
-  LListRefresh m_refresh;  // another process's changes of the suppliers
-  LShortString m_chosen;
-  std::string m_search;
-  int m_continueRow = 0;
 };
 
 // The "Statement Period" dialog the statement commands ask first (the desktop sets it: the dialog

@@ -41,60 +41,40 @@ const LShortcutRow kCustomerGroupListKeys[] = {
 };
 constexpr int kCustomerGroupListKeyCount = static_cast<int>(sizeof kCustomerGroupListKeys / sizeof kCustomerGroupListKeys[0]);
 
+const int kCustomerGroupFindColumns[] = {0, -1};
+
+const int kCustomerGroupListToolCommands[] = {CustomerGroupListIds::kCmdDelete, CustomerGroupListIds::kCmdEdit, CustomerGroupListIds::kCmdSelect, 0};
+const LRecordListKind kCustomerGroupList = {
+    "CustomerGroupList", 80, 80, "Customer Groups", "CustomerGroupList", "customergroupslist",
+    CustomerGroupListIds::kList, CustomerGroupListIds::kCmdSelection, CustomerGroupListIds::kCmdDoubleClick,
+    CustomerGroupListIds::kCmdMenu, nullptr, nullptr, "Please select a customer group", kCustomerGroupFindColumns,
+    {"Find Customer Group", "No Group Found", "No more groups matching '%s' could be found."},
+    "No group matching '%s' could be found.", kCustomerGroupListColumns, kCustomerGroupListToolCommands};
+
 bool Begins(const char* text, const char* start) { return strncmp(text, start, strlen(start)) == 0; }
 
 }  // namespace
 
 LCustomerGroupListWindow::LCustomerGroupListWindow(LProfile& profile, bool selectMode)
-    : m_business(profile), m_selectMode(selectMode) {}
-
-void LCustomerGroupListWindow::Run(LWindow* owner) {
-  DoModal(owner ? owner->m_view : nullptr, "CustomerGroupList", 80, 30, 80, 15);
-}
+    : LRecordListWindow(profile, kCustomerGroupList, selectMode) {}
 
 void LCustomerGroupListWindow::OnCreate() {
-  m_infoBar.Create();
-  m_statusBar.Create(this);
-  if (m_platformWindow) m_platformWindow->SetTitle("Customer Groups");
-  m_toolBar.SetIdentifier(m_selectMode ? "CustomerGroupListWithSelect" : "CustomerGroupListWithoutSelect", "");
-  SetShortcutTable(kCustomerGroupListKeys, kCustomerGroupListKeyCount);
-  CreateToolBar(kCustomerGroupListTools, 4, kCustomerGroupListKeys, kCustomerGroupListKeyCount);
+  CreateFrame(kCustomerGroupListTools, 4, kCustomerGroupListKeys, kCustomerGroupListKeyCount);
   if (!m_selectMode) m_toolBar.HideItem(CustomerGroupListIds::kCmdSelect, true);
-  LCreateListView(this, CustomerGroupListIds::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, CustomerGroupListIds::kList, kCustomerGroupListColumns, nullptr);
-  LListViewSorterAttach(&m_sorter, this, CustomerGroupListIds::kList);
-  LListViewSetSelectionCommand(this, CustomerGroupListIds::kList, CustomerGroupListIds::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, CustomerGroupListIds::kList, CustomerGroupListIds::kCmdDoubleClick);
-  if (LCocoaListViewManager* manager = LFindListManager(this, CustomerGroupListIds::kList)) manager->SetRightClickCommand(CustomerGroupListIds::kCmdMenu);
+  CreateList();
   Refill();
   UpdateCommandStates();
 }
 
-void LCustomerGroupListWindow::OnDestroy() {
-  LListViewSaveAndDetach(this, CustomerGroupListIds::kList, nullptr);
-  LToolbarWindow::OnDestroy();
-}
-
-void LCustomerGroupListWindow::OnResize(int width, int height) {
-  LToolbarWindow::OnResize(width, height);
-  int x = 0, y = 0, w = 0, h = 0;
-  GetClientRect(&x, &y, &w, &h);
-  if (LFindListView(this, CustomerGroupListIds::kList)) LListViewSetRect(this, CustomerGroupListIds::kList, kCustomerGroupListColumns, {x, y, w, h});
-}
-
-void LCustomerGroupListWindow::OnHelp() { LOpenHelpTopic("customergroupslist"); }
-
 void LCustomerGroupListWindow::Refill(const char* select) {
-  std::string selected = select ? select : "";
-  if (!select && LListViewGetSelectedCount(this, CustomerGroupListIds::kList) > 0) selected = LListViewSelectedText(this, CustomerGroupListIds::kList);
+  const std::string selected = SelectionToKeep(select, 0);
   LListViewDeleteAllRows(this, CustomerGroupListIds::kList);
   LShortString folder;
   std::vector<std::string> keys;
   if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(folder, "CustomerGroups"))
     LListRecordKeys(folder.c_str(), keys);
   for (const std::string& key : keys) LListViewAddRow(this, CustomerGroupListIds::kList, key.c_str(), nullptr);
-  LListViewSorterResort(this, CustomerGroupListIds::kList);
-  if (!selected.empty()) LListViewSelectRowWithText(this, CustomerGroupListIds::kList, selected.c_str());
+  Resort(selected);
 }
 
 bool LCustomerGroupListWindow::IsCommandEnabled(int command) {
@@ -104,36 +84,9 @@ bool LCustomerGroupListWindow::IsCommandEnabled(int command) {
     case CustomerGroupListIds::kCmdEdit: return selected == 1;
     case CustomerGroupListIds::kCmdSelect: return m_selectMode && selected == 1;
     case CustomerGroupListIds::kCmdFind: return LListViewGetRowCount(this, CustomerGroupListIds::kList) > 0;
-    case CustomerGroupListIds::kCmdFindNext: return m_search[0] != 0;
+    case CustomerGroupListIds::kCmdFindNext: return Searched();
     default: return true;
   }
-}
-
-void LCustomerGroupListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, CustomerGroupListIds::kList)) return;
-  for (int command : {CustomerGroupListIds::kCmdDelete, CustomerGroupListIds::kCmdEdit, CustomerGroupListIds::kCmdSelect}) m_toolBar.EnableCommand(command, IsCommandEnabled(command));
-}
-
-void LCustomerGroupListWindow::PopUpMenu() {
-  LMenu menu;
-  LMenu::Create(&menu, this, "");
-  const struct {
-    int command;
-    const char* title;
-  } rows[] = {{CustomerGroupListIds::kCmdSelect, "Select Group"},       {CustomerGroupListIds::kCmdAdd, "Add New Group"},
-              {CustomerGroupListIds::kCmdDelete, "Delete this Group"},  {CustomerGroupListIds::kCmdEdit, "Edit this Group"},
-              {0, nullptr},                          {CustomerGroupListIds::kCmdFind, "Find Customer Group"},
-              {CustomerGroupListIds::kCmdFindNext, "Find Next Customer Group"}};
-  for (const auto& row : rows) {
-    if (row.command == CustomerGroupListIds::kCmdSelect && !m_selectMode) continue;
-    if (!row.command) {
-      menu.AddSeparator();
-      continue;
-    }
-    menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, kCustomerGroupListKeys, kCustomerGroupListKeyCount).value);
-    menu.EnableItem(row.command, IsCommandEnabled(row.command));
-  }
-  LMenu::PopUpAtMouse(this, &menu, false);
 }
 
 void LCustomerGroupListWindow::OnCommand(int command, int extraDetail) {
@@ -154,26 +107,21 @@ void LCustomerGroupListWindow::OnCommand(int command, int extraDetail) {
     case CustomerGroupListIds::kCmdDelete:
       if (IsCommandEnabled(command)) DeleteSelected();
       break;
-    case CustomerGroupListIds::kCmdFind: Find(false); break;
-    case CustomerGroupListIds::kCmdFindNext: Find(true); break;
-    case CustomerGroupListIds::kCmdMenu: PopUpMenu(); break;
+    case CustomerGroupListIds::kCmdFind: RunFind(false); break;
+    case CustomerGroupListIds::kCmdFindNext: RunFind(true); break;
+    case CustomerGroupListIds::kCmdMenu:
+      PopUpMenuRows({{CustomerGroupListIds::kCmdSelect, "Select Group"},
+                     {CustomerGroupListIds::kCmdAdd, "Add New Group"},
+                     {CustomerGroupListIds::kCmdDelete, "Delete this Group"},
+                     {CustomerGroupListIds::kCmdEdit, "Edit this Group"}, {0, nullptr},
+                     {CustomerGroupListIds::kCmdFind, "Find Customer Group"},
+                     {CustomerGroupListIds::kCmdFindNext, "Find Next Customer Group"}},
+                    kCustomerGroupListKeys, kCustomerGroupListKeyCount, CustomerGroupListIds::kCmdSelect);
+      break;
     case CustomerGroupListIds::kCmdSelection: break;
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();
-}
-
-bool LCustomerGroupListWindow::OnOK() {
-  if (!m_selectMode) return true;
-  if (TakeSelection()) return true;
-  LShowBubbleTip(this, CustomerGroupListIds::kList, "Please select a customer group", 1, nullptr);
-  return false;
-}
-
-bool LCustomerGroupListWindow::TakeSelection() {
-  if (!m_selectMode || LListViewGetSelectedCount(this, CustomerGroupListIds::kList) != 1) return false;
-  m_chosen = LListViewSelectedText(this, CustomerGroupListIds::kList);
-  return !m_chosen.IsEmpty();
 }
 
 void LCustomerGroupListWindow::AddGroup() {
@@ -254,30 +202,6 @@ void LCustomerGroupListWindow::DeleteSelected() {
       LShowErrorMessage(this, outcome.message.c_str());
   }
   Refill();
-}
-
-void LCustomerGroupListWindow::Find(bool next) {
-  static const int kColumnsSearched[] = {0, -1};
-  LLongString message;
-  if (!next) {
-    if (LListViewGetRowCount(this, CustomerGroupListIds::kList) == 0) return;
-    std::string typed = m_search;
-    if (!LPromptForText(&typed, "Find Customer Group", m_view, "Enter the search term here:", "findstring", nullptr,
-                        "OK"))
-      return;
-    LShortString trimmed;
-    LTrimmedCopy(typed.c_str(), trimmed);
-    m_search = trimmed.c_str();
-    if (FindListRowByText(this, CustomerGroupListIds::kList, kColumnsSearched, m_search.c_str(), 0, &m_continueRow)) return;
-    message.AppendFormat("No group matching '%s' could be found.", m_search);
-    LShowInfoMessage(this, message.c_str(), "No Group Found");
-    return;
-  }
-  if (!m_search[0]) return;
-  if (FindListRowByText(this, CustomerGroupListIds::kList, kColumnsSearched, m_search.c_str(), m_continueRow, &m_continueRow)) return;
-  message.AppendFormat("No more groups matching '%s' could be found.", m_search);
-  m_continueRow = 0;
-  LShowInfoMessage(this, message.c_str(), "Search Complete");
 }
 
 bool RunCustomerGroupList(LWindow* owner, LProfile& profile, bool selectMode, LShortString* chosen) {

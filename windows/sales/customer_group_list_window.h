@@ -5,12 +5,12 @@
 //
 // Main thread only.
 
-#include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
-#include "ui/window/tool_window.h"
+#include "ui/window/record_list_window.h"
 
 class LProfile;
 class LWindow;
+struct LVColDynamicGlobal;
 
 namespace LCustomerGroupListIds {
 enum : int {
@@ -20,39 +20,21 @@ enum : int {
 };
 }  // namespace LCustomerGroupListIds
 
-class LCustomerGroupListWindow : public LToolbarWindow {
+class LCustomerGroupListWindow : public LRecordListWindow {
  public:
   LCustomerGroupListWindow(LProfile& profile, bool selectMode);
 
-  void Run(LWindow* owner);
   const LShortString& ChosenGroup() const { return m_chosen; }
-
   void OnCreate() override;
-  void OnDestroy() override;
-  bool OnOK() override;
-  void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnResize(int width, int height) override;
-  void OnHelp() override;
-
   // Every group in table order, sorted as the list sorts; the selected name (or select) kept.
   void Refill(const char* select = nullptr);
-  bool IsCommandEnabled(int command);
+  bool IsCommandEnabled(int command) override;
 
  private:
-  void PopUpMenu();
   void AddGroup();
   void RenameGroup();
   void DeleteSelected();
-  void Find(bool next);
-  bool TakeSelection();
-
-  LProfile& m_business;
-  bool m_selectMode;
-  LListViewSorter m_sorter{0};
-  LShortString m_chosen;
-  std::string m_search;
-  int m_continueRow = 0;
 };
 
 // Runs the list over owner. In select mode true when a group was chosen (then in *chosen).

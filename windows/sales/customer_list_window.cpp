@@ -122,6 +122,15 @@ const LReportColumn kReportColumns[] = {{"Customer", 16, 0, kReportAlignLeft, 1}
 
 const char kCustomerListColumnSettings[] = "CustomerListColumnWidths";
 const char kCustomerListSortSettings[] = "CustomerListSortSettings";
+const int kCustomerFindColumns[] = {CustomerListIds::kColCustomer, CustomerListIds::kColSalesPerson,
+                                    CustomerListIds::kColPhone, -1};
+
+const LRecordListKind kCustomerList = {
+    "CustomerList", 160, 160, "Customers", "CustomerList", "customerslist", CustomerListIds::kList,
+    CustomerListIds::kCmdSelection, CustomerListIds::kCmdDoubleClick, CustomerListIds::kCmdMenu,
+    kCustomerListColumnSettings, kCustomerListSortSettings, "Please select a customer", kCustomerFindColumns,
+    {"Find Customer", "No Customer Found", "No more customer matching '%s' could be found."},
+    "No customer matching '%s' could be found.", kCustomerListColumns, nullptr};
 const LRGBColor kInactiveRow = {0xFF00, 0xDD00, 0xEE00};
 
 // The texts of a row as the list shows them.
@@ -182,39 +191,23 @@ bool LCustomerListWindow::Sorter::SortKey(int column, const char* text, int64_t*
 }
 
 LCustomerListWindow::LCustomerListWindow(LProfile& profile, bool selectMode)
-    : m_business(profile), m_selectMode(selectMode), m_sorter(profile) {}
+    : LRecordListWindow(profile, kCustomerList, selectMode), m_sorter(profile) {}
 
 LCustomerListWindow::~LCustomerListWindow() {
   m_watch.Stop();
   *m_alive = false;
 }
 
-void LCustomerListWindow::Run(LWindow* owner) {
-  DoModal(owner ? owner->m_view : nullptr, "CustomerList", 160, 30, 160, 15);
-}
-
 void LCustomerListWindow::OnCreate() {
-  m_infoBar.Create();
-  m_statusBar.Create(this);
-  if (m_platformWindow) m_platformWindow->SetTitle("Customers");
-  m_toolBar.SetIdentifier(m_selectMode ? "CustomerListWithSelect" : "CustomerListWithoutSelect", "");
   if (m_selectMode) {
-    SetShortcutTable(kCustomerListSelectKeys, kCustomerListSelectKeyCount);
-    CreateToolBar(kCustomerListSelectTools, 4, kCustomerListSelectKeys, kCustomerListSelectKeyCount);
+    CreateFrame(kCustomerListSelectTools, 4, kCustomerListSelectKeys, kCustomerListSelectKeyCount);
   } else {
-    SetShortcutTable(kCustomerListKeys, kCustomerListKeyCount);
-    CreateToolBar(kCustomerListTools, static_cast<int>(sizeof kCustomerListTools / sizeof kCustomerListTools[0]), kCustomerListKeys, kCustomerListKeyCount);
+    CreateFrame(kCustomerListTools, static_cast<int>(sizeof kCustomerListTools / sizeof kCustomerListTools[0]), kCustomerListKeys, kCustomerListKeyCount);
     m_toolBar.SetDropDownCommand(CustomerListIds::kCmdStatement, CustomerListIds::kCmdStatementMenu);
     m_toolBar.SetDropDownCommand(CustomerListIds::kCmdSaveMenu, CustomerListIds::kCmdSaveMenu);
   }
   const LPixelRect none = {0, 0, 1, 1};
-  LCreateListView(this, CustomerListIds::kList, LListFlags{{true}}, none);
-  LListViewSetColumnsEx(this, CustomerListIds::kList, kCustomerListColumns, kCustomerListColumnSettings, this, kCustomerListCellKinds);
-  LListViewSorterAttach(&m_sorter, this, CustomerListIds::kList);
-  LListViewSetSelectionCommand(this, CustomerListIds::kList, CustomerListIds::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, CustomerListIds::kList, CustomerListIds::kCmdDoubleClick);
-  if (LCocoaListViewManager* manager = LFindListManager(this, CustomerListIds::kList)) manager->SetRightClickCommand(CustomerListIds::kCmdMenu);
-  LListViewRestoreSort(this, CustomerListIds::kList, kCustomerListSortSettings);
+  CreateList(this, kCustomerListCellKinds);
   LCreateStaticText(this, CustomerListIds::kGroupLabel, "Display Customers Group:", none);
   LCreatePullDown(this, CustomerListIds::kGroup, none);
   LPullDownSetChangeCommand(this, CustomerListIds::kGroup, CustomerListIds::kCmdGroupChanged);
@@ -235,7 +228,7 @@ void LCustomerListWindow::OnCreate() {
   }
 }
 
-void LCustomerListWindow::OnDestroy() {
+void LCustomerListWindow::Closing() {
   m_setUp = false;
   m_watch.Stop();
   *m_alive = false;
@@ -243,16 +236,9 @@ void LCustomerListWindow::OnDestroy() {
   std::string group;
   if (LPullDownGetSelection(this, CustomerListIds::kGroup) >= 0) group = LPullDownSelectedText(this, CustomerListIds::kGroup);
   (void)LSetCurrentUserSetting("CustomerGroup", "LastSelect", !group.empty() ? group.c_str() : "All");
-  LListViewSaveSort(this, CustomerListIds::kList, m_sorter, kCustomerListSortSettings);
-  LListViewSaveAndDetach(this, CustomerListIds::kList, kCustomerListColumnSettings);
-  LToolbarWindow::OnDestroy();
 }
 
-void LCustomerListWindow::OnResize(int width, int height) {
-  LToolbarWindow::OnResize(width, height);
-  int x = 0, y = 0, w = 0, h = 0;
-  GetClientRect(&x, &y, &w, &h);
-  if (!LFindListView(this, CustomerListIds::kList)) return;
+void LCustomerListWindow::LayOut(int x, int y, int w, int h) {
   // The filter row across the top: label, group pull-down, the inactive check box in the rest.
   const int margin = LLayoutCharWidths(this, 1), row = LLayoutCharHeights(this, 1.45f);
   const int label = LLayoutCharWidths(this, 24);
@@ -265,8 +251,6 @@ void LCustomerListWindow::OnResize(int width, int height) {
   const int listTop = top + row + margin / 2;
   LListViewSetRectSaved(this, CustomerListIds::kList, kCustomerListColumns, {x, listTop, w, y + h - listTop}, kCustomerListColumnSettings);
 }
-
-void LCustomerListWindow::OnHelp() { LOpenHelpTopic("customerslist"); }
 
 void LCustomerListWindow::OnTimer(int timerId) {
   if (timerId == CustomerListIds::kTimerFilter) {
@@ -412,7 +396,7 @@ bool LCustomerListWindow::IsCommandEnabled(int command) {
     case CustomerListIds::kCmdSaveReportPdf: case CustomerListIds::kCmdSaveReportCsv:
       return rows > 0;
     case CustomerListIds::kCmdEmailReport: case CustomerListIds::kCmdFaxReport: return rows > 0;
-    case CustomerListIds::kCmdFindNext: return rows > 0 && m_search[0] != 0;
+    case CustomerListIds::kCmdFindNext: return rows > 0 && Searched();
     case CustomerListIds::kCmdImportBusiness: return HasOtherBusinesses();
     default: return true;
   }
@@ -544,21 +528,14 @@ void LCustomerListWindow::OnCommand(int command, int extraDetail) {
     case CustomerListIds::kCmdImportCsv: ImportCsv(); break;
     case CustomerListIds::kCmdImportContacts: ImportContacts(); break;
     case CustomerListIds::kCmdImportBusiness: ImportBusiness(); break;
-    case CustomerListIds::kCmdFind: Find(false); break;
-    case CustomerListIds::kCmdFindNext: Find(true); break;
+    case CustomerListIds::kCmdFind: RunFind(false); break;
+    case CustomerListIds::kCmdFindNext: RunFind(true); break;
     case CustomerListIds::kCmdRecalculate: Recalculate(); break;
     case CustomerListIds::kCmdMenu: PopUpMenu(); break;
     case CustomerListIds::kCmdSelection: break;
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();
-}
-
-bool LCustomerListWindow::OnOK() {
-  if (!m_selectMode) return true;
-  if (TakeSelection()) return true;
-  LShowBubbleTip(this, CustomerListIds::kList, "Please select a customer", 1, nullptr);
-  return false;
 }
 
 bool LCustomerListWindow::TakeSelection() {
@@ -638,29 +615,6 @@ void LCustomerListWindow::StartDocument(int command) {
   (void)saved;
   // Whatever the window did, the changed customers are read again (and only those).
   Refill();
-}
-
-void LCustomerListWindow::Find(bool next) {
-  if (LListViewGetRowCount(this, CustomerListIds::kList) == 0) return;
-  static const int kColumnsSearched[] = {CustomerListIds::kColCustomer, CustomerListIds::kColSalesPerson, CustomerListIds::kColPhone, -1};
-  LLongString message;
-  if (!next) {
-    std::string typed = m_search;
-    if (!LPromptForText(&typed, "Find Customer", m_view, "Enter the search term here:", "findstring", nullptr, "OK"))
-      return;
-    LShortString trimmed;
-    LTrimmedCopy(typed.c_str(), trimmed);
-    m_search = trimmed.c_str();
-    if (FindListRowByText(this, CustomerListIds::kList, kColumnsSearched, m_search.c_str(), 0, &m_continueRow)) return;
-    message.AppendFormat("No customer matching '%s' could be found.", m_search);
-    LShowInfoMessage(this, message.c_str(), "No Customer Found");
-    return;
-  }
-  if (!m_search[0]) return;
-  if (FindListRowByText(this, CustomerListIds::kList, kColumnsSearched, m_search.c_str(), m_continueRow, &m_continueRow)) return;
-  message.AppendFormat("No more customer matching '%s' could be found.", m_search);
-  m_continueRow = 0;
-  LShowInfoMessage(this, message.c_str(), "Search Complete");
 }
 
 void LCustomerListWindow::Recalculate() {

@@ -24,7 +24,7 @@
 #include "foundation/text/string.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/timer_owner.h"
-#include "ui/window/tool_window.h"
+#include "ui/window/record_list_window.h"
 
 class LProfile;
 class LWindow;
@@ -52,23 +52,16 @@ enum : int { kColCustomer = 0, kColBalance, kColDue, kColLastInvoice, kColSalesP
 enum : int { kTimerFill = 1, kTimerFilter = 2 };
 }  // namespace LCustomerListIds
 
-class LCustomerListWindow : public LToolbarWindow, public LListViewExtColumnHandler, public LTimerOwner {
+class LCustomerListWindow : public LRecordListWindow, public LListViewExtColumnHandler, public LTimerOwner {
  public:
   LCustomerListWindow(LProfile& profile, bool selectMode);
   ~LCustomerListWindow() override;
 
-  // Runs the list modally over owner (may be null) until it is closed.
-  void Run(LWindow* owner);
   // In select mode, the customer the user took; empty when none was.
   const LShortString& ChosenCustomer() const { return m_chosen; }
-
   void OnCreate() override;
-  void OnDestroy() override;
-  bool OnOK() override;
   void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnResize(int width, int height) override;
-  void OnHelp() override;
   void OnTimer(int timerId) override;
   // The salesperson and group cells' choices, and a choice taken (stored at once).
   void FillList(int listId, int column, int row) override;
@@ -81,7 +74,7 @@ class LCustomerListWindow : public LToolbarWindow, public LListViewExtColumnHand
   void ApplyChanges(const std::vector<std::string>& names);
   // The group filter's items: "All", then every group; the kept choice selected.
   void FillGroupFilter();
-  bool IsCommandEnabled(int command);
+  bool IsCommandEnabled(int command) override;
   // The Customers folder changed (posted by the watch): the list is brought up to it when a row
   // changed. The number of refreshes that changed the list.
   void OnCustomersChanged();
@@ -96,6 +89,10 @@ class LCustomerListWindow : public LToolbarWindow, public LListViewExtColumnHand
     bool SortKey(int column, const char* text, int64_t* key) const override;
   };
 
+  LListViewSorter& ListSorter() override { return m_sorter; }
+  bool TakeSelection() override;
+  void LayOut(int x, int y, int width, int height) override;
+  void Closing() override;
   void PopUpMenu();
   void PopUpStatementMenu();
   void PopUpSaveMenu();
@@ -103,8 +100,6 @@ class LCustomerListWindow : public LToolbarWindow, public LListViewExtColumnHand
   void DeleteSelected();
   void ChangeField(bool group);
   void StartDocument(int command);
-  void Find(bool next);
-  bool TakeSelection();
   void Recalculate();
   void ManageGroups();
   void StatementCommand(int command);
@@ -123,17 +118,12 @@ class LCustomerListWindow : public LToolbarWindow, public LListViewExtColumnHand
   void ShowRow(int index, const LCustomerListRow& row, std::vector<std::pair<int, LRGBColor>>* backgrounds = nullptr);
   void SelectNames(const std::vector<std::string>& names);
 
-  LProfile& m_business;
-  bool m_selectMode;
   bool m_setUp = false;
   Sorter m_sorter;
   LCustomerListRows m_rows;
   LFolderWatch m_watch;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // false once the window went
   int m_watchRefreshes = 0;
-  LShortString m_chosen;
-  std::string m_search;
-  int m_continueRow = 0;
 };
 
 // The main window's Customers command: the list in normal mode.

@@ -68,6 +68,14 @@ constexpr int kItemListKeyCount = static_cast<int>(sizeof kItemListKeys / sizeof
 
 const char kItemListColumnSettings[] = "ItemListColumnWidths";
 const char kItemListSortSettings[] = "ItemListSortSettings";
+const int kItemFindColumns[] = {ItemListIds::kColCode, ItemListIds::kColDescription, -1};
+
+const int kItemToolCommands[] = {ItemListIds::kCmdDelete, ItemListIds::kCmdEdit, ItemListIds::kCmdSelect, ItemListIds::kCmdReport, 0};
+const LRecordListKind kItemList = {
+    "ItemList", 120, 119, "Items", "ItemList", "itemslist", ItemListIds::kList, ItemListIds::kCmdSelection,
+    ItemListIds::kCmdDoubleClick, ItemListIds::kCmdMenu, kItemListColumnSettings, kItemListSortSettings,
+    "Please select an item", kItemFindColumns, {"Find Item", "No Item Found", "No more items matching '%s' could be found."},
+    "No item matching '%s' could be found.", nullptr, kItemToolCommands};
 
 // One cell of an item's row as the list shows it, from its code and list fields.
 void ItemCellText(const LProfile& profile, LItemTaxNames& taxNames, const char* code, const LItemRow& row, int column,
@@ -204,39 +212,28 @@ bool LItemListWindow::Sorter::SortKey(int column, const char* text, int64_t* key
 void LSetInventoryReportCommand(void (*command)(LWindow* owner, LProfile& business)) { g_inventoryReport = command; }
 
 LItemListWindow::LItemListWindow(LProfile& profile, bool selectMode)
-    : m_business(profile), m_selectMode(selectMode), m_sorter(profile) {
+    : LRecordListWindow(profile, kItemList, selectMode), m_sorter(profile) {
   for (size_t i = 0; i < 8; ++i) m_columns[i] = kItemListColumns[i];
 }
 
-void LItemListWindow::Run(LWindow* owner) { DoModal(owner ? owner->m_view : nullptr, "ItemList", 120, 30, 119, 15); }
+const LVColDynamicGlobal* LItemListWindow::Columns() const { return m_columns; }
 
 void LItemListWindow::OnCreate() {
-  m_infoBar.Create();
-  m_statusBar.Create(this);
-  if (m_platformWindow) m_platformWindow->SetTitle("Items");
-  m_toolBar.SetIdentifier(m_selectMode ? "ItemListWithSelect" : "ItemListWithoutSelect", "");
-  SetShortcutTable(kItemListKeys, kItemListKeyCount);
   std::vector<LToolBarItemRow> tools;
   if (m_selectMode) tools.push_back(kSelectTool);
   tools.insert(tools.end(), std::begin(kItemListTools), std::end(kItemListTools));
-  CreateToolBar(tools.data(), static_cast<int>(tools.size()), kItemListKeys, kItemListKeyCount);
+  CreateFrame(tools.data(), static_cast<int>(tools.size()), kItemListKeys, kItemListKeyCount);
   const LPixelRect none = {0, 0, 1, 1};
   LCreateStaticText(this, ItemListIds::kFindLabel, "Find Item:", none);
   LCreateTextInput(this, ItemListIds::kFind, "", none);
   LSetTextChangeCommand(this, ItemListIds::kFind, ItemListIds::kCmdFindChanged);
   LCreateButton(this, ItemListIds::kClear, "Clear", none);
-  LCreateListView(this, ItemListIds::kList, LListFlags{{true}}, none);
   // The first column takes the business's title of the item code.
   LItemColumnTitles titles;
   LReadItemColumnTitles(m_business, titles);
   m_codeTitle = titles.itemCode;
   m_columns[0].title = m_codeTitle.c_str();
-  LListViewSetColumnsEx(this, ItemListIds::kList, m_columns, kItemListColumnSettings, this, kItemListCellKinds);
-  LListViewSorterAttach(&m_sorter, this, ItemListIds::kList);
-  LListViewSetSelectionCommand(this, ItemListIds::kList, ItemListIds::kCmdSelection);
-  if (LCocoaListViewManager* manager = LFindListManager(this, ItemListIds::kList)) manager->SetRightClickCommand(ItemListIds::kCmdMenu);
-  LListViewSetDoubleClickCommand(this, ItemListIds::kList, ItemListIds::kCmdDoubleClick);
-  LListViewRestoreSort(this, ItemListIds::kList, kItemListSortSettings);
+  CreateList(this, kItemListCellKinds);
   Refill();
   LShortString items;
   if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(items, "Items"))
@@ -244,18 +241,7 @@ void LItemListWindow::OnCreate() {
   UpdateCommandStates();
 }
 
-void LItemListWindow::OnDestroy() {
-  m_refresh.Stop();
-  LListViewSaveSort(this, ItemListIds::kList, m_sorter, kItemListSortSettings);
-  LListViewSaveAndDetach(this, ItemListIds::kList, kItemListColumnSettings);
-  LToolbarWindow::OnDestroy();
-}
-
-void LItemListWindow::OnResize(int width, int height) {
-  LToolbarWindow::OnResize(width, height);
-  int x = 0, y = 0, w = 0, h = 0;
-  GetClientRect(&x, &y, &w, &h);
-  if (!LFindListView(this, ItemListIds::kList)) return;
+void LItemListWindow::LayOut(int x, int y, int w, int h) {
   // The find row across the top: label, text input, "Clear"; the list fills the rest.
   const int margin = LLayoutCharWidths(this, 1), row = LLayoutCharHeights(this, 1.45f);
   const int label = LLayoutCharWidths(this, 9), button = LLayoutCharWidths(this, 9);
@@ -267,10 +253,8 @@ void LItemListWindow::OnResize(int width, int height) {
   LListViewSetRect(this, ItemListIds::kList, m_columns, {x, listTop, w, y + h - listTop});
 }
 
-void LItemListWindow::OnHelp() { LOpenHelpTopic("itemslist"); }
-
 void LItemListWindow::Refill(const char* select) {
-  std::string selected = select ? select : SelectedCode();
+  const std::string selected = SelectionToKeep(select, ItemListIds::kColCode);
   std::string typed = LControlText(this, ItemListIds::kFind);
   LShortString find;
   LTrimmedCopy(typed.c_str(), find);
@@ -300,13 +284,14 @@ void LItemListWindow::Refill(const char* select) {
     LListViewAddSourceRows(this, ItemListIds::kList, rows, rows->Count());
     LListViewEndUpdates(this, ItemListIds::kList);
   }
-  LListViewSorterResort(this, ItemListIds::kList);
-  if (!selected.empty()) LListViewSelectRowWithText(this, ItemListIds::kList, selected.c_str());
+  Resort(selected);
 }
 
-std::string LItemListWindow::SelectedCode() {
-  const int row = LListViewGetSelectedRow(this, ItemListIds::kList);
-  return row >= 0 ? LListViewItemText(this, ItemListIds::kList, row, 0) : "";
+void LItemListWindow::UpdateCommandStates() {
+  LRecordListWindow::UpdateCommandStates();
+  // Clear has something to clear only while a text is typed to find.
+  if (m_view && LFindControl(m_view, ItemListIds::kClear))
+    LEnableControl(this, ItemListIds::kClear, !LControlText(this, ItemListIds::kFind).empty());
 }
 
 bool LItemListWindow::IsCommandEnabled(int command) {
@@ -317,43 +302,11 @@ bool LItemListWindow::IsCommandEnabled(int command) {
     case ItemListIds::kCmdEdit:
     case ItemListIds::kCmdSelect: return selected == 1;
     case ItemListIds::kCmdFind: return rows > 0;
-    case ItemListIds::kCmdFindNext: return rows > 0 && m_search[0] != 0;
+    case ItemListIds::kCmdFindNext: return rows > 0 && Searched();
     case ItemListIds::kCmdImportBusiness: return HasOtherBusinesses();
     case ItemListIds::kCmdReport: return rows > 0 && g_inventoryReport != nullptr;
     default: return true;
   }
-}
-
-void LItemListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, ItemListIds::kList)) return;
-  for (int command : {ItemListIds::kCmdDelete, ItemListIds::kCmdEdit, ItemListIds::kCmdSelect, ItemListIds::kCmdReport})
-    m_toolBar.EnableCommand(command, IsCommandEnabled(command));
-  // Clear has something to clear only while a text is typed to find.
-  LEnableControl(this, ItemListIds::kClear, !LControlText(this, ItemListIds::kFind).empty());
-}
-
-void LItemListWindow::PopUpMenu() {
-  LMenu menu;
-  LMenu::Create(&menu, this, "");
-  const struct {
-    int command;
-    const char* title;
-  } rows[] = {{ItemListIds::kCmdSelect, "Select this Item"},  {ItemListIds::kCmdAdd, "Add New Item"},
-              {ItemListIds::kCmdDelete, "Delete this Item"},  {ItemListIds::kCmdEdit, "Edit this Item"},
-              {0, nullptr},                         {ItemListIds::kCmdFind, "Find Item"},
-              {ItemListIds::kCmdFindNext, "Find Next Item"},  {0, nullptr},
-              {ItemListIds::kCmdImportCsv, "&Import Items from CSV"},
-              {ItemListIds::kCmdImportBusiness, "Import Items from other Business"}};
-  for (const auto& row : rows) {
-    if (row.command == ItemListIds::kCmdSelect && !m_selectMode) continue;
-    if (!row.command) {
-      menu.AddSeparator();
-      continue;
-    }
-    menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, kItemListKeys, kItemListKeyCount).value);
-    menu.EnableItem(row.command, IsCommandEnabled(row.command));
-  }
-  LMenu::PopUpAtMouse(this, &menu, false);
 }
 
 void LItemListWindow::OnCommand(int command, int extraDetail) {
@@ -374,14 +327,22 @@ void LItemListWindow::OnCommand(int command, int extraDetail) {
       if (TakeSelection()) EndDialog(kLCmdCancel);
       return;
     case ItemListIds::kCmdDelete: DeleteSelected(); break;
-    case ItemListIds::kCmdFind: Find(false); break;
-    case ItemListIds::kCmdFindNext: Find(true); break;
+    case ItemListIds::kCmdFind: RunFind(false); break;
+    case ItemListIds::kCmdFindNext: RunFind(true); break;
     case ItemListIds::kCmdFindChanged: Refill(); break;
     case ItemListIds::kClear:
       LSetControlText(this, ItemListIds::kFind, "");
       Refill();
       break;
-    case ItemListIds::kCmdMenu: PopUpMenu(); break;
+    case ItemListIds::kCmdMenu:
+      PopUpMenuRows({{ItemListIds::kCmdSelect, "Select this Item"}, {ItemListIds::kCmdAdd, "Add New Item"},
+                     {ItemListIds::kCmdDelete, "Delete this Item"}, {ItemListIds::kCmdEdit, "Edit this Item"},
+                     {0, nullptr}, {ItemListIds::kCmdFind, "Find Item"},
+                     {ItemListIds::kCmdFindNext, "Find Next Item"}, {0, nullptr},
+                     {ItemListIds::kCmdImportCsv, "&Import Items from CSV"},
+                     {ItemListIds::kCmdImportBusiness, "Import Items from other Business"}},
+                    kItemListKeys, kItemListKeyCount, ItemListIds::kCmdSelect);
+      break;
     case ItemListIds::kCmdSelection: break;
     case ItemListIds::kCmdImportCsv:
       (void)RunItemCsvImport(m_business, this);
@@ -398,17 +359,9 @@ void LItemListWindow::OnCommand(int command, int extraDetail) {
   UpdateCommandStates();
 }
 
-bool LItemListWindow::OnOK() {
-  if (!m_selectMode) return true;
-  if (LListViewGetSelectedCount(this, ItemListIds::kList) == 0) {
-    LShowBubbleTip(this, ItemListIds::kList, "Please select an item", 1, nullptr);
-    return false;
-  }
-  return TakeSelection();
-}
-
 bool LItemListWindow::TakeSelection() {
-  const std::string code = SelectedCode();
+  // The first of several selected items is taken.
+  const std::string code = SelectedText(ItemListIds::kColCode);
   if (code.empty()) return false;
   m_chosen = code.c_str();
   return true;
@@ -416,7 +369,7 @@ bool LItemListWindow::TakeSelection() {
 
 void LItemListWindow::Edit(bool adding) {
   LShortString code;
-  if (!adding) code = SelectedCode().c_str();
+  if (!adding) code = SelectedText(ItemListIds::kColCode).c_str();
   if (!adding && code.IsEmpty()) return;
   if (ShowItemDialog(this, m_business, code)) Refill(code.c_str());
 }
@@ -435,28 +388,6 @@ void LItemListWindow::DeleteSelected() {
     }
   }
   Refill();
-}
-
-void LItemListWindow::Find(bool next) {
-  if (LListViewGetRowCount(this, ItemListIds::kList) == 0) return;
-  static const int kColumnsSearched[] = {ItemListIds::kColCode, ItemListIds::kColDescription, -1};
-  LLongString message;
-  if (!next) {
-    std::string typed = m_search;
-    if (!LPromptForText(&typed, "Find Item", m_view, "Enter the search term here:", "findstring", nullptr, "OK")) return;
-    LShortString trimmed;
-    LTrimmedCopy(typed.c_str(), trimmed);
-    m_search = trimmed.c_str();
-    if (FindListRowByText(this, ItemListIds::kList, kColumnsSearched, m_search.c_str(), 0, &m_continueRow)) return;
-    message.AppendFormat("No item matching '%s' could be found.", m_search);
-    LShowInfoMessage(this, message.c_str(), "No Item Found");
-    return;
-  }
-  if (!m_search[0]) return;
-  if (FindListRowByText(this, ItemListIds::kList, kColumnsSearched, m_search.c_str(), m_continueRow, &m_continueRow)) return;
-  message.AppendFormat("No more items matching '%s' could be found.", m_search);
-  m_continueRow = 0;
-  LShowInfoMessage(this, message.c_str(), "Search Complete");
 }
 
 void LItemListWindow::FillList(int, int column, int) {

@@ -8,9 +8,8 @@
 
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
-#include "ui/controls/list_refresh.h"
 #include "ui/controls/list_view.h"
-#include "ui/window/tool_window.h"
+#include "ui/window/record_list_window.h"
 
 class LProfile;
 class LWindow;
@@ -27,22 +26,14 @@ enum : int {
 enum : int { kColCode = 0, kColDescription, kColTax, kColPrice, kColCost, kColQuantity, kColLastUsed };
 }  // namespace LItemListIds
 
-class LItemListWindow : public LToolbarWindow, public LListViewExtColumnHandler {
+class LItemListWindow : public LRecordListWindow, public LListViewExtColumnHandler {
  public:
   LItemListWindow(LProfile& profile, bool selectMode);
 
-  // Runs the list modally over owner (may be null) until it is closed.
-  void Run(LWindow* owner);
   // In select mode, the code the user took; empty when none was.
   const LShortString& ChosenCode() const { return m_chosen; }
-
   void OnCreate() override;
-  void OnDestroy() override;
-  bool OnOK() override;
-  void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnResize(int width, int height) override;
-  void OnHelp() override;
   // The tax cell's choices, and a choice taken: the item's TaxRate becomes the choice's number.
   void FillList(int listId, int column, int row) override;
   void OnItemChosen(int listId, int row, int column, int index, const char* title) override;
@@ -50,7 +41,8 @@ class LItemListWindow : public LToolbarWindow, public LListViewExtColumnHandler 
   // Every item whose code or description holds the find text, sorted as the list sorts, the
   // selected code (or select) kept selected.
   void Refill(const char* select = nullptr);
-  bool IsCommandEnabled(int command);
+  bool IsCommandEnabled(int command) override;
+  void UpdateCommandStates() override;
 
  private:
   // The amount and quantity columns sort by their numbers.
@@ -63,22 +55,16 @@ class LItemListWindow : public LToolbarWindow, public LListViewExtColumnHandler 
     LProfile& m_profile;
   };
 
-  void PopUpMenu();
+  const LVColDynamicGlobal* Columns() const override;
+  LListViewSorter& ListSorter() override { return m_sorter; }
+  bool TakeSelection() override;
+  void LayOut(int x, int y, int width, int height) override;
   void Edit(bool adding);
   void DeleteSelected();
-  void Find(bool next);
-  bool TakeSelection();
-  std::string SelectedCode();
 
-  LProfile& m_business;
-  bool m_selectMode;
   Sorter m_sorter;
   LVColDynamicGlobal m_columns[8];  // the first titled by the business's item code title
   LShortString m_codeTitle;
-  LShortString m_chosen;
-  std::string m_search;
-  int m_continueRow = 0;
-  LListRefresh m_refresh;  // the rows when another process changes the items
 };
 
 // The main window's Items command: the list in normal mode.

@@ -137,6 +137,15 @@ const LMenuTableRow kSalespersonWindowMenu[] = {
 };
 constexpr int kSalespersonWindowMenuRows = static_cast<int>(sizeof kSalespersonWindowMenu / sizeof kSalespersonWindowMenu[0]);
 
+const int kSalespersonFindColumns[] = {0, -1};
+
+const int kSalespersonToolCommands[] = {S::kCmdDelete, S::kCmdEdit, 0};
+const LRecordListKind kSalespersonList = {
+    "SalesPersonList", 110, 95, "Salespeople", "SalesPersonList", "salespersonlist", S::kList,
+    S::kCmdSelection, S::kCmdDoubleClick, S::kCmdMenu, kSalespersonColumnSettings, kSalespersonSortSettings, nullptr,
+    kSalespersonFindColumns,
+    {"Find Salesperson", "No Salesperson Found", "No more salesperson matching '%s' could be found."}, nullptr, kSalespersonListColumns, kSalespersonToolCommands};
+
 }  // namespace
 
 bool RunSalesPersonDlg(LWindow* owner, LProfile& profile, LShortString& name) {
@@ -144,24 +153,12 @@ bool RunSalesPersonDlg(LWindow* owner, LProfile& profile, LShortString& name) {
   return dialog.Run(owner);
 }
 
-void LSalesPersonListWindow::Run(LWindow* owner) {
-  DoModal(owner ? owner->m_view : nullptr, "SalesPersonList", 110, 30, 95, 15);
-}
+LSalesPersonListWindow::LSalesPersonListWindow(LProfile& profile)
+    : LRecordListWindow(profile, kSalespersonList, false) {}
 
 void LSalesPersonListWindow::OnCreate() {
-  m_infoBar.Create();
-  m_statusBar.Create(this);
-  if (m_platformWindow) m_platformWindow->SetTitle("Salespeople");
-  m_toolBar.SetIdentifier("SalesPersonListWithoutSelect", "");
-  SetShortcutTable(kSalespersonKeys, kSalespersonKeyCount);
-  CreateToolBar(kSalespersonTools, static_cast<int>(sizeof kSalespersonTools / sizeof kSalespersonTools[0]), kSalespersonKeys, kSalespersonKeyCount);
-  LCreateListView(this, S::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, S::kList, kSalespersonListColumns, kSalespersonColumnSettings);
-  LListViewSorterAttach(&m_sorter, this, S::kList);
-  LListViewRestoreSort(this, S::kList, kSalespersonSortSettings);
-  LListViewSetSelectionCommand(this, S::kList, S::kCmdSelection);
-  if (LCocoaListViewManager* manager = LFindListManager(this, S::kList)) manager->SetRightClickCommand(S::kCmdMenu);
-  LListViewSetDoubleClickCommand(this, S::kList, S::kCmdDoubleClick);
+  CreateFrame(kSalespersonTools, static_cast<int>(sizeof kSalespersonTools / sizeof kSalespersonTools[0]), kSalespersonKeys, kSalespersonKeyCount);
+  CreateList();
   SetWindowMenu(kSalespersonWindowMenu, kSalespersonWindowMenuRows, kSalespersonKeys, kSalespersonKeyCount);
   FillList();
   if (m_business.m_salesPeople)
@@ -169,28 +166,8 @@ void LSalesPersonListWindow::OnCreate() {
   UpdateCommandStates();
 }
 
-void LSalesPersonListWindow::OnDestroy() {
-  m_refresh.Stop();
-  LListViewSaveSort(this, S::kList, m_sorter, kSalespersonSortSettings);
-  LListViewSaveAndDetach(this, S::kList, kSalespersonColumnSettings);
-  LToolbarWindow::OnDestroy();
-}
-
-void LSalesPersonListWindow::OnResize(int width, int height) {
-  LToolbarWindow::OnResize(width, height);
-  int x = 0, y = 0, w = 0, h = 0;
-  GetClientRect(&x, &y, &w, &h);
-  if (LFindListView(this, S::kList)) LListViewSetRect(this, S::kList, kSalespersonListColumns, {x, y, w, h});
-}
-
-void LSalesPersonListWindow::OnHelp() { LOpenHelpTopic("salespersonlist"); }
-
 void LSalesPersonListWindow::FillList(const char* select) {
-  std::string selected;
-  if (select)
-    selected = select;
-  else if (LListViewGetSelectedCount(this, S::kList) == 1)
-    selected = LListViewSelectedText(this, S::kList);
+  const std::string selected = SelectionToKeep(select, 0);
   m_refresh.Filled();
   LListViewDeleteAllRows(this, S::kList);
   if (m_business.m_salesPeople) {
@@ -199,8 +176,7 @@ void LSalesPersonListWindow::FillList(const char* select) {
       names.push_back(scan.Record().Key());
     for (const std::string& name : names) LListViewAddRow(this, S::kList, name.c_str(), nullptr);
   }
-  LListViewSorterResort(this, S::kList);
-  if (selected[0]) LListViewSelectRowWithText(this, S::kList, selected.c_str());
+  Resort(selected);
 }
 
 bool LSalesPersonListWindow::IsCommandEnabled(int command) {
@@ -210,37 +186,16 @@ bool LSalesPersonListWindow::IsCommandEnabled(int command) {
     case S::kCmdDelete: return selected > 0;
     case S::kCmdEdit: return selected == 1;
     case S::kCmdFind: return rows > 0;
-    case S::kCmdFindNext: return rows > 0 && m_search[0] != 0;
+    case S::kCmdFindNext: return rows > 0 && Searched();
     default: return true;
   }
 }
 
 void LSalesPersonListWindow::UpdateCommandStates() {
+  LRecordListWindow::UpdateCommandStates();
   if (!m_view || !LFindListView(this, S::kList)) return;
-  for (int command : {S::kCmdDelete, S::kCmdEdit}) m_toolBar.EnableCommand(command, IsCommandEnabled(command));
   for (int command : {S::kCmdAdd, S::kCmdDelete, S::kCmdEdit, S::kCmdFind, S::kCmdFindNext})
     EnableWindowMenuItem(command, IsCommandEnabled(command));
-}
-
-void LSalesPersonListWindow::PopUpMenu() {
-  LMenu menu;
-  LMenu::Create(&menu, this, "");
-  const struct {
-    int command;
-    const char* title;
-  } rows[] = {{S::kCmdAdd, "Add New Salesperson"},   {S::kCmdDelete, "Delete this Salesperson"},
-              {S::kCmdEdit, "Edit this Salesperson"}, {0, nullptr},
-              {S::kCmdFind, "Find Salesperson"},      {S::kCmdFindNext, "Find Next Salesperson"}};
-  for (const auto& row : rows) {
-    if (!row.command) {
-      menu.AddSeparator();
-      continue;
-    }
-    const uint32_t key = row.command == S::kCmdFind ? FindMenuShortcut(row.command, kSalespersonKeys, kSalespersonKeyCount).value : 0;
-    menu.AddItemWithShortcut(row.command, row.title, key);
-    menu.EnableItem(row.command, IsCommandEnabled(row.command));
-  }
-  LMenu::PopUpAtMouse(this, &menu, false);
 }
 
 void LSalesPersonListWindow::OnCommand(int command, int extraDetail) {
@@ -251,9 +206,14 @@ void LSalesPersonListWindow::OnCommand(int command, int extraDetail) {
       if (IsCommandEnabled(S::kCmdEdit)) Edit(false);
       break;
     case S::kCmdDelete: DeleteSelected(); break;
-    case S::kCmdFind: Find(false); break;
-    case S::kCmdFindNext: Find(true); break;
-    case S::kCmdMenu: PopUpMenu(); break;
+    case S::kCmdFind: RunFind(false); break;
+    case S::kCmdFindNext: RunFind(true); break;
+    case S::kCmdMenu:
+      PopUpMenuRows({{S::kCmdAdd, "Add New Salesperson"}, {S::kCmdDelete, "Delete this Salesperson"},
+                     {S::kCmdEdit, "Edit this Salesperson"}, {0, nullptr}, {S::kCmdFind, "Find Salesperson"},
+                     {S::kCmdFindNext, "Find Next Salesperson"}},
+                    kSalespersonKeys, kSalespersonKeyCount);
+      break;
     case S::kCmdSelection: break;
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
@@ -282,29 +242,6 @@ void LSalesPersonListWindow::DeleteSelected() {
       InProgressWindow(this, [&](LWaitHandler* waiter) { return DeleteSalesPeople(waiter, m_business, names); });
   if (outcome.kind == LOutcomeKind::kFailed || outcome.IsRefused()) LShowErrorMessage(this, outcome.message.c_str());
   FillList();
-}
-
-void LSalesPersonListWindow::Find(bool next) {
-  if (LListViewGetRowCount(this, S::kList) == 0) return;
-  static const int kColumnsSearched[] = {0, -1};
-  LLongString message;
-  if (!next) {
-    std::string typed = m_search;
-    if (!LPromptForText(&typed, "Find Salesperson", m_view, "Enter the search term here:", "findstring", nullptr, "OK"))
-      return;
-    LShortString trimmed;
-    LTrimmedCopy(typed.c_str(), trimmed);
-    m_search = trimmed.c_str();
-    if (FindListRowByText(this, S::kList, kColumnsSearched, m_search.c_str(), 0, &m_continueRow)) return;
-    message.AppendFormat("No matching '%s' could be found.", m_search);
-    LShowInfoMessage(this, message.c_str(), "No Salesperson Found");
-    return;
-  }
-  if (!m_search[0]) return;
-  if (FindListRowByText(this, S::kList, kColumnsSearched, m_search.c_str(), m_continueRow, &m_continueRow)) return;
-  message.AppendFormat("No more salesperson matching '%s' could be found.", m_search);
-  m_continueRow = 0;
-  LShowInfoMessage(this, message.c_str(), "Search Complete");
 }
 
 void ShowSalesPersonList(LWindow* owner, LProfile& profile) {

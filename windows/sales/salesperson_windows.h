@@ -6,13 +6,12 @@
 //
 // Main thread only.
 
-#include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
-#include "ui/controls/list_refresh.h"
-#include "ui/window/tool_window.h"
+#include "ui/window/record_list_window.h"
 
 class LProfile;
 class LWindow;
+struct LVColDynamicGlobal;
 
 // Control IDs and commands.
 namespace LSalesPersonIds {
@@ -28,33 +27,20 @@ enum : int {
 // name was saved; name then holds it.
 bool RunSalesPersonDlg(LWindow* owner, LProfile& profile, LShortString& name);
 
-class LSalesPersonListWindow : public LToolbarWindow {
+class LSalesPersonListWindow : public LRecordListWindow {
  public:
-  explicit LSalesPersonListWindow(LProfile& profile) : m_business(profile) {}
+  explicit LSalesPersonListWindow(LProfile& profile);
 
-  // Runs the list modally over owner (may be null) until it is closed.
-  void Run(LWindow* owner);
   void OnCreate() override;
-  void OnDestroy() override;
   void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnResize(int width, int height) override;
-  void OnHelp() override;
   // Every salesperson in table order, sorted as the list sorts, the selected name kept.
   void FillList(const char* select = nullptr);
 
  private:
-  bool IsCommandEnabled(int command);
-  void PopUpMenu();
+  bool IsCommandEnabled(int command) override;
   void Edit(bool adding);
   void DeleteSelected();
-  void Find(bool next);
-
-  LProfile& m_business;
-  LListViewSorter m_sorter{0};
-  std::string m_search;
-  int m_continueRow = 0;
-  LListRefresh m_refresh;  // the rows when another process changes the salespeople
 };
 
 // The main window's Salespeople command.

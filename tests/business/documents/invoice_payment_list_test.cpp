@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
+#include "business/documents/customer_balance.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_index.h"
 #include "tests/business/context/business_fixture.h"
 
 namespace {
@@ -116,6 +123,59 @@ TEST_F(InvoicePaymentListTest, InvoicesWithoutAmountsTakeThemFromTheirPaymentsAn
   EXPECT_EQ(list.First()->next->next->paid, 1);
   // Looking is not writing: a listing never saves amounts over what a payment changes meanwhile.
   EXPECT_EQ(LTestReadFile(m_business + "/Invoices/N1.dat"), before);
+}
+
+// The list reads the customer's invoices from their summaries in the look-up table, which follow
+// a new invoice, a payment's move of AmountPaid, an open store step's own saves and another
+// process's edit, whether that process keeps the look-up table current or leaves it to be rebuilt.
+TEST_F(InvoicePaymentListTest, TheListFollowsEveryChangeOfTheCustomersInvoices) {
+  const char* invoices = m_profile.m_invoices->Folder();
+  const auto owed = [&] {
+    LInvoicePaymentList list(&m_profile);
+    list.LoadForCustomer("Acme");
+    std::string out;
+    for (const LInvoicePaymentEntry* e = list.First(); e; e = e->next)
+      out += std::string(e->number.c_str()) + "=" + std::to_string(e->total - e->paid) + " ";
+    return out;
+  };
+  const auto inChild = [](const std::function<bool()>& work) {
+    const pid_t child = fork();
+    if (child == 0) _exit(work() ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  const auto setTotal = [&](const char* number, int64_t total) {
+    LDataRecord r;
+    r.Get(invoices, number);
+    r.SetInt64("Total", total);
+    return r.Commit();
+  };
+  Invoice("A1", 40, 100, 0, "Acme");
+  Invoice("A2", 30, 200, 50, "Acme");
+  Invoice("B1", 50, 300, 0, "Other");
+  EXPECT_EQ(owed(), "A1=100 A2=150 ");
+  EXPECT_TRUE(LForEachCustomerInvoiceSummary(invoices, "Acme", [](const char*, const LDataRecord&) {}))
+      << "the summaries are there to read";
+
+  Invoice("A3", 60, 400, 0, "Acme");
+  EXPECT_EQ(owed(), "A3=400 A1=100 A2=150 ");
+  ASSERT_EQ(AddToExistingRecordInt64(invoices, "A1", "AmountPaid", 100), LBalanceMove::kMoved);
+  EXPECT_EQ(owed(), "A3=400 A2=150 A1=0 ");
+  {
+    LRecordStoreStep step;
+    ASSERT_EQ(AddToExistingRecordInt64(invoices, "A3", "AmountPaid", 400), LBalanceMove::kMoved);
+    EXPECT_EQ(owed(), "A2=150 A1=0 A3=0 ") << "the step's own kept save";
+    step.Abandon();
+  }
+  EXPECT_EQ(owed(), "A3=400 A2=150 A1=0 ");
+
+  ASSERT_TRUE(inChild([&] { return setTotal("A2", 70); }));
+  EXPECT_EQ(owed(), "A3=400 A2=20 A1=0 ");
+  ASSERT_TRUE(inChild([&] {
+    LRegisterTableIndex("Invoices", nullptr);  // a process that leaves the look-up table behind
+    return setTotal("A3", 500);
+  }));
+  EXPECT_EQ(owed(), "A3=500 A2=20 A1=0 ");
 }
 
 TEST_F(InvoicePaymentListTest, DistributeAndClampInEditOrder) {

@@ -10,6 +10,7 @@
 
 #include "foundation/files/data_folders.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/peak_memory.h"
 
 namespace {
 
@@ -224,7 +225,9 @@ TEST_F(ImportFileReaderTest, RecordsSpanLinesOnlyInsideAClosedQuote) {
 // Every line of these files leaves a quote open that no later line closes. Reading ahead for the
 // close from each line again would read the file once per line; the reader reads each byte ahead
 // at most once, so it reads about as much as for a plain file of the same size. Both sizes: one
-// within the record's limit (read ahead to the end of the file), one several times past it.
+// within the record's limit (read ahead to the end of the file), one several times past it. The
+// reader holds less than three times the file's size meanwhile (twice it for the smaller file, two
+// thirds of it for the larger).
 TEST_F(ImportFileReaderTest, AFileOfOpenQuotesCostsAboutWhatAPlainFileDoes) {
   for (size_t lines : {40000u, 500000u}) {
     std::string open, plain;
@@ -243,7 +246,9 @@ TEST_F(ImportFileReaderTest, AFileOfOpenQuotesCostsAboutWhatAPlainFileDoes) {
     };
     size_t openRecords = 0, plainRecords = 0;
     uint64_t plainBytes = bytesRead(plain, "plain.csv", plainRecords);
-    uint64_t openBytes = bytesRead(open, "open.csv", openRecords);
+    uint64_t openBytes = 0;
+    const size_t held = LTestPeakHeapBytes([&] { openBytes = bytesRead(open, "open.csv", openRecords); });
+    EXPECT_LT(held, 3 * open.size()) << lines << " lines";
     EXPECT_EQ(openRecords, lines);
     EXPECT_EQ(plainRecords, lines);
     EXPECT_GE(plainBytes, plain.size());

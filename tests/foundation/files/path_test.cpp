@@ -97,6 +97,17 @@ TEST(PathTest, FolderPathLooksOnlyInThe259FirstBytes) {
   EXPECT_STREQ(out.c_str(), "/a");
 }
 
+// A path longer than 259 bytes is read in its first 259, without the character that the 259th
+// byte would cut: every part taken from it is whole UTF-8.
+TEST(PathTest, PartsOfALongPathKeepWholeCharacters) {
+  const std::string path = "/" + std::string(257, 'p') + "\xC3\xA9" + "tail";  // the 'é' spans bytes 258-259
+  LShortString out;
+  LGetFileName(out, path.c_str());
+  EXPECT_EQ(out.View(), std::string(257, 'p'));
+  LGetFileTitle(out, path.c_str());
+  EXPECT_EQ(out.View(), std::string(257, 'p'));
+}
+
 TEST(PathTest, FirstPathComponent) {
   const std::pair<const char*, const char*> cases[] = {
       {"/Volumes/Disk/x", "/Volumes"}, {"ab/c", "ab"}, {"a/b", "a/b"}, {"abc", "abc"}, {"", ""},

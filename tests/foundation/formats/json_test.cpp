@@ -14,6 +14,7 @@
 
 #include "foundation/threads/wait_handler.h"
 #include "tests/support/cpu_time.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -289,7 +290,8 @@ TEST(JsonReader, DeepNestingIsRefusedNotOverflowed) {
 // An answer of 100,000 members (1.2 MB) costs either reader less than 200 times what a plain
 // answer of the same size does, 120 members of long texts (10 to 25 times: the cost of making each
 // member); a reader that looks each new member up among the earlier ones, or walks the list to add
-// it, takes more than a thousand times as long.
+// it, takes more than a thousand times as long. Either holds less than 14 times the answer's size
+// (11 and 5 times), where names kept in buffers of their longest length held 25 and 20 times.
 TEST(JsonReaders, AnObjectOfManyMembersCostsAboutWhatAPlainOneDoes) {
   std::string many = "{";
   for (int i = 0; i < 100000; ++i) many += "\"member" + std::to_string(i) + "\":1,";
@@ -315,6 +317,8 @@ TEST(JsonReaders, AnObjectOfManyMembersCostsAboutWhatAPlainOneDoes) {
     double plainSeconds = LTestLeastCpuSeconds([&] { reader(plain); });
     double manySeconds = LTestLeastCpuSeconds([&] { reader(many); });
     EXPECT_LT(manySeconds, 200 * plainSeconds) << manySeconds << " s against " << plainSeconds << " s";
+    const double times = double(LTestPeakHeapBytes([&] { reader(many); })) / double(many.size());
+    EXPECT_LT(times, 14) << "times its size held at most";
   }
   // Every member is there, the last found as the first is.
   LJsonValue root;

@@ -8,6 +8,7 @@
 
 #include "foundation/threads/wait_handler.h"
 #include "tests/support/cpu_time.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -55,6 +56,15 @@ std::string Written(const LXmlElement& root) {
   out.AssignText("");
   root.WriteChildren(out);
   return std::string(out.View());
+}
+
+// head, then piece repeated (an '@' in it numbered 0, 1, ...) until tail makes the text size bytes.
+std::string RepeatedToSize(size_t size, const std::string& head, const std::string& piece, const std::string& tail) {
+  std::string text = head;
+  const size_t mark = piece.find('@');
+  for (int i = 0; text.size() + tail.size() < size; ++i)
+    text += mark == std::string::npos ? piece : piece.substr(0, mark) + std::to_string(i) + piece.substr(mark + 1);
+  return text + tail;
 }
 
 const char kCheck[] = ". Check you have terminated your element properly.";
@@ -121,11 +131,7 @@ TEST(XmlReader, PreserveKeepsControlBytesAndXmlSpaceSetsIt) {
 TEST(XmlReader, CraftedDocumentsCostAboutWhatAPlainOneOfTheSameSizeDoes) {
   const size_t size = 200000;
   auto repeated = [&](const std::string& head, const std::string& piece, const std::string& tail) {
-    std::string text = head;
-    for (int i = 0; text.size() + tail.size() < size; ++i)
-      text += piece.find('#') == std::string::npos ? piece : piece.substr(0, piece.find('#')) + std::to_string(i) +
-                                                                 piece.substr(piece.find('#') + 1);
-    return text + tail;
+    return RepeatedToSize(size, head, piece, tail);
   };
   const std::string plain = "<r>" + std::string(size - 7, 'x') + "</r>";
   auto parse = [](const std::string& text) {
@@ -141,7 +147,7 @@ TEST(XmlReader, CraftedDocumentsCostAboutWhatAPlainOneOfTheSameSizeDoes) {
   } kCases[] = {
       {"empty children", repeated("<r>", "<a/>", "</r>")},
       {"children with text", repeated("<r>", "<v>1</v>", "</r>")},
-      {"distinct attributes", repeated("<r ", "a#='' ", "/>")},
+      {"distinct attributes", repeated("<r ", "a@='' ", "/>")},
       {"one attribute repeated", repeated("<r ", "a='' ", "/>")},
       {"entities", repeated("<r>", "&lt;&#x41;", "</r>")},
       {"comments", repeated("<r>", "<!---->", "</r>")},
@@ -152,6 +158,50 @@ TEST(XmlReader, CraftedDocumentsCostAboutWhatAPlainOneOfTheSameSizeDoes) {
     ASSERT_GE(c.text.size(), size - 16) << c.what;
     const double seconds = LTestLeastCpuSeconds([&] { parse(c.text); });
     EXPECT_LT(seconds, 60 * plainSeconds) << c.what << ": " << seconds << " s against " << plainSeconds << " s";
+  }
+}
+
+// The same kinds of crafted documents, of about 1 MB, hold a small multiple of their size at once
+// while read: 15 to 17 times for the worst (a node of 56 bytes for every four to seven bytes of
+// text), where nodes allocated one by one with their names, texts and attributes allocated apart
+// held 22 to 26 times (before the allocator's share of each). Text costs about its size.
+TEST(XmlReader, CraftedDocumentsHoldASmallMultipleOfTheirSize) {
+  const size_t size = 1 << 20;
+  auto repeated = [&](const std::string& head, const std::string& piece, const std::string& tail) {
+    return RepeatedToSize(size, head, piece, tail);
+  };
+  std::string nested;
+  for (std::string open, close; nested.size() < size; nested += open + close) {
+    if (open.empty())
+      for (int depth = 0; depth < 200; ++depth) open += "<n>", close += "</n>";
+  }
+  const struct {
+    const char* what;
+    std::string text;
+    double most;  // times the text's size
+  } kCases[] = {
+      {"plain text", "<r>" + std::string(size - 7, 'x') + "</r>", 2.5},
+      {"empty children", repeated("<r>", "<a/>", "</r>"), 16},
+      {"children with text", repeated("<r>", "<v>1</v>", "</r>"), 17},
+      {"records of named fields", repeated("<r>", "<item><code>A@</code><qty>2</qty><note>two boxes</note></item>", "</r>"), 8},
+      {"distinct attributes", repeated("<r ", "a@='' ", "/>"), 6},
+      {"one attribute repeated", repeated("<r ", "a='' ", "/>"), 7},
+      {"valued attributes", repeated("<r>", "<a v='1' w='x'/>", "</r>"), 8},
+      {"comments", repeated("<r>", "<!---->", "</r>"), 18},
+      {"deep nesting", nested, 10},
+      {"entities", repeated("<r>", "&lt;&#x41;", "</r>"), 1},
+  };
+  for (const auto& c : kCases) {
+    ASSERT_GE(c.text.size(), size - 64) << c.what;
+    const size_t peak = LTestPeakHeapBytes([&] {
+      LXmlElement root;
+      CountingWaitHandler wait;
+      LStringShortTemplate<char> error;
+      EXPECT_EQ(root.ParseText(wait, c.text.c_str(), error), 0) << c.what;
+      EXPECT_TRUE(error.IsEmpty()) << c.what << ": " << error.c_str();
+    });
+    const double times = double(peak) / double(c.text.size());
+    EXPECT_LT(times, c.most) << c.what;
   }
 }
 

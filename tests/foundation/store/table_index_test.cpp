@@ -531,7 +531,7 @@ TEST_F(TableIndexTest, ADamagedCutOrEarlierLookUpFileIsRebuiltNeverTrusted) {
     EXPECT_EQ(FindInAnotherProcess(terms), ScanLines(terms)) << c.what;
     const std::string rebuilt = LTestReadFile(LookupPath());
     EXPECT_NE(rebuilt, damaged) << c.what;
-    EXPECT_TRUE(rebuilt.starts_with("QMLOOKUP16\n")) << c.what;
+    EXPECT_TRUE(rebuilt.starts_with("QMLOOKUP17\n")) << c.what;
     for (const std::string& term : terms) EXPECT_EQ(Find(term.c_str()), Scan(term.c_str())) << c.what << " " << term;
     ASSERT_TRUE(LDeleteRecord(m_things, "q1"));
     ASSERT_TRUE(LDeleteRecord(m_things, "q2"));

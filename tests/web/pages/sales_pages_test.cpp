@@ -473,8 +473,8 @@ TEST_F(SalesPagesTest, APagedInvoiceListReadFromTheDateOrderEqualsTheListOfEvery
 }
 
 // The invoice list ordered by a column of figures keeps each table's order between pages; a new
-// invoice, a payment, a draft and an edit by another process are each in the very next page, which
-// equals the list of every invoice file.
+// invoice, a payment, a draft, an edit by another process, an invoice equal to a listed one and a
+// removed one are each in the very next page, which equals the list of every invoice file.
 TEST_F(SalesPagesTest, TheInvoiceListOrderedByAFigureShowsEveryChangeOfItsTablesAtOnce) {
   AddCustomer("Brook");
   const std::string small = Record("Acme", "10.00", "2026-01-05");
@@ -528,6 +528,13 @@ TEST_F(SalesPagesTest, TheInvoiceListOrderedByAFigureShowsEveryChangeOfItsTables
   EXPECT_EQ(Field(profile.m_invoices->Folder(), large.c_str(), "Total"), "2");
   EXPECT_EQ(checked("an edit by another process")[1], largest + " " + middle + " " + small + " " + large + " ");
   EXPECT_NE(BodyOf(Get("/invoicelist?" + queries[0], user)).find("$0.02"), std::string::npos);
+
+  // A new invoice of an amount already listed comes after the one listed (key order among equals);
+  // a removed invoice leaves every order.
+  const std::string same = Record("Acme", "20.00", "2026-01-10");
+  EXPECT_EQ(checked("an equal amount")[0], large + " " + small + " " + middle + " " + same + " " + largest + " ");
+  ASSERT_TRUE(LDeleteRecord(profile.m_invoices->Folder(), small.c_str()));
+  EXPECT_EQ(checked("a removed invoice")[1], largest + " " + middle + " " + same + " " + large + " ");
 }
 
 TEST_F(SalesPagesTest, APagedPaymentListFromTheSummariesEqualsTheListOfEveryPayment) {

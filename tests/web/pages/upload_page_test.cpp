@@ -13,6 +13,7 @@
 
 #include "foundation/settings/settings_store.h"
 #include "tests/support/cpu_time.h"
+#include "tests/support/peak_memory.h"
 #include "tests/web/pages/test_pages.h"
 #include "tests/web/server/web_server_fixture.h"
 
@@ -295,7 +296,9 @@ TEST(MultipartBody, PartsInAnyPieceSize) {
 // part): a file whose content is the boundary again and again, each time followed by something
 // that does not end a delimiter (all of it the file's); many small fields; many empty file inputs.
 // A parser that looked again from the part's start whenever a piece ended inside such a
-// near-delimiter, holding the whole part meanwhile, takes about 16 times as long again.
+// near-delimiter, holding the whole part meanwhile, takes about 16 times as long again. Parsing
+// holds less than three times the body's size at once (a tenth of it for a file, twice it for
+// the many fields).
 TEST(MultipartBody, CraftedBodiesCostAboutWhatAPlainOneOfTheSameSizeDoes) {
   const size_t size = 2u << 20;
   const std::string fileHead = "--b\r\nContent-Disposition: form-data; name=\"1\"; filename=\"a.csv\"\r\n\r\n";
@@ -333,6 +336,7 @@ TEST(MultipartBody, CraftedBodiesCostAboutWhatAPlainOneOfTheSameSizeDoes) {
       }
     };
     const double seconds = LTestLeastCpuSeconds(parse);
+    EXPECT_LT(LTestPeakHeapBytes(parse), 3 * c.body.size()) << c.what;
     if (&c == &kCases[0])
       plainSeconds = seconds;
     else

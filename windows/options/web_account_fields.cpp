@@ -1,0 +1,48 @@
+// The web account fields' layout and organizations list.
+#include "windows/options/web_account_fields.h"
+
+#include "ui/controls/controls.h"
+#include "ui/controls/list_view.h"
+#include "ui/layout/field_rows.h"
+#include "web/users/web_accounts.h"
+
+void LLayOutWebAccountFields(LWindow* w, const LWebAccountFieldIds& ids, const LWebAccountFieldTexts& texts) {
+  LFieldTextRow(w, ids.nameLabel, texts.name, ids.name, texts.namePrompt);
+  LFieldTextRow(w, ids.emailLabel, texts.email, ids.email, texts.emailPrompt);
+  LEditFlags secret;
+  secret.flags[kLEditPassword] = true;
+  LFieldLabel(w, ids.passwordLabel, "Password:");
+  LCreateLayoutTextInput(w, ids.password, secret);
+  LFieldLabel(w, ids.againLabel, "Password Again:");
+  LCreateLayoutTextInput(w, ids.again, secret);
+  LCreateLayoutCheckBox(w, ids.enabled, texts.enabled);
+  LFieldLabel(w, ids.privileges, texts.privileges);
+  LStartRadioGroup(w);
+  LCreateLayoutRadioButton(w, ids.administrator, "Administrator");
+  LCreateLayoutRadioButton(w, ids.user, "User");
+  LCreateLayoutRadioButton(w, ids.viewer, "Viewer");
+  LFieldLabel(w, ids.businessesLabel, "Organizations:");
+  LListFlags flags;
+  LCreateLayoutListView(w, ids.businesses, flags);
+  LLayOutFieldRows(w, {{ids.nameLabel, ids.name},
+                       {ids.emailLabel, ids.email},
+                       {ids.passwordLabel, ids.password},
+                       {ids.againLabel, ids.again},
+                       {-1, ids.enabled},
+                       {ids.privileges, ids.administrator},
+                       {-1, ids.user},
+                       {-1, ids.viewer},
+                       {ids.businessesLabel, ids.businesses, texts.businessLines, 100}});
+}
+
+std::vector<std::string> LFillWebAccountBusinesses(LWindow* w, int list) {
+  static const LVColDynamicGlobal kColumns[] = {{"Organization", 24, 0, true}, {nullptr, 0, 0, false}};
+  LListViewSetColumns(w, list, kColumns, nullptr);
+  LListViewAddCheckboxColumn(w, list);
+  std::vector<std::string> names;
+  for (const LWebBusiness& business : LListWebBusinesses()) {
+    LListViewAddRow(w, list, business.name.c_str(), nullptr);
+    names.push_back(business.name);
+  }
+  return names;
+}
