@@ -229,8 +229,6 @@ void LMainWindow::OnCommand(int command, int extraDetail) {
       Show(false);
       return;
     case kLCmdHideApp:
-    case kLCmdMinimize:
-    case kLCmdMinimizeAll:
       if (m_platformWindow && !m_platformWindow->IsMiniaturized()) m_platformWindow->Miniaturize();
       return;
     case kLCmdMaximize:

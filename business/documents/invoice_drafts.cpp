@@ -228,6 +228,8 @@ void AppendLinesFromRecord(LProfile& profile, const LDocumentRecord& invoice, LI
       ReadTaxName(tax, index - 1, out.taxName);
     } else {
       invoice.GetItemTaxName(line, out.taxName);
+      // A line stored without a tax of its own (an imported one) is taxed at the default rate.
+      if (out.taxName.IsEmpty()) out.taxName = "Default";
     }
     values.lines.push_back(out);
   }
@@ -424,11 +426,16 @@ bool HaveInvoiceTaxRatesChanged(const LTaxSettings& taxes, const LDocumentRecord
   LShortString name, defaultName;
   invoice.GetDefaultTaxName(defaultName);
   for (int line = 0; line < invoice.GetItemCount(); ++line) {
+    // A line recorded without its rate (an imported invoice's) has none that could have changed.
+    LShortString rateField;
+    LFormatShortText(rateField, "Item%dTaxRate", line + 1);
+    if (!invoice.HasField(rateField.c_str())) continue;
     double first = 0, second = 0;
     bool compound = false;
     if (invoice.ParseItemTaxRate(line, &first, &second, &compound) != -1) return false;
     invoice.GetItemTaxName(line, name);
     if (name.IsEmpty() || name == "Default") {
+      if (!invoice.HasField("DefaultTaxName")) continue;
       name = defaultName;
       if (FindTaxIndexByName(taxes, name.c_str()) != taxes.defaultRate) return true;
     }

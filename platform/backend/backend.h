@@ -146,6 +146,9 @@ class LBackend {
   // Menus (null where the backend has none): menu and item peers, the menu bar of a window (null
   // takes it away), and a context menu shown at a point of the screen (points) over window, which
   // returns once the menu has closed (after the chosen item's client heard of it).
+  // Minimizes every shown window of the program (Minimize All); a screen without minimizing
+  // does nothing.
+  virtual void MinimizeAllWindows() {}
   virtual LMenuPeer* CreateMenuPeer() { return nullptr; }
   virtual LMenuItemPeer* CreateMenuItemPeer(LMenuItemPeerClient* client, bool separator) { return nullptr; }
   virtual void SetMenuBar(LWindowPeer* window, LMenuPeer* bar) {}

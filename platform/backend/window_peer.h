@@ -47,6 +47,13 @@ class LWindowPeer {
   virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual void MakeKey() = 0;
+  // Asks the window system to minimize the window (to the task bar or an icon); the client hears
+  // PeerMiniaturized when it has. A screen without minimizing does nothing.
+  virtual void Minimize() {}
+  // Tab then goes through the window's controls in their reading order on the screen (top to
+  // bottom, left to right, a group box's controls together), not in the order they were made: for
+  // a window whose parts are made apart from where they are shown (a settings sheet's pages).
+  virtual void SetTabInReadingOrder(bool) {}
   // Whether the window system has given this window the keyboard focus now.
   virtual bool HasFocus() { return false; }
   // Keeps the other windows of the program from taking input while set.

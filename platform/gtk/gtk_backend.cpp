@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <climits>
 #include <cmath>
@@ -759,13 +760,102 @@ static void qm_view_box_forall(GtkContainer* container, gboolean, GtkCallback ca
 
 static GType qm_view_box_child_type(GtkContainer*) { return GTK_TYPE_WIDGET; }
 
-// Tab and Shift+Tab go through the children in the order the model made them (the order of its
-// templates), not by their places on the screen; the arrows keep GTK's own way.
+namespace {
+struct LGtkReadingItem {
+  GtkWidget* widget;
+  LPointRect frame;
+  size_t made;  // the order the model made it in, which breaks ties
+};
+
+// Orders the items as a page is read: the items are cut at a band of the box no item crosses,
+// top to bottom first, else left to right, and each part is ordered the same way; items no cut
+// parts are taken top to bottom, then left to right. A group box goes with the controls inside it,
+// so that a frame is read whole before what stands beside it. Edges two points apart count as
+// touching, so that a label a point higher than its field stays on the field's line.
+void LGtkOrderForReading(std::vector<LGtkReadingItem>& items, size_t from, size_t to) {
+  if (to - from < 2) return;
+  constexpr double kSlack = 2;
+  for (int vertical = 0; vertical < 2; ++vertical) {
+    auto start = [&](const LGtkReadingItem& i) { return vertical ? i.frame.x : i.frame.y; };
+    auto end = [&](const LGtkReadingItem& i) { return vertical ? i.frame.x + i.frame.width : i.frame.y + i.frame.height; };
+    std::stable_sort(items.begin() + static_cast<long>(from), items.begin() + static_cast<long>(to),
+                     [&](const LGtkReadingItem& a, const LGtkReadingItem& b) { return start(a) < start(b); });
+    double reach = end(items[from]);
+    for (size_t k = from + 1; k < to; ++k) {
+      if (start(items[k]) + kSlack >= reach) {
+        LGtkOrderForReading(items, from, k);
+        LGtkOrderForReading(items, k, to);
+        return;
+      }
+      reach = std::max(reach, end(items[k]));
+    }
+  }
+  std::stable_sort(items.begin() + static_cast<long>(from), items.begin() + static_cast<long>(to),
+                   [](const LGtkReadingItem& a, const LGtkReadingItem& b) {
+                     return a.frame.y != b.frame.y ? a.frame.y < b.frame.y : a.frame.x < b.frame.x;
+                   });
+}
+
+bool LGtkFrameHolds(const LPointRect& outer, const LPointRect& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height && (inner.width < outer.width || inner.height < outer.height);
+}
+}  // namespace
+
+constexpr char kLGtkTabInReadingOrderKey[] = "qm-tab-in-reading-order";
+
+// The children of a view box in the order Tab goes through them: in a window that asks for it
+// (SetTabInReadingOrder), their reading order on the screen from the frames the model gave them,
+// a group box's controls together, the hidden ones last; elsewhere the order the model made them
+// in (the order of its templates).
+static GList* ReadingOrderOfBox(QmViewBox* box) {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(box));
+  if (!top || !g_object_get_data(G_OBJECT(top), kLGtkTabInReadingOrderKey)) return g_list_copy(box->children);
+  std::vector<LGtkReadingItem> shown;
+  GList* hidden = nullptr;
+  size_t made = 0;
+  for (GList* l = box->children; l; l = l->next, ++made) {
+    GtkWidget* child = GTK_WIDGET(l->data);
+    LGtkViewPeer* peer = PeerOfWidget(child);
+    if (!peer || !gtk_widget_get_visible(child))
+      hidden = g_list_prepend(hidden, child);
+    else
+      shown.push_back({child, peer->Frame(), made});
+  }
+  // Each group box takes the controls inside it (the innermost box that holds a control).
+  std::vector<int> owner(shown.size(), -1);
+  for (size_t i = 0; i < shown.size(); ++i)
+    for (size_t f = 0; f < shown.size(); ++f)
+      if (f != i && GTK_IS_FRAME(shown[f].widget) && LGtkFrameHolds(shown[f].frame, shown[i].frame) &&
+          (owner[i] < 0 || LGtkFrameHolds(shown[static_cast<size_t>(owner[i])].frame, shown[f].frame)))
+        owner[i] = static_cast<int>(f);
+  // Orders the members of one owner (-1 the box), a group box followed by its own members.
+  GList* order = nullptr;
+  std::function<void(int)> add = [&](int of) {
+    std::vector<LGtkReadingItem> members;
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (owner[i] == of) members.push_back(shown[i]);
+    LGtkOrderForReading(members, 0, members.size());
+    for (const LGtkReadingItem& m : members) {
+      order = g_list_prepend(order, m.widget);
+      const auto index = static_cast<size_t>(std::find_if(shown.begin(), shown.end(), [&](const LGtkReadingItem& s) {
+                                                return s.widget == m.widget;
+                                              }) - shown.begin());
+      if (GTK_IS_FRAME(m.widget)) add(static_cast<int>(index));
+    }
+  };
+  add(-1);
+  order = g_list_reverse(order);
+  return g_list_concat(order, g_list_reverse(hidden));
+}
+
+// Tab and Shift+Tab go through the children in the order ReadingOrderOfBox gives, not by GTK's
+// own look at their places; the arrows keep GTK's own way.
 static gboolean qm_view_box_focus(GtkWidget* widget, GtkDirectionType direction) {
   if (direction != GTK_DIR_TAB_FORWARD && direction != GTK_DIR_TAB_BACKWARD)
     return GTK_WIDGET_CLASS(qm_view_box_parent_class)->focus(widget, direction);
   QmViewBox* box = reinterpret_cast<QmViewBox*>(widget);
-  GList* order = g_list_copy(box->children);
+  GList* order = ReadingOrderOfBox(box);
   if (direction == GTK_DIR_TAB_BACKWARD) order = g_list_reverse(order);
   GtkWidget* current = gtk_container_get_focus_child(GTK_CONTAINER(widget));
   GList* from = current ? g_list_find(order, current) : nullptr;
@@ -781,7 +871,7 @@ static gboolean qm_view_box_focus(GtkWidget* widget, GtkDirectionType direction)
   return moved;
 }
 
-// The first widget in the order Tab goes (a view box's children as the model made them, a tab
+// The first widget in the order Tab goes (a view box's children in ReadingOrderOfBox's order, a tab
 // view's shown page only), shown and sensitive, that `found` takes; `found` answers 1 for the
 // widget sought, -1 for one to pass over without looking inside, 0 to look inside.
 static GtkWidget* FirstInFocusOrder(GtkWidget* widget, int (*found)(GtkWidget*)) {
@@ -794,7 +884,7 @@ static GtkWidget* FirstInFocusOrder(GtkWidget* widget, int (*found)(GtkWidget*))
   }
   if (!GTK_IS_CONTAINER(widget)) return nullptr;
   GList* children = G_TYPE_CHECK_INSTANCE_TYPE(widget, qm_view_box_get_type())
-                        ? g_list_copy(reinterpret_cast<QmViewBox*>(widget)->children)
+                        ? ReadingOrderOfBox(reinterpret_cast<QmViewBox*>(widget))
                         : gtk_container_get_children(GTK_CONTAINER(widget));
   GtkWidget* first = nullptr;
   for (GList* l = children; l && !first; l = l->next) first = FirstInFocusOrder(GTK_WIDGET(l->data), found);
@@ -994,6 +1084,10 @@ class LGtkWindowPeer : public LWindowPeer {
   }
   void Hide() override { gtk_widget_hide(m_window); }
   void MakeKey() override { gtk_window_present(GTK_WINDOW(m_window)); }
+  void Minimize() override { gtk_window_iconify(GTK_WINDOW(m_window)); }
+  void SetTabInReadingOrder(bool on) override {
+    g_object_set_data(G_OBJECT(m_window), kLGtkTabInReadingOrderKey, on ? GINT_TO_POINTER(1) : nullptr);
+  }
   bool HasFocus() override { return gtk_window_has_toplevel_focus(GTK_WINDOW(m_window)); }
   void SetModal(bool modal) override { gtk_window_set_modal(GTK_WINDOW(m_window), modal); }
   void SetParent(LWindowPeer* parent) override {
@@ -1673,6 +1767,17 @@ LWindowPeer* LGtkBackend::CreateWindowPeer(LWindowPeerClient* client, const LWin
 }
 
 // For the menus and tips (gtk_menus.cpp, gtk_tips.cpp): the GtkWindow of a window peer.
+// Every shown top-level window of the program, each as its window manager minimizes one.
+void LGtkBackend::MinimizeAllWindows() {
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next) {
+    GtkWindow* window = GTK_WINDOW(l->data);
+    if (gtk_widget_get_mapped(GTK_WIDGET(window)) && gtk_window_get_window_type(window) == GTK_WINDOW_TOPLEVEL)
+      gtk_window_iconify(window);
+  }
+  g_list_free(tops);
+}
+
 GtkWidget* LGtkWindowWidget(LWindowPeer* peer) {
   return peer ? GTK_WIDGET(static_cast<LGtkWindowPeer*>(peer)->GtkWindowOf()) : nullptr;
 }

@@ -77,6 +77,7 @@ class LGtkBackend : public LBackend {
   // Menus (gtk_menus.cpp): GtkMenu and GtkCheckMenuItem peers, the menu bar shown at the top of
   // the window's content, context menus run in a nested loop until they close. Tips (gtk_tips.cpp):
   // a popup window drawn with cairo.
+  void MinimizeAllWindows() override;
   LMenuPeer* CreateMenuPeer() override;
   LMenuItemPeer* CreateMenuItemPeer(LMenuItemPeerClient* client, bool separator) override;
   void SetMenuBar(LWindowPeer* window, LMenuPeer* bar) override;

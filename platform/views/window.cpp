@@ -86,6 +86,12 @@ void LCocoaWindow::MakeKeyAndOrderFront() {
 
 void LCocoaWindow::Miniaturize() {
   if (m_miniaturized) return;
+  NoteMiniaturized();
+  if (m_peer) m_peer->Minimize();
+}
+
+void LCocoaWindow::NoteMiniaturized() {
+  if (m_miniaturized) return;
   if (m_delegate) m_delegate->WindowWillMiniaturize();
   m_miniaturized = true;
 }
@@ -393,7 +399,7 @@ void LCocoaWindow::PeerScaleChanged(double oldScale, double newScale) {
   if (m_delegate) m_delegate->WindowDidChangeBackingProperties(oldScale);
 }
 
-void LCocoaWindow::PeerMiniaturized() { Miniaturize(); }
+void LCocoaWindow::PeerMiniaturized() { NoteMiniaturized(); }
 void LCocoaWindow::PeerDeminiaturized() { Deminiaturize(); }
 
 namespace {

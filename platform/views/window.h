@@ -144,6 +144,9 @@ class LCocoaWindow : public LCocoaObject, public LWindowPeerClient {
   bool m_enabled = true;
 
  private:
+  // The window is minimized now (asked by the program or done by the window system): the
+  // delegate hears it first.
+  void NoteMiniaturized();
   void ApplyKeyState(bool key);
 
   LPointRect m_frame;

@@ -7,7 +7,9 @@
 
 #include "foundation/text/format.h"
 #include "foundation/text/unicode.h"
+#include "platform/backend/window_peer.h"
 #include "platform/views/tree_view.h"
+#include "platform/views/window.h"
 #include "ui/controls/button_row.h"
 #include "ui/controls/control_cell.h"
 #include "ui/controls/controls.h"
@@ -76,6 +78,9 @@ void LSettingsDialog::OnCreate() {
   LShortString title;
   LFormatShortText(title, "%s Settings", kLProductName);
   if (m_platformWindow) m_platformWindow->SetTitle(title.c_str());
+  // The pages are made apart from the page list and the buttons, and a page's rows are arranged
+  // after its controls are made: Tab follows where they stand.
+  if (m_platformWindow && m_platformWindow->Peer()) m_platformWindow->Peer()->SetTabInReadingOrder(true);
   int cw = LLayoutCharWidths(this, 1), ch = LLayoutCharHeights(this, 1);
   LCocoaTreeViewImpl* treeView = LMakeTreeView(this, kLSettingsPageTree, 6, {0, -300, 200, 100});
   if (treeView) treeView->TreeManager()->selectionChangeCommand = kLSettingsTreeSelection;

@@ -201,6 +201,12 @@ void LToolbarWindow::OnCommand(int command, int extraDetail) {
     case kLCmdCloseToolWindow:
       QueueCommand(kLCmdCancel);
       return;
+    case kLCmdMinimize:
+      if (m_platformWindow && !m_platformWindow->IsMiniaturized()) m_platformWindow->Miniaturize();
+      return;
+    case kLCmdMinimizeAll:
+      if (LBackend* backend = LGetBackend()) backend->MinimizeAllWindows();
+      return;
     case kLCmdProductHomePage:
       address = LMakeMakerPageAddress("MainWebSite", "/accounting/index.html", nullptr, 0);
       break;

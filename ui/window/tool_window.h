@@ -22,6 +22,9 @@ struct LMenuTableRow;
 // Commands of the default handler.
 constexpr int kLCmdRelatedPrograms = 98;
 constexpr int kLCmdCloseToolWindow = 801;
+// Window > Minimize (Ctrl+M: the window the command came from) and Minimize All (Ctrl+Alt+M).
+constexpr int kLCmdMinimize = 0x6D696E69;     // 'mini'
+constexpr int kLCmdMinimizeAll = 0x6D696E61;  // 'mina'
 constexpr int kLCmdOptionalPrograms = 9002;
 constexpr int kLCmdProductHomePage = 9005;
 constexpr int kLCmdSupportPage = 9006;

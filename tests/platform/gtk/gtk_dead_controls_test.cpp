@@ -24,7 +24,7 @@
 #include "output/document_kinds.h"
 #include "platform/views/run_later.h"
 #include "tests/helpers/gtk_window_fixture.h"
-#include "tests/platform/gtk/registered_windows.h"
+#include "tests/platform/gtk/window_walk.h"
 #include "tests/support/accepting_print_panel.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/tool_bar.h"
@@ -361,7 +361,7 @@ class GtkDeadControlsWalkTest : public GtkTest {
     std::vector<MainControl> controls;
     std::set<int64_t> taken;
     auto add = [&](int64_t key, MainControl control) {
-      if (!LRegisteredWindowWalk::LeftAlone(control.command) && taken.insert(key).second)
+      if (!LWindowWalk::LeftAlone(control.command) && taken.insert(key).second)
         controls.push_back(std::move(control));
     };
     MainDialog& main = m_walk->Main();
@@ -417,7 +417,7 @@ class GtkDeadControlsWalkTest : public GtkTest {
 
   // Walks the slice (of count) of the main window's enabled controls, and every window they open.
   void WalkSlice(int slice, int count) {
-    LRegisteredWindowWalk walk;
+    LWindowWalk walk;
     m_walk = &walk;
     ASSERT_TRUE(walk.Open(true));
     walk.Main().UpdateCommandStates();
@@ -436,9 +436,9 @@ class GtkDeadControlsWalkTest : public GtkTest {
       }
       const Before before = Take(&walk.Main());
       bool seen = false;
-      walk.Press(control.command, [&](const LRegisteredWindowShown& shown) {
+      walk.Press(control.command, [&](const LWalkedWindow& shown) {
         seen = true;
-        if (shown.window) PressEverythingIn(shown.window, shown.title);
+        if (shown.model) PressEverythingIn(shown.model, shown.title);
       }, control.press);
       if (!Followed(before, &walk.Main(), false, seen))
         m_dead.push_back(control.name + " (" + std::to_string(control.command) + ")");
@@ -450,7 +450,7 @@ class GtkDeadControlsWalkTest : public GtkTest {
   }
 
   LTestAcceptingPrintPanel m_printPanel;
-  LRegisteredWindowWalk* m_walk = nullptr;
+  LWindowWalk* m_walk = nullptr;
   std::set<std::string> m_walked;  // the windows already walked, by title
   std::vector<std::string> m_dead;
 };

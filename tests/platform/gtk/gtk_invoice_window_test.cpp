@@ -83,6 +83,34 @@ TEST_F(GtkInvoiceWindowTest, ANewInvoiceTenLinesAndARefusalAsTheUserSeesThem) {
   EXPECT_FALSE(w.Run(nullptr));
 }
 
+// An invoice as the XML import records it (its lines and tax figures, no rate stored for a line or
+// for the document) opens without asking about changed rates, none of its rates having been
+// recorded to change, and every line shows the default tax it was charged.
+TEST_F(GtkInvoiceWindowTest, AnImportedInvoiceOpensWithoutTheRatesQuestionAndShowsEachLinesTax) {
+  LTestWriteFile(std::string(m_business.m_invoices->Folder()) + "/10000.dat",
+                 "Customer=Harbour%20Cafe&Date=2026-12-30&PaymentTerms=2&PaymentTermsDays=30&TaxRate=0"
+                 "&Item1Code=A&Item1Qty=2.000000&Item1UnitValue=300&Item2Code=B&Item2Qty=1.000000&Item2UnitValue=1000"
+                 "&ItemCount=2&TaxAmount1=132&TaxAmountName1=Sales%20Tax&TaxAmountCount=1&Total=1732&AmountPaid=0"
+                 "&JournalTxnRef=SLS10000&IsDraft=0");
+  LReturnOnMessageBoxes questions;
+  questions.Start(this);
+  LInvoiceWindowOpening opening;
+  opening.documentText = "10000";
+  LInvoiceWindow w(m_business, opening);
+  LRunLater(nullptr, [&] {
+    LCocoaWindow* pw = w.m_platformWindow;
+    ASSERT_TRUE(WaitFor([&] { return pw->IsKeyWindow() && pw->Peer()->ShownFrame().width > 0; }));
+    Settle();
+    ScreenshotOf(XidOf(pw), "gtk-invoice-imported");
+    EXPECT_EQ(w.Editor()->CellText(0, kLineTax), "Default");
+    EXPECT_EQ(w.Editor()->CellText(1, kLineTax), "Default");
+    w.EndDialog(kLCmdCancel);
+  });
+  EXPECT_FALSE(w.Run(nullptr));
+  questions.stopped = true;
+  EXPECT_EQ(questions.titles, std::vector<std::string>{});
+}
+
 // A screen reader's library, on a private session bus, reads the window's captions and fields:
 // this test binary runs again under that bus with the accessibility bridge on. The window's tab
 // strips are filled and destroyed with the bridge watching, and any critical warning on the way is

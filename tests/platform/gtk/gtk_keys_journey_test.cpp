@@ -2,7 +2,8 @@
 // Xvfb display with openbox (no pointer event): the business set up at the terminal, then a quote
 // made into a sales order and the order converted to an invoice, a customer payment of half of it,
 // a credit note applied to the rest, a receipt, a bill and its payment, a journal entry and the
-// bank reconciled from the bank's OFX statement. Every record is read back field by field, the
+// bank reconciled from the bank's OFX statement, and the standard VAT rate changed in the options
+// sheet. Every record is read back field by field, the
 // ledger account by account, and `-checkbooks` says the books are whole; every payment, receipt
 // and the reconciliation land in the chart's bank account, "Cheque Account", without the user
 // choosing it. Record is
@@ -20,6 +21,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
+#include "options/tax_rates.h"
 #include "tests/app/program_fixture.h"  // the program's own: a process of its own (tests/CMakeLists.txt)
 #include "tests/platform/gtk/invoice_business.h"
 #include "tests/platform/gtk/keys_program.h"
@@ -312,6 +314,26 @@ TEST_F(GtkKeysJourneyTest, AnIrishBusinessRecordsItsFirstSalesAndMoneyWithKeysOn
   ASSERT_TRUE(Gone("Reconciliation Report"));
   ASSERT_TRUE(Gone("Reconcile Account"));
 
+  // Settings (Ctrl+,): the focus opens in the business's name; Shift+Tab past the business type to
+  // the page list, Down to the VAT page; Tab through the rate list and Add... to Edit..., whose
+  // Tax Rate dialog takes 21 for the standard rate, chosen first in the list; Return is its OK.
+  // The rate is stored by the dialog, and Escape closes the sheet, which asks nothing.
+  Keys(main, {"ctrl+comma"});
+  const std::string sheet = Window("Quillmere Settings");
+  ASSERT_FALSE(sheet.empty());
+  Keys(sheet, {"shift+Tab", "shift+Tab", "Down", "Down", "Down", "Tab", "Tab", "Tab", "Tab"});
+  Screenshot(sheet, "gtk-journey-settings-vat");
+  Keys(sheet, {"Return"});
+  const std::string rate = Window("Tax Rate");
+  ASSERT_FALSE(rate.empty());
+  Keys(rate, {"Tab", "ctrl+a"});
+  Type(rate, "21");
+  Screenshot(rate, "gtk-journey-tax-rate");
+  Keys(rate, {"Return"});
+  ASSERT_TRUE(Gone("Tax Rate"));
+  Keys(sheet, {"Escape"});
+  ASSERT_TRUE(Gone("Quillmere Settings"));
+
   Keys(main, {"ctrl+q"});
   EXPECT_EQ(m_desktop.Wait(kLKeysPatienceMs), 0) << m_desktop.text;
 
@@ -386,9 +408,44 @@ TEST_F(GtkKeysJourneyTest, AnIrishBusinessRecordsItsFirstSalesAndMoneyWithKeysOn
   EXPECT_EQ(sums["2210"], 0);
   EXPECT_EQ(sums["6110"], 10000 + 1000);
   EXPECT_EQ(sums["4110"], -(9000 - 4500 + 2000));
+  // The standard rate as the options sheet stored it.
+  const std::vector<LTaxRateRow> rates = ListTaxRates(profile);
+  ASSERT_FALSE(rates.empty());
+  EXPECT_STREQ(rates.front().name.c_str(), "VAT(23%)");
+  EXPECT_STREQ(rates.front().rateText.c_str(), "21%");
   std::string whole;
   EXPECT_EQ(Run({"-checkbooks"}, &whole), 0) << whole;
   EXPECT_NE(whole.find("are whole"), std::string::npos) << whole;
+}
+
+// Window > Minimize (Ctrl+M) takes the window it is pressed in off the screen, the main window or
+// the customers list standing over it; Minimize All (Ctrl+Alt+M) takes every window of the program;
+// each comes back when activated.
+TEST_F(GtkKeysJourneyTest, MinimizeTakesItsWindowAndMinimizeAllEveryWindowOffTheScreen) {
+  const std::string main = StartDesktop("en_IE.UTF-8");
+  ASSERT_FALSE(main.empty());
+  Keys(main, {"ctrl+m"});
+  EXPECT_TRUE(Gone("Quillmere"));
+  In(main, {});
+  ASSERT_EQ(Window("Quillmere"), main);
+  Keys(main, {"ctrl+c"});
+  const std::string customers = Window("Customers");
+  ASSERT_FALSE(customers.empty());
+  // The window manager takes the main window too, with the window standing over it.
+  Keys(customers, {"ctrl+m"});
+  EXPECT_TRUE(Gone("Customers"));
+  In(customers, {});
+  ASSERT_EQ(Window("Customers"), customers);
+  Keys(customers, {"ctrl+alt+m"});
+  EXPECT_TRUE(Gone("Quillmere"));
+  EXPECT_TRUE(Gone("Customers"));
+  In(customers, {});
+  ASSERT_EQ(Window("Customers"), customers);
+  ASSERT_EQ(Window("Quillmere"), main);
+  Keys(customers, {"Escape"});
+  ASSERT_TRUE(Gone("Customers"));
+  Keys(main, {"ctrl+q"});
+  EXPECT_EQ(m_desktop.Wait(kLKeysPatienceMs), 0) << m_desktop.text;
 }
 
 }  // namespace

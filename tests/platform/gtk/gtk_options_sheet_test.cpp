@@ -12,13 +12,17 @@
 #include "business/context/settings_records.h"
 #include "options/sample_documents.h"
 #include "options/settings_pages.h"
+#include "options/tax_rates.h"
 #include "platform/views/run_later.h"
 #include "platform/views/window.h"
+#include "tests/platform/gtk/focus_order.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "ui/controls/controls.h"
 #include "windows/options/options_sheet.h"
 #include "windows/preview/document_preview.h"
+
+GtkWidget* LGtkWindowWidget(LWindowPeer* peer);
 
 namespace {
 
@@ -182,6 +186,39 @@ TEST_F(GtkOptionsSheetTest, SettingsOpensTheSheetWhosePagesAreFilledWithKeysAndS
   EXPECT_EQ(LTestRun({LTestHelperPath("../app/quillmere"), "-settings", "show", "business"}, &shown), 0) << shown;
   EXPECT_NE(shown.find("Harbour Books"), std::string::npos) << shown;
   EXPECT_NE(shown.find("IE6388047V"), std::string::npos) << shown;
+  ASSERT_TRUE(main.CloseForQuit());
+}
+
+TEST_F(GtkOptionsSheetTest, TabGoesFromThePageListThroughEveryControlOfThePageInReadingOrder) {
+  MainDialog main;
+  WithSheetFromSettings(main, [&](LOptionsSheet* sheet) {
+    // The Irish rates, so that a rate is chosen and Edit... and Delete take the focus too.
+    ASSERT_TRUE(ResetTaxRates(main.Business(), "IE", "").IsSaved());
+    LOptionsPage* page = sheet->PageOfIndex(kOptionsTaxRates);
+    ASSERT_TRUE(page);
+    sheet->SelectPageOfTreeItem(page->TreeItem());
+    FocusForTyping(sheet, kLSettingsPageTree, sheet);
+    auto* window = GTK_WINDOW(LGtkWindowWidget(sheet->m_platformWindow->Peer()));
+    std::vector<LFocusStop> stops{LFocusOrderStopOf(window)};
+    for (int i = 0; i < 40; ++i) {
+      Key("Tab");
+      const LFocusStop now = LFocusOrderStopOf(window);
+      if (now.widget == stops.front().widget) break;
+      stops.push_back(now);
+    }
+    ScreenshotOf(XidOf(sheet->m_platformWindow), "gtk-options-sheet-tax-rates-tabbed");
+    // The page list, then the rate list and its buttons, as they read, then the rest of the page.
+    std::vector<std::string> names;
+    for (const LFocusStop& s : stops)
+      names.push_back(GTK_IS_TREE_VIEW(s.widget) || GTK_IS_SCROLLED_WINDOW(s.widget) ? "list" : s.name);
+    const std::vector<std::string> head{"list", "list", "Add...", "Edit...", "Delete", "Reset Tax Rates..."};
+    ASSERT_GE(names.size(), head.size() + 2) << LFocusOrderText(stops);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + head.size()), head) << LFocusOrderText(stops);
+    EXPECT_EQ(LFocusOrderFault(window, stops), "") << LFocusOrderText(stops);
+    // Escape closes the sheet, as Cancel does.
+    Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
+  });
   ASSERT_TRUE(main.CloseForQuit());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The windows that the main window's commands open, walked one command at a time on the real
-// display: the main window on the test HOME's default business (named, so that the windows that
+// The walk over every window a command of the main window opens, one command at a time on the
+// real display: the main window on the test HOME's default business (named, so that the windows that
 // show the company's name have one), an xdg-open of the test's own first on the PATH that notes
 // each address handed to it, and a watch over each command that hands every window coming up
 // over the main window to the test, then closes it: a window of the program once its frame is
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,21 +30,31 @@
 
 GtkWidget* LGtkWindowWidget(LWindowPeer* peer);
 
-// A window that came up while a command of the walk ran: a window of the program (window, with
-// its platform window modal), a GTK dialog (dialog) or a pop-up menu (menu, titled "menu").
-struct LRegisteredWindowShown {
+// One window as the walk meets it: the command that opened it, its title, its GTK window, and for
+// a window of the program its platform window (null for a GTK dialog) and its model; or a pop-up
+// menu (menu, titled "menu", with no window).
+struct LWalkedWindow {
   int command = 0;
   std::string title;
-  LCocoaWindow* modal = nullptr;
-  LWindow* window = nullptr;
-  GtkWidget* dialog = nullptr;
+  GtkWindow* gtk = nullptr;
+  LCocoaWindow* window = nullptr;
+  LWindow* model = nullptr;
   GtkWidget* menu = nullptr;
 };
-using LRegisteredWindowVisit = std::function<void(const LRegisteredWindowShown&)>;
+using LWalkLook = std::function<void(const LWalkedWindow&)>;
 
-class LRegisteredWindowWalk : public LTimerCallback {
+// The height the window manager's frame adds to a shown window (0 until it has framed it).
+inline double LWalkTitleBarOf(GtkWidget* toplevel) {
+  GdkWindow* window = toplevel ? gtk_widget_get_window(toplevel) : nullptr;
+  if (!window) return 0;
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(window, &frame);
+  return std::max(0, frame.height - gdk_window_get_height(window));
+}
+
+class LWindowWalk : public LTimerCallback {
  public:
-  LRegisteredWindowWalk() {
+  LWindowWalk() {
     const std::string bin = LTestHome() + "/bin";
     mkdir(bin.c_str(), 0700);
     m_opened = bin + "/opened-addresses";
@@ -53,7 +64,7 @@ class LRegisteredWindowWalk : public LTimerCallback {
     m_path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
     setenv("PATH", (bin + ":" + m_path).c_str(), 1);
   }
-  ~LRegisteredWindowWalk() {
+  ~LWindowWalk() {
     Stop();
     if (m_mainOpen) m_main.ShutDown();
     setenv("PATH", m_path.c_str(), 1);
@@ -96,7 +107,7 @@ class LRegisteredWindowWalk : public LTimerCallback {
   // Runs press (the command given to the main window as its menu gives it, when null) with the
   // watch on; visit sees each window that comes up, inside that window's loop, and the window is
   // closed after it (when the visit has not closed it).
-  void Press(int command, const LRegisteredWindowVisit& visit, const std::function<void()>& press = nullptr) {
+  void Press(int command, const LWalkLook& visit, const std::function<void()>& press = nullptr) {
     m_command = command;
     m_visit = visit;
     m_dialog = nullptr;
@@ -120,13 +131,18 @@ class LRegisteredWindowWalk : public LTimerCallback {
     return lines;
   }
 
-  // The height the window manager's frame adds to a shown window (0 until it has framed it).
-  static double TitleBarOf(GtkWidget* toplevel) {
-    GdkWindow* window = toplevel ? gtk_widget_get_window(toplevel) : nullptr;
-    if (!window) return 0;
-    GdkRectangle frame{};
-    gdk_window_get_frame_extents(window, &frame);
-    return std::max(0, frame.height - gdk_window_get_height(window));
+  // Sets up the business, opens the main window, and runs every command of it that opens a window
+  // (Commands), handing each window shown to look once a command (pop-up menus are not handed).
+  static void WalkEveryCommand(LGtkDriver& driver, const LWalkLook& look) {
+    LWindowWalk walk;
+    ASSERT_TRUE(walk.Open());
+    driver.Settle();
+    for (int command : Commands()) {
+      std::set<std::string> looked;
+      walk.Press(command, [&](const LWalkedWindow& walked) {
+        if (!walked.menu && looked.insert(walked.title).second) look(walked);
+      });
+    }
   }
 
   void OnTimer(uint64_t) override {
@@ -134,16 +150,17 @@ class LRegisteredWindowWalk : public LTimerCallback {
     if (LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow(); modal && modal != m_main.m_platformWindow) {
       auto* w = static_cast<LWindow*>(LWindowOfContentView(modal->ContentView()));
       if (w && modal->Peer() && modal->Peer()->ShownFrame().width > 0) {
-        LRegisteredWindowShown shown;
+        LWalkedWindow shown;
         shown.command = m_command;
         shown.title = modal->Title();
-        shown.modal = modal;
-        shown.window = w;
+        shown.gtk = GTK_WINDOW(LGtkWindowWidget(modal->Peer()));
+        shown.window = modal;
+        shown.model = w;
         if (m_visit) m_visit(shown);
         if (LCocoaApplication::Shared().ModalWindow() == modal) w->EndDialog(kLCmdCancel);
       }
     } else if (GtkWidget* menu = ShownMenu()) {
-      LRegisteredWindowShown shown;
+      LWalkedWindow shown;
       shown.command = m_command;
       shown.title = "menu";
       shown.menu = menu;
@@ -156,13 +173,13 @@ class LRegisteredWindowWalk : public LTimerCallback {
       gdk_display_sync(gtk_widget_get_display(dialog));
       int width = 0, height = 0;
       gtk_window_get_size(GTK_WINDOW(dialog), &width, &height);
-      const double bar = TitleBarOf(dialog);
+      const double bar = LWalkTitleBarOf(dialog);
       if (dialog == m_dialog && width == m_dialogWidth && height == m_dialogHeight && bar > 0) {
         const char* title = gtk_window_get_title(GTK_WINDOW(dialog));
-        LRegisteredWindowShown shown;
+        LWalkedWindow shown;
         shown.command = m_command;
         shown.title = title ? title : "";
-        shown.dialog = dialog;
+        shown.gtk = GTK_WINDOW(dialog);
         if (m_visit) m_visit(shown);
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
         m_dialog = nullptr;
@@ -204,7 +221,7 @@ class LRegisteredWindowWalk : public LTimerCallback {
   bool m_mainOpen = false;
   std::string m_path, m_opened;
   int m_command = 0;
-  LRegisteredWindowVisit m_visit;
+  LWalkLook m_visit;
   uint64_t m_timer = 0;
   GtkWidget* m_dialog = nullptr;  // the GTK dialog looked at last, and its size then
   int m_dialogWidth = 0, m_dialogHeight = 0;
