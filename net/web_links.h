@@ -28,6 +28,10 @@ inline constexpr const char kLMakerFacebookPage[] = "FacebookPage";
 inline constexpr const char kLMakerTwitterPage[] = "TwitterPage";
 inline constexpr const char kLKnowledgeBaseSetting[] = "KnowledgeBase";
 
+// Why a control that opens a page of a site is off while the site is not set: its tool tip.
+inline constexpr const char kLNoWebSiteReason[] =
+    "Its page cannot be opened: no web site address is set for this installation.";
+
 // True for an http or https address with a host part and no spaces, quotes, angle brackets,
 // backslashes or control bytes.
 bool LIsHttpAddress(std::string_view text);

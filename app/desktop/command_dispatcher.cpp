@@ -4,6 +4,7 @@
 #include "app/desktop/help_links.h"
 #include "app/desktop/main_dialog.h"
 #include "app/desktop/main_window.h"
+#include "net/web_links.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ bool LIsMainCommandEnabled(int command) {
 const char* LMainCommandOffReason(int command) {
   if (LIsMainCommandEnabled(command)) return nullptr;
   if (FindRow(command) && !LIsMainCommandAvailable(command)) return "This command is not available in this version.";
-  return "Its page cannot be opened: no web site address is set for this installation.";
+  return kLNoWebSiteReason;
 }
 
 bool LDispatchMainCommand(MainDialog& window, int command) {

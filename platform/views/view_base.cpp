@@ -345,8 +345,11 @@ void LCocoaWindowContentView::SetEnabled(bool enabled) {
 }
 
 bool LCocoaWindowContentView::IsEnabled() const {
-  if (m_parentEmbedded && Superview() && Superview()->AnswersEnabled())
-    return m_enabled && Superview()->IsEnabled();
+  if (!m_parentEmbedded) return m_enabled;
+  // A scroll view answers for its document, which this view may be: its holder is asked instead.
+  LCocoaView* parent = Superview();
+  if (parent && parent->IsScrollView()) parent = parent->Superview();
+  if (parent && parent->AnswersEnabled()) return m_enabled && parent->IsEnabled();
   return m_enabled;
 }
 

@@ -447,6 +447,26 @@ class LLauncherDialog : public LDialogBase {
       LSetControlText(this, kLLauncherFeaturedFirst + i, text.c_str());
       LShowControl(this, kLLauncherFeaturedFirst + i, shown);
     }
+    UpdateLinkStates();
+  }
+
+  // A link or button whose page's site is not set for this installation is drawn off, its tool
+  // tip saying why.
+  void UpdateLinkStates() {
+    auto offer = [this](int id, bool opens) {
+      LEnableControl(this, id, opens);
+      if (LCocoaView* view = LFindControl(m_view, id)) view->SetToolTip(opens ? "" : kLNoWebSiteReason);
+    };
+    for (int i = 0; i < static_cast<int>(m_products.size()); ++i)
+      offer(kLLauncherProductFirst + i, !CatalogueRowPage(*m_products[i]).empty());
+    for (int i = 0; i < static_cast<int>(m_featured.size()); ++i) {
+      const LCatalogueProduct* row = FindCatalogueRow(m_featured[i]->key);
+      offer(kLLauncherFeaturedFirst + i, row && !CatalogueRowPage(*row).empty());
+    }
+    const bool site = !LMakerSite(kLMakerWebSite).empty();
+    offer(kLLauncherMoreSoftware, site);
+    offer(kLLauncherNewsletter, site);
+    offer(kLLauncherSearch, !LMakerSite(kLMakerCgiSite).empty());
   }
 
   // Counts the click (ar or ai, and the link's own entry) and opens the program's page.

@@ -287,6 +287,13 @@ void LItemListWindow::Refill(const char* select) {
   Resort(selected);
 }
 
+void LItemListWindow::UpdateCommandStates() {
+  LRecordListWindow::UpdateCommandStates();
+  // Clear has something to clear only while a text is typed to find.
+  if (m_view && LFindControl(m_view, ItemListIds::kClear))
+    LEnableControl(this, ItemListIds::kClear, !LControlText(this, ItemListIds::kFind).empty());
+}
+
 bool LItemListWindow::IsCommandEnabled(int command) {
   const int selected = LListViewGetSelectedCount(this, ItemListIds::kList);
   const int rows = LListViewGetRowCount(this, ItemListIds::kList);

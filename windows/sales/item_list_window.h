@@ -43,6 +43,7 @@ class LItemListWindow : public LRecordListWindow, public LListViewExtColumnHandl
   // selected code (or select) kept selected.
   void Refill(const char* select = nullptr);
   bool IsCommandEnabled(int command) override;
+  void UpdateCommandStates() override;
 
  private:
   // The amount and quantity columns sort by their numbers.

@@ -1,18 +1,22 @@
 #pragma once
-// The walk over every window a command of the main window opens, on the real display: a test
-// business is set up, the main window opened, and each enabled command of the main window's table
-// run in turn (but those that end or replace the main window, and the home page's own tabs). Each
-// window that comes up while a command runs is handed to the test's look once it is shown, then
-// cancelled: a window of the program (its model's modal window) when its peer is shown, a GTK
-// dialog (a message box, a file chooser) once the window manager has framed it at one size.
-
+// The walk over every window a command of the main window opens, one command at a time on the
+// real display: the main window on the test HOME's default business (named, so that the windows that
+// show the company's name have one), an xdg-open of the test's own first on the PATH that notes
+// each address handed to it, and a watch over each command that hands every window coming up
+// over the main window to the test, then closes it: a window of the program once its frame is
+// shown, a GTK dialog (a message box, a file chooser) once the window manager has framed it and
+// two looks find it at one size; a pop-up menu, which is cancelled. The window fit, the dead-control walk and the keyboard checks
+// share it, so every check walks the same windows.
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/desktop/command_dispatcher.h"
 #include "app/desktop/main_dialog.h"
@@ -26,14 +30,18 @@
 
 GtkWidget* LGtkWindowWidget(LWindowPeer* peer);
 
-// One window as the walk meets it: the command that opened it, its title, its GTK window, and the
-// program's window for a window of the program (null for a GTK dialog).
+// One window as the walk meets it: the command that opened it, its title, its GTK window, and for
+// a window of the program its platform window (null for a GTK dialog) and its model; or a pop-up
+// menu (menu, titled "menu", with no window).
 struct LWalkedWindow {
-  int command;
+  int command = 0;
   std::string title;
-  GtkWindow* gtk;
-  LCocoaWindow* window;
+  GtkWindow* gtk = nullptr;
+  LCocoaWindow* window = nullptr;
+  LWindow* model = nullptr;
+  GtkWidget* menu = nullptr;
 };
+using LWalkLook = std::function<void(const LWalkedWindow&)>;
 
 // The height the window manager's frame adds to a shown window (0 until it has framed it).
 inline double LWalkTitleBarOf(GtkWidget* toplevel) {
@@ -46,78 +54,133 @@ inline double LWalkTitleBarOf(GtkWidget* toplevel) {
 
 class LWindowWalk : public LTimerCallback {
  public:
-  using LLook = std::function<void(const LWalkedWindow&)>;
-  LWindowWalk(LCocoaWindow* main, LLook look) : m_main(main), m_look(std::move(look)) {}
-  ~LWindowWalk() { Stop(); }
+  LWindowWalk() {
+    const std::string bin = LTestHome() + "/bin";
+    mkdir(bin.c_str(), 0700);
+    m_opened = bin + "/opened-addresses";
+    LTestWriteFile(m_opened, "");
+    LTestWriteFile(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + m_opened + "'\nexit 0\n");
+    chmod((bin + "/xdg-open").c_str(), 0700);
+    m_path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (bin + ":" + m_path).c_str(), 1);
+  }
+  ~LWindowWalk() {
+    Stop();
+    if (m_mainOpen) m_main.ShutDown();
+    setenv("PATH", m_path.c_str(), 1);
+  }
 
-  // Sets up the business "Harbour Books" in the test's folder, opens the main window, and runs
-  // every command of it that opens a window, handing each window shown to look. Commands that
-  // open an address reach an xdg-open of the test's own.
-  static void WalkEveryCommand(LGtkDriver& driver, const LLook& look) {
+  // Names the default business and opens the main window over it; not shown unless asked for (the
+  // windows are then placed by their own rules, not over a main window in the way).
+  bool Open(bool show = false) {
     LShortString shared;
-    ASSERT_TRUE(LResolveBusinessFolder("", shared));
+    if (!LResolveBusinessFolder("", shared)) return false;
     LShortString misc;
-    ASSERT_TRUE(LOpenTable(misc, shared.c_str(), "Misc", nullptr));
+    if (!LOpenTable(misc, shared.c_str(), "Misc", nullptr)) return false;
     LDataRecord company;
     company.Bind(misc, kMiscCompany);
     company.SetString("Name", "Harbour Books");
-    ASSERT_TRUE(company.Commit());
-    const std::string bin = LTestHome() + "/bin";
-    mkdir(bin.c_str(), 0700);
-    LTestWriteFile(bin + "/xdg-open", "#!/bin/sh\nexit 0\n");
-    chmod((bin + "/xdg-open").c_str(), 0700);
-    const std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
-    setenv("PATH", (bin + ":" + path).c_str(), 1);
-
+    if (!company.Commit()) return false;
     LRegisterMainDialogCommands();
-    MainDialog main;
-    ASSERT_TRUE(main.CreateMainWindow(false));
-    driver.Settle();
-    {
-      LWindowWalk walk(main.m_platformWindow, look);
-      for (int command : LMainTableCommands()) {
-        // Quit, the home page's own tabs and the commands that end or replace the main window.
-        const bool ownPage = (command >= 1300 && command <= 1305) || command == 6001;
-        if (command == kLCmdQuit || command == 5555 || command == 3206 || ownPage || !LIsMainCommandEnabled(command))
-          continue;
-        (void)main.KillTimer(1);
-        walk.Start(command);
-        (void)LDispatchMainCommand(main, command);
-        driver.Settle();
-        walk.Stop();
-      }
-    }
-    setenv("PATH", path.c_str(), 1);
-    main.ShutDown();
+    m_mainOpen = m_main.CreateMainWindow(show);
+    return m_mainOpen;
+  }
+  MainDialog& Main() { return m_main; }
+
+  // The commands a walk leaves alone: Quit, closing or hiding the main window, the home page's
+  // own tabs and the commands that end or replace the main window (the recalculation of every
+  // balance, the sign-out).
+  static bool LeftAlone(int command) {
+    const bool ownPage = (command >= 1300 && command <= 1305) || command == 6001;
+    return ownPage || command == kLCmdQuit || command == kLCmdCloseMain || command == kLCmdHideApp ||
+           command == kLCmdCloseAgain || command == 5555 || command == 3206;
+  }
+  // The commands of the main window's table that the walk presses: every enabled one it does
+  // not leave alone.
+  static std::vector<int> Commands() {
+    std::vector<int> walked;
+    for (int command : LMainTableCommands())
+      if (!LeftAlone(command) && LIsMainCommandEnabled(command)) walked.push_back(command);
+    return walked;
   }
 
-  void Start(int command) {
+  // Runs press (the command given to the main window as its menu gives it, when null) with the
+  // watch on; visit sees each window that comes up, inside that window's loop, and the window is
+  // closed after it (when the visit has not closed it).
+  void Press(int command, const LWalkLook& visit, const std::function<void()>& press = nullptr) {
     m_command = command;
-    m_looked.clear();
+    m_visit = visit;
+    m_dialog = nullptr;
+    (void)m_main.KillTimer(1);
     if (!m_timer) m_timer = LGetBackend()->AddTimer(50, this);
+    if (press)
+      press();
+    else
+      (void)LDispatchMainCommand(m_main, command);
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
+    LPumpPendingEvents();
+    Stop();
   }
-  void Stop() {
-    if (m_timer && LGetBackend()) LGetBackend()->CancelTimer(m_timer);
-    m_timer = 0;
+
+  // The addresses handed to xdg-open so far, one a line.
+  std::vector<std::string> OpenedAddresses() const {
+    std::vector<std::string> lines;
+    std::istringstream in(LTestReadFile(m_opened));
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) lines.push_back(line);
+    return lines;
   }
+
+  // Sets up the business, opens the main window, and runs every command of it that opens a window
+  // (Commands), handing each window shown to look once a command (pop-up menus are not handed).
+  static void WalkEveryCommand(LGtkDriver& driver, const LWalkLook& look) {
+    LWindowWalk walk;
+    ASSERT_TRUE(walk.Open());
+    driver.Settle();
+    for (int command : Commands()) {
+      std::set<std::string> looked;
+      walk.Press(command, [&](const LWalkedWindow& walked) {
+        if (!walked.menu && looked.insert(walked.title).second) look(walked);
+      });
+    }
+  }
+
   void OnTimer(uint64_t) override {
     m_timer = 0;
-    if (LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow(); modal && modal != m_main) {
+    if (LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow(); modal && modal != m_main.m_platformWindow) {
       auto* w = static_cast<LWindow*>(LWindowOfContentView(modal->ContentView()));
       if (w && modal->Peer() && modal->Peer()->ShownFrame().width > 0) {
-        Look({m_command, modal->Title(), GTK_WINDOW(LGtkWindowWidget(modal->Peer())), modal});
-        w->EndDialog(kLCmdCancel);
+        LWalkedWindow shown;
+        shown.command = m_command;
+        shown.title = modal->Title();
+        shown.gtk = GTK_WINDOW(LGtkWindowWidget(modal->Peer()));
+        shown.window = modal;
+        shown.model = w;
+        if (m_visit) m_visit(shown);
+        if (LCocoaApplication::Shared().ModalWindow() == modal) w->EndDialog(kLCmdCancel);
       }
+    } else if (GtkWidget* menu = ShownMenu()) {
+      LWalkedWindow shown;
+      shown.command = m_command;
+      shown.title = "menu";
+      shown.menu = menu;
+      if (m_visit) m_visit(shown);
+      gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
     } else if (GtkWidget* dialog = ShownDialog()) {
       // A GTK dialog may resize itself once it is shown (a file chooser to its saved size, then
-      // within the screen): it is looked at once the window manager has framed it and two looks,
+      // within the screen): it is handed over once the window manager has framed it and two looks,
       // each after every request the program made was taken, find it at one size.
       gdk_display_sync(gtk_widget_get_display(dialog));
       int width = 0, height = 0;
       gtk_window_get_size(GTK_WINDOW(dialog), &width, &height);
-      if (dialog == m_dialog && width == m_dialogWidth && height == m_dialogHeight && LWalkTitleBarOf(dialog) > 0) {
+      const double bar = LWalkTitleBarOf(dialog);
+      if (dialog == m_dialog && width == m_dialogWidth && height == m_dialogHeight && bar > 0) {
         const char* title = gtk_window_get_title(GTK_WINDOW(dialog));
-        Look({m_command, title ? title : "", GTK_WINDOW(dialog), nullptr});
+        LWalkedWindow shown;
+        shown.command = m_command;
+        shown.title = title ? title : "";
+        shown.gtk = GTK_WINDOW(dialog);
+        if (m_visit) m_visit(shown);
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
         m_dialog = nullptr;
       } else {
@@ -130,6 +193,21 @@ class LWindowWalk : public LTimerCallback {
   }
 
  private:
+  void Stop() {
+    if (m_timer && LGetBackend()) LGetBackend()->CancelTimer(m_timer);
+    m_timer = 0;
+  }
+  static GtkWidget* ShownMenu() {
+    GtkWidget* shown = nullptr;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l; l = l->next) {
+      if (!gtk_widget_get_mapped(GTK_WIDGET(l->data)) || !GTK_IS_BIN(l->data)) continue;
+      GtkWidget* child = gtk_bin_get_child(GTK_BIN(l->data));
+      if (child && GTK_IS_MENU(child)) shown = child;
+    }
+    g_list_free(tops);
+    return shown;
+  }
   static GtkWidget* ShownDialog() {
     GtkWidget* shown = nullptr;
     GList* tops = gtk_window_list_toplevels();
@@ -138,14 +216,12 @@ class LWindowWalk : public LTimerCallback {
     g_list_free(tops);
     return shown;
   }
-  // Each title once a command: a window shown again by the same command is not looked at twice.
-  void Look(const LWalkedWindow& walked) {
-    if (m_looked.insert(walked.title).second) m_look(walked);
-  }
-  LCocoaWindow* m_main;
-  LLook m_look;
-  std::set<std::string> m_looked;
+
+  MainDialog m_main;
+  bool m_mainOpen = false;
+  std::string m_path, m_opened;
   int m_command = 0;
+  LWalkLook m_visit;
   uint64_t m_timer = 0;
   GtkWidget* m_dialog = nullptr;  // the GTK dialog looked at last, and its size then
   int m_dialogWidth = 0, m_dialogHeight = 0;

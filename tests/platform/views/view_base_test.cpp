@@ -12,6 +12,7 @@
 #include "platform/views/controls.h"
 #include "platform/views/key_values.h"
 #include "platform/views/paint_control.h"
+#include "platform/views/scroll_view.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_paint_control.h"
 #include "tests/support/recording_window.h"
@@ -403,6 +404,24 @@ TEST_F(ContentViewTest, AnEmbeddedContentViewIsEnabledOnlyWhileItsParentIs) {
   content->SetEnabled(true);
   EXPECT_TRUE(inner->IsEnabled());
   inner->RemoveFromSuperview();
+  inner->Release();
+}
+
+TEST_F(ContentViewTest, AnEmbeddedContentViewScrolledInAScrollViewFollowsTheScrollViewsHolder) {
+  RecordingWindow page;
+  auto* scroll = new LCustomCocoaScrollView({0, 0, 100, 100}, 7);
+  auto* inner = new LCocoaWindowContentView({0, 0, 300, 300}, &page);
+  inner->SetIsParentEmbeddedWindow(true);
+  scroll->SetSubView(inner);
+  content->AddSubview(scroll);
+  EXPECT_TRUE(inner->IsEnabled());
+  EXPECT_TRUE(scroll->IsEnabled());
+  content->SetEnabled(false);
+  EXPECT_FALSE(inner->IsEnabled());
+  content->SetEnabled(true);
+  EXPECT_TRUE(scroll->IsEnabled());
+  scroll->RemoveFromSuperview();
+  scroll->Release();
   inner->Release();
 }
 
