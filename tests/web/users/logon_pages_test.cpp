@@ -172,6 +172,9 @@ TEST_F(LogonPagesTest, AnAccountChangedByAnotherProcessIsRefusedFromItsNextReque
   MakeAccount("boss@example.com", kLPrivAdministrator, {}, "Main Books");
   pages.Register("userchange", [](LWebRequest& r) { r.SendStatus("200 OK", "", false); },
                  kLPageNeedsSession | kLPageRefusesViewers);
+  // The connections wait idle while the other process starts and writes, which on a loaded
+  // machine can take longer than the fixture's shrunk idle bound: the server must not close them.
+  settings.limits.idleMs = 120000;
   StartServer();
   const std::string ann = LogOn("ann@example.com"), vic = LogOn("vic@example.com"), boss = LogOn("boss@example.com");
   // Each session asks on one kept-alive connection, so that its requests meet on one thread.
