@@ -84,7 +84,7 @@ void BM_InvoiceHtml2000Lines(benchmark::State& state) {
   std::vector<double> runs;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (!BuildInvoiceHtml(*g_profile, "1001", "Thank you", html, text, false)) state.SkipWithError("no invoice");
+    if (!BuildDocumentHtml(LDocumentOutputKind::kInvoice, *g_profile, "1001", "Thank you", html, text, false)) state.SkipWithError("no invoice");
     runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   const double ours = Median(runs);

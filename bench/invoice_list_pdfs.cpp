@@ -19,7 +19,7 @@
 #include "foundation/files/path.h"
 #include "foundation/text/format.h"
 #include "layout/document_composers.h"
-#include "layout/invoice_page.h"
+#include "layout/document_pages.h"
 #include "output/document_kinds.h"
 #include "ui/controls/list_view.h"
 #include "windows/sales/invoice_list_window.h"
@@ -102,7 +102,7 @@ void BM_OutputRoadWritesFiftyPdfs(benchmark::State& state) {
       LShortString name, safe, path;
       LFormatShortText(name, "%s Invoice %s.pdf", company.name.c_str(), number.c_str());
       if (!LMakeSafeFileName(name.c_str(), safe) || !LJoinPathIfFits(path, folder.c_str(), safe.c_str()) ||
-          !WriteInvoicePdfFile(job, path.c_str()))
+          !WriteDocumentPdfFile(LDocumentOutputKind::kInvoice, job, path.c_str()))
         state.SkipWithError("a PDF was not written");
     }
     Keep(state, "direct", LBenchSecondsSince(start));

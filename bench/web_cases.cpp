@@ -158,12 +158,21 @@ int main() {
   // save in the desktop window would make it.
   {
     LProfile profile;
-    if (!profile.Open("")) return 1;
+    if (!profile.Open("")) {
+      fprintf(stderr, "the business does not open\n");
+      return 1;
+    }
     for (SortCase& sort : sorts) {
       LDataRecord invoice;
-      if (!invoice.Load(profile.m_invoices->Folder(), "100")) return 1;
+      if (!invoice.Load(profile.m_invoices->Folder(), "10100")) {
+        fprintf(stderr, "the book has no invoice 10100\n");
+        return 1;
+      }
       invoice.SetString("CustomerPO", ("PO" + std::to_string(time(nullptr)) + std::to_string(sort.column)).c_str());
-      if (!invoice.Commit()) return 1;
+      if (!invoice.Commit()) {
+        fprintf(stderr, "the edit of invoice 10100 was not saved\n");
+        return 1;
+      }
       sort.changed = TimedGet(port, sortPath(sort.column, false), cookie);
     }
   }

@@ -22,8 +22,7 @@ namespace {
 class LSilentImportUi : public LImportUi {
  public:
   void ShowImportMessage(const char*, const char*) override {}
-  void ShowInvoice(LProfile&, const char*) override {}
-  void ShowOrder(LProfile&, const char*) override {}
+  void ShowDocument(LDocumentKind, LProfile&, const char*) override {}
 };
 
 std::string g_home, g_firstBusiness;
@@ -55,7 +54,7 @@ void BM_ImportInvoiceFile(benchmark::State& state) {
     LSilentImportUi ui;
     state.ResumeTiming();
 
-    const LXmlImportResult result = ImportInvoicesFromXml(path.c_str(), *profile, ui);
+    const LXmlImportResult result = ImportDocumentsFromXml(LDocumentKind::kInvoice, path.c_str(), *profile, ui);
 
     state.PauseTiming();
     if (result.status != LXmlImportStatus::kImported || result.recorded != uint64_t(count)) {

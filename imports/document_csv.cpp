@@ -301,7 +301,7 @@ void LDocumentCsvImportTarget::Record(Document& document) {
   if (!h[kTermsDays].empty()) days = static_cast<int>(ParseDecimalNumber(m_profile, h[kTermsDays].c_str()));
   if (m_kind == LDocumentKind::kInvoice) {
     LInvoiceValues values;
-    FillNewInvoiceDefaults(m_profile, time(nullptr), values);
+    FillNewDocumentDefaults(m_profile, LDocumentKind::kInvoice, time(nullptr), values);
     values.newDocument = true;
     values.typedNumber = document.code.c_str();
     values.typedIsKey = true;
@@ -412,7 +412,7 @@ void LDocumentCsvImportTarget::AnswerStockWarning(bool deleteDocuments) {
   if (deleteDocuments) {
     for (const std::string& number : m_insufficient) {
       if (m_kind == LDocumentKind::kInvoice)
-        DeleteInvoiceAndReapplyPayments(number.c_str(), &m_profile);
+        DeleteDocumentAndReapplyPayments(LDocumentKind::kInvoice, number.c_str(), &m_profile);
       else
         DeleteSalesOrder(m_profile, number.c_str());
     }

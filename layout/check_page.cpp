@@ -321,7 +321,7 @@ LCheckResult ComposeCheck(LLayoutPage page, const LCheckJob& job) {
 
 }  // namespace
 
-LCheckResult DrawCheckOnCanvas(LCanvasPageDevice* device, const LCheckJob& job) { return ComposeCheck(device, job); }
+LCheckResult DrawCheckPage(LCanvasPageDevice* device, const LCheckJob& job) { return ComposeCheck(device, job); }
 LCheckResult DrawCheckPages(LPdfPaintDevice* device, const LCheckJob& job) { return ComposeCheck(device, job); }
 
 LCheckResult WriteCheckPdfFile(const LCheckJob& job, const char* path) {

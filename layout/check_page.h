@@ -4,7 +4,7 @@
 // pre-printed cheque stationery: number, date, payee, the amount in figures and in words, the
 // payee's address, the memo, optionally the company's logo, name and address, and on a sheet with
 // vouchers one or two stubs that list what the cheque pays (the bills of its bill payment, or its
-// reference). DrawCheckOnCanvas draws on a canvas page device (preview, print panel),
+// reference). DrawCheckPage draws on a canvas page device (preview, print panel),
 // DrawCheckPages on a PDF page device; both draw exactly one page.
 //
 // A cheque whose amount has no words (a negative total, or a whole part of
@@ -48,7 +48,7 @@ const char* DescribeCheckResult(LCheckResult result);
 LCheckResult FormatCheckAmountInWords(int64_t total, int digits, const char* currencyName, bool spellCents,
                                       const char* subunit, LLongString& out);
 
-LCheckResult DrawCheckOnCanvas(LCanvasPageDevice* device, const LCheckJob& job);
+LCheckResult DrawCheckPage(LCanvasPageDevice* device, const LCheckJob& job);
 LCheckResult DrawCheckPages(LPdfPaintDevice* device, const LCheckJob& job);
 
 // Writes the cheque as a one-page PDF file at path on the business's page type, made beside path
@@ -56,4 +56,4 @@ LCheckResult DrawCheckPages(LPdfPaintDevice* device, const LCheckJob& job);
 // otherwise path keeps what it held.
 [[nodiscard]] LCheckResult WriteCheckPdfFile(const LCheckJob& job, const char* path);
 
-using LCheckPagePainter = LComposerPageSource<LCheckJob, DrawCheckOnCanvas>;
+using LCheckPagePainter = LComposerPageSource<LCheckJob, DrawCheckPage>;

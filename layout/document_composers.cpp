@@ -49,13 +49,13 @@ LDocumentComposers MakeTable() {
     t.drawPage[static_cast<int>(kind)] = draw;
     t.writePdf[static_cast<int>(kind)] = write;
   };
-  set(LDocumentOutputKind::kInvoice, DrawInvoicePage, WriteInvoicePdfFile);
+  set(LDocumentOutputKind::kInvoice, DrawInvoicePage, WriteComposedPdf<LDocumentOutputKind::kInvoice>);
   set(LDocumentOutputKind::kCreditNote, DrawCreditNotePage, WriteComposedPdf<LDocumentOutputKind::kCreditNote>);
   set(LDocumentOutputKind::kSalesOrder, DrawSalesOrderPage, WriteComposedPdf<LDocumentOutputKind::kSalesOrder>);
   set(LDocumentOutputKind::kPackingSlip, DrawPackingSlipPage, WriteComposedPdf<LDocumentOutputKind::kPackingSlip>);
-  set(LDocumentOutputKind::kReceipt, DrawReceiptOnCanvas, WriteReceiptPdfFile);
-  set(LDocumentOutputKind::kPurchaseOrder, DrawPurchaseOrderOnCanvas, WriteComposedPdf<LDocumentOutputKind::kPurchaseOrder>);
-  set(LDocumentOutputKind::kQuote, DrawQuoteOnCanvas, WriteComposedPdf<LDocumentOutputKind::kQuote>);
+  set(LDocumentOutputKind::kReceipt, DrawReceiptPage, WriteComposedPdf<LDocumentOutputKind::kReceipt>);
+  set(LDocumentOutputKind::kPurchaseOrder, DrawPurchaseOrderPage, WriteComposedPdf<LDocumentOutputKind::kPurchaseOrder>);
+  set(LDocumentOutputKind::kQuote, DrawQuotePage, WriteComposedPdf<LDocumentOutputKind::kQuote>);
   set(LDocumentOutputKind::kShippingLabel, DrawShippingLabel, WriteShippingLabel);
   set(LDocumentOutputKind::kCustomerShippingLabel, DrawCustomerShippingLabel, WriteCustomerShippingLabel);
   t.drawInvoiceSample = DrawInvoiceSamplePage;

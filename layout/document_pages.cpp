@@ -1,4 +1,5 @@
-// The credit note and sales order page composers.
+// The credit note, sales order, packing slip, quote and purchase order page composers, and the
+// PDF file of every kind the page layout composes from a document job.
 
 #include "layout/document_pages.h"
 
@@ -17,8 +18,10 @@
 #include "layout/document_head.h"
 #include "layout/header_blocks.h"
 #include "layout/invoice_blocks.h"
+#include "layout/invoice_page.h"
 #include "layout/item_table.h"
 #include "layout/page_numbers.h"
+#include "layout/receipt_page.h"
 #include "layout/text_block_grid.h"
 #include "output/company_data.h"
 #include "output/print_data.h"
@@ -250,13 +253,13 @@ bool DrawPackingSlipPages(LPdfPaintDevice* device, const DocumentJob& job) {
   return ComposeDocument<LInvoiceRecord>(device, job, Kind::kPackingSlip);
 }
 
-bool DrawQuoteOnCanvas(LCanvasPageDevice* device, const DocumentJob& job) {
+bool DrawQuotePage(LCanvasPageDevice* device, const DocumentJob& job) {
   return ComposeDocument<LQuoteRecord>(device, job, Kind::kQuote);
 }
 bool DrawQuotePages(LPdfPaintDevice* device, const DocumentJob& job) {
   return ComposeDocument<LQuoteRecord>(device, job, Kind::kQuote);
 }
-bool DrawPurchaseOrderOnCanvas(LCanvasPageDevice* device, const DocumentJob& job) {
+bool DrawPurchaseOrderPage(LCanvasPageDevice* device, const DocumentJob& job) {
   return ComposeDocument<LPurchaseOrderRecord>(device, job, Kind::kPurchaseOrder);
 }
 bool DrawPurchaseOrderPages(LPdfPaintDevice* device, const DocumentJob& job) {
@@ -265,6 +268,8 @@ bool DrawPurchaseOrderPages(LPdfPaintDevice* device, const DocumentJob& job) {
 
 bool WriteDocumentPdfFile(LDocumentOutputKind kind, const DocumentJob& job, const char* path) {
   switch (kind) {
+    case LDocumentOutputKind::kInvoice: return WritePdf(job, path, "Invoice", DrawInvoicePages);
+    case LDocumentOutputKind::kReceipt: return WritePdf(job, path, "Receipt", DrawReceiptPages);
     case LDocumentOutputKind::kCreditNote: return WritePdf(job, path, "Credit Note", DrawCreditNotePages);
     case LDocumentOutputKind::kSalesOrder: return WritePdf(job, path, "Order", DrawSalesOrderPages);
     case LDocumentOutputKind::kPackingSlip: return WritePdf(job, path, "Packing Slip", DrawPackingSlipPages);

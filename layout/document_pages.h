@@ -26,20 +26,20 @@ bool DrawSalesOrderPage(LCanvasPageDevice* device, const DocumentJob& job);
 bool DrawSalesOrderPages(LPdfPaintDevice* device, const DocumentJob& job);
 bool DrawPackingSlipPage(LCanvasPageDevice* device, const DocumentJob& job);
 bool DrawPackingSlipPages(LPdfPaintDevice* device, const DocumentJob& job);
-bool DrawQuoteOnCanvas(LCanvasPageDevice* device, const DocumentJob& job);
+bool DrawQuotePage(LCanvasPageDevice* device, const DocumentJob& job);
 bool DrawQuotePages(LPdfPaintDevice* device, const DocumentJob& job);
-bool DrawPurchaseOrderOnCanvas(LCanvasPageDevice* device, const DocumentJob& job);
+bool DrawPurchaseOrderPage(LCanvasPageDevice* device, const DocumentJob& job);
 bool DrawPurchaseOrderPages(LPdfPaintDevice* device, const DocumentJob& job);
 
-// Writes the document of one of the kinds drawn here (credit note, sales order, packing slip,
-// quote, purchase order) as a PDF file at path on the job's page type. The file is made beside
-// path and renamed over it: true only when the document was found and a whole PDF was written;
-// otherwise path keeps what it held. Any other kind writes nothing and gives false.
+// Writes the document of one of the kinds drawn here, or an invoice (layout/invoice_page.h) or a
+// receipt (layout/receipt_page.h), as a PDF file at path on the job's page type. The file is made
+// beside path and renamed over it: true only when the document was found and a whole PDF was
+// written; otherwise path keeps what it held. Any other kind writes nothing and gives false.
 [[nodiscard]] bool WriteDocumentPdfFile(LDocumentOutputKind kind, const DocumentJob& job, const char* path);
 
 // The page sources handed to the print panel and preview window.
 using CreditNotePageSource = LComposerPageSource<DocumentJob, DrawCreditNotePage>;
 using SalesOrderPageSource = LComposerPageSource<DocumentJob, DrawSalesOrderPage>;
 using PackingSlipPageSource = LComposerPageSource<DocumentJob, DrawPackingSlipPage>;
-using LQuotePagePainter = LComposerPageSource<DocumentJob, DrawQuoteOnCanvas>;
-using LPurchaseOrderPagePainter = LComposerPageSource<DocumentJob, DrawPurchaseOrderOnCanvas>;
+using LQuotePagePainter = LComposerPageSource<DocumentJob, DrawQuotePage>;
+using LPurchaseOrderPagePainter = LComposerPageSource<DocumentJob, DrawPurchaseOrderPage>;

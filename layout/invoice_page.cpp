@@ -200,9 +200,3 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
 bool DrawInvoicePage(LCanvasPageDevice* device, const DocumentJob& job) { return ComposeInvoice(device, job); }
 bool DrawInvoicePages(LPdfPaintDevice* device, const DocumentJob& job) { return ComposeInvoice(device, job); }
 bool DrawInvoiceSamplePage(LCanvasPageDevice* device, const DocumentJob& job) { return ComposeInvoice(device, job); }
-
-bool WriteInvoicePdfFile(const DocumentJob& job, const char* path) {
-  if (!job.business || !job.business->IsOpen()) return false;
-  LPdfPaintDevice device(path, GetDocumentPageType(job));
-  return FinishPdfFile(device, DocumentPdfTitle("Invoice", job.number.c_str()), [&](LPdfPaintDevice* pdf) { return DrawInvoicePages(pdf, job); });
-}

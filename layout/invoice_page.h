@@ -17,10 +17,7 @@ bool DrawInvoicePage(LCanvasPageDevice* device, const DocumentJob& job);
 bool DrawInvoicePages(LPdfPaintDevice* device, const DocumentJob& job);
 bool DrawInvoiceSamplePage(LCanvasPageDevice* device, const DocumentJob& job);
 
-// Writes the invoice as a PDF file at path on the job's page type, made beside path and renamed
-// over it: true only when the invoice was found and a whole PDF was written; otherwise path keeps
-// what it held.
-[[nodiscard]] bool WriteInvoicePdfFile(const DocumentJob& job, const char* path);
+// Its PDF file: WriteDocumentPdfFile (layout/document_pages.h).
 
 // The page source handed to the print panel and preview window for an invoice.
 using InvoicePageSource = LComposerPageSource<DocumentJob, DrawInvoicePage>;

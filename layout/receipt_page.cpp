@@ -350,7 +350,7 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
 
 }  // namespace
 
-bool DrawReceiptOnCanvas(LCanvasPageDevice* device, const DocumentJob& job) { return ComposeReceipt(device, job); }
+bool DrawReceiptPage(LCanvasPageDevice* device, const DocumentJob& job) { return ComposeReceipt(device, job); }
 bool DrawReceiptPages(LPdfPaintDevice* device, const DocumentJob& job) { return ComposeReceipt(device, job); }
 
 DocumentJob MakeReceiptJob(LProfile& profile, const char* number) {
@@ -361,10 +361,4 @@ DocumentJob MakeReceiptJob(LProfile& profile, const char* number) {
   (void)LReadMiscRecord(profile, kMiscReceipt, settings);
   job.envelope = settings.GetBool("SmallReceipt", false);
   return job;
-}
-
-bool WriteReceiptPdfFile(const DocumentJob& job, const char* path) {
-  if (!job.business || !job.business->IsOpen()) return false;
-  LPdfPaintDevice device(path, GetDocumentPageType(job));
-  return FinishPdfFile(device, DocumentPdfTitle("Receipt", job.number.c_str()), [&](LPdfPaintDevice* pdf) { return DrawReceiptPages(pdf, job); });
 }

@@ -25,11 +25,9 @@
 // caller sets it.
 DocumentJob MakeReceiptJob(LProfile& profile, const char* number);
 
-bool DrawReceiptOnCanvas(LCanvasPageDevice* device, const DocumentJob& job);
+bool DrawReceiptPage(LCanvasPageDevice* device, const DocumentJob& job);
 bool DrawReceiptPages(LPdfPaintDevice* device, const DocumentJob& job);
 
-// Writes the receipt as a PDF file at path on the job's page type, made beside path and renamed
-// over it: true only when the payment was found and a whole PDF was written.
-[[nodiscard]] bool WriteReceiptPdfFile(const DocumentJob& job, const char* path);
+// Its PDF file: WriteDocumentPdfFile (layout/document_pages.h).
 
-using LReceiptPagePainter = LComposerPageSource<DocumentJob, DrawReceiptOnCanvas>;
+using LReceiptPagePainter = LComposerPageSource<DocumentJob, DrawReceiptPage>;

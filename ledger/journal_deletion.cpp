@@ -109,7 +109,7 @@ LOperationOutcome DeleteJournalEntry(LProfile& profile, const char* date, const 
     case JournalDeletionSource::kCreditNote: outcome = DeleteCreditNote(profile, number.c_str()); break;
     case JournalDeletionSource::kCustomerPayment: outcome = ReverseAndDeletePayment(profile, number.c_str(), false); break;
     case JournalDeletionSource::kRefund: outcome = ReverseAndDeletePayment(profile, number.c_str(), true); break;
-    case JournalDeletionSource::kBill: DeleteBillAndReapplyPayments(number.c_str(), &profile); break;
+    case JournalDeletionSource::kBill: DeleteDocumentAndReapplyPayments(LDocumentKind::kBill, number.c_str(), &profile); break;
     case JournalDeletionSource::kBillPayment: outcome = DeleteBillPayment(profile, number.c_str()); break;
     case JournalDeletionSource::kNone: break;
   }

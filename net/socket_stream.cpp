@@ -496,6 +496,15 @@ bool LSocketStream::RunTlsHandshake(LWaitHandler* wait, int timeoutMs) {
   }
 }
 
+void LSocketStream::ForgetConnection() {
+  m_peerName.Clear();
+  m_kept.clear();
+  m_keptAt = 0;
+  m_peerWindow = 0;
+  m_blocking = false;
+  m_receiveTimeoutMs = 0;
+}
+
 void LSocketStream::Close() {
   if (m_tls) {
     LTlsClose(m_tls);
@@ -503,12 +512,7 @@ void LSocketStream::Close() {
   }
   if (m_fd >= 0) close(m_fd);
   m_fd = -1;
-  m_peerName.Clear();
-  m_kept.clear();
-  m_keptAt = 0;
-  m_peerWindow = 0;
-  m_blocking = false;
-  m_receiveTimeoutMs = 0;
+  ForgetConnection();
 }
 
 void LSocketStream::Attach(int* fd) {
@@ -530,11 +534,6 @@ int LSocketStream::Detach() {
     if (flags >= 0) (void)fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   }
   m_fd = -1;
-  m_peerName.Clear();
-  m_kept.clear();
-  m_keptAt = 0;
-  m_peerWindow = 0;
-  m_blocking = false;
-  m_receiveTimeoutMs = 0;
+  ForgetConnection();
   return fd;
 }

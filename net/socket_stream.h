@@ -131,6 +131,9 @@ class LSocketStream {
 
  private:
   bool RunTlsHandshake(LWaitHandler* wait, int timeoutMs);
+  // Clears what the stream knows of its connection (peer, kept bytes, mode, time-out) once the
+  // descriptor is closed or handed over.
+  void ForgetConnection();
   // True when the plain connection's peer has room for bytes more without reading.
   bool PeerWindowTakes(uint64_t bytes);
   int Fail(LNetError error) {

@@ -109,6 +109,17 @@ struct LRateRenumbering {
       if (newNumber[k] != static_cast<int>(k)) return true;
     return false;
   }
+  // Every one of the count rates of tax gone (new number 0), each with its first percentage.
+  static LRateRenumbering AllGone(const LDataRecord& tax, int count) {
+    LRateRenumbering map;
+    map.newNumber.assign(static_cast<size_t>(count) + 1, 0);
+    map.firstPercent.assign(static_cast<size_t>(count) + 1, 0.0);
+    for (int k = 1; k <= count; ++k) {
+      LTaxRate rate;
+      if (ReadTaxRate(tax, k, &rate) == kTaxOk) map.firstPercent[static_cast<size_t>(k)] = rate.first;
+    }
+    return map;
+  }
 };
 
 // Document lines that chose a rate by its number (Item%dTaxRate holding a number rather than
@@ -381,13 +392,7 @@ LOperationOutcome DeleteTaxRates(LProfile& profile, const std::vector<int>& numb
       rate.fields.emplace_back(present, value.c_str());
     }
   }
-  LRateRenumbering map;
-  map.newNumber.assign(static_cast<size_t>(count) + 1, 0);
-  map.firstPercent.assign(static_cast<size_t>(count) + 1, 0.0);
-  for (int k = 1; k <= count; ++k) {
-    LTaxRate rate;
-    if (ReadTaxRate(tax, k, &rate) == kTaxOk) map.firstPercent[static_cast<size_t>(k)] = rate.first;
-  }
+  LRateRenumbering map = LRateRenumbering::AllGone(tax, count);
   for (int k = count, slot = 1; k >= 1; --k)
     if (!selected(k)) map.newNumber[static_cast<size_t>(k)] = slot++;
   int newDefault = 0;
@@ -438,13 +443,7 @@ LOperationOutcome ResetTaxRates(LProfile& profile, const char* country, const ch
   if (!OpenTax(profile, misc, tax)) return LOperationOutcome::Failed("The business is not open.");
   const int count = ReadTaxSystem(tax);
   // Every rate goes: documents that chose one by its number keep its percentage.
-  LRateRenumbering map;
-  map.newNumber.assign(static_cast<size_t>(count) + 1, 0);
-  map.firstPercent.assign(static_cast<size_t>(count) + 1, 0.0);
-  for (int k = 1; k <= count; ++k) {
-    LTaxRate rate;
-    if (ReadTaxRate(tax, k, &rate) == kTaxOk) map.firstPercent[static_cast<size_t>(k)] = rate.first;
-  }
+  LRateRenumbering map = LRateRenumbering::AllGone(tax, count);
   // The items keep their numbers: whether they take the new rates is asked apart.
   const auto change = [&](LDataRecord& record) {
     LShortString field;

@@ -439,10 +439,8 @@ void HtmlClosing(LLongString& notes, const char* comment, const char* number, co
   closing.AppendString(head.block);
 }
 
-}  // namespace
-
-void BuildInvoiceHtmlEmailBody(LProfile& profile, const char* number, const char* comment, LShortString& subject,
-                               LLongString& html, LLongString& text) {
+void InvoiceHtmlEmailBody(LProfile& profile, const char* number, const char* comment, LShortString& subject,
+                          LLongString& html, LLongString& text) {
   const char* n = number ? number : "";
   LHtmlEmailHead head;
   StartHtmlEmail(profile, "Invoice", n, subject, head);
@@ -459,11 +457,11 @@ void BuildInvoiceHtmlEmailBody(LProfile& profile, const char* number, const char
   }
   LLongString closing;
   HtmlClosing(joined, comment, n, head, closing);
-  (void)BuildInvoiceHtml(profile, n, closing.c_str(), html, text, false);
+  (void)BuildDocumentHtml(LDocumentOutputKind::kInvoice, profile, n, closing.c_str(), html, text, false);
 }
 
-void BuildReceiptHtmlEmailBody(LProfile& profile, const char* number, const char* comment, LShortString& subject,
-                               LLongString& html, LLongString& text) {
+void ReceiptHtmlEmailBody(LProfile& profile, const char* number, const char* comment, LShortString& subject,
+                          LLongString& html, LLongString& text) {
   const char* n = number ? number : "";
   LHtmlEmailHead head;
   StartHtmlEmail(profile, "Receipt", n, subject, head);
@@ -475,7 +473,15 @@ void BuildReceiptHtmlEmailBody(LProfile& profile, const char* number, const char
   JoinNotes({&notes, &footer}, joined);
   LLongString closing;
   HtmlClosing(joined, comment, n, head, closing);
-  (void)BuildReceiptHtml(profile, n, closing.c_str(), html, text, false);
+  (void)BuildDocumentHtml(LDocumentOutputKind::kReceipt, profile, n, closing.c_str(), html, text, false);
+}
+
+}  // namespace
+
+void BuildDocumentHtmlEmailBody(LDocumentOutputKind kind, LProfile& profile, const char* number, const char* comment,
+                                LShortString& subject, LLongString& html, LLongString& text) {
+  if (kind == LDocumentOutputKind::kReceipt) return ReceiptHtmlEmailBody(profile, number, comment, subject, html, text);
+  InvoiceHtmlEmailBody(profile, number, comment, subject, html, text);
 }
 
 void LDocumentAttachmentName(LDocumentOutputKind kind, const LProfile& profile, const char* number,

@@ -98,13 +98,12 @@ void BuildDocumentEmailMessage(const LProfile& profile, const char* what, const 
 void BuildStatementEmailText(const LProfile& profile, const char* customer, const char* comment,
                              LShortString& subject, LLongString& body);
 
-// The invoice (or the receipt of a payment) as the e-mail's HTML body with its plain-text twin,
-// the subject as the plain e-mail's. The comment is inserted as given (a caller that wants its line
-// breaks kept passes them as "<br>"); the notes and the closing sentence end the document.
-void BuildInvoiceHtmlEmailBody(LProfile& profile, const char* number, const char* comment, LShortString& subject,
-                               LLongString& html, LLongString& text);
-void BuildReceiptHtmlEmailBody(LProfile& profile, const char* number, const char* comment, LShortString& subject,
-                               LLongString& html, LLongString& text);
+// The receipt of a payment (kReceipt), else the invoice, as the e-mail's HTML body with its
+// plain-text twin, the subject as the plain e-mail's. The comment is inserted as given (a caller
+// that wants its line breaks kept passes them as "<br>"); the notes and the closing sentence end
+// the document.
+void BuildDocumentHtmlEmailBody(LDocumentOutputKind kind, LProfile& profile, const char* number, const char* comment,
+                                LShortString& subject, LLongString& html, LLongString& text);
 
 // The attachment name a kind's e-mail carries when Settings/UseSpecialPDFFileNames is on (unset
 // counts as on): "<company>-Invoice-<number>" and the like, made a safe file name; empty otherwise

@@ -498,16 +498,11 @@ void LWebLogoName(const LProfile& profile, const char* logoPath, LShortString& o
   out = ("invoicelogo-" + std::string(digest, 16) + ext).c_str();
 }
 
-bool BuildInvoiceHtml(LProfile& profile, const char* number, const char* closing, LLongString& htmlOut,
-                      LLongString& textOut, bool forWeb) {
-  std::string html = kPageStart, text;
-  LInvoiceRecord invoice;
-  if (!FindInvoiceCopy(profile, number, invoice)) {
-    Finish(html, text, htmlOut, textOut);
-    return false;
-  }
-  Common common;
-  ReadCommon(profile, common);
+namespace {
+
+// The page of the invoice after its opening line, into html and text.
+void HtmlOfInvoice(LProfile& profile, LInvoiceRecord& invoice, const Common& common, const char* closing,
+                   std::string& html, std::string& text, bool forWeb) {
   const Settings& s = common.settings;
   const Colors& colors = common.colors;
   const Company& company = common.company;
@@ -693,22 +688,11 @@ bool BuildInvoiceHtml(LProfile& profile, const char* number, const char* closing
   // 8. Remittance.
   WriteRemittance(html, s, numberLabel, invoice.Key(), customer, Money(profile, SubtractPrintedAmounts(total, paid)));
   html += kPageEnd;
-  Finish(html, text, htmlOut, textOut);
-  return true;
 }
 
-bool BuildReceiptHtml(LProfile& profile, const char* number, const char* closing, LLongString& htmlOut,
-                      LLongString& textOut, bool forWeb) {
-  std::string html = kPageStart, text;
-  LShortString paymentsFolder;
-  LDataRecord payment;
-  if (!number || !*number || !profile.m_dataStore || !profile.m_dataStore->OpenTable(paymentsFolder, "Payments") ||
-      !LDataRecord::ReadFile(paymentsFolder, number, &payment)) {
-    Finish(html, text, htmlOut, textOut);
-    return false;
-  }
-  Common common;
-  ReadCommon(profile, common);
+// The receipt of the payment of that key after its opening line, into html and text.
+void HtmlOfReceipt(LProfile& profile, const char* number, LDataRecord& payment, const Common& common,
+                   const char* closing, std::string& html, std::string& text, bool forWeb) {
   const Settings& s = common.settings;
   const Colors& colors = common.colors;
   const Company& company = common.company;
@@ -824,6 +808,32 @@ bool BuildReceiptHtml(LProfile& profile, const char* number, const char* closing
   // 7. Remittance.
   WriteRemittance(html, s, numberLabel, number, customer, Money(profile, amount));
   html += kPageEnd;
+}
+
+}  // namespace
+
+bool BuildDocumentHtml(LDocumentOutputKind kind, LProfile& profile, const char* number, const char* closing,
+                       LLongString& htmlOut, LLongString& textOut, bool forWeb) {
+  const bool invoiceKind = kind == LDocumentOutputKind::kInvoice;
+  if (!invoiceKind && kind != LDocumentOutputKind::kReceipt) {
+    htmlOut.Clear();
+    textOut.Clear();
+    return false;
+  }
+  std::string html = kPageStart, text;
+  LInvoiceRecord invoice;
+  LShortString paymentsFolder;
+  LDataRecord payment;
+  const bool found = invoiceKind ? FindInvoiceCopy(profile, number, invoice)
+                                 : number && *number && profile.m_dataStore &&
+                                       profile.m_dataStore->OpenTable(paymentsFolder, "Payments") &&
+                                       LDataRecord::ReadFile(paymentsFolder, number, &payment);
+  if (found) {
+    Common common;
+    ReadCommon(profile, common);
+    if (invoiceKind) HtmlOfInvoice(profile, invoice, common, closing, html, text, forWeb);
+    else HtmlOfReceipt(profile, number, payment, common, closing, html, text, forWeb);
+  }
   Finish(html, text, htmlOut, textOut);
-  return true;
+  return found;
 }

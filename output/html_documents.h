@@ -15,19 +15,19 @@
 //
 // Thread rule: any thread, with a business context of its own.
 
+#include "business/records/document_kinds.h"
 #include "foundation/text/string.h"
 
 class LProfile;
 
-// Fills html and text for the invoice of that number (FindInvoiceByNumber: recorded, recurring,
-// draft and in-memory invoices). The closing text is shown in bold after the totals; it is plain
-// text whose line breaks, and any "<br>" written in it, become line breaks. An invoice that is not
-// found leaves html holding only the page's opening line and text empty; false then.
-bool BuildInvoiceHtml(LProfile& profile, const char* number, const char* closing, LLongString& html,
-                      LLongString& text, bool forWeb);
-// The same for the record of that key in the Payments table.
-bool BuildReceiptHtml(LProfile& profile, const char* number, const char* closing, LLongString& html,
-                      LLongString& text, bool forWeb);
+// Fills html and text for the document of kind and number: an invoice (kInvoice;
+// FindInvoiceByNumber: recorded, recurring, draft and in-memory invoices) or the receipt of the
+// record of that key in the Payments table (kReceipt); any other kind leaves both empty and gives
+// false. The closing text is shown in bold after the totals; it is plain text whose line breaks,
+// and any "<br>" written in it, become line breaks. A document that is
+// not found leaves html holding only the page's opening line and text empty; false then.
+bool BuildDocumentHtml(LDocumentOutputKind kind, LProfile& profile, const char* number, const char* closing,
+                       LLongString& html, LLongString& text, bool forWeb);
 
 // The name of a business's logo copy in the web root: "invoicelogo-" and 16 hexadecimal digits of
 // the business folder's digest, then the logo's extension in lower case when it is one of .jpg,

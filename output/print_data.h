@@ -60,14 +60,8 @@ void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const
 void AddInvoiceTotalRows(LReportTable& table, LInvoiceRecord& invoice, LProfile& profile, bool showPaidAndBalance);
 // The totals of a credit note, sales order, purchase order or quote: with a shown tax, the
 // subtotal (Total less the taxes) and one row per shown tax; then the total. No discount,
-// shipping, paid or balance rows. One body serves the kinds under their own names.
+// shipping, paid or balance rows.
 void AddDocumentTotalRows(LReportTable& table, const LDocumentRecord& document, LProfile& profile);
-inline void AddCreditNoteTotalRows(LReportTable& t, const LDocumentRecord& d, LProfile& b) { AddDocumentTotalRows(t, d, b); }
-inline void AddOrderTotalRows(LReportTable& t, const LDocumentRecord& d, LProfile& b) { AddDocumentTotalRows(t, d, b); }
-inline void AddPurchaseOrderTotalRows(LReportTable& t, const LDocumentRecord& d, LProfile& b) {
-  AddDocumentTotalRows(t, d, b);
-}
-inline void AddQuoteTotalRows(LReportTable& t, const LDocumentRecord& d, LProfile& b) { AddDocumentTotalRows(t, d, b); }
 // Calls row(name, amount) for each tax row the totals show, in stored order: a non-zero amount,
 // or a zero amount of a zero-rated tax outside the US and Hong Kong (the row's own name tested).
 void ForEachShownTaxRow(const LDocumentRecord& document, const LProfile& profile,

@@ -20,12 +20,12 @@ const LReportColumn kPeriodColumns[] = {{"Date", 10, 0, kReportAlignLeft, 0},
                                         {"Deposits", 15, 0, kReportAlignRight, 0},
                                         {"Payments", 15, 0, kReportAlignRight, 0},
                                         kReportColumnsEnd};
-const LReportColumn kStatementColumns[] = {{"Date", 14, 0, kReportAlignLeft, 0},
-                                           {"Transaction", 14, 0, kReportAlignCentre, 0},
-                                           {"Journal Memo", 20, 0, kReportAlignLeft, 1},
-                                           {"Deposits", 15, 0, kReportAlignRight, 0},
-                                           {"Payments", 15, 0, kReportAlignRight, 0},
-                                           kReportColumnsEnd};
+const LReportColumn kReconciliationStatementColumns[] = {{"Date", 14, 0, kReportAlignLeft, 0},
+                                                         {"Transaction", 14, 0, kReportAlignCentre, 0},
+                                                         {"Journal Memo", 20, 0, kReportAlignLeft, 1},
+                                                         {"Deposits", 15, 0, kReportAlignRight, 0},
+                                                         {"Payments", 15, 0, kReportAlignRight, 0},
+                                                         kReportColumnsEnd};
 
 std::string Money(const LProfile& profile, int64_t amount, bool parentheses = false) {
   LShortString text;
@@ -105,7 +105,7 @@ bool LReconciliationPeriodReport::OpenRow(LWindow*, const LStringListTemplate<ch
 
 LReconciliationStatementReport::LReconciliationStatementReport(LProfile* profile,
                                                                const LReconciliation& reconciliation)
-    : LReport(profile, kStatementColumns, true, true), m_reconciliation(reconciliation) {
+    : LReport(profile, kReconciliationStatementColumns, true, true), m_reconciliation(reconciliation) {
   Title = "Reconciliation Report";
   LShortString description;
   GetAccountDescription(*profile, reconciliation.account, description);

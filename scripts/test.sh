@@ -25,6 +25,11 @@ pch=${QM_PCH:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
 # compile time); a developer's build compiles each source on its own by default, for the same
 # reason as above. QM_UNITY=ON|OFF chooses.
 unity=${QM_UNITY:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
+# QM_UNITY_BATCH_SIZE chooses the sources per batch (the build's default: 8). Batches of 32 take
+# 7.5% off the test build's processor time, but they also change the order in which
+# GoogleTest deals the tests round the shards, and in that order a foundation test failed after
+# another of its shard (docs/development.md): CI keeps 8 until that is mended.
+batch=${QM_UNITY_BATCH_SIZE:-8}
 # The store fault sweeps at every call (label store_sweeps) are a run of their own, not part of
 # every CI run: even with each state checked once and large kinds sampled they take several
 # minutes of two cores each, more than the tests' budget (docs/development.md).
@@ -39,7 +44,7 @@ shards=${QM_TEST_SHARDS:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
 # less for each GTK test that shares one), as CI runs them; QM_GTK_TEST_SHARDS=ON|OFF chooses.
 gtk_shards=${QM_GTK_TEST_SHARDS:-$shards}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_WERROR=ON -DQM_SHARED_LAYERS=ON -DQM_TESTS=ON \
-  -DQM_PCH="$pch" -DQM_UNITY="$unity" -DQM_EVERY_CALL_SWEEPS="$every" -DQM_TEST_SHARDS="$shards" \
+  -DQM_PCH="$pch" -DQM_UNITY="$unity" -DQM_UNITY_BATCH_SIZE="$batch" -DQM_EVERY_CALL_SWEEPS="$every" -DQM_TEST_SHARDS="$shards" \
   -DQM_GTK_TEST_SHARDS="$gtk_shards" "${launcher[@]}"
 cmake --build "$build"
 phase test-build

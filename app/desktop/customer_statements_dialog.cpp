@@ -16,27 +16,12 @@
 #include "ui/controls/views.h"
 #include "windows/output/document_sending.h"
 #include "windows/preview/preview_launchers.h"
+#include "windows/sales/customer_list_output.h"
 
 namespace {
 
 // The list's one column, "Customer", beside the check-box column.
 const LVColDynamicGlobal kCustomerColumns[] = {{"Customer", 14, 0, true}, {nullptr, 0, 0, false}};
-
-// The first day of the month of now at 00:00:00, and now's day at 23:59:59, local time.
-void ThisMonthSoFar(LTime now, LTime* start, LTime* end) {
-  const time_t t = static_cast<time_t>(now);
-  struct tm day = {};
-  localtime_r(&t, &day);
-  day.tm_hour = 23;
-  day.tm_min = 59;
-  day.tm_sec = 59;
-  day.tm_isdst = -1;
-  *end = mktime(&day);
-  day.tm_mday = 1;
-  day.tm_hour = day.tm_min = day.tm_sec = 0;
-  day.tm_isdst = -1;
-  *start = mktime(&day);
-}
 
 }  // namespace
 
@@ -100,7 +85,7 @@ void LCustomerStatementsDialog::OnCreate() {
   LRadioButtonSetState(this, kCsAutomaticPeriod, true);
   LRadioButtonSetState(this, kCsPrintPreview, true);
   LTime start = 0, end = 0;
-  ThisMonthSoFar(time(nullptr), &start, &end);
+  LThisMonthSoFar(time(nullptr), &start, &end);
   LDatePickerSetTime(this, kCsStartPicker, start);
   LDatePickerSetTime(this, kCsEndPicker, end);
 }

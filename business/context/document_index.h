@@ -262,19 +262,27 @@ class LKeptByStamp {
   // kept a newer one meanwhile. Null when the stamp cannot be read or read fails.
   template <typename Read>
   std::shared_ptr<const Value> Get(const char* tableFolder, Read read) {
+    return GetAs(tableFolder, tableFolder, read);
+  }
+  // The same for one of several values derived from tableFolder, kept under name (a range of its
+  // records). Past a few dozen names what was kept is dropped, so that the names a process meets
+  // over its life keep no memory.
+  template <typename Read>
+  std::shared_ptr<const Value> GetAs(const char* tableFolder, const std::string& name, Read read) {
     // The stamp comes before the reading (see LReadTableChangeStamp).
     std::string epoch;
     unsigned long long count = 0;
     if (!LReadTableChangeStamp(tableFolder, epoch, count)) return nullptr;
     {
       std::lock_guard<std::mutex> guard(m_mutex);
-      auto it = m_kept.find(tableFolder);
+      auto it = m_kept.find(name);
       if (it != m_kept.end() && it->second.count == count && it->second.epoch == epoch) return it->second.value;
     }
     std::shared_ptr<const Value> value = read();
     if (!value) return nullptr;
     std::lock_guard<std::mutex> guard(m_mutex);
-    Entry& kept = m_kept[tableFolder];
+    if (m_kept.size() >= 64 && m_kept.find(name) == m_kept.end()) m_kept.clear();
+    Entry& kept = m_kept[name];
     if (kept.value && kept.epoch == epoch && kept.count > count) return value;
     kept = {epoch, count, value};
     return value;

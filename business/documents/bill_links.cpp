@@ -342,7 +342,7 @@ int32_t DeleteSelectedBills(LWaitHandler& waiter, LProfile* profile, const LStri
     if (waiter.Idle()) return kAccountJobCancelled;
     LWaitHandler::FormatStatusText(&waiter, 0, "Deleting bill %s", billNumbers[i]);
     waiter.SetProgress(static_cast<double>(i) / static_cast<double>(billNumbers.Count()));
-    DeleteBillAndReapplyPayments(billNumbers[i], profile);
+    DeleteDocumentAndReapplyPayments(LDocumentKind::kBill, billNumbers[i], profile);
   }
   waiter.SetProgress(1.0);
   return kAccountJobDone;

@@ -82,7 +82,7 @@ int64_t DetachBillFromBillPayments(LProfile* profile, LBillRecord* bill);
 int64_t ApplyBillPaymentToBillList(LDataRecord* payment, LProfile* profile, LBillPaymentList& list);
 
 // Deletes the bills of the list, in order, each with its payments re-applied
-// (DeleteBillAndReapplyPayments). Asks the waiter before each bill: kAccountJobCancelled when it
+// (DeleteDocumentAndReapplyPayments). Asks the waiter before each bill: kAccountJobCancelled when it
 // cancelled (the bills before were deleted, the rest left); kAccountJobDone otherwise.
 int32_t DeleteSelectedBills(LWaitHandler& waiter, LProfile* profile, const LStringList& billNumbers);
 

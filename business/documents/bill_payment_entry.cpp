@@ -281,7 +281,7 @@ static LOperationOutcome SaveBillPaymentInSteps(LProfile& profile, LBillPaymentV
     // Numbered from its counter and kept in the step: a payment whose applications, balance or
     // posting fail is never on file.
     LShortString number;
-    if (!GetNextBillPaymentNumber(&profile, number))
+    if (!GetNextPaymentNumber(&profile, LDocumentKind::kBillPayment, number))
       return LOperationOutcome::Failed("The bill payment could not be numbered.");
     payment.Bind(payments.c_str(), number.c_str());
   } else if (!payment.Load(payments.c_str(), values.number.c_str())) {

@@ -229,7 +229,7 @@ LOperationOutcome RecordNewCreditNotes(LProfile& profile, LCreditNoteValues& val
     LOperationOutcome failed = LOperationOutcome::Failed(what);
     return failed;
   };
-  if (!PostCreditNoteTransaction(profile, built, values.userName.c_str(), error))
+  if (!PostSalesDocumentTransaction(profile, LDocumentKind::kCreditNote, built, values.userName.c_str(), error))
     return undoNote(error.IsEmpty() ? "The credit note could not be posted. Nothing was recorded." : error.c_str());
   const int64_t total = built.GetInt64("Total", 0);
   if (!built.Commit() || AddToCustomerBalance(profile, customer, -total) != LBalanceMove::kMoved) {
@@ -252,7 +252,7 @@ LOperationOutcome RecordNewCreditNotes(LProfile& profile, LCreditNoteValues& val
       ReleaseDraftNumber(&profile, LDocumentKind::kCreditNote);
   }
   (void)AdjustItemStock(profile, built, +1);
-  if (!values.sourceOrder.IsEmpty()) (void)SetOrdersStatus(profile, values.sourceOrder.c_str(), 1);
+  if (!values.sourceOrder.IsEmpty()) (void)SetDocumentsStatus(profile, LDocumentKind::kOrder, values.sourceOrder.c_str(), 1);
   EnsureNamedRecord(profile, "SalesPerson", values.salesPerson.c_str());
   values.number = number;
   return LOperationOutcome::Saved();
@@ -275,10 +275,10 @@ LOperationOutcome RecordAgainCreditNotes(LProfile& profile, LCreditNoteValues& v
   // The values replace the record's fields; its applications and reference stay.
   for (const LDataField* field = built.FirstField(); field; field = field->m_next)
     if (field->IsLive()) stored.SetString(field->m_name, field->m_value.c_str());
-  if (!PostCreditNoteTransaction(profile, stored, values.userName.c_str(), error)) {
+  if (!PostSalesDocumentTransaction(profile, LDocumentKind::kCreditNote, stored, values.userName.c_str(), error)) {
     stored.AttachStorage(nullptr);
     LShortString ignored;
-    (void)PostCreditNoteTransaction(profile, before, values.userName.c_str(), ignored);
+    (void)PostSalesDocumentTransaction(profile, LDocumentKind::kCreditNote, before, values.userName.c_str(), ignored);
     return LOperationOutcome::Failed(error.IsEmpty() ? "The credit note could not be posted." : error.c_str());
   }
   if (!stored.Commit()) return LOperationOutcome::Failed("The credit note could not be saved.");

@@ -498,7 +498,7 @@ bool ApplyPlan(LProfile& profile, const char* payments, const char* key, const s
 LOperationOutcome RecordNewCustomerPayments(LProfile& profile, LCustomerPaymentValues& values, const char* payments,
                             const char* customer, int64_t amount, const std::vector<LPlannedShare>& plan) {
   LShortString number, error;
-  if (!GetNextReceiptNumber(&profile, number)) return LOperationOutcome::Failed("The payment could not be numbered.");
+  if (!GetNextPaymentNumber(&profile, LDocumentKind::kCustomerPayment, number)) return LOperationOutcome::Failed("The payment could not be numbered.");
   LDataRecord payment;
   payment.Bind(payments, number.c_str());
   WriteFields(payment, values, customer, amount);

@@ -106,7 +106,7 @@ void ReapplyBillPaymentToOpenBills(LDataRecord* payment, LProfile* profile) {
   (void)ApplyBillPaymentToBillList(payment, profile, list);
 }
 
-void DeleteBillAndReapplyPayments(const char* number, LProfile* profile) {
+static void DeleteBillReapplyingPayments(const char* number, LProfile* profile) {
   if (!profile || !profile->IsOpen() || !profile->m_bills || !number || !*number) return;
   LBillRecord bill;
   if (!bill.Load(profile->m_bills->Folder(), number)) return;
@@ -238,7 +238,7 @@ void ReapplyPaymentToOpenInvoices(LDataRecord* payment, LProfile* profile) {
   ApplyPaymentToInvoiceList(*payment, *profile, list);
 }
 
-void DeleteInvoiceAndReapplyPayments(const char* number, LProfile* profile) {
+static void DeleteInvoiceReapplyingPayments(const char* number, LProfile* profile) {
   if (!profile || !profile->IsOpen() || !number || !*number) return;
   LInvoiceRecord invoice;
   if (!FindInvoiceByNumber(profile, &invoice, number)) return;
@@ -266,7 +266,7 @@ bool DeleteSelectedInvoicesFromList(LWaitHandler& waiter, LProfile* profile, con
     LInvoiceRecord invoice;
     if (!FindInvoiceByNumber(profile, &invoice, numbers[i])) continue;
     invoice.Reset();
-    DeleteInvoiceAndReapplyPayments(numbers[i], profile);
+    DeleteInvoiceReapplyingPayments(numbers[i], profile);
   }
   const bool queued = LClientStockRecordsWritten() != queuedBefore;
   waiter.SetProgress(1.0);
@@ -291,4 +291,9 @@ LOperationOutcome DeleteOneInvoice(LProfile& profile, const char* number) {
     outcome = LOperationOutcome::Failed(message.c_str());
   }
   return outcome;
+}
+
+void DeleteDocumentAndReapplyPayments(LDocumentKind kind, const char* number, LProfile* profile) {
+  if (kind == LDocumentKind::kInvoice) DeleteInvoiceReapplyingPayments(number, profile);
+  if (kind == LDocumentKind::kBill) DeleteBillReapplyingPayments(number, profile);
 }

@@ -9,6 +9,7 @@
 // following steps still run. Runs on the caller's thread with the caller's open business.
 
 #include "business/context/operation_outcome.h"
+#include "business/records/document_kinds.h"
 #include "foundation/text/string.h"
 
 class LDataRecord;
@@ -28,13 +29,19 @@ bool DeleteInvoice(LProfile* profile, const char* number);
 // in payment order (oldest due first).
 void ReapplyPaymentToOpenInvoices(LDataRecord* payment, LProfile* profile);
 
-// Deletes the invoice number wherever it is (nothing happens when FindInvoiceByNumber does not
-// find it), then applies every payment that referred to it and still exists to the customer's
-// other outstanding invoices; no payment is moved when the recorded invoice had to be kept.
-void DeleteInvoiceAndReapplyPayments(const char* number, LProfile* profile);
+// Deletes the document of kind and number, then applies the payments that referred to it again;
+// any other kind than these two does nothing.
+// - kInvoice: the invoice number wherever it is (nothing happens when FindInvoiceByNumber does not
+//   find it), then every payment that referred to it and still exists goes to the customer's other
+//   outstanding invoices; no payment is moved when the recorded invoice had to be kept.
+// - kBill: the recorded bill number (nothing happens when it is not in Bills), then every bill
+//   payment that referred to it and still exists goes to the supplier's other bills, and every
+//   purchase order of its LinkedPONumbers that still exists is reopened (Status 0). Nothing of
+//   that when the bill had to be kept (see DeleteBill).
+void DeleteDocumentAndReapplyPayments(LDocumentKind kind, const char* number, LProfile* profile);
 
 // The job of the invoice list: deletes each invoice of numbers (the selected rows, in selection
-// order) with DeleteInvoiceAndReapplyPayments. When the business is a stock client (ClientEnabled
+// order) with DeleteDocumentAndReapplyPayments. When the business is a stock client (ClientEnabled
 // in Options), a recorded invoice that did not come from an existing sales order first queues
 // its quantities back into SyncItems. Asks the waiter before each invoice and stops when it
 // cancels. Returns true when anything was queued: the list window then sends its items' changes
@@ -70,11 +77,6 @@ bool DeleteBill(LProfile* profile, const char* number);
 // first, as the outstanding-bill list orders them).
 void ReapplyBillPaymentToOpenBills(LDataRecord* payment, LProfile* profile);
 
-// Deletes the recorded bill number (nothing happens when it is not in Bills), then applies every
-// bill payment that referred to it and still exists to the supplier's other bills, and reopens
-// (Status 0) every purchase order of its LinkedPONumbers that still exists. Nothing of that when
-// the bill had to be kept (see DeleteBill).
-void DeleteBillAndReapplyPayments(const char* number, LProfile* profile);
 
 // True when the invoice of number (any table FindInvoiceByNumber looks in) has received a payment:
 // deleting it is asked about first.

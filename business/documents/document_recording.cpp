@@ -160,14 +160,6 @@ void SetRecurringRunRecorders(LRecurringRunRecorder invoice, LRecurringRunRecord
   g_recurringOrderRecorder = order;
 }
 
-bool AssignDraftInvoiceNumber(LProfile& profile, LInvoiceRecord& invoice) {
-  return AssignDraftNumber(&profile, LDocumentKind::kInvoice, &invoice);
-}
-
-bool AssignDraftOrderNumber(LProfile& profile, LOrderRecord& order) {
-  return AssignDraftNumber(&profile, LDocumentKind::kOrder, &order);
-}
-
 namespace {
 
 // A recorded invoice stays only when its Total reached the customer's Balance (or it has none).
@@ -194,23 +186,22 @@ void NoteRecordedInvoice(LProfile& profile, const LInvoiceRecord& recorded, cons
 
 }  // namespace
 
-bool RecordInvoiceFromFields(LProfile& profile, const LInvoiceRecord& fields, LShortString& number,
-                             const char* typed) {
+bool RecordDocumentFromFields(LProfile& profile, LDocumentKind kind, const LDataRecord& fields, LShortString& number,
+                              const char* typed) {
   number.Clear();
-  if (!profile.m_customers) return false;
-  LInvoiceRecord recorded;
-  recorded.CopyFields(fields);
-  if (!RecordCopiedFields(
-          recorded, [&] { return AssignRecordedInvoiceNumber(&profile, &recorded, typed ? typed : ""); },
-          [&](LDataRecord& invoice) { return AcceptRecordedInvoice(profile, invoice); }))
-    return false;
-  number = recorded.Key();
-  NoteRecordedInvoice(profile, recorded, number);
-  return true;
-}
-
-bool RecordOrderFromFields(LProfile& profile, const LOrderRecord& fields, LShortString& number, const char* typed) {
-  number.Clear();
+  if (kind == LDocumentKind::kInvoice) {
+    if (!profile.m_customers) return false;
+    LInvoiceRecord recorded;
+    recorded.CopyFields(fields);
+    if (!RecordCopiedFields(
+            recorded, [&] { return AssignRecordedInvoiceNumber(&profile, &recorded, typed ? typed : ""); },
+            [&](LDataRecord& invoice) { return AcceptRecordedInvoice(profile, invoice); }))
+      return false;
+    number = recorded.Key();
+    NoteRecordedInvoice(profile, recorded, number);
+    return true;
+  }
+  if (kind != LDocumentKind::kOrder) return false;
   LOrderRecord recorded;
   recorded.CopyFields(fields);
   if (!RecordCopiedFields(
@@ -258,7 +249,7 @@ bool RecordOrderFromDraft(LProfile& profile, LShortString& number, LDraftAfterRe
   LOrderRecord recorded;
   const LDraftRecording result = RecordDraft(
       profile, LDocumentKind::kOrder, profile.m_draftOrders->Folder(), number, keepDraft, recorded,
-      [&] { return AssignRecordedOrderNumber(&profile, &recorded); }, [](LDataRecord&) { return true; });
+      [&] { return AssignRecordedNumber(&profile, LDocumentKind::kOrder, &recorded, nullptr); }, [](LDataRecord&) { return true; });
   if (result == LDraftRecording::kNotADraft)
     return RecordRecurringRun(profile, profile.m_recurringOrders.get(), g_recurringOrderRecorder, number,
                               skipRecurring);

@@ -5,8 +5,10 @@
 //
 // Thread safety: reentrant; records belong to the calling thread. Callers pass a context that is
 // open.
+#include "business/records/document_kinds.h"
 #include "foundation/text/string.h"
 
+class LDataRecord;
 class LInvoiceRecord;
 class LOrderRecord;
 class LProfile;
@@ -22,13 +24,6 @@ enum LTaxError : int;
 // invoice or its customer's Balance could not be saved; the Balance has then not moved (a
 // customer save that failed also leaves the invoice unchanged).
 [[nodiscard]] LTaxError CalculateInvoiceTotals(const LProfile& profile, LInvoiceRecord& invoice, bool* saved = nullptr);
-
-// Binds the document to a new draft number "DFT%d" of InvoicesDrafts / OrdersDrafts (counter
-// DraftNumber of the Misc record Invoice / Order). The record file is created at once with the
-// document's fields, under the counter's lock, so two processes never draft under one number.
-// False, the document untouched, when no number could be had.
-[[nodiscard]] bool AssignDraftInvoiceNumber(LProfile& profile, LInvoiceRecord& invoice);
-[[nodiscard]] bool AssignDraftOrderNumber(LProfile& profile, LOrderRecord& order);
 
 // Makes the document of the next run of the recurring template number and replaces number by the
 // new document's number; false when none was made. Built by the recurring schedules.
@@ -59,13 +54,11 @@ enum class LRecurringNumber { kRun, kSkip };
 [[nodiscard]] bool RecordOrderFromDraft(LProfile& profile, LShortString& number, LDraftAfterRecording draft,
                                         LRecurringNumber recurring = LRecurringNumber::kRun);
 
-// Record a document held only in memory (unbound, every field set) as the two functions above
-// record a draft, without a draft file: the next recorded number (returned in number), the same
+// Records an invoice or a sales order (kInvoice, kOrder) held only in memory (unbound, every field
+// set) as the two functions above record a draft, without a draft file: the next recorded number (returned in number), the same
 // balance and customer changes, the same undoing when the Balance cannot move. For a caller that
 // has the whole document at hand, such as an import; it saves the draft's writes.
 // The document is recorded under typed when it is not empty (the number the user typed), created
-// exclusively: false when a record of that number exists.
-[[nodiscard]] bool RecordInvoiceFromFields(LProfile& profile, const LInvoiceRecord& fields, LShortString& number,
-                                           const char* typed = "");
-[[nodiscard]] bool RecordOrderFromFields(LProfile& profile, const LOrderRecord& fields, LShortString& number,
-                                         const char* typed = "");
+// exclusively: false when a record of that number exists, and for any other kind.
+[[nodiscard]] bool RecordDocumentFromFields(LProfile& profile, LDocumentKind kind, const LDataRecord& fields,
+                                            LShortString& number, const char* typed = "");

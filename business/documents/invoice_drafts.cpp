@@ -84,7 +84,7 @@ static LOperationOutcome SaveInvoiceValuesAsDraft(LProfile& profile, const LInvo
     if (!draft.Commit()) return LOperationOutcome::Failed("The draft could not be saved.");
     result.number = values.number;
   } else {
-    if (!AssignDraftInvoiceNumber(profile, built)) return LOperationOutcome::Failed("The draft could not be saved.");
+    if (!AssignDraftNumber(&profile, LDocumentKind::kInvoice, &built)) return LOperationOutcome::Failed("The draft could not be saved.");
     result.number = built.Key();
   }
   result.total = built.GetInt64("Total", 0);
@@ -305,14 +305,11 @@ bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& va
   return true;
 }
 
-void FillNewCreditNoteDefaults(LProfile& profile, LTime now, LInvoiceValues& values) {
+void FillNewDocumentDefaults(LProfile& profile, LDocumentKind kind, LTime now, LInvoiceValues& values) {
   LFormatDate(now, values.date);
   values.taxExempt = LNewDocumentsTaxExempt(profile);
   LCashAccountOrMainBank(profile, "Checking Account", values.depositAccount);
-}
-
-void FillNewInvoiceDefaults(LProfile& profile, LTime now, LInvoiceValues& values) {
-  FillNewCreditNoteDefaults(profile, now, values);
+  if (kind != LDocumentKind::kInvoice) return;
   LDataRecord settings;
   (void)LReadMiscRecord(profile, kMiscInvoice, settings);
   values.paymentTerms = std::min(2, settings.GetInt("PaymentTerms", 2));
@@ -358,8 +355,8 @@ bool FillInvoiceValuesFromOrders(LProfile& profile, const char* numbers, const c
     LShortString number;
     LTrimmedCopy(t.Field(), number);
     LInvoiceRecord source;
-    if (!(fromQuotes ? FillInvoiceFromQuote(source, profile, number.c_str())
-                     : FillInvoiceFromOrder(source, profile, number.c_str())))
+    if (!FillInvoiceFromSource(source, profile, fromQuotes ? LDocumentKind::kQuote : LDocumentKind::kOrder,
+                               number.c_str()))
       continue;
     LInvoiceValues one;
     AppendLinesFromRecord(profile, source, one);

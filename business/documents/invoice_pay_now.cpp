@@ -61,7 +61,7 @@ LOperationOutcome RecordInvoicePaymentWrites(LProfile& profile, const char* invo
   if (ReadTypedMoney(profile, values.amount.c_str(), &amount, &digits) != LMoneyRead::kOk || amount < 0)
     return RefuseInvoiceRecording(102, "Amount", "Please check your invoice and enter a non-negative amount.");
   LShortString payments, number, customer, date, account, error;
-  if (!profile.m_dataStore->OpenTable(payments, "Payments") || !GetNextReceiptNumber(&profile, number))
+  if (!profile.m_dataStore->OpenTable(payments, "Payments") || !GetNextPaymentNumber(&profile, LDocumentKind::kCustomerPayment, number))
     return LOperationOutcome::Failed("The payment could not be numbered.");
   invoice.GetString("Customer", "", customer);
   invoice.GetString("Date", "", date);

@@ -159,8 +159,8 @@ bool NoteInvoiceRecorded(LProfile& profile, const LInvoiceValues& values, const 
       ok = options.Commit() && ok;
     }
   }
-  if (!values.sourceQuote.IsEmpty()) (void)SetQuotesStatus(profile, values.sourceQuote.c_str(), 2);
-  if (!values.sourceOrder.IsEmpty()) (void)SetOrdersStatus(profile, values.sourceOrder.c_str(), 1);
+  if (!values.sourceQuote.IsEmpty()) (void)SetDocumentsStatus(profile, LDocumentKind::kQuote, values.sourceQuote.c_str(), 2);
+  if (!values.sourceOrder.IsEmpty()) (void)SetDocumentsStatus(profile, LDocumentKind::kOrder, values.sourceOrder.c_str(), 1);
   return ok;
 }
 
@@ -174,14 +174,14 @@ LOperationOutcome RecordBuiltInvoice(LProfile& profile, const LInvoiceRecord& bu
   // recording kept (the caller's step with it, when there is one).
   LRecordStoreStep step;
   LShortString number;
-  if (!RecordInvoiceFromFields(profile, built, number, typed ? typed : ""))
+  if (!RecordDocumentFromFields(profile, LDocumentKind::kInvoice, built, number, typed ? typed : ""))
     return RecordingFailed("The invoice could not be recorded.");
   // The invoice as recorded, read once for its stock and its posting (stock changes no invoice).
   LInvoiceRecord invoice;
   if (!invoice.Load(profile.m_invoices->Folder(), number.c_str()) || !AdjustItemStock(profile, invoice, -1))
     return RecordingFailed("The stock of the invoice's items could not be changed.");
   LShortString error;
-  if (!PostInvoiceTransaction(profile, invoice, PostingUser(userName), error)) {
+  if (!PostSalesDocumentTransaction(profile, LDocumentKind::kInvoice, invoice, PostingUser(userName), error)) {
     invoice.AttachStorage(nullptr);  // dropped unsaved
     return RecordingFailed(error.IsEmpty() ? "The invoice could not be posted." : error.c_str());
   }

@@ -27,6 +27,7 @@
 
 #include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
+#include "business/records/document_kinds.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/text/string.h"
 
@@ -293,17 +294,15 @@ void ReadDocumentLines(LProfile& profile, const LDocumentRecord& document, std::
 // the settings no longer name it. A new invoice's values start from this.
 void AddInvoiceCustomFieldNames(LProfile& profile, LInvoiceValues& values);
 
-// The values a new invoice opens with: the date of now (local), the payment terms of the
-// business's invoice settings (at most 2; 2 and 30 days when unset), tax exemption as the tax
-// settings' DefaultExempt says, and the description of the deposit account.
-void FillNewInvoiceDefaults(LProfile& profile, LTime now, LInvoiceValues& values);
+// The values a new invoice (kInvoice) or credit note (kCreditNote) opens with: the date of now
+// (local) and tax exemption as the tax settings' DefaultExempt says; an invoice the payment terms
+// of the business's invoice settings (at most 2; 2 and 30 days when unset) and the description of
+// the deposit account, a credit note the business's main bank account as the deposit account.
+void FillNewDocumentDefaults(LProfile& profile, LDocumentKind kind, LTime now, LInvoiceValues& values);
 // Gives whichever of the note and foot comments of values is empty the business's invoice texts
 // (NotesText and FooterText of the Misc record Invoice, whole). A new invoice shows them, and a
 // form that does not show the comments stores them.
 void FillInvoiceCommentDefaults(LProfile& profile, LInvoiceValues& values);
-// The values a new credit note opens with: the date of now, the tax settings' exemption and the
-// business's main bank account as the deposit account.
-void FillNewCreditNoteDefaults(LProfile& profile, LTime now, LInvoiceValues& values);
 
 // Appends the header and lines of any stored document (invoice, sales order, quote) to values as
 // the windows read them; fields its kind lacks read empty.

@@ -183,14 +183,12 @@ bool AdjustOrderStock(const LProfile& profile, const LOrderRecord& order, int si
   return AdjustItemStock(profile, order, order.GetInt("OrderType", 2) == 1 ? -sign : sign, keptAs);
 }
 
-void ReduceStockForInvoice(LProfile& profile, const char* number) {
-  LInvoiceRecord invoice;
-  if (!FindInvoiceByNumber(&profile, &invoice, number)) return;
-  AdjustItemStock(profile, invoice, -1);
-}
-
-void ReduceStockForOrder(LProfile& profile, const char* number) {
-  LOrderRecord order;
-  if (!FindOrderByNumber(&profile, &order, number)) return;
-  AdjustOrderStock(profile, order, -1);
+void ReduceStockForDocument(LProfile& profile, LDocumentKind kind, const char* number) {
+  if (kind == LDocumentKind::kInvoice) {
+    LInvoiceRecord invoice;
+    if (FindInvoiceByNumber(&profile, &invoice, number)) AdjustItemStock(profile, invoice, -1);
+  } else if (kind == LDocumentKind::kOrder) {
+    LOrderRecord order;
+    if (FindOrderByNumber(&profile, &order, number)) AdjustOrderStock(profile, order, -1);
+  }
 }

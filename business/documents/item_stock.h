@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "business/records/document_kinds.h"
+
 class LDataRecord;
 class LDocumentRecord;
 class LOrderRecord;
@@ -42,11 +44,10 @@ bool AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, i
 // is 1; its result.
 bool AdjustOrderStock(const LProfile& profile, const LOrderRecord& order, int sign,
                       const LDataRecord* keptAs = nullptr);
-// Takes the line quantities of the invoice / sales order of number (any table that
-// FindInvoiceByNumber / FindOrderByNumber looks in) out of the stock of its managed items; an
-// unknown number changes nothing.
-void ReduceStockForInvoice(LProfile& profile, const char* number);
-void ReduceStockForOrder(LProfile& profile, const char* number);
+// Takes the line quantities of the invoice (kInvoice) or sales order (kOrder) of number (any
+// table that FindInvoiceByNumber / FindOrderByNumber looks in) out of the stock of its managed
+// items; an unknown number, or any other kind, changes nothing.
+void ReduceStockForDocument(LProfile& profile, LDocumentKind kind, const char* number);
 
 // Moves of item codes and quantities.
 using LStockMoves = std::vector<std::pair<std::string, double>>;

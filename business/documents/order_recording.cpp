@@ -219,8 +219,13 @@ bool WriteWindowToDocument(LProfile& profile, LDocumentKind kind, const LSalesDo
   return true;
 }
 
-}  // namespace
-
+// Writes the window's fields into order (a record the caller loaded, bound or holds unbound):
+// customer, dates and terms, salesperson, tax option, addresses, shipping details, the quote
+// link, the lines with the default tax, the taxes and Total, the notes. A customer that changes on
+// a recorded order sets Total to 0 first. Nothing is written with useOldTaxRates. Only the record
+// changes: the customer, the linked quotes and the other records follow through
+// NoteSalesDocumentSaved once the caller saved it. False, with the refusal in outcome, when a
+// line does not read or the taxes cannot be computed.
 bool WriteWindowToOrder(LProfile& profile, const LSalesDocumentValues& values, LOrderRecord& order,
                         LOperationOutcome& outcome) {
   outcome = LOperationOutcome::Saved();
@@ -232,6 +237,7 @@ bool WriteWindowToOrder(LProfile& profile, const LSalesDocumentValues& values, L
   return true;
 }
 
+// The same for a quote.
 bool WriteWindowToQuote(LProfile& profile, const LSalesDocumentValues& values, LQuoteRecord& quote,
                         LOperationOutcome& outcome) {
   outcome = LOperationOutcome::Saved();
@@ -239,6 +245,8 @@ bool WriteWindowToQuote(LProfile& profile, const LSalesDocumentValues& values, L
   return WriteWindowToDocument(profile, LDocumentKind::kQuote, values, quote,
                                profile.m_quotes ? profile.m_quotes->Folder() : nullptr, outcome);
 }
+
+}  // namespace
 
 // ---- The customer and what follows a saved document ---------------------------------------------
 
@@ -333,8 +341,8 @@ void NoteSalesDocumentSaved(LProfile& profile, LDocumentKind kind, const LSalesD
   // The link's old quotes are reopened before the loaded ones are marked, so a quote in both stays
   // ordered.
   if (kind == LDocumentKind::kOrder && !(values.quoteLink == oldQuoteLink)) {
-    if (*oldQuoteLink) (void)SetQuotesStatus(profile, oldQuoteLink, 0);
-    if (!values.loadedQuotes.IsEmpty()) (void)SetQuotesStatus(profile, values.loadedQuotes.c_str(), 1);
+    if (*oldQuoteLink) (void)SetDocumentsStatus(profile, LDocumentKind::kQuote, oldQuoteLink, 0);
+    if (!values.loadedQuotes.IsEmpty()) (void)SetDocumentsStatus(profile, LDocumentKind::kQuote, values.loadedQuotes.c_str(), 1);
   }
   LShortString misc;
   if (!LOpenMiscTable(profile, misc)) return;
@@ -425,7 +433,7 @@ LOperationOutcome RecordNewOrder(LProfile& profile, const LOrderRecord* draft, c
   built.SetDraft(false);
   LShortString number, typed;
   LTrimmedCopy(values.typedNumber.c_str(), typed);
-  if (!RecordOrderFromFields(profile, built, number, typed.c_str())) {
+  if (!RecordDocumentFromFields(profile, LDocumentKind::kOrder, built, number, typed.c_str())) {
     // A typed number that another process recorded since the checks.
     if (!typed.IsEmpty() && LRecordExists(profile.m_orders->Folder(), typed.c_str()))
       return TypedNumberTaken(LDocumentKind::kOrder);
@@ -641,7 +649,7 @@ static LOperationOutcome SaveSalesOrderAsDraftValues(LProfile& profile, const LS
   return SaveDraftOrderRecording<LOrderRecord>(
       profile, LDocumentKind::kOrder, profile.m_draftOrders.get(), values, answers, result,
       [&](LOrderRecord& order, LOperationOutcome& outcome) { return WriteWindowToOrder(profile, values, order, outcome); },
-      [&](LOrderRecord& order) { return AssignDraftOrderNumber(profile, order); });
+      [&](LOrderRecord& order) { return AssignDraftNumber(&profile, LDocumentKind::kOrder, &order); });
 }
 
 LOperationOutcome SaveSalesOrderAsRecurring(LProfile& profile, const LSalesDocumentValues& values,
@@ -703,7 +711,7 @@ LOperationOutcome SaveSalesOrderAsRecurring(LProfile& profile, const LSalesDocum
   result.number = scheduleNumber;
   if (values.newOrder) {
     LShortString made(scheduleNumber);
-    if (!RecordRecurringOrderRun(profile, made))
+    if (!RecordRecurringTemplateRun(LDocumentKind::kOrder, profile, made))
       return LOperationOutcome::Failed("The schedule was saved, but its first order could not be made.");
     result.number = made;
   }
@@ -976,7 +984,7 @@ void ReopenQuotesOfDeletedOrders(LProfile& profile, const LOrderRecord* draft, c
     LQuoteRecord quote;
     if (count == deleted && FindQuoteByNumber(&profile, &quote, quotes.c_str())) {
       quote.Reset();
-      (void)SetQuotesStatus(profile, quotes.c_str(), 0);
+      (void)SetDocumentsStatus(profile, LDocumentKind::kQuote, quotes.c_str(), 0);
     }
   }
 }

@@ -150,19 +150,6 @@ void FillNewSalesDocumentDefaults(LProfile& profile, LTime now, LSalesDocumentVa
 LOperationOutcome ValidateSalesDocument(LProfile& profile, LDocumentKind kind, const LSalesDocumentValues& values,
                                         const LDocumentRecord* stored, const LAnswers& answers);
 
-// Writes the window's fields into order (a record the caller loaded, bound or holds unbound):
-// customer, dates and terms, salesperson, tax option, addresses, shipping details, the quote
-// link, the lines with the default tax, the taxes and Total, the notes. A customer that changes on
-// a recorded order sets Total to 0 first. Nothing is written with useOldTaxRates. Only the record
-// changes: the customer, the linked quotes and the other records follow through
-// NoteSalesDocumentSaved once the caller saved it. False, with the refusal in outcome, when a
-// line does not read or the taxes cannot be computed.
-[[nodiscard]] bool WriteWindowToOrder(LProfile& profile, const LSalesDocumentValues& values, LOrderRecord& order,
-                                      LOperationOutcome& outcome);
-// The same for a quote.
-[[nodiscard]] bool WriteWindowToQuote(LProfile& profile, const LSalesDocumentValues& values, LQuoteRecord& quote,
-                                      LOperationOutcome& outcome);
-
 // Creates or updates the customer named in the window: a new one gets the terms (orders), the
 // salesperson and the business's country code; an existing one gets them only with
 // saveCustomerChanges, else Active = "1"; both get the addresses, UseForShipping and LastMethod

@@ -346,14 +346,14 @@ void ReleaseInvoiceOrderAndQuote(LProfile& profile, LInvoiceRecord& invoice, boo
     if (FindOrderByNumber(&profile, &order, orderNumber.c_str())) {
       if (restoreStock) AdjustOrderStock(profile, order, -1);
       order.Reset();
-      (void)SetOrdersStatus(profile, orderNumber.c_str(), 0);
+      (void)SetDocumentsStatus(profile, LDocumentKind::kOrder, orderNumber.c_str(), 0);
     }
   }
   if (!quoteNumber.IsEmpty()) {
     LQuoteRecord quote;
     if (FindQuoteByNumber(&profile, &quote, quoteNumber.c_str())) {
       quote.Reset();
-      (void)SetQuotesStatus(profile, quoteNumber.c_str(), orderNumber.IsEmpty() ? 0 : 1);
+      (void)SetDocumentsStatus(profile, LDocumentKind::kQuote, quoteNumber.c_str(), orderNumber.IsEmpty() ? 0 : 1);
     }
   }
 }
@@ -376,12 +376,19 @@ bool SetStatus(LProfile& profile, const char* numbers, int status, Find find) {
 
 }  // namespace
 
-bool SetOrdersStatus(LProfile& profile, const char* numbers, int status) {
-  return SetStatus<LOrderRecord>(profile, numbers, status, FindOrderByNumber);
-}
-
-bool SetQuotesStatus(LProfile& profile, const char* numbers, int status) {
-  return SetStatus<LQuoteRecord>(profile, numbers, status, FindQuoteByNumber);
+bool SetDocumentsStatus(LProfile& profile, LDocumentKind kind, const char* numbers, int status) {
+  if (kind == LDocumentKind::kOrder) return SetStatus<LOrderRecord>(profile, numbers, status, FindOrderByNumber);
+  if (kind == LDocumentKind::kQuote) return SetStatus<LQuoteRecord>(profile, numbers, status, FindQuoteByNumber);
+  if (kind != LDocumentKind::kPurchaseOrder || !profile.m_pOrders) return false;
+  // A purchase order's status is kept on its recorded file only.
+  bool ok = true;
+  for (LCsvFieldTokenizer t(numbers ? numbers : ""); !t.AtEnd(); t.Next()) {
+    if (!LRecordExists(profile.m_pOrders->Folder(), t.Field())) continue;
+    LShortString text;
+    LFormatShortText(text, "%d", status);
+    ok = SetExistingRecordText(profile.m_pOrders->Folder(), t.Field(), "Status", text.c_str()) && ok;
+  }
+  return ok;
 }
 
 void MigrateCreditNoteInvoiceLinks(LProfile& profile) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "business/records/document_kinds.h"
 #include "foundation/text/string.h"
 
 class LProfile;
@@ -84,10 +85,10 @@ int64_t DetachInvoiceFromCreditNotes(LProfile& profile, LInvoiceRecord& invoice)
 // A missing order or quote is skipped.
 void ReleaseInvoiceOrderAndQuote(LProfile& profile, LInvoiceRecord& invoice, bool restoreStock);
 
-// Sets Status of every sales order (quote) of the comma list that exists and commits it. False
-// when one of them could not be saved.
-bool SetOrdersStatus(LProfile& profile, const char* numbers, int status);
-bool SetQuotesStatus(LProfile& profile, const char* numbers, int status);
+// Sets Status of every document of kind of the comma list that exists and commits it: a sales
+// order or quote (kOrder, kQuote) recorded or a draft, a purchase order (kPurchaseOrder) recorded
+// (others are skipped). False when one of them could not be saved, and for any other kind.
+bool SetDocumentsStatus(LProfile& profile, LDocumentKind kind, const char* numbers, int status);
 
 // Converts every credit note that still has an Invoice field: when that names a recorded invoice,
 // the credit note is applied to it for its whole Total and the customer's Balance is lowered by

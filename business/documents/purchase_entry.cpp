@@ -14,6 +14,7 @@
 #include "business/documents/bill_links.h"
 #include "business/documents/customer_balance.h"
 #include "business/documents/item_lines.h"
+#include "business/documents/payment_links.h"
 #include "business/documents/purchase_records.h"
 #include "business/documents/supplier_balance.h"
 #include "business/documents/working_drafts.h"
@@ -624,7 +625,7 @@ static LOperationOutcome RecordBillInSteps(LProfile& profile, LBillEntryValues& 
   else (void)ApplyUnappliedPaymentsToBill(profile, values.number.c_str());
   if (editing && !(oldSupplier == values.supplier.c_str())) UpdateSupplierOldestDue(profile, oldSupplier.c_str());
   UpdateSupplierOldestDue(profile, values.supplier.c_str());
-  if (!SetPurchaseOrdersStatus(profile, linked.c_str(), 1))
+  if (!SetDocumentsStatus(profile, LDocumentKind::kPurchaseOrder, linked.c_str(), 1))
     return LOperationOutcome::Failed("A linked purchase order could not be marked received.");
   values.linkedOrders.clear();
   return LOperationOutcome::Saved();

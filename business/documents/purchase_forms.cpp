@@ -79,18 +79,18 @@ void DueDate(LProfile& profile, const char* supplier, const char* date, LShortSt
 
 }  // namespace
 
-bool LoadPurchaseOrderForm(LProfile& profile, const char* number, LPurchaseFormValues& values) {
+bool LoadPurchaseForm(LProfile& profile, LDocumentKind kind, const char* number, LPurchaseFormValues& values) {
+  if (!number || !*number) return false;
+  if (kind == LDocumentKind::kBill) {
+    LBillRecord bill;
+    if (!FindBill(profile, bill, number)) return false;
+    ReadForm(profile, bill, values);
+    return true;
+  }
   LPurchaseOrderRecord order;
-  if (!number || !*number || !FindPurchaseOrder(profile, order, number)) return false;
+  if (kind != LDocumentKind::kPurchaseOrder || !FindPurchaseOrder(profile, order, number)) return false;
   ReadForm(profile, order, values);
   values.orderNumber.Clear();
-  return true;
-}
-
-bool LoadBillForm(LProfile& profile, const char* number, LPurchaseFormValues& values) {
-  LBillRecord bill;
-  if (!number || !*number || !FindBill(profile, bill, number)) return false;
-  ReadForm(profile, bill, values);
   return true;
 }
 

@@ -20,6 +20,7 @@
 #include "business/context/operation_outcome.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/purchase_entry.h"
+#include "business/records/document_kinds.h"
 #include "foundation/text/string.h"
 
 class LProfile;
@@ -45,10 +46,11 @@ const std::vector<LFormField<LPurchaseFormValues>>& PurchaseFormFields();
 // was made from (its working draft keeps it).
 LFormTableLayout PurchaseFormLayout();
 
-// The order number of POrders, else of POrdersDrafts, into values. False when neither has it.
-[[nodiscard]] bool LoadPurchaseOrderForm(LProfile& profile, const char* number, LPurchaseFormValues& values);
-// The bill number of Bills, else of BillsDrafts, into values. False when neither has it.
-[[nodiscard]] bool LoadBillForm(LProfile& profile, const char* number, LPurchaseFormValues& values);
+// The document of kind and number into values: a purchase order (kPurchaseOrder) of POrders, else
+// of POrdersDrafts, or a bill (kBill) of Bills, else of BillsDrafts. False when neither has it,
+// and for any other kind.
+[[nodiscard]] bool LoadPurchaseForm(LProfile& profile, LDocumentKind kind, const char* number,
+                                    LPurchaseFormValues& values);
 // A new bill's values from the recorded purchase order number: its supplier, addresses, notes,
 // tax choice and lines, dated today (date) and naming the order. False when there is no such
 // order.

@@ -164,18 +164,6 @@ LTaxError RetotalPurchaseOrder(LProfile& profile, LPurchaseOrderRecord& order) {
   return kTaxOk;
 }
 
-bool SetPurchaseOrdersStatus(const LProfile& profile, const char* numbers, int status) {
-  if (!profile.m_pOrders) return false;
-  bool ok = true;
-  for (LCsvFieldTokenizer t(numbers ? numbers : ""); !t.AtEnd(); t.Next()) {
-    if (!LRecordExists(profile.m_pOrders->Folder(), t.Field())) continue;
-    LShortString text;
-    LFormatShortText(text, "%d", status);
-    ok = SetExistingRecordText(profile.m_pOrders->Folder(), t.Field(), "Status", text.c_str()) && ok;
-  }
-  return ok;
-}
-
 // ---- Bills ---------------------------------------------------------------------------------------
 
 bool FindBill(LProfile& profile, LBillRecord& bill, const char* number) {

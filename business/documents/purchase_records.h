@@ -58,10 +58,6 @@ void StorePurchaseOrderDefaultTax(const LDataRecord& tax, LDocumentRecord& docum
 // True when a record of Bills lists number in its LinkedPONumbers.
 bool IsPurchaseOrderBilled(const LProfile& profile, const char* number);
 
-// Sets Status of every recorded order of the comma list that exists (others are skipped). False
-// when one could not be saved.
-bool SetPurchaseOrdersStatus(const LProfile& profile, const char* numbers, int status);
-
 // Loads the bill of number from Bills, else from BillsDrafts, bound to that table. False, the
 // record untouched, when neither has it.
 [[nodiscard]] bool FindBill(LProfile& profile, LBillRecord& bill, const char* number);

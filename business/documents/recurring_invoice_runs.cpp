@@ -68,7 +68,7 @@ class LInvoiceMaker : public LRecurringMaker {
       return LRecurringMade::kFailed;
     }
     LShortString error;
-    if (!PostInvoiceTransaction(m_profile, invoice, LOsLoginName(), error)) {
+    if (!PostSalesDocumentTransaction(m_profile, LDocumentKind::kInvoice, invoice, LOsLoginName(), error)) {
       LLogErrorFormat("Recurring invoice %s: invoice %s could not be posted: %s", m_recurring.Key(),
                       m_newNumber.c_str(), error.c_str());
       return LRecurringMade::kFailed;
@@ -114,19 +114,19 @@ void RunInvoiceAction(LWaitHandler& task, LProfile& profile, LInvoiceRecord& rec
   LRecurringOutput& output = LGetRecurringOutput();
   switch (recurring.GetInt(kRecurAction, kRecurJustRecord)) {
     case kRecurPrint:
-      (void)AppendInvoicePrintLog(recurring, output.PrintInvoice(task, job));
+      (void)AppendInvoicePrintLog(recurring, output.Print(LDocumentKind::kInvoice, task, job));
       break;
     case kRecurEmail: {
       job.recipient = email;
       LRecurringAttachmentName(profile, number, job.attachmentName);
-      const int result = output.EmailInvoice(task, job);
+      const int result = output.Email(LDocumentKind::kInvoice, task, job);
       (void)LogInvoiceEmail(recurring, result == 0, email.c_str());
       if (result == 2) ShowSendFailed(number);
       break;
     }
     case kRecurFax: {
       job.recipient = fax;
-      const int result = output.FaxInvoice(task, job);
+      const int result = output.Fax(LDocumentKind::kInvoice, task, job);
       (void)LogInvoiceFax(recurring, result == 0, fax.c_str());
       if (result == 2) ShowSendFailed(number);
       break;
@@ -137,20 +137,15 @@ void RunInvoiceAction(LWaitHandler& task, LProfile& profile, LInvoiceRecord& rec
   }
 }
 
-class LInvoiceBatch : public LRecurringBatchKind {
+class LInvoiceBatch final : public LRecurringBatchOf<LInvoiceRecord> {
  public:
-  explicit LInvoiceBatch(LProfile& profile) : m_profile(profile) {}
-  LDocumentRecord& Template() override { return m_recurring; }
+  using LRecurringBatchOf::LRecurringBatchOf;
   LRecurringRun RunOnce(LWaitHandler& task, LTime runDate, bool*) override {
     RecurringJob job;
     job.profile = &m_profile;
     job.invoice = &m_recurring;
     return RunRecurringInvoiceStep(task, job, runDate, true);
   }
-
- private:
-  LProfile& m_profile;
-  LInvoiceRecord m_recurring;
 };
 
 }  // namespace
@@ -159,11 +154,6 @@ bool CreateInvoiceFromRecurring(LProfile& profile, LInvoiceRecord& recurringInvo
   if (!profile.m_recurringInvoices) return false;
   LInvoiceMaker maker(profile, recurringInvoice, newNumber);
   return LRunDueStep(profile.m_recurringInvoices->Folder(), recurringInvoice, 0, maker) == LRecurringRun::kCreated;
-}
-
-bool RecordRecurringInvoiceRun(LProfile& profile, LShortString& number) {
-  return LRecordRecurringNumber<LInvoiceRecord>(profile, profile.m_recurringInvoices.get(), number,
-                                                CreateInvoiceFromRecurring);
 }
 
 LRecurringRun RunRecurringInvoiceStep(LWaitHandler& task, RecurringJob& job, LTime expectedRunDate, bool withActions) {
@@ -205,7 +195,7 @@ bool ChargeRecurringInvoice(LProfile& profile, LInvoiceRecord& invoice) {
   if (total <= 0) return true;  // nothing to pay
   LShortString payments, number, error;
   if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(payments, "Payments") ||
-      !GetNextReceiptNumber(&profile, number)) {
+      !GetNextPaymentNumber(&profile, LDocumentKind::kCustomerPayment, number)) {
     LLogErrorFormat("Card payment of invoice %s not recorded: no receipt number", invoice.Key());
     return false;
   }

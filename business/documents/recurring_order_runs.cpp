@@ -37,7 +37,7 @@ class LOrderMaker : public LRecurringMaker {
                       static_cast<int>(e));
       return LRecurringMade::kFailed;
     }
-    if (!AssignRecordedOrderNumber(&m_profile, &order)) {
+    if (!AssignRecordedNumber(&m_profile, LDocumentKind::kOrder, &order, nullptr)) {
       LLogErrorFormat("Recurring order %s: no order number could be had", m_recurring.Key());
       return LRecurringMade::kFailed;
     }
@@ -61,23 +61,22 @@ int RunOrderAction(LWaitHandler& task, LProfile& profile, const LOrderRecord& re
   LRecurringOutput& output = LGetRecurringOutput();
   switch (recurring.GetInt(kRecurAction, kRecurJustRecord)) {
     case kRecurPrint:
-      return output.PrintSalesOrder(task, job) ? 0 : 2;
+      return output.Print(LDocumentKind::kOrder, task, job) ? 0 : 2;
     case kRecurEmail:
       job.recipient = email;
       LRecurringAttachmentName(profile, nullptr, job.attachmentName);
-      return output.EmailSalesOrder(task, job);
+      return output.Email(LDocumentKind::kOrder, task, job);
     case kRecurFax:
       job.recipient = fax;
-      return output.FaxSalesOrder(task, job);
+      return output.Fax(LDocumentKind::kOrder, task, job);
     default:
       return 0;
   }
 }
 
-class LOrderBatch : public LRecurringBatchKind {
+class LOrderBatch final : public LRecurringBatchOf<LOrderRecord> {
  public:
-  explicit LOrderBatch(LProfile& profile) : m_profile(profile) {}
-  LDocumentRecord& Template() override { return m_recurring; }
+  using LRecurringBatchOf::LRecurringBatchOf;
   LRecurringRun RunOnce(LWaitHandler& task, LTime runDate, bool* stop) override {
     RecurringJob job;
     job.profile = &m_profile;
@@ -89,10 +88,6 @@ class LOrderBatch : public LRecurringBatchKind {
     // A failed print or send leaves the order recorded but is not counted.
     return run == LRecurringRun::kCreated ? LRecurringRun::kAdvanced : LRecurringRun::kFailed;
   }
-
- private:
-  LProfile& m_profile;
-  LOrderRecord m_recurring;
 };
 
 }  // namespace
@@ -103,12 +98,25 @@ bool CreateOrderFromRecurringOrder(LProfile& profile, LOrderRecord& recurringOrd
   return LRunDueStep(profile.m_recurringOrders->Folder(), recurringOrder, 0, maker) == LRecurringRun::kCreated;
 }
 
-bool RecordRecurringOrderRun(LProfile& profile, LShortString& number) {
-  return LRecordRecurringNumber<LOrderRecord>(profile, profile.m_recurringOrders.get(), number,
-                                              CreateOrderFromRecurringOrder);
+bool RecordRecurringTemplateRun(LDocumentKind kind, LProfile& profile, LShortString& number) {
+  if (kind == LDocumentKind::kInvoice)
+    return LRecordRecurringNumber<LInvoiceRecord>(profile, profile.m_recurringInvoices.get(), number,
+                                                  CreateInvoiceFromRecurring);
+  if (kind == LDocumentKind::kOrder)
+    return LRecordRecurringNumber<LOrderRecord>(profile, profile.m_recurringOrders.get(), number,
+                                                CreateOrderFromRecurringOrder);
+  return false;
 }
 
-void LInstallRecurringRunRecorders() { SetRecurringRunRecorders(RecordRecurringInvoiceRun, RecordRecurringOrderRun); }
+void LInstallRecurringRunRecorders() {
+  SetRecurringRunRecorders(
+      [](LProfile& profile, LShortString& number) {
+        return RecordRecurringTemplateRun(LDocumentKind::kInvoice, profile, number);
+      },
+      [](LProfile& profile, LShortString& number) {
+        return RecordRecurringTemplateRun(LDocumentKind::kOrder, profile, number);
+      });
+}
 
 LRecurringRun RunRecurringOrderStep(LWaitHandler& task, RecurringJob& job, LTime expectedRunDate, bool withActions,
                                     int* sendResult) {

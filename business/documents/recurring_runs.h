@@ -35,12 +35,12 @@ class LWaitHandler;
 [[nodiscard]] bool CreateOrderFromRecurringOrder(LProfile& profile, LOrderRecord& recurringOrder,
                                                  LShortString& newNumber);
 
-// The recorders that RecordInvoiceFromDraft and RecordOrderFromDraft hand a recurring number to:
-// the template of number makes the document of its next run date (CreateInvoiceFromRecurring,
-// CreateOrderFromRecurringOrder) and number becomes the new document's. False when none was made.
-[[nodiscard]] bool RecordRecurringInvoiceRun(LProfile& profile, LShortString& number);
-[[nodiscard]] bool RecordRecurringOrderRun(LProfile& profile, LShortString& number);
-// Installs both (SetRecurringRunRecorders); the application calls it once at start-up.
+// The recorder that RecordInvoiceFromDraft and RecordOrderFromDraft hand a recurring number of
+// kind (kInvoice or kOrder) to: the template of number makes the document of its next run date
+// (CreateInvoiceFromRecurring, CreateOrderFromRecurringOrder) and number becomes the new
+// document's. False when none was made, and for any other kind.
+[[nodiscard]] bool RecordRecurringTemplateRun(LDocumentKind kind, LProfile& profile, LShortString& number);
+// Installs it for both kinds (SetRecurringRunRecorders); the application calls it once at start-up.
 void LInstallRecurringRunRecorders();
 
 // The due step of a template with the run date the caller expects (kRecurNever or 0: the
@@ -51,7 +51,7 @@ LRecurringRun RunRecurringOrderStep(LWaitHandler& task, RecurringJob& job, LTime
                                     int* sendResult);
 
 // Pays a just-made invoice at once by card when its RecurCharge is set: a "Credit Card" payment
-// numbered with GetNextReceiptNumber, applied to the invoice, posted to the ledger and moving the
+// numbered with GetNextPaymentNumber, applied to the invoice, posted to the ledger and moving the
 // customer's Balance, as every customer payment is recorded. True when nothing was to be charged
 // or the payment was recorded whole; false when it was not recorded (nothing of it is kept).
 [[nodiscard]] bool ChargeRecurringInvoice(LProfile& profile, LInvoiceRecord& invoice);

@@ -23,7 +23,7 @@ int LRunXmlImportCommand(const char* option, const char* path, LLongString& answ
   }
   LLoggingImportUi ui;
   const LXmlImportResult result =
-      invoices ? ImportInvoicesFromXml(path, profile, ui) : ImportOrdersFromXml(path, profile, ui);
+      ImportDocumentsFromXml(invoices ? LDocumentKind::kInvoice : LDocumentKind::kOrder, path, profile, ui);
   LFormatXmlImportAnswer(result, invoices, answer);
   return result.status == LXmlImportStatus::kImported ? 0 : 1;
 }

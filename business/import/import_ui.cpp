@@ -6,6 +6,6 @@ void LLoggingImportUi::ShowImportMessage(const char* message, const char* inform
   LLogWarningFormat("%s: %s", message, informative);
 }
 
-void LLoggingImportUi::ShowInvoice(LProfile&, const char* number) { LLogFormat("Imported invoice %s", number); }
-
-void LLoggingImportUi::ShowOrder(LProfile&, const char* number) { LLogFormat("Imported sales order %s", number); }
+void LLoggingImportUi::ShowDocument(LDocumentKind kind, LProfile&, const char* number) {
+  LLogFormat(kind == LDocumentKind::kInvoice ? "Imported invoice %s" : "Imported sales order %s", number);
+}

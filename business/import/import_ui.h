@@ -5,6 +5,8 @@
 //
 // Called on the thread that runs the import (the main thread of the desktop application).
 
+#include "business/records/document_kinds.h"
+
 class LProfile;
 
 class LImportUi {
@@ -13,16 +15,14 @@ class LImportUi {
   // The import message: a modal alert of warning style without owner window and with one "OK"
   // button, showing message (the title line) and informative (the detail). Returns when closed.
   virtual void ShowImportMessage(const char* message, const char* informative) = 0;
-  // Shows the recorded invoice (sales order) number modally over the import's owner and returns
-  // when the user closes it.
-  virtual void ShowInvoice(LProfile& profile, const char* number) = 0;
-  virtual void ShowOrder(LProfile& profile, const char* number) = 0;
+  // Shows the recorded document number of kind (an invoice or a sales order) modally over the
+  // import's owner and returns when the user closes it.
+  virtual void ShowDocument(LDocumentKind kind, LProfile& profile, const char* number) = 0;
 };
 
 // Logs the message as a warning and each shown document as information.
 class LLoggingImportUi : public LImportUi {
  public:
   void ShowImportMessage(const char* message, const char* informative) override;
-  void ShowInvoice(LProfile& profile, const char* number) override;
-  void ShowOrder(LProfile& profile, const char* number) override;
+  void ShowDocument(LDocumentKind kind, LProfile& profile, const char* number) override;
 };

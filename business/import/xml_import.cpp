@@ -97,12 +97,12 @@ void KeepCustomerAddressBlocks(const LImportDocument& document, LProfile& profil
 bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile& profile, LShortString& number,
                     LShortString& reason) {
   if (kind.documentKind != LDocumentKind::kInvoice) {
-    if (!RecordOrderFromFields(profile, static_cast<LOrderRecord&>(*document.record), number)) {
+    if (!RecordDocumentFromFields(profile, LDocumentKind::kOrder, *document.record, number)) {
       reason.Assign("the document could not be recorded");
       number.Clear();
       return false;
     }
-    ReduceStockForOrder(profile, number.c_str());
+    ReduceStockForDocument(profile, LDocumentKind::kOrder, number.c_str());
     return true;
   }
   LAnswers answers;
@@ -257,11 +257,7 @@ bool RecordBatch(std::vector<LImportDocument>& documents, const LImportKind& kin
     if (fromCustomer && blocksKept.insert(std::string(document.customer.c_str()) + (document.billingFromCustomer ? "b" : "") +
                                           (document.shippingFromCustomer ? "s" : "")).second)
       KeepCustomerAddressBlocks(document, profile);
-    if (kind.documentKind == LDocumentKind::kInvoice) {
-      ui.ShowInvoice(profile, number.c_str());
-    } else {
-      ui.ShowOrder(profile, number.c_str());
-    }
+    ui.ShowDocument(kind.documentKind, profile, number.c_str());
   }
   if (!failed) return true;
   result.status = LXmlImportStatus::kFailed;
@@ -586,12 +582,10 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
 
 }  // namespace
 
-LXmlImportResult ImportInvoicesFromXml(const char* path, LProfile& profile, LImportUi& ui) {
-  return Import(path, profile, ui, kLInvoiceImport);
-}
-
-LXmlImportResult ImportOrdersFromXml(const char* path, LProfile& profile, LImportUi& ui) {
-  return Import(path, profile, ui, kLOrderImport);
+LXmlImportResult ImportDocumentsFromXml(LDocumentKind kind, const char* path, LProfile& profile, LImportUi& ui) {
+  if (kind == LDocumentKind::kInvoice) return Import(path, profile, ui, kLInvoiceImport);
+  if (kind == LDocumentKind::kOrder) return Import(path, profile, ui, kLOrderImport);
+  return LXmlImportResult{};
 }
 
 void LFormatXmlImportAnswer(const LXmlImportResult& result, bool invoices, LLongString& out) {

@@ -34,6 +34,7 @@
 // Runs on the caller's thread with the caller's open business. The record store's file locks are
 // the only guard against the other process writing the same tables meanwhile.
 
+#include "business/records/document_kinds.h"
 #include "foundation/text/string.h"
 
 class LProfile;
@@ -60,11 +61,11 @@ struct LXmlImportResult {
   LShortString reason;
 };
 
-// Imports the invoices of the file at path into the business. The import message is shown
-// through ui when the result is not kImported; each recorded invoice is shown through ui.
-LXmlImportResult ImportInvoicesFromXml(const char* path, LProfile& profile, LImportUi& ui);
-// The same for sales orders: elements "order", no ledger posting.
-LXmlImportResult ImportOrdersFromXml(const char* path, LProfile& profile, LImportUi& ui);
+// Imports the documents of kind of the file at path into the business: invoices (kInvoice), or
+// sales orders (kOrder: elements "order", no ledger posting). The import message is shown
+// through ui when the result is not kImported; each recorded document is shown through ui. Any
+// other kind is rejected with nothing read or written.
+LXmlImportResult ImportDocumentsFromXml(LDocumentKind kind, const char* path, LProfile& profile, LImportUi& ui);
 
 // The answer for the program that handed the file over: "OK" when everything was imported;
 // otherwise "ERROR: " followed by the message title, the reason when there is one, and for a

@@ -324,14 +324,13 @@ bool PostDocumentTransaction(const LProfile& profile, LDocumentRecord& invoice, 
 
 }  // namespace
 
-bool PostInvoiceTransaction(const LProfile& profile, LInvoiceRecord& invoice, const char* userName,
-                            LShortString& error, const char* runDate) {
-  return PostDocumentTransaction(profile, invoice, userName, error, runDate, false);
-}
-
-bool PostCreditNoteTransaction(const LProfile& profile, LCreditNoteRecord& creditNote, const char* userName,
-                               LShortString& error) {
-  return PostDocumentTransaction(profile, creditNote, userName, error, nullptr, true);
+bool PostSalesDocumentTransaction(const LProfile& profile, LDocumentKind kind, LDocumentRecord& document,
+                                  const char* userName, LShortString& error, const char* runDate) {
+  if (kind == LDocumentKind::kInvoice) return PostDocumentTransaction(profile, document, userName, error, runDate, false);
+  if (kind == LDocumentKind::kCreditNote) return PostDocumentTransaction(profile, document, userName, error, nullptr, true);
+  LFormatShortText(error, "%s %s was not posted: it is not a sales document.", LDocumentKindOf(kind).noun,
+                   document.Key());
+  return false;
 }
 
 bool CheckInvoicePostingAccounts(const LProfile& profile, LDocumentRecord& invoice, LShortString& error,
@@ -380,7 +379,7 @@ bool PostInvoiceByNumber(LProfile& profile, const char* number, const char* user
     LFormatShortText(error, "There is no invoice %s.", number ? number : "");
     return false;
   }
-  if (!PostInvoiceTransaction(profile, invoice, userName, error)) return false;
+  if (!PostSalesDocumentTransaction(profile, LDocumentKind::kInvoice, invoice, userName, error)) return false;
   if (!invoice.Commit()) {
     LFormatShortText(error, "Invoice %s was posted, but its ledger reference could not be saved.", number);
     return false;
@@ -443,10 +442,11 @@ void CopyLines(LInvoiceRecord& invoice, const LDocumentRecord& source, const LPr
 
 }  // namespace
 
+namespace {
+
 bool FillInvoiceFromOrder(LInvoiceRecord& invoice, LProfile& profile, const char* orderNumber) {
-  if (!profile.m_orders || !orderNumber || !*orderNumber) return false;
   LOrderRecord order;
-  if (!order.Load(profile.m_orders->Folder(), orderNumber)) return false;
+  if (!profile.m_orders || !order.Load(profile.m_orders->Folder(), orderNumber)) return false;
   CopyFields(invoice, order, {"Customer", "Date"});
   const int terms = order.GetInt("PaymentTerms", 2);
   invoice.SetInt("PaymentTerms", terms == 0 || terms == 1 ? terms : 2);
@@ -463,15 +463,23 @@ bool FillInvoiceFromOrder(LInvoiceRecord& invoice, LProfile& profile, const char
 }
 
 bool FillInvoiceFromQuote(LInvoiceRecord& invoice, LProfile& profile, const char* quoteNumber) {
-  if (!profile.m_quotes || !quoteNumber || !*quoteNumber) return false;
   LQuoteRecord quote;
-  if (!quote.Load(profile.m_quotes->Folder(), quoteNumber)) return false;
+  if (!profile.m_quotes || !quote.Load(profile.m_quotes->Folder(), quoteNumber)) return false;
   CopyFields(invoice, quote, {"Customer", "TaxRate", "SalesPerson", "Address", "ShippingAddress", "Notes", "NotesIternal"});
   invoice.SetInt("PaymentTerms", 2);
   invoice.SetInt("PaymentTermsDays", 30);
   CopyLines(invoice, quote, profile);
   invoice.SetString("QuoteNumber", quote.Key());
   return true;
+}
+
+}  // namespace
+
+bool FillInvoiceFromSource(LInvoiceRecord& invoice, LProfile& profile, LDocumentKind sourceKind, const char* number) {
+  if (!number || !*number) return false;
+  if (sourceKind == LDocumentKind::kOrder) return FillInvoiceFromOrder(invoice, profile, number);
+  if (sourceKind == LDocumentKind::kQuote) return FillInvoiceFromQuote(invoice, profile, number);
+  return false;
 }
 
 // ---- In-memory invoices --------------------------------------------------------------------------

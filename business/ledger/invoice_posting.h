@@ -12,6 +12,7 @@
 // Thread safety: every function runs on the caller's thread with the caller's business context and
 // records. The ledger files, counters and records are guarded by their file locks.
 
+#include "business/records/document_kinds.h"
 #include "foundation/text/string.h"
 
 class LProfile;
@@ -19,7 +20,10 @@ class LInvoiceRecord;
 class LCreditNoteRecord;
 class LDocumentRecord;
 
-// Posts the invoice's "Sales" transaction, dated at its Date, or at runDate (a stored date text)
+// Posts the "Sales" transaction of a recorded invoice or credit note (kInvoice, kCreditNote; any
+// other kind posts nothing and gives false with error set).
+//
+// The invoice's transaction is dated at its Date, or at runDate (a stored date text)
 // when the posting is made for a run of a recurring schedule. The reference is the invoice's
 // JournalTxnRef when it has one (a re-posting keeps it and takes no counter value), else a new
 // reference of the journal "Sales". Every line is described "Sale; <Customer>", carries userName
@@ -33,23 +37,22 @@ class LDocumentRecord;
 // PostLedgerTransaction refused or failed. When the lines reached the day file but a balance could
 // not be moved (the ledger then needs a balance rebuild), the result is false as well, yet the new
 // reference is kept in JournalTxnRef, because the ledger holds the transaction under it.
-[[nodiscard]] bool PostInvoiceTransaction(const LProfile& profile, LInvoiceRecord& invoice, const char* userName,
-                                          LShortString& error, const char* runDate = nullptr);
-
-// A recorded credit note's "Sales" transaction: the mirror image of an invoice's, every line
+//
+// A credit note's transaction is the mirror image of an invoice's, every line
 // described "CreditNote; <Customer>" (income per item line and each sales tax of the credit note
 // debited, each tax to the collected-tax account of the tax its entry names; the receivable of Misc
 // CreditNote AccountsReceivable, default the business's receivable account, credited with the
-// Total). Reference, results and JournalTxnRef as for PostInvoiceTransaction.
-[[nodiscard]] bool PostCreditNoteTransaction(const LProfile& profile, LCreditNoteRecord& creditNote,
-                                             const char* userName, LShortString& error);
+// Total), dated at its Date; reference, results and JournalTxnRef as for an invoice.
+[[nodiscard]] bool PostSalesDocumentTransaction(const LProfile& profile, LDocumentKind kind, LDocumentRecord& document,
+                                                const char* userName, LShortString& error,
+                                                const char* runDate = nullptr);
 
-// Builds the invoice's transaction as PostInvoiceTransaction would, without taking a reference or
-// writing anything, and checks every account it reaches. True when each line has an account with
-// a record in Accounts; false with error set to a message for the user naming the first missing
-// kind of account (or account number), or why the transaction could not be built. An importer
-// calls it before writing anything, so that a business not set up for posting refuses the import
-// instead of failing after the invoice was recorded.
+// Builds the invoice's transaction as PostSalesDocumentTransaction would, without taking a
+// reference or writing anything, and checks every account it reaches. True when each line has an
+// account with a record in Accounts; false with error set to a message for the user naming the
+// first missing kind of account (or account number), or why the transaction could not be built.
+// An importer calls it before writing anything, so that a business not set up for posting refuses
+// the import instead of failing after the invoice was recorded.
 // With creditNote the credit note's transaction is built and checked.
 [[nodiscard]] bool CheckInvoicePostingAccounts(const LProfile& profile, LDocumentRecord& invoice, LShortString& error,
                                                bool creditNote = false);
@@ -72,15 +75,14 @@ bool UnpostInvoiceTransaction(const LProfile& profile, LDocumentRecord& invoice)
 // untouched, when there is no such draft.
 [[nodiscard]] bool CopyDraftInvoiceInto(LInvoiceRecord& invoice, LProfile& profile, const char* draftNumber);
 
-// Fills invoice from the recorded sales order orderNumber (Orders only): customer, dates, terms,
-// addresses, notes and the lines, each line's tax rate as an explicit rate pair; OrderNumber and
-// the order's QuoteNumber. False, invoice untouched, when there is no such order.
-[[nodiscard]] bool FillInvoiceFromOrder(LInvoiceRecord& invoice, LProfile& profile, const char* orderNumber);
-
-// Fills invoice from the recorded quote quoteNumber (Quotes only) as from an order, without its
-// Date, with PaymentTerms 2 and PaymentTermsDays 30 whatever the quote says, and QuoteNumber.
-// False, invoice untouched, when there is no such quote.
-[[nodiscard]] bool FillInvoiceFromQuote(LInvoiceRecord& invoice, LProfile& profile, const char* quoteNumber);
+// Fills invoice from the recorded document number of sourceKind. A sales order (kOrder; Orders
+// only): customer, dates, terms, addresses, notes and the lines, each line's tax rate as an
+// explicit rate pair; OrderNumber and the order's QuoteNumber. A quote (kQuote; Quotes only): as
+// from an order, without its Date, with PaymentTerms 2 and PaymentTermsDays 30 whatever the quote
+// says, and QuoteNumber. False, invoice untouched, when there is no such document, and for any
+// other kind.
+[[nodiscard]] bool FillInvoiceFromSource(LInvoiceRecord& invoice, LProfile& profile, LDocumentKind sourceKind,
+                                         const char* number);
 
 // Gives an invoice held only in memory a draft number "DFT%d" from DraftNumber of the Misc record
 // Invoice (advanced under its lock), the first one that names no invoice of the business's

@@ -336,17 +336,17 @@ bool AssignRecordedInvoiceNumber(LProfile* profile, LInvoiceRecord* invoice, con
   return invoice->Commit();
 }
 
-bool AssignRecordedOrderNumber(LProfile* profile, LOrderRecord* order) {
-  return AssignRecordedNumber(profile, LDocumentKind::kOrder, order, nullptr);
-}
-
-bool GetNextReceiptNumber(LProfile* profile, LShortString& number) {
+bool GetNextPaymentNumber(LProfile* profile, LDocumentKind kind, LShortString& number) {
+  const LDocumentKindRow& row = LDocumentKindOf(kind);
   LShortString miscFolder, payments;
-  if (!profile || !profile->m_dataStore || !LOpenMiscTable(*profile, miscFolder) ||
-      !profile->m_dataStore->OpenTable(payments, "Payments"))
+  if (row.numbering != LDocumentNumbering::kPayment || !profile || !profile->m_dataStore ||
+      !LOpenMiscTable(*profile, miscFolder) || !profile->m_dataStore->OpenTable(payments, row.table))
     return false;
   // Receipt numbers keep their stored prefix as it is: they never share a table with drafts.
-  LNumberCounter counter{miscFolder.c_str(), "Receipt", "Number", 10000, LNumberPrefix::kBudget, nullptr};
+  // Bill payments are numbered 1, 2, 3 ...: the counter's first use moves past the ones on file.
+  const bool receipt = kind == LDocumentKind::kCustomerPayment;
+  LNumberCounter counter{miscFolder.c_str(), row.miscRecord, "Number", receipt ? 10000 : 1,
+                         receipt ? LNumberPrefix::kBudget : LNumberPrefix::kFixed, receipt ? nullptr : ""};
   return LTakeDocumentNumber(counter, payments.c_str(), number);
 }
 
@@ -364,16 +364,6 @@ bool LDeleteRecordedDocument(const LProfile& profile, LDocumentKind kind, const 
   if (!table || !LDeleteRecord(table->Folder(), key)) return false;
   (void)LNoteRecordedNumberGone(profile, kind, key);
   return true;
-}
-
-bool GetNextBillPaymentNumber(LProfile* profile, LShortString& number) {
-  LShortString miscFolder, payments;
-  if (!profile || !profile->m_dataStore || !LOpenMiscTable(*profile, miscFolder) ||
-      !profile->m_dataStore->OpenTable(payments, "BillPayments"))
-    return false;
-  // Bill payments are numbered 1, 2, 3 ...: the counter's first use moves past the ones on file.
-  LNumberCounter counter{miscFolder.c_str(), "BillPayment", "Number", 1, LNumberPrefix::kFixed, ""};
-  return LTakeDocumentNumber(counter, payments.c_str(), number);
 }
 
 void ReleaseDraftNumber(LProfile* profile, LDocumentKind kind) {

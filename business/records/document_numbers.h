@@ -91,22 +91,24 @@ bool LDeleteRecordedDocument(const LProfile& profile, LDocumentKind kind, const 
 
 // ---- The numbering of each kind within a business.
 
-// A new draft of the kind ("DFT%d" from DraftNumber) in its drafts table.
+// A new draft of the kind ("DFT%d" from DraftNumber) in its drafts table. The record file is
+// created at once with the document's fields, under the counter's lock, so two processes never
+// draft under one number. False, the document untouched, when no number could be had.
 [[nodiscard]] bool AssignDraftNumber(LProfile* profile, LDocumentKind kind, LDataRecord* record);
 // A new recurring template ("RCR%d" from RecurringNumber) of invoices or sales orders.
 [[nodiscard]] bool AssignRecurringNumber(LProfile* profile, LDocumentKind kind, LDataRecord* record);
 // A document being recorded, in the kind's recorded table: under typed when it is not empty,
 // else prefix and Number.
 [[nodiscard]] bool AssignRecordedNumber(LProfile* profile, LDocumentKind kind, LDataRecord* record, const char* typed);
+// The invoice's: AssignRecordedNumber, with its AmountPaid and AmountRefunded started at 0 unless
+// payments name the number already.
 [[nodiscard]] bool AssignRecordedInvoiceNumber(LProfile* profile, LInvoiceRecord* invoice, const char* typed);
-[[nodiscard]] bool AssignRecordedOrderNumber(LProfile* profile, LOrderRecord* order);
-// The next customer payment number (NumberPrefix and Number of Misc record Receipt) that names no
-// payment; the counter is advanced under its lock, so two callers never get the same number.
-[[nodiscard]] bool GetNextReceiptNumber(LProfile* profile, LShortString& number);
-// The next bill payment number (Number of Misc record BillPayment, from 1) that names no bill
-// payment, taken as GetNextReceiptNumber takes one: within a store step the new payment is kept
-// with the rest of the step rather than written at once.
-[[nodiscard]] bool GetNextBillPaymentNumber(LProfile* profile, LShortString& number);
+// The next number of a payment kind (the customer payment: NumberPrefix and Number of Misc record
+// Receipt; the bill payment: Number of Misc record BillPayment, from 1) that names no payment of
+// the kind; the counter is advanced under its lock, so two callers never get the same number, and
+// within a store step the new payment is kept with the rest of the step rather than written at
+// once. False for a kind not numbered so.
+[[nodiscard]] bool GetNextPaymentNumber(LProfile* profile, LDocumentKind kind, LShortString& number);
 // After a draft of the kind was deleted: DraftNumber (default 1) goes one down, under its lock.
 // The invoice, sales order, quote, credit note and purchase order; other kinds do nothing.
 void ReleaseDraftNumber(LProfile* profile, LDocumentKind kind);

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "business/context/document_index.h"
 #include "business/context/profile.h"
@@ -266,10 +268,20 @@ std::shared_ptr<const LPaymentSummaries> LPaymentSummariesOf(const char* payment
 
 std::shared_ptr<const LPaymentSummaries> LPaymentSummariesInMonths(const char* paymentsFolder,
                                                                               const char* start, const char* end) {
-  if (!paymentsFolder || !*paymentsFolder) return nullptr;
-  LFigureList figures;
-  if (!LReadDocumentFiguresInMonths(paymentsFolder, start, end, figures)) return nullptr;
-  return SummariesOf(figures);
+  if (!paymentsFolder || !*paymentsFolder || !start || !end) return nullptr;
+  // Never destroyed: readers may run while the process exits.
+  static auto* kept = new LKeptByStamp<LPaymentSummaries>;
+  const auto read = [&]() -> std::shared_ptr<const LPaymentSummaries> {
+    LFigureList figures;
+    if (!LReadDocumentFiguresInMonths(paymentsFolder, start, end, figures)) return nullptr;
+    return SummariesOf(figures);
+  };
+  // What the open store step of this thread changes of the table is this thread's alone: such an
+  // answer is never kept.
+  std::vector<std::pair<std::string, const LLongString*>> changing;
+  LListKeptRecords(paymentsFolder, changing);
+  if (!changing.empty()) return read();
+  return kept->GetAs(paymentsFolder, std::string(paymentsFolder) + '\n' + start + '\n' + end, read);
 }
 
 std::shared_ptr<const LPaymentSummaries> LPaymentSummariesOfRecords(const char* paymentsFolder) {

@@ -118,8 +118,8 @@ std::shared_ptr<const LPaymentSummaries> LPaymentSummariesOf(const char* payment
 
 // The records of Payments whose Date falls in one of the months from start to end (stored date
 // texts), in the order of LPaymentSummariesOf, from the months' part of the look-up table alone
-// (read for each call, nothing kept). The months are whole: the caller still compares each day
-// with its range. Null when the range cannot be read so (see LReadDocumentFiguresInMonths): the
+// (kept for the process, as LPaymentSummariesOf keeps its answer, until the table's next change).
+// The months are whole: the caller still compares each day with its range. Null when the range cannot be read so (see LReadDocumentFiguresInMonths): the
 // caller then takes LPaymentSummariesOf.
 std::shared_ptr<const LPaymentSummaries> LPaymentSummariesInMonths(const char* paymentsFolder,
                                                                               const char* start, const char* end);

@@ -18,27 +18,15 @@ void LogUnavailable(const char* what, const LRecurringDocumentJob& job) {
 
 }  // namespace
 
-bool LRecurringOutput::PrintInvoice(LWaitHandler&, const LRecurringDocumentJob& job) {
+bool LRecurringOutput::Print(LDocumentKind, LWaitHandler&, const LRecurringDocumentJob& job) {
   LogUnavailable("printing", job);
   return false;
 }
-bool LRecurringOutput::PrintSalesOrder(LWaitHandler&, const LRecurringDocumentJob& job) {
-  LogUnavailable("printing", job);
-  return false;
-}
-int LRecurringOutput::EmailInvoice(LWaitHandler&, const LRecurringDocumentJob& job) {
+int LRecurringOutput::Email(LDocumentKind, LWaitHandler&, const LRecurringDocumentJob& job) {
   LogUnavailable("e-mailing", job);
   return kSendFailed;
 }
-int LRecurringOutput::EmailSalesOrder(LWaitHandler&, const LRecurringDocumentJob& job) {
-  LogUnavailable("e-mailing", job);
-  return kSendFailed;
-}
-int LRecurringOutput::FaxInvoice(LWaitHandler&, const LRecurringDocumentJob& job) {
-  LogUnavailable("faxing", job);
-  return kSendFailed;
-}
-int LRecurringOutput::FaxSalesOrder(LWaitHandler&, const LRecurringDocumentJob& job) {
+int LRecurringOutput::Fax(LDocumentKind, LWaitHandler&, const LRecurringDocumentJob& job) {
   LogUnavailable("faxing", job);
   return kSendFailed;
 }

@@ -7,6 +7,7 @@
 //
 // Main thread only (the desktop runs); the service never reaches the output actions.
 
+#include "business/records/document_kinds.h"
 #include "foundation/text/string.h"
 
 class LProfile;
@@ -27,15 +28,13 @@ class LRecurringOutput {
  public:
   virtual ~LRecurringOutput() = default;
 
-  // Prints the pages of the recorded invoice / sales order; true when they were printed.
-  virtual bool PrintInvoice(LWaitHandler& task, const LRecurringDocumentJob& job);
-  virtual bool PrintSalesOrder(LWaitHandler& task, const LRecurringDocumentJob& job);
+  // Prints the pages of the recorded document of kind (an invoice or a sales order); true when
+  // they were printed.
+  virtual bool Print(LDocumentKind kind, LWaitHandler& task, const LRecurringDocumentJob& job);
   // Sends the document as a PDF e-mail (subject and body built for its number) or as a fax to
   // job.recipient: 0 sent, 1 stopped by the user, 2 failed.
-  virtual int EmailInvoice(LWaitHandler& task, const LRecurringDocumentJob& job);
-  virtual int EmailSalesOrder(LWaitHandler& task, const LRecurringDocumentJob& job);
-  virtual int FaxInvoice(LWaitHandler& task, const LRecurringDocumentJob& job);
-  virtual int FaxSalesOrder(LWaitHandler& task, const LRecurringDocumentJob& job);
+  virtual int Email(LDocumentKind kind, LWaitHandler& task, const LRecurringDocumentJob& job);
+  virtual int Fax(LDocumentKind kind, LWaitHandler& task, const LRecurringDocumentJob& job);
 
   // A message box over the progress window with one button "Continue".
   virtual void ShowTaskMessage(LWaitHandler& task, const char* text, const char* title);

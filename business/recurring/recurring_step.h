@@ -152,6 +152,19 @@ class LRecurringBatchKind {
   ~LRecurringBatchKind() = default;
 };
 
+// The part of a kind's batch that every kind has: the business and the template record of Record.
+template <typename Record>
+class LRecurringBatchOf : public LRecurringBatchKind {
+ public:
+  explicit LRecurringBatchOf(LProfile& profile) : m_profile(profile) {}
+  LDocumentRecord& Template() override { return m_recurring; }
+
+ protected:
+  ~LRecurringBatchOf() = default;
+  LProfile& m_profile;
+  Record m_recurring;
+};
+
 // The batch loop: the status lines, now taken once, every template of tableFolder in scan order
 // (the cancel test asked before each), each run while its next run date is at or before now; a
 // template whose schedule cannot be read is skipped with its reason in the log, and a template

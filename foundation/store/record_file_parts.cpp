@@ -120,17 +120,17 @@ thread_local LStepState t_step;
 
 void AddStepEntry(std::unique_ptr<LStepEntry> entry) {
   ++t_step.changes;
-  if (entry->kind != LStepEntry::kAppend) t_step.latest[entry->path.c_str()] = entry.get();
-  if (entry->kind == LStepEntry::kCreate) {
-    LShortString folder;
-    LGetFolderPath(folder, entry->path.c_str());
-    ++t_step.creationFolders[folder.c_str()];
-  }
+  LShortString folder;
+  LGetFolderPath(folder, entry->path.c_str());
+  if (entry->kind != LStepEntry::kAppend && t_step.latest.insert_or_assign(entry->path.c_str(), entry.get()).second)
+    t_step.latestByFolder[folder.c_str()].emplace_back(entry->path.c_str());
+  if (entry->kind == LStepEntry::kCreate) ++t_step.creationFolders[folder.c_str()];
   t_step.entries.push_back(std::move(entry));
 }
 
 void ClearStepEntries(LStepState& step) {
   step.latest.clear();
+  step.latestByFolder.clear();
   step.creationFolders.clear();
   step.entries.clear();
 }

@@ -270,6 +270,9 @@ struct LStepState {
   // The latest replacement, creation or deletion of each path among the entries: a step of
   // thousands of saves finds a record's kept text at once.
   std::unordered_map<std::string, LStepEntry*> latest;
+  // The paths of latest by their folder, each once: the look-up of a table within a step reads its
+  // own records among the kept ones without going through every other table's.
+  std::unordered_map<std::string, std::vector<std::string>> latestByFolder;
   // The folders of the kept creations, with how many each has: a table scan asks for the new
   // records of its folder, most often of one where the step creates none.
   std::unordered_map<std::string, size_t> creationFolders;

@@ -219,13 +219,14 @@ void LListKeptNewRecords(const char* tableFolder, std::vector<std::string>& out)
 void LListKeptRecords(const char* tableFolder, std::vector<std::pair<std::string, const LLongString*>>& out) {
   out.clear();
   if (!LIsStoreStepOpen() || !tableFolder || t_step.latest.empty()) return;
-  LShortString probe, folder, entryFolder;
+  LShortString probe, folder;
   if (!LGetRecordFilePath(probe, tableFolder, "x")) return;
   LGetFolderPath(folder, probe.c_str());
-  for (const auto& [path, entry] : t_step.latest) {
+  const auto paths = t_step.latestByFolder.find(folder.c_str());
+  if (paths == t_step.latestByFolder.end()) return;
+  for (const std::string& path : paths->second) {
+    const LStepEntry* entry = t_step.latest.at(path);
     if (entry->plainFile || entry->kind == LStepEntry::kAppend) continue;
-    LGetFolderPath(entryFolder, path.c_str());
-    if (!(entryFolder == folder.c_str())) continue;
     out.emplace_back(entry->key.c_str(), entry->kind == LStepEntry::kDelete ? nullptr : &entry->text);
   }
 }

@@ -20,8 +20,7 @@ namespace {
 class LQuietImportUi : public LImportUi {
  public:
   void ShowImportMessage(const char*, const char*) override {}
-  void ShowInvoice(LProfile&, const char*) override {}
-  void ShowOrder(LProfile&, const char*) override {}
+  void ShowDocument(LDocumentKind, LProfile&, const char*) override {}
 };
 
 class KeptAmountsTest : public LReceiptsTest {
@@ -82,7 +81,7 @@ TEST_F(KeptAmountsTest, EveryKindOfChangeLeavesTheKeptAmountsEqualToThePayments)
                         "<itemcode>W</itemcode><itemqty>1</itemqty><itemunitvalue>40.00</itemunitvalue></item></items>"
                         "</invoice>\n");
          LQuietImportUi ui;
-         const LXmlImportResult result = ImportInvoicesFromXml(path.c_str(), m_profile, ui);
+         const LXmlImportResult result = ImportDocumentsFromXml(LDocumentKind::kInvoice, path.c_str(), m_profile, ui);
          ASSERT_EQ(result.status, LXmlImportStatus::kImported) << result.reason.c_str();
          ASSERT_EQ(result.numbers.Count(), 1u);
          imported = result.numbers[0];

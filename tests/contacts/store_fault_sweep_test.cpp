@@ -150,7 +150,7 @@ class StoreFaultSweepTest : public LRecordedSalesTest {
     Sweep("an import of 32 invoices", kEveryKind,
           [&] {
             LLoggingImportUi ui;
-            (void)ImportInvoicesFromXml(m_xml.c_str(), m_profile, ui);
+            (void)ImportDocumentsFromXml(LDocumentKind::kInvoice, m_xml.c_str(), m_profile, ui);
           },
           [&] {
             const size_t imported = Count("Invoices") - 2;

@@ -49,8 +49,7 @@ namespace {
 class LQuietUi : public LImportUi {
  public:
   void ShowImportMessage(const char*, const char*) override {}
-  void ShowInvoice(LProfile&, const char*) override {}
-  void ShowOrder(LProfile&, const char*) override {}
+  void ShowDocument(LDocumentKind, LProfile&, const char*) override {}
 };
 
 LAnswers Yes() {
@@ -105,7 +104,7 @@ int main(int argc, char** argv) {
     saved = ConvertQuotesToInvoice(profile, argv[5], "", today.c_str(), Yes(), result).IsSaved();
   } else if (scenario == "import" && argc == 6) {
     LQuietUi ui;
-    saved = ImportInvoicesFromXml(argv[5], profile, ui).status == LXmlImportStatus::kImported;
+    saved = ImportDocumentsFromXml(LDocumentKind::kInvoice, argv[5], profile, ui).status == LXmlImportStatus::kImported;
   } else if (scenario == "rerecord" && argc == 6) {
     LInvoiceValues values;
     if (!LoadInvoiceValues(profile, argv[5], values) || values.lines.empty()) return 2;

@@ -20,6 +20,7 @@
 #include "business/context/profile.h"
 #include "business/documents/document_deletion.h"
 #include "business/documents/document_recording.h"
+#include "business/records/document_numbers.h"
 #include "business/documents/payment_links.h"
 #include "business/records/document_record.h"
 #include "foundation/store/data_record.h"
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
     draft.SetString("Customer", ((i % 4 == 3 ? "customer " : "Customer ") + std::to_string(i % 4)).c_str());
     draft.SetString("Date", "2026-03-01");
     draft.SetInt64("Total", 100 + i);
-    if (!AssignDraftInvoiceNumber(profile, draft)) return 1;
+    if (!AssignDraftNumber(&profile, LDocumentKind::kInvoice, &draft)) return 1;
     LShortString number(draft.Key());
     draft.Reset();
     if (!RecordInvoiceFromDraft(profile, number, LDraftAfterRecording::kDelete, "")) return 1;
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
         if (!invoice.Commit()) return 1;
       }
     }
-    if (i % 3 == 2) DeleteInvoiceAndReapplyPayments(recorded[i - 1].c_str(), &profile);
+    if (i % 3 == 2) DeleteDocumentAndReapplyPayments(LDocumentKind::kInvoice, recorded[i - 1].c_str(), &profile);
   }
   return 0;
 }

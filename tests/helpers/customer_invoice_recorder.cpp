@@ -14,6 +14,7 @@
 
 #include "business/context/profile.h"
 #include "business/documents/document_recording.h"
+#include "business/records/document_numbers.h"
 #include "business/records/document_record.h"
 
 int main(int argc, char** argv) {
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     draft.SetString("Customer", argv[2]);
     draft.SetString("Date", "2026-11-01");
     draft.SetInt64("Total", 100 + i);
-    if (!AssignDraftInvoiceNumber(profile, draft)) return 1;
+    if (!AssignDraftNumber(&profile, LDocumentKind::kInvoice, &draft)) return 1;
     LShortString number(draft.Key());
     draft.Reset();
     if (!RecordInvoiceFromDraft(profile, number, LDraftAfterRecording::kDelete, "")) return 1;

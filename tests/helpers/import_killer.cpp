@@ -16,8 +16,7 @@ namespace {
 class LQuietUi : public LImportUi {
  public:
   void ShowImportMessage(const char*, const char*) override {}
-  void ShowInvoice(LProfile&, const char*) override {}
-  void ShowOrder(LProfile&, const char*) override {}
+  void ShowDocument(LDocumentKind, LProfile&, const char*) override {}
 };
 
 }  // namespace
@@ -28,7 +27,7 @@ int main(int argc, char** argv) {
   LProfile profile;
   if (!profile.Open(argv[1])) return 2;
   LQuietUi ui;
-  const LXmlImportResult result = ImportInvoicesFromXml(argv[2], profile, ui);
+  const LXmlImportResult result = ImportDocumentsFromXml(LDocumentKind::kInvoice, argv[2], profile, ui);
   LLongString answer;
   LFormatXmlImportAnswer(result, true, answer);
   printf("%s\n", answer.c_str());

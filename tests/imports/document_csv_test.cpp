@@ -269,6 +269,23 @@ TEST_F(DocumentCsvTest, LinesBeyondTheStockAreRecordedAtZeroAndTheWarningOffersT
 
 // Two processes importing the same order file at once: each order is recorded once, by one of
 // them, and its stock taken once.
+// The invoices of one store step share one reading of the customers, items and settings, which
+// every recording of the step keeps true: the customer the first invoice makes, and the balance
+// and stock each invoice moves, are what the next one finds.
+TEST_F(DocumentCsvTest, EachInvoiceOfAStepFindsWhatTheEarlierOnesWrote) {
+  SetItemField("WIDGET", "Quantity", "100");
+  std::vector<std::vector<std::string>> rows = {InvoiceHeader()};
+  for (int i = 0; i < 30; ++i) rows.push_back(InvoiceRow(std::to_string(7000 + i), "Fresh Face", "2", "WIDGET", "Widget", "10.00"));
+  LDocumentCsvImportTarget target(m_profile, LDocumentKind::kInvoice, "2024-12-31", "clerk");
+  ImportInFieldOrder(target, WriteWithPython("fresh.csv", rows));
+  ASSERT_EQ(target.SuccessfulRows(), 30) << testing::PrintToString(Log(target));
+  int64_t totals = 0;
+  for (int i = 0; i < 30; ++i) totals += std::stoll(Field("Invoices", std::to_string(7000 + i).c_str(), "Total"));
+  EXPECT_EQ(CustomerBalance("Fresh Face"), totals);
+  EXPECT_EQ(Stock("WIDGET"), 100 - 60);
+  ExpectLedgerInvariants();
+}
+
 TEST_F(DocumentCsvTest, TwoProcessesImportingTheSameOrdersRecordEachOnce) {
   SetItemField("WIDGET", "Quantity", "1000");
   std::vector<std::vector<std::string>> rows = {HeaderOf(kLOrderCsvFields)};

@@ -152,13 +152,13 @@ TEST_F(BadInputTest, OtherDocumentsStayWhole) {
     } cases[] = {
         {"quote", [&](const char* p) { job.number = "Q1"; return WriteDocumentPdfFile(LDocumentOutputKind::kQuote, job, p); }},
         {"purchase order", [&](const char* p) { job.number = "P1"; return WriteDocumentPdfFile(LDocumentOutputKind::kPurchaseOrder, job, p); }},
-        {"receipt", [&](const char* p) { job.number = "R1"; return WriteReceiptPdfFile(job, p); }},
+        {"receipt", [&](const char* p) { job.number = "R1"; return WriteDocumentPdfFile(LDocumentOutputKind::kReceipt, job, p); }},
         {"small receipt",
          [&](const char* p) {
            LDocumentJob small = job;
            small.number = "R1";
            small.envelope = true;
-           return WriteReceiptPdfFile(small, p);
+           return WriteDocumentPdfFile(LDocumentOutputKind::kReceipt, small, p);
          }},
         {"supplier statement", [&](const char* p) { return WriteSupplierStatementPdfFile(statement, p); }},
         {"customer statement",

@@ -200,9 +200,9 @@ TEST_F(CheckPageTest, AmountsWithoutWordsAndUnknownChequesPrintNothing) {
   Words("NOPE", LCheckResult::kNotFound);
   // The page of an unknown cheque is still drawn, from an empty record; a refused one is never begun.
   LBitmapPageDevice canvas(612, 792, 72.0);
-  EXPECT_EQ(LCheckResult::kNotFound, DrawCheckOnCanvas(&canvas, Job("NOPE")));
+  EXPECT_EQ(LCheckResult::kNotFound, DrawCheckPage(&canvas, Job("NOPE")));
   EXPECT_EQ(1, canvas.PageCount());
-  EXPECT_EQ(LCheckResult::kNegative, DrawCheckOnCanvas(&canvas, Job("J-57")));
+  EXPECT_EQ(LCheckResult::kNegative, DrawCheckPage(&canvas, Job("J-57")));
   EXPECT_EQ(1, canvas.PageCount());
 }
 
@@ -217,7 +217,7 @@ TEST_F(CheckPageTest, CanvasMatchesThePdfRaster) {
       ASSERT_TRUE(device.Close());
     }
     LBitmapPageDevice canvas(612 * scale, 792 * scale, 72.0 * scale);
-    ASSERT_EQ(LCheckResult::kDrawn, DrawCheckOnCanvas(&canvas, Job("J-55")));
+    ASSERT_EQ(LCheckResult::kDrawn, DrawCheckPage(&canvas, Job("J-55")));
     ASSERT_EQ(1, canvas.PageCount());
     double ink = 0;
     EXPECT_LT(CanvasRasterDifference(*canvas.Page(0), pdf, 1, scale, PathOf("raster"), &ink), 0.08);

@@ -61,8 +61,7 @@ TEST_F(PageMarginsTest, EveryDocumentKeepsItsMarginsOnA4AndLetter) {
         job.business = &m_profile;
         job.number = number.c_str();
         const std::string path = PathOf("margins.pdf");
-        ASSERT_TRUE(kind.kind == LDocumentOutputKind::kInvoice ? WriteInvoicePdfFile(job, path.c_str())
-                                                               : WriteDocumentPdfFile(kind.kind, job, path.c_str()));
+        ASSERT_TRUE(WriteDocumentPdfFile(kind.kind, job, path.c_str()));
         const double margin = 0.75 * 72 - 1, quarter = 0.25 * 72;
         std::map<int, std::string> captions;
         std::string text;
@@ -104,7 +103,7 @@ TEST_F(PageMarginsTest, ACommentFlowingDownThePageEndsAboveTheCaptionInANarrowMa
   job.business = &m_profile;
   job.number = "N-1";
   const std::string path = PathOf("narrow.pdf");
-  ASSERT_TRUE(WriteInvoicePdfFile(job, path.c_str()));
+  ASSERT_TRUE(WriteDocumentPdfFile(LDocumentOutputKind::kInvoice, job, path.c_str()));
   const std::vector<LTestWord> words = LTestPdfWords(path);
   std::map<int, double> captionTop;  // page -> the top of its "Page" word
   for (const LTestWord& w : words)

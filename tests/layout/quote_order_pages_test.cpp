@@ -143,8 +143,8 @@ TEST_F(QuoteOrderPagesTest, CanvasMatchesThePdfRaster) {
         ASSERT_TRUE(device.Close());
       }
       LBitmapPageDevice canvas(612 * scale, 792 * scale, 72.0 * scale);
-      ASSERT_TRUE(doc == Doc::kQuote ? DrawQuoteOnCanvas(&canvas, Job(number))
-                                     : DrawPurchaseOrderOnCanvas(&canvas, Job(number)));
+      ASSERT_TRUE(doc == Doc::kQuote ? DrawQuotePage(&canvas, Job(number))
+                                     : DrawPurchaseOrderPage(&canvas, Job(number)));
       ASSERT_EQ(1, canvas.PageCount());
       double ink = 0;
       EXPECT_LT(CanvasRasterDifference(*canvas.Page(0), pdf, 1, scale, PathOf("raster"), &ink), 0.08);

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "layout/document_pages.h"
 #include "layout/receipt_page.h"
 #include "tests/layout/layout_fixture.h"
 #include "tests/support/folder_snapshot.h"
@@ -37,10 +38,10 @@ class ReceiptPageTest : public LLayoutTest {
   std::string Text(const char* number, bool expectFound = true) {
     const std::string path = PathOf(std::string("receipt-") + number + ".pdf");
     if (expectFound) {
-      EXPECT_TRUE(WriteReceiptPdfFile(Job(number), path.c_str()));
+      EXPECT_TRUE(WriteDocumentPdfFile(LDocumentOutputKind::kReceipt, Job(number), path.c_str()));
     } else {
       // No PDF file is made for a receipt not on file, but its page still draws.
-      EXPECT_FALSE(WriteReceiptPdfFile(Job(number), path.c_str()));
+      EXPECT_FALSE(WriteDocumentPdfFile(LDocumentOutputKind::kReceipt, Job(number), path.c_str()));
       LPdfPaintDevice device(path.c_str(), 18, 0, 72.0f);
       EXPECT_FALSE(DrawReceiptPages(&device, Job(number)));
       EXPECT_TRUE(device.Close());
@@ -113,7 +114,7 @@ TEST_F(ReceiptPageTest, SmallReceiptIsTheCompactFormOnNarrowPaper) {
     const DocumentJob job = MakeReceiptJob(m_profile, number);
     ASSERT_TRUE(job.envelope);
     const std::string path = PathOf(std::string("small-") + number + ".pdf");
-    ASSERT_TRUE(WriteReceiptPdfFile(job, path.c_str()));
+    ASSERT_TRUE(WriteDocumentPdfFile(LDocumentOutputKind::kReceipt, job, path.c_str()));
     std::string why;
     EXPECT_TRUE(LTestPdfIsSound(path, &why)) << why;
     // The paper of page type 15, not the business's Letter paper.
@@ -132,7 +133,7 @@ TEST_F(ReceiptPageTest, SmallReceiptIsTheCompactFormOnNarrowPaper) {
     }
     // The canvas on the same narrow paper draws what the PDF shows.
     LBitmapPageDevice canvas(15, 2);
-    ASSERT_TRUE(DrawReceiptOnCanvas(&canvas, job));
+    ASSERT_TRUE(DrawReceiptPage(&canvas, job));
     ASSERT_EQ(LTestPdfPages(path), canvas.PageCount());
     double ink = 0;
     EXPECT_LT(CanvasRasterDifference(*canvas.Page(0), path, 1, 2, PathOf("small-raster"), &ink), 0.08);
@@ -185,7 +186,7 @@ TEST_F(ReceiptPageTest, CanvasMatchesThePdfRaster) {
       ASSERT_TRUE(device.Close());
     }
     LBitmapPageDevice canvas(612 * scale, 792 * scale, 72.0 * scale);
-    ASSERT_TRUE(DrawReceiptOnCanvas(&canvas, Job("R7")));
+    ASSERT_TRUE(DrawReceiptPage(&canvas, Job("R7")));
     ASSERT_EQ(1, canvas.PageCount());
     double ink = 0;
     EXPECT_LT(CanvasRasterDifference(*canvas.Page(0), pdf, 1, scale, PathOf("raster"), &ink), 0.08);

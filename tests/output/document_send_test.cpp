@@ -342,7 +342,7 @@ TEST_F(DocumentSendTest, AnInvoiceInTheBodyIsAnAlternativeWithoutAttachmentAndIt
 
   LShortString subject;
   LLongString html, text;
-  BuildInvoiceHtmlEmailBody(m_profile, "INV-1", "See you soon", subject, html, text);
+  BuildDocumentHtmlEmailBody(LDocumentOutputKind::kInvoice, m_profile, "INV-1", "See you soon", subject, html, text);
   EXPECT_NE(std::string::npos, std::string(text.c_str()).find("Oak board"));
   const LDocumentJob job = Job("INV-1");
   LDocumentEmailJob email;
@@ -534,19 +534,19 @@ TEST_F(DocumentSendTest, TheInstalledRecurringOutputAndRecordMethodsSendForReal)
   job.recipient = "ann@example.com";
   job.attachmentName = "Harbour-Invoice-INV-1";
   LRecordingWaitHandler wait;
-  EXPECT_EQ(0, LGetRecurringOutput().EmailInvoice(wait, job)) << wait.AllErrors();
+  EXPECT_EQ(0, LGetRecurringOutput().Email(LDocumentKind::kInvoice, wait, job)) << wait.AllErrors();
   std::string read = LastMessage(1);
   EXPECT_NE(std::string::npos, read.find("subject: Invoice #INV-1 from Harbour Lane Supplies")) << read;
   EXPECT_NE(std::string::npos, read.find("attachment: Harbour-Invoice-INV-1.pdf")) << read;
   EXPECT_NE(std::string::npos, read.find("Oak board", read.find("pdftext:"))) << read;
   job.number = "SO-1";
   job.recipient = "441132000000";
-  EXPECT_EQ(0, LGetRecurringOutput().FaxSalesOrder(wait, job)) << wait.AllErrors();
+  EXPECT_EQ(0, LGetRecurringOutput().Fax(LDocumentKind::kOrder, wait, job)) << wait.AllErrors();
   EXPECT_EQ(m_server.Envelope(2), "office@harbour.example\n441132000000@fax.example\n");
   EXPECT_NE(std::string::npos, LastMessage(2).find("Ordered board"));
   job.number = "SO-404";
   job.recipient = "ann@example.com";
-  EXPECT_EQ(2, LGetRecurringOutput().EmailSalesOrder(wait, job));
+  EXPECT_EQ(2, LGetRecurringOutput().Email(LDocumentKind::kOrder, wait, job));
 
   LShortString error;
   EXPECT_TRUE(RunInvoiceOutput(m_profile, "INV-1", LInvoiceRecordMethod::kEmail, error)) << error.c_str();

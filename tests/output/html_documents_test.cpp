@@ -67,8 +67,8 @@ class HtmlDocumentsTest : public LLayoutTest {
   std::string Build(bool receipt, const char* number, const char* closing = "", bool forWeb = false,
                     bool* found = nullptr) {
     LLongString html, text;
-    bool was = receipt ? BuildReceiptHtml(m_profile, number, closing, html, text, forWeb)
-                       : BuildInvoiceHtml(m_profile, number, closing, html, text, forWeb);
+    bool was = BuildDocumentHtml(receipt ? LDocumentOutputKind::kReceipt : LDocumentOutputKind::kInvoice, m_profile,
+                                 number, closing, html, text, forWeb);
     if (found) *found = was;
     m_text = text.c_str();
     return html.c_str();

@@ -63,7 +63,7 @@ class StatementPeersTest : public LReportsTest {
     LInvoiceRecord invoice;
     ASSERT_TRUE(invoice.Load(m_profile.m_invoices->Folder(), number));
     LShortString error;
-    ASSERT_TRUE(PostInvoiceTransaction(m_profile, invoice, "ann", error)) << error.c_str();
+    ASSERT_TRUE(PostSalesDocumentTransaction(m_profile, LDocumentKind::kInvoice, invoice, "ann", error)) << error.c_str();
     ASSERT_TRUE(invoice.Commit());
   }
   void Receipt(const char* number, const char* date, int64_t amount) {

@@ -78,6 +78,16 @@ TEST_F(DocumentKindsTest, EveryKindHasItsTablesNumbersListOutputAndPages) {
       EXPECT_EQ(row.miscRecord == nullptr, row.numbering == LDocumentNumbering::kTyped);
       EXPECT_EQ(row.draftsTable, nullptr);
     }
+    // A payment kind's numbers come from its own counter, two in a row different; no other kind
+    // is numbered so.
+    LShortString first, second;
+    const bool payment = row.numbering == LDocumentNumbering::kPayment;
+    EXPECT_EQ(GetNextPaymentNumber(&m_profile, row.kind, first), payment);
+    if (payment) {
+      ASSERT_TRUE(GetNextPaymentNumber(&m_profile, row.kind, second));
+      EXPECT_FALSE(first.IsEmpty());
+      EXPECT_FALSE(first == second) << first.c_str();
+    }
 
     // The list: its page, and the filter requests of a list that remembers its filter.
     EXPECT_TRUE(registered(row.listPage)) << row.listPage;

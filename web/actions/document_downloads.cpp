@@ -60,7 +60,7 @@ LDocumentJob DocumentJob(LProfile& profile, const char* key) {
 bool WriteListDocument(LProfile& profile, int type, const char* key, const char* path) {
   const LDocumentJob job = DocumentJob(profile, key);
   switch (type) {
-    case 1: return WriteInvoicePdfFile(job, path);
+    case 1: return WriteDocumentPdfFile(LDocumentOutputKind::kInvoice, job, path);
     case 2: return WriteDocumentPdfFile(LDocumentOutputKind::kSalesOrder, job, path);
     case 3: return WriteDocumentPdfFile(LDocumentOutputKind::kQuote, job, path);
     case 4: return WriteDocumentPdfFile(LDocumentOutputKind::kCreditNote, job, path);
@@ -120,7 +120,7 @@ void HandleReceipt(LWebRequest& request) {
   if (!LOpenSessionBusiness(request, profile))
     return LWriteMessagePage(request, "main", "The business cannot be opened.");
   SendPdf(request, "Receipt-" + id, "paymentlist",
-          [&](const char* path) { return WriteReceiptPdfFile(MakeReceiptJob(profile, id.c_str()), path); });
+          [&](const char* path) { return WriteDocumentPdfFile(LDocumentOutputKind::kReceipt, MakeReceiptJob(profile, id.c_str()), path); });
 }
 
 void HandleShippingLabel(LWebRequest& request) {

@@ -52,7 +52,7 @@ void HandleBillDelete(LWebRequest& request) {
   if (!LOpenSessionBusiness(request, profile) || !profile.m_bills)
     return LWriteMessagePage(request, back.list.c_str(), "The business cannot be opened.");
   const LOperationOutcome outcome = LInOneStoreStep("The bill could not be deleted on disk.", [&] {
-    DeleteBillAndReapplyPayments(number.c_str(), &profile);
+    DeleteDocumentAndReapplyPayments(LDocumentKind::kBill, number.c_str(), &profile);
     // A bill whose transaction could not be taken out of the ledger is kept whole.
     if (!number.empty() && LRecordExists(profile.m_bills->Folder(), number.c_str())) {
       LLongString text;

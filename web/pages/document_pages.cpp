@@ -329,7 +329,7 @@ class InvoicePrintViewPage : public LWebPage {
       LReadInvoiceClosingTexts(profile, texts);
       std::string closing = texts.notes.c_str();
       if (!texts.footer.IsEmpty()) closing += std::string("\n\n") + texts.footer.c_str();
-      found = !key.empty() && BuildInvoiceHtml(profile, key.c_str(), closing.c_str(), html, text, true);
+      found = !key.empty() && BuildDocumentHtml(LDocumentOutputKind::kInvoice, profile, key.c_str(), closing.c_str(), html, text, true);
     }
     m_request.SetKeepAlive(false);
     LWriteNoCacheHead(m_request, "text/html; charset=utf-8");

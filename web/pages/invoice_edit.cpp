@@ -99,7 +99,7 @@ void InvoicePropPage::BuildForm() {
   m_request.Params().Set("origid", asked.c_str());
   if (!IsBusinessOpen()) return;
   LInvoiceValues values;
-  FillNewInvoiceDefaults(m_profile, time(nullptr), values);
+  FillNewDocumentDefaults(m_profile, LDocumentKind::kInvoice, time(nullptr), values);
   const LShortString today = values.date;
   std::string oldId, fromOrder, fromQuote, fromDraft;
   const std::string draftSource = m_request.Param("fromdraftid");

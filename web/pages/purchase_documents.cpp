@@ -213,7 +213,7 @@ class PurchaseDocumentPage : public LDocumentFormPage {
   }
 
   bool Load(const char* number, LPurchaseFormValues& values) {
-    return m_bill ? LoadBillForm(m_profile, number, values) : LoadPurchaseOrderForm(m_profile, number, values);
+    return LoadPurchaseForm(m_profile, m_bill ? LDocumentKind::kBill : LDocumentKind::kPurchaseOrder, number, values);
   }
 
   // A new document: dated today, shipped to the business, taxed as the business's default.

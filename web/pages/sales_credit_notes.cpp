@@ -375,7 +375,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
       if (LoadCreditNoteValues(asked.c_str(), values)) oldId = asked;
       else values.date = today;
     } else {
-      FillNewCreditNoteDefaults(m_profile, time(nullptr), values);
+      FillNewDocumentDefaults(m_profile, LDocumentKind::kCreditNote, time(nullptr), values);
     }
     const bool remember = draft.empty() && fromInvoice.empty() && !oldId.empty();
     if (draft.empty()) draft = MakeWorkingDraft(values);

@@ -369,7 +369,7 @@ bool SalesDocumentPropPage::OnSubmit() {
 
 void SalesDocumentPropPage::TakeOverQuotes(const LSalesDocumentValues& values) {
   // The working draft already names its quote, so the save itself sees no new link to mark.
-  if (IsOrder() && !values.loadedQuotes.IsEmpty()) (void)SetQuotesStatus(m_profile, values.loadedQuotes.c_str(), 1);
+  if (IsOrder() && !values.loadedQuotes.IsEmpty()) (void)SetDocumentsStatus(m_profile, LDocumentKind::kQuote, values.loadedQuotes.c_str(), 1);
 }
 
 void SalesDocumentPropPage::OnCancel() {
@@ -570,7 +570,7 @@ class RecurringSchedulePage : public LWebFormPage {
     }
     // The quotes the order form was made from are taken over by the schedule.
     const char* quotes = m_request.Session().GetValue("fromquote");
-    if (*quotes) (void)SetQuotesStatus(profile, quotes, 1);
+    if (*quotes) (void)SetDocumentsStatus(profile, LDocumentKind::kQuote, quotes, 1);
     LClearSessionDraft(m_request);
     return true;
   }

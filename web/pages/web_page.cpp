@@ -248,8 +248,7 @@ bool IsServedFile(const LWebRequest& request, int root, std::string_view name) {
 bool LWebPageIsServed(const LWebRequest& request, const char* address) {
   const std::string_view name(address, strcspn(address, "?#"));
   const LWebPageRegistry& pages = request.Server() ? request.Server()->Pages() : LWebPages();
-  LWebPageEntry entry;
-  if (pages.Find(std::string(name).c_str(), kLHttpGet, &entry)) return true;
+  if (pages.HasGetPage(name)) return true;
   const int root = request.Server() ? request.Server()->WebRootDescriptor() : -1;
   return root >= 0 && name.find("..") == std::string_view::npos && !name.empty() && name[0] != '/' &&
          IsServedFile(request, root, name);

@@ -49,6 +49,11 @@ bool LWebPageRegistry::Find(const char* name, int method, LWebPageEntry* out) co
   return true;
 }
 
+bool LWebPageRegistry::HasGetPage(std::string_view name) const {
+  std::shared_lock<std::shared_mutex> hold(m_mutex);
+  return m_get.find(name) != m_get.end();
+}
+
 void LWebPageRegistry::SetViewerCheck(std::function<bool(const LWebRequest&)> check) {
   std::unique_lock<std::shared_mutex> hold(m_mutex);
   m_isViewer = std::move(check);

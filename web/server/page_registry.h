@@ -65,6 +65,7 @@
 #include <map>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 
 class LWebRequest;
 
@@ -108,6 +109,8 @@ class LWebPageRegistry {
   // For POST (method 1) the POST map first (readsBody false), then the GET map (readsBody true);
   // for GET the GET map only. False when the name is in neither.
   bool Find(const char* name, int method, LWebPageEntry* out) const;
+  // Whether a GET of name finds a page, without a copy of its entry.
+  bool HasGetPage(std::string_view name) const;
 
   // Decides who is a viewer (a user who may look but not change anything). Until one is set,
   // nobody is.

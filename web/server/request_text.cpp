@@ -167,11 +167,13 @@ void LParseCookieHeader(LStringMap* cookies, const char* header) {
     }
     if (*p == ';') ++p;
     if (name.empty()) continue;
-    LLongString nameText, encoded;
+    LLongString nameText, encoded, decoded;
     nameText.AssignText(name);
     encoded.AssignText(rawValue);
+    LUrlDecodeAppend(decoded, encoded.c_str());
+    // The value keeps just its length (decoding grows its text by hundreds of bytes at a time).
     auto* value = new LStringLongTemplate<char>();
-    LUrlDecodeAppend(*value, encoded.c_str());
+    value->AssignText(decoded.View());
     cookies->Set(nameText.c_str(), value);
   }
 }

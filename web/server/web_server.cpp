@@ -396,10 +396,11 @@ bool LWebConnectionThread::ServeOne() {
       if (!ReadBody(request)) return false;
     }
     m_inputLeft = false;
+    // The checks read the session's web account, and a page the records of a few tables, often
+    // hundreds of them (a list's rows): each table's change counter is looked up once for the
+    // request.
+    LTableStampScope stamps;
     if (m_server->Pages().Admit(request, entry)) {
-      // A page reads the records of a few tables, often hundreds of them (a list's rows): each
-      // table's change counter is looked up once for the request.
-      LTableStampScope stamps;
       if (entry.handler) entry.handler(request);
     } else if (!entry.readsBody) {
       request.SetKeepAlive(false);  // its body is still in the connection

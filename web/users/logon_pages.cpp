@@ -429,10 +429,10 @@ namespace {
 
 // The session's account for reading only, from the kept records while the table shows no change
 // (kept_records.h): the checks and the page of one request, and the requests after it, read its
-// file once.
+// file once, and the table's folder is named without a look at the disk.
 bool ReadSessionAccount(const LWebRequest& request, LShortString& table, LDataRecord& account) {
   const char* user = request.Session().Values().FindValue("user");
-  return user && *user && LOpenWebAccountsTable(table) && LReadKeptRecord(table.c_str(), user, &account);
+  return user && *user && LNameWebAccountsTable(table) && LReadKeptRecord(table.c_str(), user, &account);
 }
 
 }  // namespace
@@ -703,8 +703,10 @@ void LRegisterWebUserPages(LWebPageRegistry& registry) {
   registry.Register("userprop", HandleUserProp, kAdministrators | kLPageChangesOnAnswer);
   registry.Register("userdelete", HandleUserDelete, kAdministrators | kLPageChangesOnAnswer | kLPageRefusesViewers);
   registry.Register("searchinvoices", HandleSearchInvoices, kLPageNeedsSession);
-  registry.Register("runrecurringinvoice", HandleRunRecurringInvoice, kLPageNeedsSession | kLPageChangesData);
-  registry.Register("runrecurringorder", HandleRunRecurringOrder, kLPageNeedsSession | kLPageChangesData);
+  registry.Register("runrecurringinvoice", [](LWebRequest& r) { HandleRunRecurring(LDocumentKind::kInvoice, r); },
+                    kLPageNeedsSession | kLPageChangesData);
+  registry.Register("runrecurringorder", [](LWebRequest& r) { HandleRunRecurring(LDocumentKind::kOrder, r); },
+                    kLPageNeedsSession | kLPageChangesData);
   LSetSectionLinksWriter(WriteSectionLinks);
   registry.SetViewerCheck([](const LWebRequest& request) { return LIsWebViewer(request); });
   registry.SetAdministratorCheck([](const LWebRequest& request) { return LIsWebUserAdministrator(request); });

@@ -112,22 +112,14 @@ int RunSchedules(LWebRequest& request, LProfile& profile, LDocumentKind kind, co
 
 void LSetRecurringRunsPerRequest(int runs) { g_maxRunsPerRequest = runs > 0 ? runs : kLDefaultRecurringRunsPerRequest; }
 
-void HandleRunRecurringInvoice(LWebRequest& request) {
-  RunJob(request, [&request](LProfile& profile, const std::string& cust) {
-    int made = RunSchedules<LInvoiceRecord>(request, profile, LDocumentKind::kInvoice,
-                                            profile.m_recurringInvoices->Folder(), cust);
-    if (made == 0) {
-      SendText(request, "No recurring invoices are due to be recorded.");
-      return;
+void HandleRunRecurring(LDocumentKind kind, LWebRequest& request) {
+  RunJob(request, [&request, kind](LProfile& profile, const std::string& cust) {
+    if (kind == LDocumentKind::kInvoice) {
+      const int made = RunSchedules<LInvoiceRecord>(request, profile, kind, profile.m_recurringInvoices->Folder(), cust);
+      if (made == 0) return SendText(request, "No recurring invoices are due to be recorded.");
+      return SendText(request, "Generated " + std::to_string(made) + " recurring invoice(s) successfully.");
     }
-    SendText(request, "Generated " + std::to_string(made) + " recurring invoice(s) successfully.");
-  });
-}
-
-void HandleRunRecurringOrder(LWebRequest& request) {
-  RunJob(request, [&request](LProfile& profile, const std::string& cust) {
-    int made = RunSchedules<LOrderRecord>(request, profile, LDocumentKind::kOrder,
-                                          profile.m_recurringOrders->Folder(), cust);
+    const int made = RunSchedules<LOrderRecord>(request, profile, kind, profile.m_recurringOrders->Folder(), cust);
     SendText(request, "Generated " + std::to_string(made) + " recurring Order(s) successfully.");
   });
 }

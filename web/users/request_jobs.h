@@ -6,6 +6,8 @@
 // requests run at once). Each needs a session and the
 // access check; the recurring runs change data and are registered as such, so viewers are refused.
 
+#include "business/records/document_kinds.h"
+
 class LWebRequest;
 
 void HandleSearchInvoices(LWebRequest& request);
@@ -14,5 +16,5 @@ void HandleSearchInvoices(LWebRequest& request);
 inline constexpr int kLDefaultRecurringRunsPerRequest = 400;
 void LSetRecurringRunsPerRequest(int runs);
 
-void HandleRunRecurringInvoice(LWebRequest& request);
-void HandleRunRecurringOrder(LWebRequest& request);
+// kind: kInvoice ("runrecurringinvoice") or kOrder ("runrecurringorder").
+void HandleRunRecurring(LDocumentKind kind, LWebRequest& request);

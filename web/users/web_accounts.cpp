@@ -244,6 +244,14 @@ bool LOpenWebAccountsTable(LShortString& out) {
   return LOpenTable(out, shared.c_str(), kLWebAccountsTable, "ID");
 }
 
+bool LNameWebAccountsTable(LShortString& out) {
+  LShortString shared;
+  out.Clear();
+  if (!LGetSharedFolderPath(shared)) return false;
+  LJoinPath(out, shared.c_str(), kLWebAccountsTable);  // the folder LOpenTable names
+  return true;
+}
+
 std::string LWebAccountKey(const char* typed) {
   std::string key = typed ? typed : "";
   size_t first = key.find_first_not_of(" \t");
@@ -424,13 +432,11 @@ const RequestAccount* EnabledAccount(const LWebRequest& request) {
     kept.enabled = kept.administrator = false;
     kept.privilege = kLPrivViewer;
     kept.profiles.clear();
-    // Read only, so the folders' paths serve without a look at the disk: a missing folder holds
-    // no account. The record comes from the kept records while the table shows no change
-    // (kept_records.h).
-    LShortString shared, table;
+    // Read only, so the folders' paths serve without a look at the disk. The record comes from
+    // the kept records while the table shows no change (kept_records.h).
+    LShortString table;
     LDataRecord account;
-    if (LGetSharedFolderPath(shared)) {
-      LJoinPath(table, shared.c_str(), kLWebAccountsTable);  // the folder LOpenTable names
+    if (LNameWebAccountsTable(table)) {
       if (LReadKeptRecord(table.c_str(), user, &account)) {
         const LWebAccountFields fields = AccountFields(account);
         kept.enabled = fields.enabled;

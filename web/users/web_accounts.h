@@ -42,6 +42,9 @@ enum LWebLogonResult : int { kLLogonAccepted = 0, kLLogonWrongPassword = 1, kLLo
 
 // The WebAccounts folder of the Shared data folder, created when missing. False when it cannot be.
 bool LOpenWebAccountsTable(LShortString& out);
+// The same folder for a reader, named without a look at the disk (a missing folder holds no
+// account, so a reading finds none). False when the Shared folder cannot be named.
+bool LNameWebAccountsTable(LShortString& out);
 // The account key of a typed address: blanks at both ends removed, ASCII letters lower-cased.
 std::string LWebAccountKey(const char* typed);
 

@@ -123,13 +123,7 @@ bool LBrowseTransactionFileDlg::Run(LWindow* owner) {
                          LCreateLayoutButton(w, BankImportIds::kBrowseButton, "...");
                          LLayOutFieldRows(w, {{-1, BankImportIds::kBrowseIntro},
                                               {BankImportIds::kBrowseLabel, BankImportIds::kBrowsePath, 1.23f, 0, BankImportIds::kBrowseButton}});
-                         if (withStandardButtons) {
-                           LCreateLayoutSeparator(w, kLSeparatorId);
-                           LCreateLayoutButton(w, kLCmdHelp, "?");
-                           LCreateLayoutButton(w, kLCmdCancel, "Cancel");
-                           LCreateLayoutButton(w, kLCmdOK, "OK");
-                           LSetDefaultButton(w, kLCmdOK);
-                         }
+                         if (withStandardButtons) LCreateStandardButtons(w);
                        },
                        true);
   CreateFromTemplate(t);

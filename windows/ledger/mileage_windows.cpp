@@ -46,16 +46,32 @@ std::string ComboText(LWindow* w, int id) {
 
 // ---- The vehicle dialog ----
 
-class LVehicleDlg : public LDialogBase {
+// The dialog of one mileage record: the record of key (empty: a new one), its values as read.
+template <class Values>
+class LMileageRecordDlg : public LDialogBase {
  public:
-  LVehicleDlg(LProfile& profile, LShortString& key) : m_profile(profile), m_key(key) {}
+  LMileageRecordDlg(LProfile& profile, LShortString& key) : m_profile(profile), m_key(key) {}
 
-  bool Run(LWindow* owner) {
+ protected:
+  // Runs the dialog of the template modally over owner.
+  bool RunTemplate(LWindow* owner, const char* title, int width, int height,
+                   void (*layout)(LWindow*, int, int, bool)) {
     LDialogTemplate t;
-    LDialogTemplate::Set(&t, "Vehicle", 480, 131, &Layout, false);
+    LDialogTemplate::Set(&t, title, width, height, layout, false);
     CreateFromTemplate(t);
     return RunModal(owner, owner ? kLPlaceOverOwner : kLPlaceCentred);
   }
+
+  LProfile& m_profile;
+  LShortString& m_key;
+  Values m_values;
+};
+
+class LVehicleDlg : public LMileageRecordDlg<LVehicleValues> {
+ public:
+  using LMileageRecordDlg::LMileageRecordDlg;
+
+  bool Run(LWindow* owner) { return RunTemplate(owner, "Vehicle", 480, 131, &Layout); }
 
   static void Layout(LWindow* w, int, int, bool withStandardButtons) {
     LCreateLayoutStaticText(w, D::kVehicleNameLabel, "Vehicle Name:");
@@ -94,25 +110,15 @@ class LVehicleDlg : public LDialogBase {
     m_key = saved;
     return true;
   }
-
- private:
-  LProfile& m_profile;
-  LShortString& m_key;
-  LVehicleValues m_values;
 };
 
 // ---- The trip dialog ----
 
-class LVehicleMileageDlg : public LDialogBase {
+class LVehicleMileageDlg : public LMileageRecordDlg<LTripValues> {
  public:
-  LVehicleMileageDlg(LProfile& profile, LShortString& key) : m_profile(profile), m_key(key) {}
+  using LMileageRecordDlg::LMileageRecordDlg;
 
-  bool Run(LWindow* owner) {
-    LDialogTemplate t;
-    LDialogTemplate::Set(&t, "Vehicle Mileage", 560, 418, &Layout, false);
-    CreateFromTemplate(t);
-    return RunModal(owner, owner ? kLPlaceOverOwner : kLPlaceCentred);
-  }
+  bool Run(LWindow* owner) { return RunTemplate(owner, "Vehicle Mileage", 560, 418, &Layout); }
 
   static void Layout(LWindow* w, int, int, bool withStandardButtons) {
     LCreateLayoutStaticText(w, D::kVehicleLabel, "Vehicle:");
@@ -256,11 +262,8 @@ class LVehicleMileageDlg : public LDialogBase {
 
  private:
   void ShowTotal() {
-    char start[64] = {};
-    char end[64] = {};
-    LGetControlText(this, D::kOdometerStart, start, sizeof start);
-    LGetControlText(this, D::kOdometerEnd, end, sizeof end);
-    LSetControlText(this, D::kTotal, std::to_string(static_cast<long long>(LTripTotal(start, end))).c_str());
+    const std::string start = LControlText(this, D::kOdometerStart), end = LControlText(this, D::kOdometerEnd);
+    LSetControlText(this, D::kTotal, std::to_string(static_cast<long long>(LTripTotal(start.c_str(), end.c_str()))).c_str());
   }
   void FillVehicles() {
     const std::string text = ComboText(this, D::kVehicle);
@@ -280,10 +283,6 @@ class LVehicleMileageDlg : public LDialogBase {
           LComboBoxAddItem(this, D::kCustomer, scan.Record().Key());
     LComboBoxSetText(this, D::kCustomer, text.c_str());
   }
-
-  LProfile& m_profile;
-  LShortString& m_key;
-  LTripValues m_values;
 };
 
 // ---- The lists ----

@@ -234,10 +234,7 @@ bool EmailByNumber(const LEmailPlan& plan, LProfile& profile, const char* number
     // The comment goes into the HTML as text; its line breaks are kept as line breaks.
     comment.ReplaceAll("\r\n", "\n");
     comment.ReplaceAll("\n", "<br>");
-    if (plan.kind == LDocumentOutputKind::kReceipt)
-      BuildReceiptHtmlEmailBody(profile, n, comment.c_str(), subject, html, body);
-    else
-      BuildInvoiceHtmlEmailBody(profile, n, comment.c_str(), subject, html, body);
+    BuildDocumentHtmlEmailBody(plan.kind, profile, n, comment.c_str(), subject, html, body);
   }
   if (to.presetMessage && *to.presetMessage) body.Assign(to.presetMessage);
   std::pair<LDocumentOutputKind, LDocumentEmailJob> job;

@@ -20,7 +20,7 @@ LDocumentJob DocumentSendingServicesJobOf(const LRecurringDocumentJob& job) {
   return document;
 }
 
-int Email(LDocumentOutputKind kind, LWaitHandler& task, const LRecurringDocumentJob& job) {
+int EmailRecurringDocument(LDocumentOutputKind kind, LWaitHandler& task, const LRecurringDocumentJob& job) {
   if (!job.profile) return 2;
   const LDocumentJob document = DocumentSendingServicesJobOf(job);
   LShortString subject;
@@ -36,7 +36,7 @@ int Email(LDocumentOutputKind kind, LWaitHandler& task, const LRecurringDocument
   return EmailDocumentAsPdf(kind, &task, email);
 }
 
-int Fax(LDocumentOutputKind kind, LWaitHandler& task, const LRecurringDocumentJob& job) {
+int FaxRecurringDocument(LDocumentOutputKind kind, LWaitHandler& task, const LRecurringDocumentJob& job) {
   if (!job.profile) return 2;
   const LDocumentJob document = DocumentSendingServicesJobOf(job);
   LDocumentFaxJob fax;
@@ -48,25 +48,15 @@ int Fax(LDocumentOutputKind kind, LWaitHandler& task, const LRecurringDocumentJo
 
 class LDocumentRecurringOutput : public LRecurringOutput {
  public:
-  bool PrintInvoice(LWaitHandler&, const LRecurringDocumentJob& job) override {
+  bool Print(LDocumentKind kind, LWaitHandler&, const LRecurringDocumentJob& job) override {
     return job.profile &&
-           PrintDocument(LDocumentOutputKind::kInvoice, *job.profile, nullptr, DocumentSendingServicesJobOf(job));
+           PrintDocument(LDocumentKindOf(kind).output, *job.profile, nullptr, DocumentSendingServicesJobOf(job));
   }
-  bool PrintSalesOrder(LWaitHandler&, const LRecurringDocumentJob& job) override {
-    return job.profile &&
-           PrintDocument(LDocumentOutputKind::kSalesOrder, *job.profile, nullptr, DocumentSendingServicesJobOf(job));
+  int Email(LDocumentKind kind, LWaitHandler& task, const LRecurringDocumentJob& job) override {
+    return EmailRecurringDocument(LDocumentKindOf(kind).output, task, job);
   }
-  int EmailInvoice(LWaitHandler& task, const LRecurringDocumentJob& job) override {
-    return Email(LDocumentOutputKind::kInvoice, task, job);
-  }
-  int EmailSalesOrder(LWaitHandler& task, const LRecurringDocumentJob& job) override {
-    return Email(LDocumentOutputKind::kSalesOrder, task, job);
-  }
-  int FaxInvoice(LWaitHandler& task, const LRecurringDocumentJob& job) override {
-    return Fax(LDocumentOutputKind::kInvoice, task, job);
-  }
-  int FaxSalesOrder(LWaitHandler& task, const LRecurringDocumentJob& job) override {
-    return Fax(LDocumentOutputKind::kSalesOrder, task, job);
+  int Fax(LDocumentKind kind, LWaitHandler& task, const LRecurringDocumentJob& job) override {
+    return FaxRecurringDocument(LDocumentKindOf(kind).output, task, job);
   }
   void ShowTaskMessage(LWaitHandler& task, const char* text, const char* title) override {
     LLogInfo(text);

@@ -144,7 +144,7 @@ void LDocumentPreviewWindow::SetInvoiceAsRecurring() {
       bool totalled = true;
       saved = CalculateInvoiceTotals(*profile, stored, &totalled) == kTaxOk && totalled && stored.Commit();
       // The orders an unrecorded invoice came from are open again: no recorded invoice covers them.
-      if (saved && !orders.IsEmpty() && !recorded) saved = SetOrdersStatus(*profile, orders.c_str(), 0);
+      if (saved && !orders.IsEmpty() && !recorded) saved = SetDocumentsStatus(*profile, LDocumentKind::kOrder, orders.c_str(), 0);
       saved = FinishTemplateSave(saved, stored, draft, drafts, previewed, step);
     }
     if (!saved) {

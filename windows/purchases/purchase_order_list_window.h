@@ -20,6 +20,7 @@
 
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
+#include "ui/controls/business_list_sorter.h"
 #include "ui/window/document_list_window.h"
 
 class LProfile;
@@ -55,13 +56,10 @@ class LPurchaseOrderListWindow : public LDocumentListWindow {
 
  private:
   // The order number and the amount sort as numbers.
-  class Sorter : public LListViewSorter {
+  class Sorter : public LBusinessListSorter {
    public:
-    explicit Sorter(LProfile& profile) : LListViewSorter(0), m_profile(profile) {}
+    using LBusinessListSorter::LBusinessListSorter;
     bool SortKey(int column, const char* text, int64_t* key) const override;
-
-   private:
-    LProfile& m_profile;
   };
 
   void CreateTools() override;

@@ -193,7 +193,7 @@ void LPurchaseOrderWindow::OnCreate() {
   LPurchaseFormValues values;
   bool loaded = false;
   if (!m_number.IsEmpty()) {
-    loaded = LoadPurchaseOrderForm(m_profile, m_number.c_str(), values);
+    loaded = LoadPurchaseForm(m_profile, LDocumentKind::kPurchaseOrder, m_number.c_str(), values);
     if (!loaded) m_number.Clear();
   }
   if (loaded) {

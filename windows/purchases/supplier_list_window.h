@@ -15,6 +15,7 @@
 #include "business/context/document_index.h"
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
+#include "ui/controls/business_list_sorter.h"
 #include "ui/window/record_list_window.h"
 
 class LProfile;
@@ -50,13 +51,10 @@ class LSupplierListWindow : public LRecordListWindow {
 
  private:
   // The balance sorts as an amount, the due date as a date.
-  class Sorter : public LListViewSorter {
+  class Sorter : public LBusinessListSorter {
    public:
-    explicit Sorter(LProfile& profile) : LListViewSorter(0), m_profile(profile) {}
+    using LBusinessListSorter::LBusinessListSorter;
     bool SortKey(int column, const char* text, int64_t* key) const override;
-
-   private:
-    LProfile& m_profile;
   };
 
   LListViewSorter& ListSorter() override { return m_sorter; }

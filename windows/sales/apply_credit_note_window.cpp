@@ -98,13 +98,7 @@ bool LApplyCreditNoteWindow::Run(LWindow* owner) {
                                               {A::kRemainingLabel, A::kRemaining},
                                               {-1, A::kInvoices, 9.0f, 100},
                                               {-1, A::kShowPaid}});
-                         if (withStandardButtons) {
-                           LCreateLayoutSeparator(w, kLSeparatorId);
-                           LCreateLayoutButton(w, kLCmdHelp, "?");
-                           LCreateLayoutButton(w, kLCmdCancel, "Cancel");
-                           LCreateLayoutButton(w, kLCmdOK, "OK");
-                           LSetDefaultButton(w, kLCmdOK);
-                         }
+                         if (withStandardButtons) LCreateStandardButtons(w);
                        },
                        true);
   CreateFromTemplate(t);

@@ -217,7 +217,7 @@ void LCreditNoteWindow::OnCreate() {
     LSetControlText(this, kInvoice, invoices.c_str());
   } else {
     LInvoiceValues defaults;
-    FillNewCreditNoteDefaults(m_profile, time(nullptr), defaults);
+    FillNewDocumentDefaults(m_profile, LDocumentKind::kCreditNote, time(nullptr), defaults);
     LCopySalesDocumentHead(defaults, values);
     values.customer = m_opening.presetCustomer;
     FillFromValues(values);

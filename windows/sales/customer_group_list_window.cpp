@@ -124,48 +124,32 @@ void LCustomerGroupListWindow::OnCommand(int command, int extraDetail) {
   UpdateCommandStates();
 }
 
-void LCustomerGroupListWindow::AddGroup() {
-  std::string typed;
-  for (;;) {
-    if (!LPromptForText(&typed, "Enter New Group Name", m_view, "Enter New Group Name:", "editcustomergroupname",
-                        nullptr, "OK"))
-      return;
-    const LOperationOutcome outcome = AddCustomerGroup(m_business, typed.c_str());
-    if (outcome.IsSaved()) {
-      LShortString name;
-      LTrimmedCopy(typed.c_str(), name);
-      Refill(name.c_str());
-      return;
-    }
-    if (!outcome.IsRefused()) {
-      LShowErrorMessage(this, outcome.message.c_str());
-      return;
-    }
-    // A blank name is re-entered; any other refusal tries again.
-    const bool blank = Begins(outcome.message.c_str(), "Customer group name cannot be blank");
-    if (!AskWithTwoButtons(m_view, outcome.message.c_str(), blank ? "Blank Group Name" : "Existing Group",
-                           blank ? "Re-enter" : "Try Again", "Cancel"))
-      return;
-  }
-}
+void LCustomerGroupListWindow::AddGroup() { EnterGroupName(""); }
 
 void LCustomerGroupListWindow::RenameGroup() {
   if (LListViewGetSelectedCount(this, CustomerGroupListIds::kList) != 1) return;
   const std::string oldName = LListViewSelectedText(this, CustomerGroupListIds::kList);
-  if (oldName.empty()) return;
-  std::string typed = oldName.c_str();
+  if (!oldName.empty()) EnterGroupName(oldName);
+}
+
+void LCustomerGroupListWindow::EnterGroupName(const std::string& oldName) {
+  std::string typed = oldName;
   for (;;) {
     if (!LPromptForText(&typed, "Enter New Group Name", m_view, "Enter New Group Name:", "editcustomergroupname",
                         nullptr, "OK"))
       return;
-    LAnswers answers;
     LOperationOutcome outcome;
-    for (;;) {
-      LBlockingWaitHandler waiter;
-      outcome = RenameCustomerGroup(&waiter, m_business, oldName.c_str(), typed.c_str(), answers);
-      if (!outcome.IsQuestion()) break;
-      answers.Set(outcome.question, AskWithTwoButtons(m_view, outcome.message.c_str(), outcome.title.c_str(),
-                                                      outcome.yesButton.c_str(), outcome.noButton.c_str()));
+    if (oldName.empty()) {
+      outcome = AddCustomerGroup(m_business, typed.c_str());
+    } else {
+      LAnswers answers;
+      for (;;) {
+        LBlockingWaitHandler waiter;
+        outcome = RenameCustomerGroup(&waiter, m_business, oldName.c_str(), typed.c_str(), answers);
+        if (!outcome.IsQuestion()) break;
+        answers.Set(outcome.question, AskWithTwoButtons(m_view, outcome.message.c_str(), outcome.title.c_str(),
+                                                        outcome.yesButton.c_str(), outcome.noButton.c_str()));
+      }
     }
     if (outcome.IsSaved()) {
       LShortString name;
@@ -174,10 +158,12 @@ void LCustomerGroupListWindow::RenameGroup() {
       return;
     }
     if (!outcome.IsRefused()) {
-      if (outcome.kind == LOutcomeKind::kFailed) LShowErrorMessage(this, outcome.message.c_str());
-      Refill();
+      // A rename that stopped part way shows the groups as they stand.
+      if (oldName.empty() || outcome.kind == LOutcomeKind::kFailed) LShowErrorMessage(this, outcome.message.c_str());
+      if (!oldName.empty()) Refill();
       return;
     }
+    // A blank name is re-entered; any other refusal tries again.
     const bool blank = Begins(outcome.message.c_str(), "Customer group name cannot be blank");
     if (!AskWithTwoButtons(m_view, outcome.message.c_str(), blank ? "Blank Group Name" : "Existing Group",
                            blank ? "Re-enter" : "Try Again", "Cancel"))

@@ -5,6 +5,8 @@
 //
 // Main thread only.
 
+#include <string>
+
 #include "foundation/text/string.h"
 #include "ui/window/record_list_window.h"
 
@@ -34,6 +36,9 @@ class LCustomerGroupListWindow : public LRecordListWindow {
  private:
   void AddGroup();
   void RenameGroup();
+  // Asks for a group's name until the add (oldName empty) or the rename of oldName saves it, or
+  // the user stops.
+  void EnterGroupName(const std::string& oldName);
   void DeleteSelected();
 };
 

@@ -48,9 +48,16 @@ void LayOutStatementPeriod(LWindow* w, int x0, int y0, bool withButtons) {
   }
 }
 
-// The first day of this month at 00:00:00 and today at 23:59:59, local time.
-void ThisMonthSoFar(LTime* start, LTime* end) {
-  const time_t t = time(nullptr);
+
+bool WriteEnvelope(const LEnvelopeJob& job, const char* path) {
+  const LDocumentComposers* table = LGetDocumentComposers();
+  return table && table->writeEnvelopePdf && table->writeEnvelopePdf(job, LPlainPaperPageType(*job.business), path);
+}
+
+}  // namespace
+
+void LThisMonthSoFar(LTime now, LTime* start, LTime* end) {
+  const time_t t = static_cast<time_t>(now);
   struct tm day = {};
   localtime_r(&t, &day);
   day.tm_hour = 23;
@@ -64,13 +71,6 @@ void ThisMonthSoFar(LTime* start, LTime* end) {
   *start = mktime(&day);
 }
 
-bool WriteEnvelope(const LEnvelopeJob& job, const char* path) {
-  const LDocumentComposers* table = LGetDocumentComposers();
-  return table && table->writeEnvelopePdf && table->writeEnvelopePdf(job, LPlainPaperPageType(*job.business), path);
-}
-
-}  // namespace
-
 LDialogTemplate LStatementPeriodDialog::Template() {
   LDialogTemplate t;
   LDialogTemplate::Set(&t, "Statement Period", 480, 193, &LayOutStatementPeriod, false);
@@ -80,7 +80,7 @@ LDialogTemplate LStatementPeriodDialog::Template() {
 void LStatementPeriodDialog::OnCreate() {
   LRadioButtonSetState(this, StatementPeriodIds::kAutomatic, true);
   LTime start = 0, end = 0;
-  ThisMonthSoFar(&start, &end);
+  LThisMonthSoFar(time(nullptr), &start, &end);
   LDatePickerSetTime(this, StatementPeriodIds::kStart, start);
   LDatePickerSetTime(this, StatementPeriodIds::kEnd, end);
   UpdateCommandStates();

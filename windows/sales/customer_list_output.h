@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/formats/date_time.h"
 #include "foundation/text/string.h"
 #include "ui/window/window.h"
 
@@ -34,6 +35,10 @@ class LStatementPeriodDialog : public LDialogBase {
 
 // Runs the dialog over owner; false when it was cancelled (the job is then unchanged).
 bool AskStatementPeriod(LWindow* owner, LStatementJob& job);
+
+// The first day of now's month at 00:00:00 and now's day at 23:59:59, local time: the period a
+// statement dialog opens on.
+void LThisMonthSoFar(LTime now, LTime* start, LTime* end);
 
 // The envelopes of the customers as PDFs: one through the save panel; several into a folder the
 // user chooses, each "Envelope <customer>.pdf", a file that exists asked about ("Overwrite", "No",

@@ -340,7 +340,7 @@ void LInvoiceWindow::OnCreate() {
   const char* document = m_opening.documentText.c_str();
   bool filled = false;
   if (m_opening.fromOrders || m_opening.fromQuotes) {
-    FillNewInvoiceDefaults(m_profile, time(nullptr), values);
+    FillNewDocumentDefaults(m_profile, LDocumentKind::kInvoice, time(nullptr), values);
     AddInvoiceCustomFieldNames(m_profile, values);
     filled = FillInvoiceValuesFromOrders(m_profile, document, m_opening.presetCustomer.c_str(), m_opening.fromQuotes,
                                          values);
@@ -370,7 +370,7 @@ void LInvoiceWindow::OnCreate() {
   }
   if (!filled) {
     values = LInvoiceValues();
-    FillNewInvoiceDefaults(m_profile, time(nullptr), values);
+    FillNewDocumentDefaults(m_profile, LDocumentKind::kInvoice, time(nullptr), values);
     AddInvoiceCustomFieldNames(m_profile, values);
     if (!m_opening.presetCustomer.IsEmpty()) values.customer = m_opening.presetCustomer;
     if (const LInvoiceValues* preset = m_opening.preset) {

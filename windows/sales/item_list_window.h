@@ -8,6 +8,7 @@
 
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
+#include "ui/controls/business_list_sorter.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/record_list_window.h"
 
@@ -45,13 +46,10 @@ class LItemListWindow : public LRecordListWindow, public LListViewExtColumnHandl
 
  private:
   // The amount and quantity columns sort by their numbers.
-  class Sorter : public LListViewSorter {
+  class Sorter : public LBusinessListSorter {
    public:
-    explicit Sorter(LProfile& profile) : LListViewSorter(0), m_profile(profile) {}
+    using LBusinessListSorter::LBusinessListSorter;
     bool SortKey(int column, const char* text, int64_t* key) const override;
-
-   private:
-    LProfile& m_profile;
   };
 
   const LVColDynamicGlobal* Columns() const override;

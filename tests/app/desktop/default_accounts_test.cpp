@@ -139,9 +139,9 @@ TEST_P(DefaultAccountsTest, EveryWindowOffersTheBankAccountOrUndepositedFundsFir
   EXPECT_STREQ(last.receipt.c_str(), chart.bank);
   EXPECT_STREQ(last.payment.c_str(), chart.bank);
   LInvoiceValues note, invoice;
-  FillNewCreditNoteDefaults(m_profile, time(nullptr), note);
+  FillNewDocumentDefaults(m_profile, LDocumentKind::kCreditNote, time(nullptr), note);
   EXPECT_STREQ(note.depositAccount.c_str(), chart.bank);
-  FillNewInvoiceDefaults(m_profile, time(nullptr), invoice);
+  FillNewDocumentDefaults(m_profile, LDocumentKind::kInvoice, time(nullptr), invoice);
   ASSERT_TRUE(FillInvoiceValuesFromOrders(m_profile, "SO100", "", false, invoice));
   EXPECT_STREQ(invoice.depositAccount.c_str(), "Undeposited Funds");
 }

@@ -43,7 +43,7 @@ TEST_F(LBillDeletionTest, DeletingABillUndoesEverythingAndReappliesItsPayments) 
   Write("BillsRecurring", "B1", "Supplier=Acme");
   Write("BillsDrafts", "B1", "Supplier=Acme");
 
-  DeleteBillAndReapplyPayments("B1", &m_profile);
+  DeleteDocumentAndReapplyPayments(LDocumentKind::kBill, "B1", &m_profile);
   for (const char* table : {"Bills", "BillsRecurring", "BillsDrafts"}) EXPECT_FALSE(Exists(table, "B1")) << table;
   EXPECT_EQ(Number("Suppliers", "Acme", "Balance"), -2000);
   EXPECT_EQ(Text("Suppliers", "Acme", "OldestDue"), "");
@@ -61,7 +61,7 @@ TEST_F(LBillDeletionTest, DeletingABillUndoesEverythingAndReappliesItsPayments) 
 
   // A number that exists nowhere changes nothing.
   const auto before = LTestSnapshotRecords(m_business);
-  DeleteBillAndReapplyPayments("B404", &m_profile);
+  DeleteDocumentAndReapplyPayments(LDocumentKind::kBill, "B404", &m_profile);
   EXPECT_FALSE(DeleteBill(&m_profile, "B404"));
   EXPECT_EQ(LTestSnapshotRecords(m_business), before);
 }
@@ -105,7 +105,7 @@ TEST_F(LDeletionTest, DeletingAnInvoiceUndoesEverythingAndReappliesItsPayments) 
   ASSERT_TRUE(m_profile.m_tempInvoices->Add(&inMemory, "I1"));
   inMemory.Reset();
 
-  DeleteInvoiceAndReapplyPayments("I1", &m_profile);
+  DeleteDocumentAndReapplyPayments(LDocumentKind::kInvoice, "I1", &m_profile);
   for (const char* table : {"Invoices", "InvoicesDrafts"}) EXPECT_FALSE(Exists(table, "I1")) << table;
   EXPECT_EQ(m_profile.m_tempInvoices->Find("I1"), nullptr);
   EXPECT_EQ(Number("Customers", "Bob", "Balance"), 300);
@@ -122,7 +122,7 @@ TEST_F(LDeletionTest, DeletingAnInvoiceUndoesEverythingAndReappliesItsPayments) 
   ExpectLedgerInvariants();
 
   const auto before = LTestSnapshotRecords(m_business);
-  DeleteInvoiceAndReapplyPayments("I404", &m_profile);
+  DeleteDocumentAndReapplyPayments(LDocumentKind::kInvoice, "I404", &m_profile);
   EXPECT_FALSE(DeleteInvoice(&m_profile, "I404"));
   EXPECT_EQ(LTestSnapshotRecords(m_business), before);
 }
@@ -204,9 +204,9 @@ TEST_F(LDeletionTest, ADocumentWhoseTransactionCannotBeRemovedIsKept) {
   }
   const auto before = LTestSnapshotRecords(m_business);
   EXPECT_FALSE(DeleteBill(&m_profile, "B1"));
-  DeleteBillAndReapplyPayments("B1", &m_profile);
+  DeleteDocumentAndReapplyPayments(LDocumentKind::kBill, "B1", &m_profile);
   EXPECT_FALSE(DeleteInvoice(&m_profile, "I1"));
-  DeleteInvoiceAndReapplyPayments("I1", &m_profile);
+  DeleteDocumentAndReapplyPayments(LDocumentKind::kInvoice, "I1", &m_profile);
   // The delete a page asks for says that the invoice stayed.
   const LOperationOutcome kept = DeleteOneInvoice(m_profile, "I1");
   EXPECT_EQ(kept.kind, LOutcomeKind::kFailed);

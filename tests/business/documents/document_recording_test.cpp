@@ -1,5 +1,6 @@
 #include "business/documents/customer_balance.h"
 #include "business/documents/document_recording.h"
+#include "business/records/document_numbers.h"
 #include "business/documents/item_stock.h"
 
 #include <gtest/gtest.h>
@@ -386,7 +387,7 @@ TEST_F(InvoiceTotalsTest, OrdersAreReTotalledWithoutShippingAndStockIsReduced) {
   invoice.SetString("Item1Code", "W1");
   invoice.SetString("Item2Code", "W2");
   ASSERT_TRUE(invoice.Commit());
-  ReduceStockForInvoice(m_profile, "10007");
+  ReduceStockForDocument(m_profile, LDocumentKind::kInvoice, "10007");
   ASSERT_TRUE(managed.Load(items.c_str(), "W1"));
   ASSERT_TRUE(unmanaged.Load(items.c_str(), "W2"));
   EXPECT_DOUBLE_EQ(managed.GetDouble("Quantity"), 7);
@@ -467,7 +468,7 @@ TEST_F(ItemStockTest, OrdersAreRecordedFromDraftsAndTheirStockReduced) {
   LOrderRecord order;
   Line(order, 1, 4, 100, "");
   order.SetString("Item1Code", "W1");
-  ASSERT_TRUE(AssignDraftOrderNumber(m_profile, order));
+  ASSERT_TRUE(AssignDraftNumber(&m_profile, LDocumentKind::kOrder, &order));
   EXPECT_STREQ(order.Key(), "DFT1");
   EXPECT_TRUE(LRecordExists(m_profile.m_draftOrders->Folder(), "DFT1"));
   order.Reset();
@@ -484,13 +485,13 @@ TEST_F(ItemStockTest, OrdersAreRecordedFromDraftsAndTheirStockReduced) {
   EXPECT_EQ(counter.GetInt("DraftNumber", 0), 1);  // taken and given back
   recorded.Reset();
 
-  ReduceStockForOrder(m_profile, "10000");
+  ReduceStockForDocument(m_profile, LDocumentKind::kOrder, "10000");
   EXPECT_DOUBLE_EQ(Quantity("W1"), 6);
-  ReduceStockForOrder(m_profile, "99999");  // unknown: nothing
+  ReduceStockForDocument(m_profile, LDocumentKind::kOrder, "99999");  // unknown: nothing
   EXPECT_DOUBLE_EQ(Quantity("W1"), 6);
 
   // Kept drafts stay; numbers that are no draft record nothing.
-  ASSERT_TRUE(AssignDraftOrderNumber(m_profile, order));
+  ASSERT_TRUE(AssignDraftNumber(&m_profile, LDocumentKind::kOrder, &order));
   order.Reset();
   number = "DFT1";
   ASSERT_TRUE(RecordOrderFromDraft(m_profile, number, LDraftAfterRecording::kKeep));
@@ -536,7 +537,7 @@ TEST_F(InvoiceTotalsTest, BalancesThatCannotMoveLeaveInvoicesAndDraftsAsTheyWere
   const int64_t max = std::numeric_limits<int64_t>::max();
   AddCustomer("Full", max - 10);
   LInvoiceRecord draft;
-  ASSERT_TRUE(AssignDraftInvoiceNumber(m_profile, draft));
+  ASSERT_TRUE(AssignDraftNumber(&m_profile, LDocumentKind::kInvoice, &draft));
   EXPECT_STREQ(draft.Key(), "DFT1");
   draft.SetString("Customer", "Full");
   draft.SetInt64("Total", 100);

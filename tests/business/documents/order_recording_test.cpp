@@ -595,7 +595,7 @@ TEST_F(OrderRecordingTest, NewDocumentsTakeTheirTermsAndExemptionFromTheSettings
     WriteMisc(m_business, "Tax", *c.terms ? "DefaultExempt=1" : "");
     const int days = *c.terms ? 14 : 30;
     LInvoiceValues invoice;
-    FillNewInvoiceDefaults(m_profile, noon, invoice);
+    FillNewDocumentDefaults(m_profile, LDocumentKind::kInvoice, noon, invoice);
     EXPECT_STREQ(invoice.date.c_str(), "2024-03-05");
     EXPECT_EQ(invoice.paymentTerms, c.invoiceTerms) << c.terms;
     EXPECT_EQ(invoice.paymentTermsDays, days) << c.terms;
@@ -607,7 +607,7 @@ TEST_F(OrderRecordingTest, NewDocumentsTakeTheirTermsAndExemptionFromTheSettings
     EXPECT_EQ(order.paymentTermsDays, days) << c.terms;
     EXPECT_EQ(order.taxExempt, *c.terms != 0) << c.terms;
     LInvoiceValues note;
-    FillNewCreditNoteDefaults(m_profile, noon, note);
+    FillNewDocumentDefaults(m_profile, LDocumentKind::kCreditNote, noon, note);
     EXPECT_STREQ(note.date.c_str(), "2024-03-05");
     EXPECT_EQ(note.taxExempt, *c.terms != 0) << c.terms;
   }

@@ -291,8 +291,8 @@ TEST_F(PaymentLinksTest, StatusIsSetOnEveryListedDocumentThatExists) {
   Put(m_profile.m_orders->Folder(), "O1", {{"Status", "2"}});
   Put(m_profile.m_orders->Folder(), "O2", {{"Status", "2"}});
   Put(m_profile.m_quotes->Folder(), "Q1", {{"Status", "0"}});
-  EXPECT_TRUE(SetOrdersStatus(m_profile, "O1,NONE,O2", 1));
-  EXPECT_TRUE(SetQuotesStatus(m_profile, "Q1", 3));
+  EXPECT_TRUE(SetDocumentsStatus(m_profile, LDocumentKind::kOrder, "O1,NONE,O2", 1));
+  EXPECT_TRUE(SetDocumentsStatus(m_profile, LDocumentKind::kQuote, "Q1", 3));
   EXPECT_EQ(Text(m_profile.m_orders->Folder(), "O1", "Status"), "1");
   EXPECT_EQ(Text(m_profile.m_orders->Folder(), "O2", "Status"), "1");
   EXPECT_EQ(Text(m_profile.m_quotes->Folder(), "Q1", "Status"), "3");

@@ -100,7 +100,7 @@ TEST_F(PurchaseEntryTest, AnOrderIsRecordedRaisesStockAndBecomesAReceivedBill) {
   EXPECT_EQ(Everything(), before);
 
   // Deleting the bill opens the order again.
-  DeleteBillAndReapplyPayments("PRC10000", &m_profile);
+  DeleteDocumentAndReapplyPayments(LDocumentKind::kBill, "PRC10000", &m_profile);
   EXPECT_EQ(Text("POrders", "10000", "Status"), "0");
 }
 

@@ -243,11 +243,11 @@ TEST_F(RecurringInvoiceTest, RecordingARecurringNumberMakesTheDocumentOfItsNextR
 // Records which output operations a run asked for and answers as told.
 class LRecordingOutput : public LRecurringOutput {
  public:
-  bool PrintInvoice(LWaitHandler&, const LRecurringDocumentJob& job) override {
+  bool Print(LDocumentKind, LWaitHandler&, const LRecurringDocumentJob& job) override {
     calls.push_back("print " + std::string(job.number.c_str()));
     return printed;
   }
-  int EmailInvoice(LWaitHandler&, const LRecurringDocumentJob& job) override {
+  int Email(LDocumentKind, LWaitHandler&, const LRecurringDocumentJob& job) override {
     calls.push_back("email " + std::string(job.number.c_str()) + " " + job.recipient.c_str() + " " +
                     job.attachmentName.c_str());
     return sendResult;

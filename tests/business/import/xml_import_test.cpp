@@ -37,8 +37,9 @@ class LRecordingImportUi : public LImportUi {
   void ShowImportMessage(const char* message, const char* informative) override {
     messages.push_back(std::string(message) + "|" + informative);
   }
-  void ShowInvoice(LProfile&, const char* number) override { shown.push_back(std::string("invoice ") + number); }
-  void ShowOrder(LProfile&, const char* number) override { shown.push_back(std::string("order ") + number); }
+  void ShowDocument(LDocumentKind kind, LProfile&, const char* number) override {
+    shown.push_back(std::string(kind == LDocumentKind::kInvoice ? "invoice " : "order ") + number);
+  }
   std::vector<std::string> messages;
   std::vector<std::string> shown;
 };
@@ -166,8 +167,8 @@ class XmlImportTest : public LLedgerTest {
     return path;
   }
 
-  LXmlImportResult ImportInvoices(const std::string& path) { return ImportInvoicesFromXml(path.c_str(), m_profile, m_ui); }
-  LXmlImportResult ImportOrders(const std::string& path) { return ImportOrdersFromXml(path.c_str(), m_profile, m_ui); }
+  LXmlImportResult ImportInvoices(const std::string& path) { return ImportDocumentsFromXml(LDocumentKind::kInvoice, path.c_str(), m_profile, m_ui); }
+  LXmlImportResult ImportOrders(const std::string& path) { return ImportDocumentsFromXml(LDocumentKind::kOrder, path.c_str(), m_profile, m_ui); }
 
   static std::string Answer(const LXmlImportResult& result, bool invoices = true) {
     LLongString answer;

@@ -121,7 +121,7 @@ TEST_F(InvoicePostingTest, PostsOneBalancedSalesTransactionPerInvoice) {
     LInvoiceRecord invoice;
     ASSERT_TRUE(Load(invoice, number.c_str()));
     LShortString error;
-    ASSERT_TRUE(PostInvoiceTransaction(m_profile, invoice, "clerk", error, c.runDate)) << error.c_str();
+    ASSERT_TRUE(PostSalesDocumentTransaction(m_profile, LDocumentKind::kInvoice, invoice, "clerk", error, c.runDate)) << error.c_str();
     LShortString reference;
     invoice.GetString("JournalTxnRef", "", reference);
     EXPECT_EQ(std::string(reference.c_str()), "SLS" + std::to_string(10000 + n - 1));
@@ -149,7 +149,7 @@ TEST_F(InvoicePostingTest, ARepostingAfterRemovalKeepsItsReferenceAndTakesNoCoun
   EXPECT_EQ(Field("1210", "TotalBalance"), 0);
   invoice.SetInt64("Item1Qty", 4);
   invoice.SetInt64("Total", 4000);
-  ASSERT_TRUE(PostInvoiceTransaction(m_profile, invoice, "clerk", error)) << error.c_str();
+  ASSERT_TRUE(PostSalesDocumentTransaction(m_profile, LDocumentKind::kInvoice, invoice, "clerk", error)) << error.c_str();
   invoice.GetString("JournalTxnRef", "", reference);
   EXPECT_STREQ(reference.c_str(), "SLS10000");
   EXPECT_EQ(SalesCounter(), 10001);
@@ -185,7 +185,7 @@ TEST_F(InvoicePostingTest, LinesThatReachedTheLedgerKeepTheirReferenceWhenABalan
   {
     // The income account's record can be read but not saved: its new text never replaces the file.
     LStoreFaultScope fail(LStoreFault::kError, store_faults::kEveryCall, {"/Accounts/4110.dat", store_faults::IsRename});
-    EXPECT_FALSE(PostInvoiceTransaction(m_profile, invoice, "clerk", error));
+    EXPECT_FALSE(PostSalesDocumentTransaction(m_profile, LDocumentKind::kInvoice, invoice, "clerk", error));
   }
   EXPECT_NE(std::string(error.c_str()).find("rebuild the balances"), std::string::npos) << error.c_str();
   LShortString reference;
@@ -214,7 +214,7 @@ TEST_F(InvoicePostingTest, AMissingAccountIsRefusedNamingIt) {
     LInvoiceRecord invoice;
     ASSERT_TRUE(Load(invoice, "INV1"));
     LShortString error;
-    EXPECT_FALSE(PostInvoiceTransaction(m_profile, invoice, "clerk", error));
+    EXPECT_FALSE(PostSalesDocumentTransaction(m_profile, LDocumentKind::kInvoice, invoice, "clerk", error));
     EXPECT_EQ(std::string(error.c_str()),
               std::string("Invoice INV1 was not posted: the business has no ") + c.kind + " account. Set it up first.");
     EXPECT_FALSE(invoice.HasField("JournalTxnRef"));
@@ -229,7 +229,7 @@ TEST_F(InvoicePostingTest, AMissingAccountIsRefusedNamingIt) {
   LInvoiceRecord invoice;
   ASSERT_TRUE(Load(invoice, "INV2"));
   LShortString error;
-  ASSERT_TRUE(PostInvoiceTransaction(m_profile, invoice, "clerk", error)) << error.c_str();
+  ASSERT_TRUE(PostSalesDocumentTransaction(m_profile, LDocumentKind::kInvoice, invoice, "clerk", error)) << error.c_str();
   LShortString reference;
   invoice.GetString("JournalTxnRef", "", reference);
   EXPECT_EQ(Lines(reference.c_str()), (LPostedLines{{"1210", 50}, {"2301", -50}}));
@@ -280,7 +280,7 @@ TEST_F(InvoiceFillTest, AQuoteAlwaysGivesTermsOfThirtyDaysAndItsLinesExplicitRat
         std::string("Customer=Acme&Date=2024-01-05&PaymentTerms=0&PaymentTermsDays=7&Notes=N&CustomerPO=X") + kLines);
   LInvoiceRecord invoice;
   invoice.SetString("Date", "2024-03-07");
-  ASSERT_TRUE(FillInvoiceFromQuote(invoice, m_profile, "Q1"));
+  ASSERT_TRUE(FillInvoiceFromSource(invoice, m_profile, LDocumentKind::kQuote, "Q1"));
   EXPECT_EQ(Get(invoice, "PaymentTerms"), "2");
   EXPECT_EQ(Get(invoice, "PaymentTermsDays"), "30");
   EXPECT_EQ(Get(invoice, "Date"), "2024-03-07");
@@ -301,7 +301,7 @@ TEST_F(InvoiceFillTest, AnOrderGivesItsTermsDatesAndNumbers) {
     Write(m_profile.m_orders->Folder(), "O1",
           std::string(c.terms) + "Customer=Acme&Date=2024-01-05&QuoteNumber=Q9&CustomerPO=X&NotesIternal=I" + kLines);
     LInvoiceRecord invoice;
-    ASSERT_TRUE(FillInvoiceFromOrder(invoice, m_profile, "O1"));
+    ASSERT_TRUE(FillInvoiceFromSource(invoice, m_profile, LDocumentKind::kOrder, "O1"));
     EXPECT_EQ(Get(invoice, "PaymentTerms"), c.expected);
     EXPECT_EQ(Get(invoice, "PaymentTermsDays"), "30");
     EXPECT_EQ(Get(invoice, "Date"), "2024-01-05");
@@ -320,8 +320,8 @@ TEST_F(InvoiceFillTest, AMissingSourceLeavesTheInvoiceUntouched) {
   Write(m_profile.m_draftQuotes->Folder(), "Q1", "Customer=Other");
   LInvoiceRecord invoice;
   invoice.SetString("Customer", "Kept");
-  EXPECT_FALSE(FillInvoiceFromOrder(invoice, m_profile, "O1"));
-  EXPECT_FALSE(FillInvoiceFromQuote(invoice, m_profile, "Q1"));
+  EXPECT_FALSE(FillInvoiceFromSource(invoice, m_profile, LDocumentKind::kOrder, "O1"));
+  EXPECT_FALSE(FillInvoiceFromSource(invoice, m_profile, LDocumentKind::kQuote, "Q1"));
   EXPECT_FALSE(CopyDraftInvoiceInto(invoice, m_profile, "DFT4"));
   EXPECT_EQ(Get(invoice, "Customer"), "Kept");
   ASSERT_TRUE(CopyDraftInvoiceInto(invoice, m_profile, "DFT3"));

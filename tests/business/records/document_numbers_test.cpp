@@ -84,7 +84,7 @@ TEST_F(DocumentNumbersTest, PrefixesOfRecordedNumbers) {
     order.SetString("NumberPrefix", c.stored);
     ASSERT_TRUE(order.Commit());
     LOrderRecord o;
-    ASSERT_TRUE(AssignRecordedOrderNumber(&m_profile, &o)) << c.stored;
+    ASSERT_TRUE(AssignRecordedNumber(&m_profile, LDocumentKind::kOrder, &o, nullptr)) << c.stored;
     EXPECT_STREQ(o.Key(), c.expected) << c.stored;
   }
 }
@@ -163,7 +163,7 @@ TEST_F(DocumentNumbersTest, ReceiptNumbersAreDistinct) {
   std::set<std::string> seen;
   for (int i = 0; i < 5; ++i) {
     LShortString number;
-    ASSERT_TRUE(GetNextReceiptNumber(&m_profile, number));
+    ASSERT_TRUE(GetNextPaymentNumber(&m_profile, LDocumentKind::kCustomerPayment, number));
     EXPECT_TRUE(seen.insert(number.c_str()).second);
   }
   EXPECT_EQ(seen.count("10000"), 1u);

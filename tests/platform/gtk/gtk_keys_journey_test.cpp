@@ -316,7 +316,8 @@ TEST_F(GtkKeysJourneyTest, AnIrishBusinessRecordsItsFirstSalesAndMoneyWithKeysOn
 
   // Settings (Ctrl+,): the focus opens in the business's name; Shift+Tab past the business type to
   // the page list, Down to the VAT page; Tab through the rate list and Add... to Edit..., whose
-  // Tax Rate dialog takes 21 for the standard rate, chosen first in the list; Return is its OK.
+  // Tax Rate dialog (its name focused; Tab past the simple rate's button to its percentage) takes
+  // 21 for the standard rate, chosen first in the list; Return is its OK.
   // The rate is stored by the dialog, and Escape closes the sheet, which asks nothing.
   Keys(main, {"ctrl+comma"});
   const std::string sheet = Window("Quillmere Settings");
@@ -326,7 +327,7 @@ TEST_F(GtkKeysJourneyTest, AnIrishBusinessRecordsItsFirstSalesAndMoneyWithKeysOn
   Keys(sheet, {"Return"});
   const std::string rate = Window("Tax Rate");
   ASSERT_FALSE(rate.empty());
-  Keys(rate, {"Tab", "ctrl+a"});
+  Keys(rate, {"Tab", "Tab", "ctrl+a"});
   Type(rate, "21");
   Screenshot(rate, "gtk-journey-tax-rate");
   Keys(rate, {"Return"});

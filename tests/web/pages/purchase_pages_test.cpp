@@ -622,7 +622,7 @@ TEST_F(PurchaseDocumentPageTest, ABillFromItemRowsIsTheBillTheOperationRecordsFr
 
   // The same lines through the operation give the same bill, field for field.
   LPurchaseFormValues form;
-  ASSERT_TRUE(LoadBillForm(profile, bill.c_str(), form));
+  ASSERT_TRUE(LoadPurchaseForm(profile, LDocumentKind::kBill, bill.c_str(), form));
   LBillEntryValues values;
   ASSERT_TRUE(BillEntryValuesOfForm(profile, form, "", "user@example.com", values).IsSaved());
   ASSERT_TRUE(::RecordBill(profile, values, LAnswers()).IsSaved());

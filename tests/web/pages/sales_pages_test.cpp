@@ -605,6 +605,24 @@ TEST_F(SalesPagesTest, APagedPaymentListFromTheSummariesEqualsTheListOfEveryPaym
   added.SetInt64("Amount", 123456);
   ASSERT_TRUE(added.Commit());
   EXPECT_NE(BodyOf(Get("/paymentlist?filterperiod=0&iCol=4&bAsc=0", user)).find(">1<"), std::string::npos);
+
+  // A period's list, kept between requests, shows a new payment of its months and an edit made by
+  // another process in the next page.
+  const std::string march =
+      "/paymentlist?filterperiod=1&filterdatestart=2025-03-01&filterdateend=2025-03-31&filtercustomer=All&iCol=4&bAsc=0";
+  EXPECT_EQ(BodyOf(Get(march, user)).find("$654.32"), std::string::npos);
+  LDataRecord dated;
+  dated.Bind(payments.c_str(), "2");
+  dated.SetString("Date", "2025-03-15");
+  dated.SetString("Customer", "Acme");
+  dated.SetInt64("Amount", 65432);
+  ASSERT_TRUE(dated.Commit());
+  EXPECT_NE(BodyOf(Get(march, user)).find("$654.32"), std::string::npos);
+  std::string out;
+  ASSERT_EQ(LTestRun({LTestHelperPath("record_store_peer"), "set", payments.c_str(), "2", "Amount", "3"}, &out), 0) << out;
+  const std::string edited = BodyOf(Get(march, user));
+  EXPECT_EQ(edited.find("$654.32"), std::string::npos);
+  EXPECT_NE(edited.find("$0.02"), std::string::npos);
 }
 
 TEST_F(SalesPagesTest, OrderAndQuoteListsByCustomerSalespersonOrAmountEqualTheListsOfEveryDocument) {

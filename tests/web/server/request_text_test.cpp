@@ -136,8 +136,9 @@ TEST(RequestText, BodiesAreReadByTheirContentType) {
 // value is kept to 259 bytes, so the plain cookie costs next to nothing, and the crafted ones may
 // cost 400 times as much. A reader that walked the earlier fields for each new one would take
 // thousands of times as long. Each pair is a node of the map with its name and value: a text of
-// pairs of four or five bytes holds up to 25 times its size (a cookie's 40 times), which the
-// server's bounds on a body (3 MB) and on a header keep in hand.
+// pairs of four or five bytes holds up to 25 times its size, which the server's bounds on a body
+// (3 MB) and on a header keep in hand. (Cookie values that kept the 260 bytes decoding gives a
+// text held 41 times.)
 TEST(RequestText, CraftedFieldsCostAboutWhatAPlainFieldOfTheSameSizeDoes) {
   const size_t size = 256u << 10;
   auto repeated = [&](const std::string& piece) {
@@ -170,7 +171,7 @@ TEST(RequestText, CraftedFieldsCostAboutWhatAPlainFieldOfTheSameSizeDoes) {
                                        repeated("%41%42%43"), repeated(std::string(1, sep))}) {
       const double seconds = LTestLeastCpuSeconds([&] { read(crafted); });
       const size_t held = LTestPeakHeapBytes([&] { read(crafted); });
-      EXPECT_LT(held, (kind == "cookie" ? 50 : 30) * crafted.size()) << kind << " of " << crafted.substr(0, 12);
+      EXPECT_LT(held, 30 * crafted.size()) << kind << " of " << crafted.substr(0, 12);
       EXPECT_LT(seconds, (kind == "cookie" ? 400 : 40) * plainSeconds) << kind << " of " << crafted.substr(0, 12) << ": " << seconds << " s against "
                                             << plainSeconds << " s";
     }

@@ -88,9 +88,9 @@ class DocumentOptionsPagesTest : public LSalesWindowTest {
     bool made = false;
     if (k == "invoice") {
       job.number = "1001";
-      made = WriteInvoicePdfFile(job, path.c_str());
+      made = WriteDocumentPdfFile(LDocumentOutputKind::kInvoice, job, path.c_str());
     } else if (k == "receipt") {
-      made = WriteReceiptPdfFile(MakeReceiptJob(m_profile, "R-7"), path.c_str());
+      made = WriteDocumentPdfFile(LDocumentOutputKind::kReceipt, MakeReceiptJob(m_profile, "R-7"), path.c_str());
     } else {
       const struct {
         const char* kind;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "business/context/document_index.h"
+#include "business/documents/payment_links.h"
 #include "business/documents/purchase_entry.h"
 #include "business/documents/purchase_forms.h"
 #include "business/documents/purchase_records.h"
@@ -316,7 +317,7 @@ class PurchaseOrderListTest : public PurchaseOrderWindowTest {
     m_first = Recorded("Acme Supplies", {SalesLine("1", "WIDGET", "Widget", "10.00", "None")});
     m_second = Recorded("Acme Supplies", {SalesLine("2", "WIDGET", "Widget", "10.00", "None")});
     m_received = Recorded("Exempt Imports", {SalesLine("3", "WIDGET", "Widget", "10.00", "None")});
-    ASSERT_TRUE(SetPurchaseOrdersStatus(m_profile, m_received.c_str(), 1));
+    ASSERT_TRUE(SetDocumentsStatus(m_profile, LDocumentKind::kPurchaseOrder, m_received.c_str(), 1));
     LPurchaseOrderValues draft;
     draft.supplier = "Acme Supplies";
     draft.saveAsDraft = true;

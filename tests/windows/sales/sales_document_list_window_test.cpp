@@ -108,7 +108,7 @@ TEST_F(SalesDocumentListWindowTest, TheOrderListFiltersCountsAndDeletesAndKeepsI
 TEST_F(SalesDocumentListWindowTest, TheQuoteListsKeywordAndTheConversionsStates) {
   const std::string acme = RecordedQuote("Acme", "2");
   const std::string bolt = RecordedQuote("Bolt", "1", "GADGET");
-  ASSERT_TRUE(SetQuotesStatus(m_profile, bolt.c_str(), 1));
+  ASSERT_TRUE(SetDocumentsStatus(m_profile, LDocumentKind::kQuote, bolt.c_str(), 1));
   During(LDocumentKind::kQuote, [&](LSalesDocumentListWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Quotes");
     EXPECT_EQ(Column(w, 4), (std::vector<std::string>{"Open", "Ordered"}));
