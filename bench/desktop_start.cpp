@@ -111,7 +111,7 @@ void BM_DesktopExecToMainWindow(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DesktopExecToMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)
-    ->Repetitions(3)->ReportAggregatesOnly(true);
+    ->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ZenityExecToMapped(benchmark::State& state) {
   if (!getenv("DISPLAY")) return state.SkipWithError("no display");
@@ -147,7 +147,7 @@ void BM_GnuCashExecToFirstWindow(benchmark::State& state) {
     waitpid(pid, nullptr, 0);
   }
 }
-BENCHMARK(BM_GnuCashExecToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)
+BENCHMARK(BM_GnuCashExecToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 void BM_DesktopQuitOnSignal(benchmark::State& state) {
@@ -214,6 +214,8 @@ int main(int argc, char** argv) {
   LBenchTargetReporter reporter([](LBenchTargetReporter& r) {
     r.Line("exec to the main window mapped, ms", "BM_DesktopExecToMainWindow", 1000, "zenity --info",
            "BM_ZenityExecToMapped");
+    r.Line("exec to the first window, ms", "BM_DesktopExecToMainWindow", 1000, "the peer",
+           "BM_GnuCashExecToFirstWindow");
     r.Line("SIGTERM to the process gone, ms", "BM_DesktopQuitOnSignal", 300);
     r.Line("a switch among 20 businesses, ms", "BM_SwitchAmongTwentyBusinesses", 200);
   });
