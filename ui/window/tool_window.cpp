@@ -205,6 +205,8 @@ void LToolbarWindow::OnCommand(int command, int extraDetail) {
       if (m_platformWindow && !m_platformWindow->IsMiniaturized()) m_platformWindow->Miniaturize();
       return;
     case kLCmdMinimizeAll:
+      // This window at once, as Minimize does; the others as the window manager reports them.
+      if (m_platformWindow && !m_platformWindow->IsMiniaturized()) m_platformWindow->Miniaturize();
       if (LBackend* backend = LGetBackend()) backend->MinimizeAllWindows();
       return;
     case kLCmdProductHomePage:
