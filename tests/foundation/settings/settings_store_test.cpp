@@ -15,10 +15,12 @@ extern char** environ;
 
 namespace {
 
-// Each test starts from an empty store.
+// Each test starts from an empty store, and leaves one: a foreign file left in the store would
+// refuse the settings of every later test of the process.
 class SettingsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override { LTestRemoveTree(LPrefsFolder()); }
+  void TearDown() override { LTestRemoveTree(LPrefsFolder()); }
 };
 
 TEST_F(SettingsStoreTest, KeyTexts) {
