@@ -27,8 +27,9 @@ pch=${QM_PCH:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
 unity=${QM_UNITY:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
 # QM_UNITY_BATCH_SIZE chooses the sources per batch (the build's default: 8). Batches of 32 take
 # 7.5% off the test build's processor time, but they also change the order in which
-# GoogleTest deals the tests round the shards, and in that order a foundation test failed after
-# another of its shard (docs/development.md): CI keeps 8 until that is mended.
+# GoogleTest deals the tests round the shards. In that order a foundation test failed after a
+# settings test that left a foreign file in the store (mended since; docs/development.md): CI keeps
+# 8 until a whole run in batches of 32 has shown no other test that depends on its order.
 batch=${QM_UNITY_BATCH_SIZE:-8}
 # The store fault sweeps at every call (label store_sweeps) are a run of their own, not part of
 # every CI run: even with each state checked once and large kinds sampled they take several
