@@ -33,7 +33,15 @@ layers=$(sed -e 's/#.*//' "$table")
 # Folders that hold no program code.
 not_code='^(bench|build|cmake|resources|scripts|tests|node_modules)/'
 
-sources=$(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' '*.inc' | grep -Ev "$not_code" || true)
+# The files git knows (tracked or not ignored); in a tree without git (an exported copy), every
+# source file below the root but the build folders and hidden ones.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  listed=$(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' '*.inc')
+else
+  listed=$(find . \( -name 'build*' -o -name node_modules -o -name '.?*' \) -prune -o -type f \
+    \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) -print | sed 's|^\./||' | sort)
+fi
+sources=$(printf '%s\n' "$listed" | grep -Ev "$not_code" || true)
 [ -n "$sources" ] || { echo "check-layers: no sources found in $PWD" >&2; exit 1; }
 
 # Direct system calls of the store and the ledger (comments aside).

@@ -248,6 +248,22 @@ def file_scope_names(path):
     return names
 
 
+def listed_sources(root):
+    """The .cpp files git knows below root (tracked or not ignored); in a tree without git (an
+    exported copy), every .cpp file but those of the build folders and hidden ones."""
+    inside = subprocess.run(["git", "-C", root, "rev-parse", "--is-inside-work-tree"], capture_output=True, text=True)
+    if inside.returncode == 0:
+        return subprocess.run(["git", "-C", root, "ls-files", "--cached", "--others", "--exclude-standard", "--", "*.cpp"],
+                              capture_output=True, text=True, check=True).stdout.split()
+    found = []
+    for folder, subfolders, files in os.walk(root):
+        subfolders[:] = sorted(d for d in subfolders
+                               if not (d.startswith("build") or d == "node_modules" or d.startswith(".")))
+        rel = os.path.relpath(folder, root)
+        found += sorted(os.path.join(rel, f) if rel != "." else f for f in files if f.endswith(".cpp"))
+    return found
+
+
 def libraries(root):
     """{library: [sources]} for the program's libraries and the test programs."""
     rows = []
@@ -256,8 +272,7 @@ def libraries(root):
             fields = line.split("#", 1)[0].split()
             if len(fields) >= 3 and fields[0][0].isdigit():
                 rows.append((fields[1], fields[2]))
-    listed = subprocess.run(["git", "-C", root, "ls-files", "--cached", "--others", "--exclude-standard", "--", "*.cpp"],
-                            capture_output=True, text=True, check=True).stdout.split()
+    listed = listed_sources(root)
     result = defaultdict(list)
     for path in listed:
         if path.startswith("tests/"):
