@@ -52,6 +52,7 @@ LDialogTemplate LRunAutoStatementsDialog::Template() {
 }
 
 void LRunAutoStatementsDialog::OnCreate() {
+  SetHelpTopic("autostatement");
   m_email = SettingOn("AutoStatementEmail");
   m_print = SettingOn("AutoStatementPrint");
   if (m_email && m_print) LRadioButtonSetState(this, A::kEmailElsePrint, true);
@@ -67,8 +68,6 @@ bool LRunAutoStatementsDialog::OnOK() {
   (void)LSetCurrentUserSetting("Settings", "AutoStatementPrint", m_print ? "1" : "0");
   return true;
 }
-
-void LRunAutoStatementsDialog::OnHelp() { LOpenHelpTopic("autostatement"); }
 
 bool RunAutoStatementsCommand(LProfile& profile, LWindow* owner) {
   bool email = true, print = true;

@@ -25,7 +25,6 @@ class LRunAutoStatementsDialog : public LDialogBase {
   static LDialogTemplate Template();
   void OnCreate() override;
   bool OnOK() override;
-  void OnHelp() override;
 
  private:
   bool& m_email;

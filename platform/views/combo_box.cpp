@@ -37,11 +37,11 @@ LCocoaComboBoxImpl::LCocoaComboBoxImpl(const LPointRect& frame, LViewWindow* win
     : LCocoaComboBoxImpl(frame, window, MakeComboPeer(this, frame)) {}
 
 LCocoaComboBoxImpl::LCocoaComboBoxImpl(const LPointRect& frame, LViewWindow* window, LChoicePeer* peer)
-    : LCocoaView(frame, peer ? peer->View() : nullptr), m_window(window), m_choicePeer(peer) {}
+    : LChoiceView(frame, window, peer) {}
 
 LCocoaComboBoxImpl::~LCocoaComboBoxImpl() {
   if (m_manager) m_manager->ComboBoxDetached();
-  delete m_choicePeer;
+  ReleasePeer();
 }
 
 void LCocoaComboBoxImpl::SetManager(LCocoaComboBoxManager* manager) {

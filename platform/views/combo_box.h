@@ -16,8 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/backend/choice_peer.h"
 #include "platform/backend/peer_types.h"
+#include "platform/views/choice_view.h"
 #include "platform/views/view.h"
 
 class LViewWindow;
@@ -28,11 +28,9 @@ constexpr const char* kLComboBoxSeparator = "------------------------------";
 // The refusal of a number-only combo box.
 constexpr const char* kLComboBoxNumberError = "You can only type a number here.";
 
-class LCocoaComboBoxImpl : public LCocoaView, public LChoicePeerClient {
+class LCocoaComboBoxImpl : public LChoiceView {
  public:
   LCocoaComboBoxImpl(const LPointRect& frame, LViewWindow* window);
-  LViewWindow* OwnerWindow() const { return m_window; }
-  void SetID(int id) { SetTag(id); }
   bool IsTextEditor() const override { return true; }
 
   LCocoaComboBoxManager* Manager() const { return m_manager.get(); }
@@ -61,16 +59,6 @@ class LCocoaComboBoxImpl : public LCocoaView, public LChoicePeerClient {
   void PeerChoiceChosen(int position) override;
   void PeerChoiceTextEdited(const char* utf8) override { ProposeText(utf8); }
   void PeerChoicePopup(bool open) override;
-  // The peer that shows the control (null without a backend).
-  LChoicePeer* ChoicePeer() const { return m_choicePeer; }
-
-  // A disabled combo box shows greyed and takes neither typing nor choices.
-  bool AnswersEnabled() const override { return true; }
-  bool IsEnabled() const override { return m_enabled; }
-  void SetEnabled(bool enabled) override {
-    m_enabled = enabled;
-    if (m_choicePeer) m_choicePeer->SetChoiceEnabled(enabled);
-  }
 
   // Shows the entries on the peer (the manager calls it after each change).
   void ShowEntries();
@@ -82,9 +70,6 @@ class LCocoaComboBoxImpl : public LCocoaView, public LChoicePeerClient {
   LCocoaComboBoxImpl(const LPointRect& frame, LViewWindow* window, LChoicePeer* peer);
   void SendKey(const void* key);
 
-  LViewWindow* m_window;
-  LChoicePeer* m_choicePeer;
-  bool m_enabled = true;
   LRef<LCocoaComboBoxManager> m_manager;
   std::string m_text;
   std::string m_prompt;

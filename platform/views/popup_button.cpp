@@ -27,9 +27,10 @@ LCocoaPullDownListImpl::LCocoaPullDownListImpl(const LPointRect& frame, LViewWin
     : LCocoaPullDownListImpl(frame, window, MakeChoicePeer(withPeer, this, frame)) {}
 
 LCocoaPullDownListImpl::LCocoaPullDownListImpl(const LPointRect& frame, LViewWindow* window, LChoicePeer* peer)
-    : LCocoaView(frame, peer ? peer->View() : nullptr), m_window(window), m_choicePeer(peer) {}
+    : LChoiceView(frame, window, peer) {}
 
-LCocoaPullDownListImpl::~LCocoaPullDownListImpl() { delete m_choicePeer; }
+LCocoaPullDownListImpl::~LCocoaPullDownListImpl() { ReleasePeer(); }
+
 
 int LCocoaPullDownListImpl::PositionOfIndex(int index) const {
   if (index < 0) return -1;

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/choice_peer.h"
 #include "platform/backend/peer_types.h"
+#include "platform/views/choice_view.h"
 #include "platform/views/view.h"
 
 class LViewWindow;
@@ -34,13 +34,11 @@ constexpr uint32_t kLMenuCommandMask = 0x100000;
 extern const char kLMenuOpeningKey;
 extern const char kLMenuClosedKey;
 
-class LCocoaPullDownListImpl : public LCocoaView, public LChoicePeerClient {
+class LCocoaPullDownListImpl : public LChoiceView {
  public:
   // withPeer false: a list that is never shown by itself (the list of a list view's cell).
   LCocoaPullDownListImpl(const LPointRect& frame, LViewWindow* window, bool withPeer = true);
 
-  LViewWindow* OwnerWindow() const { return m_window; }
-  void SetID(int id) { SetTag(id); }
   int selectionChangeCommand = -1;
 
   // ---- Items ----
@@ -102,16 +100,6 @@ class LCocoaPullDownListImpl : public LCocoaView, public LChoicePeerClient {
   void PeerChoiceChosen(int position) override;
   void PeerChoiceTextEdited(const char*) override {}
   void PeerChoicePopup(bool open) override;
-  // The peer that shows the control (null without a backend).
-  LChoicePeer* ChoicePeer() const { return m_choicePeer; }
-
-  // A disabled pull-down shows greyed (insensitive), takes no focus and no choice.
-  bool AnswersEnabled() const override { return true; }
-  bool IsEnabled() const override { return m_enabled; }
-  void SetEnabled(bool enabled) override {
-    m_enabled = enabled;
-    if (m_choicePeer) m_choicePeer->SetChoiceEnabled(enabled);
-  }
 
  protected:
   ~LCocoaPullDownListImpl() override;
@@ -134,9 +122,6 @@ class LCocoaPullDownListImpl : public LCocoaView, public LChoicePeerClient {
   int IndexOfPosition(int position) const;
   void ShowItems();
 
-  LViewWindow* m_window;
-  LChoicePeer* m_choicePeer;
-  bool m_enabled = true;
   std::vector<Item> m_items;  // position 0: the title item, once there is any item
   int m_selected = -1;        // menu position of the selected item
   int m_selectedWhenOpened = -1;

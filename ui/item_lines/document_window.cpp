@@ -15,7 +15,35 @@
 #include "ui/item_lines/document_window_parts.h"
 #include "ui/window/menus.h"
 
-LDocumentWindow::LDocumentWindow(LProfile& profile) : m_profile(profile) {}
+LDocumentWindow::LDocumentWindow(LProfile& profile, const LDocumentWindowFrame& frame)
+    : m_profile(profile), m_frame(frame) {
+  SetHelpTopic(frame.helpTopic);
+}
+
+bool LDocumentWindow::Run(LWindow* parent) {
+  return DoModal(parent ? parent->m_view : nullptr, m_frame.placement, 127, m_frame.height, 123, m_frame.minHeight);
+}
+
+LDocumentWindow::LClosingStep LDocumentWindow::ClosingStep() {
+  return m_newDocument && m_editor && m_editor->GetLineCount() > 0 ? LClosingStep::kAsk : LClosingStep::kClose;
+}
+
+bool LDocumentWindow::CanClose() {
+  switch (ClosingStep()) {
+    case LClosingStep::kClose: return true;
+    case LClosingStep::kDiscard: return DiscardOwnDraft();
+    case LClosingStep::kAsk: break;
+  }
+  const LDraftAnswer answer = LAskSaveAsDraft(this, m_frame.draftQuestion);
+  if (answer == LDraftAnswer::kCancel) return false;
+  if (answer == LDraftAnswer::kDiscard) return DiscardOwnDraft();
+  return SaveDraft();
+}
+
+void LDocumentWindow::ApplyTaxChoice() {
+  if (m_editor) ApplyTaxChoiceToLines(*m_editor, LPullDownGetSelection(this, kTax) == 1 ? 1 : 0);
+  OnCommand(kCmdLinesChanged, 0);
+}
 
 LDocumentWindow::~LDocumentWindow() { KillAllTimers(); }
 

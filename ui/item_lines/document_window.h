@@ -20,28 +20,44 @@
 
 class LProfile;
 
+// What a document window is opened as: its placement name and size (in character widths and line
+// heights: 127 by height, 123 by minHeight at the least), the question asked when a new document
+// with lines is closed, and its help topic (null: none).
+struct LDocumentWindowFrame {
+  const char* placement;
+  int height, minHeight;
+  const char* draftQuestion;
+  const char* helpTopic;
+};
+
 class LDocumentWindow : public LResizableDialog, public LTimerOwner {
  public:
-  // The controls every document window has (the recording's refusals name the same IDs; a window
-  // that names them again in its own table gives them these numbers).
+  // The controls of the document windows, each kept under one number in all of them (the
+  // recording's refusals name the same IDs). A window makes those of its own form: the customer
+  // rows are the sales documents', a purchase order's supplier rows take their numbers.
   enum : int {
-    kDateLabel = 200,
-    kDate = 213,
-    kLines = 143,
-    kNotesLabel = 153,
-    kNotes = 154,
-    kInternalLabel = 155,
-    kInternalNotes = 156,
-    kTotals = 157,
-    kSeparator = 400,
+    kCustomerLabel = 100, kCustomer = 108, kCustomerListButton = 111, kEditCustomerButton = 112, kSaveCustomer = 114,
+    kDateLabel = 200, kDate = 213, kTermsLabel = 201, kTerms = 115, kTermsDays = 117,
+    kSalespersonLabel = 202, kSalesperson = 120, kTaxLabel = 203, kTax = 123,
+    // The address: Bill To on invoices, orders and quotes.
+    kAddressLabel = 300, kAddress = 130, kBillToLabel = kAddressLabel, kBillTo = kAddress, kSameAsBilling = 134,
+    kShipToLabel = 301, kShipTo = 136, kCustomerPOLabel = 302, kCustomerPO = 131,
+    kShipByLabel = 303, kShipBy = 137, kTrackingLabel = 304, kTracking = 140,
+    kCreateFromLabel = 1111, kCreateFrom = 180, kCreateFromButton = 181, kDepositLabel = 351, kDeposit = 171,
+    kLines = 143, kNotesLabel = 153, kNotes = 154, kInternalLabel = 155, kInternalNotes = 156, kTotals = 157,
+    kSaveAndPreview = 159, kSeparator = 400,
   };
   // The commands every document window handles: the editor's lines changed, the record button's
-  // menu asked for.
-  enum : int { kCmdLinesChanged = 1, kCmdRecordMenu = 1000 };
+  // menu asked for, and the menu's choices (kCmdRecordBase plus the window's record method).
+  enum : int { kCmdLinesChanged = 1, kCmdRecordMenu = 1000, kCmdRecordBase = 2000 };
 
   ~LDocumentWindow() override;
   LDocumentWindow(const LDocumentWindow&) = delete;
   LDocumentWindow& operator=(const LDocumentWindow&) = delete;
+
+  // Runs the window modally over parent (may be null) under its placement name; true when it
+  // ended with OK.
+  bool Run(LWindow* parent);
 
   LItemLinesEditor* Editor() { return m_editor.get(); }
   LDocumentSummaryPanel& Totals() { return m_totals; }
@@ -63,9 +79,23 @@ class LDocumentWindow : public LResizableDialog, public LTimerOwner {
   void RelayoutForClientSize(int widthPixels, int heightPixels) override;
   // The editor's shortcut keys while its lines may change, then the dialog's.
   bool OnShortcutKey(uint32_t keyValue) override;
+  // Closing as ClosingStep says: at once, after DiscardOwnDraft, or after the question whether to
+  // keep the document as a draft (Cancel keeps the window open, Discard runs DiscardOwnDraft, Save
+  // SaveDraft).
+  bool CanClose() override;
 
  protected:
-  explicit LDocumentWindow(LProfile& profile);
+  LDocumentWindow(LProfile& profile, const LDocumentWindowFrame& frame);
+
+  // What closing the window does first.
+  enum class LClosingStep { kClose, kDiscard, kAsk };
+  // By default a new document with lines asks; any other closes at once.
+  virtual LClosingStep ClosingStep();
+  // Drops what the window saved of its own (nothing by default); false, the window left open,
+  // when that failed.
+  virtual bool DiscardOwnDraft() { return true; }
+  // Saves the document as a draft; false, the window left open, when it was not saved.
+  virtual bool SaveDraft() = 0;
 
   // Places every control for a client area of width by height pixels.
   virtual void LayOut(int width, int height) = 0;
@@ -74,7 +104,10 @@ class LDocumentWindow : public LResizableDialog, public LTimerOwner {
   // When command is a choice of the record menu: takes its method (and caption) and true.
   virtual bool TakeRecordChoice(int command) = 0;
   // False while the lines are shown only (the editor's shortcut keys then do nothing).
-  virtual bool LinesEditable() const { return true; }
+  virtual bool LinesEditable() const { return !m_useOldRates; }
+
+  // The tax choice (kTax: 1 exempt) carried into the lines, then the totals and command states.
+  void ApplyTaxChoice();
 
   // The flags of the window's address and note boxes: several lines, a border, a scroller.
   static LEditFlags MultilineFlags();
@@ -132,6 +165,12 @@ class LDocumentWindow : public LResizableDialog, public LTimerOwner {
   void PlaceNotesAndLines(int width, int buttonsTop, int linesTop);
 
   LProfile& m_profile;
+  const LDocumentWindowFrame m_frame;
+  // A document not recorded yet (a draft too: it takes its number when it is recorded).
+  bool m_newDocument = true;
+  // A recorded document kept at its old tax rates: the window only shows it.
+  bool m_useOldRates = false;
+  bool m_ratesAsked = false;
   LDocumentSummaryPanel m_totals;
   std::unique_ptr<LItemLinesEditor> m_editor;
   LInvoiceTotals m_lastTotals;

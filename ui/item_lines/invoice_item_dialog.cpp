@@ -60,7 +60,9 @@ void SetLabel(LWindow* w, int id, const LShortString& title) {
 }  // namespace
 
 LInvoiceItemDlg::LInvoiceItemDlg(LProfile* profile, bool discountHidden, bool costMode)
-    : m_business(profile), m_discountHidden(discountHidden), m_costMode(costMode) {}
+    : m_business(profile), m_discountHidden(discountHidden), m_costMode(costMode) {
+  SetHelpTopic("selectinvoiceitem");
+}
 
 LInvoiceItemDlg::~LInvoiceItemDlg() { KillAllTimers(); }
 
@@ -217,8 +219,6 @@ void LInvoiceItemDlg::UpdateCommandStates() {
   char code[260];
   LComboBoxGetText(this, kCodeCombo, code);
 }
-
-void LInvoiceItemDlg::OnHelp() { LOpenHelpTopic("selectinvoiceitem"); }
 
 void LInvoiceItemDlg::OnTimer(int timerId) {
   if (timerId == kFillCodesTimer) FillCodeList();

@@ -64,7 +64,6 @@ class LInvoiceItemDlg : public LDialogBase, public LTimerOwner {
   bool CanClose() override { return true; }
   void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnHelp() override;
   void OnTimer(int timerId) override;
 
   // The fields, set by the caller and, on OK, by the dialog.

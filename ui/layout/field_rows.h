@@ -23,6 +23,16 @@ struct LFieldRow {
   int trailing2 = 0;     // a second button after it
 };
 
+// The measures a form of rows is laid out by: the label column as wide as the widest of its
+// labels, a character's width, the margins, the gap after a label, the gap between rows and a
+// field's height.
+struct LFieldRowMeasures {
+  int labelWidth = 0, charWidth = 0, margin = 0, gap = 0, rowGap = 0, field = 0;
+};
+// Measures the form of the labels and starts the window's layout table with the top margin's row;
+// the caller adds its rows and finishes the table.
+LFieldRowMeasures LBeginFieldRows(LWindow* w, const std::vector<int>& labels);
+
 // Builds the window's layout from the rows (call from its template's layout callback).
 void LLayOutFieldRows(LWindow* w, const std::vector<LFieldRow>& rows);
 

@@ -183,6 +183,30 @@ void LGUILayoutFramedTable::Arrange(LWindow* window, int x, int y, int width, in
 
 // ---- Switch ----
 
+// ---- LGUILayoutHolder ----
+
+void LGUILayoutHolder::Show(LWindow* window, bool show) {
+  for (LGUILayoutElement* e : Placing()) e->Show(window, show);
+}
+bool LGUILayoutHolder::AnyControlVisible(LWindow* window) {
+  for (LGUILayoutElement* e : Placing())
+    if (e->AnyControlVisible(window)) return true;
+  return false;
+}
+LGUILayoutElement* LGUILayoutHolder::FindById(int id) {
+  for (LGUILayoutElement* e : Placing()) {
+    if (e->ControlId() == id) return e;
+    if (LGUILayoutElement* found = e->FindById(id)) return found;
+  }
+  return nullptr;
+}
+void LGUILayoutHolder::CollectById(int id, std::vector<LGUILayoutElement*>& list) {
+  for (LGUILayoutElement* e : Held()) e->CollectById(id, list);
+}
+void LGUILayoutHolder::CollectControlIds(std::vector<int>& list) {
+  for (LGUILayoutElement* e : Held()) e->CollectControlIds(list);
+}
+
 LGUILayoutDensitySwitch::LGUILayoutDensitySwitch(double threshold) : m_threshold(threshold) {
   m_geometry.hStretch = m_geometry.vStretch = 100;
   m_geometry.hAlign = m_geometry.vAlign = 1;
@@ -244,31 +268,21 @@ void LGUILayoutDensitySwitch::Arrange(LWindow* window, int x, int y, int width, 
   if (a && a->m_visible) a->Arrange(window, x, y, width, height);
 }
 
-void LGUILayoutDensitySwitch::Show(LWindow* window, bool show) {
-  if (LGUILayoutElement* a = Active()) a->Show(window, show);
-}
 
-bool LGUILayoutDensitySwitch::AnyControlVisible(LWindow* window) {
-  LGUILayoutElement* a = Active();
-  return a && a->AnyControlVisible(window);
-}
 
-LGUILayoutElement* LGUILayoutDensitySwitch::FindById(int id) {
-  LGUILayoutElement* a = Active();
-  if (!a) return nullptr;
-  return a->ControlId() == id ? a : a->FindById(id);
-}
 
-void LGUILayoutDensitySwitch::CollectById(int id, std::vector<LGUILayoutElement*>& list) {
-  if (m_narrow) m_narrow->CollectById(id, list);
-  if (m_wide) m_wide->CollectById(id, list);
-}
 
-void LGUILayoutDensitySwitch::CollectControlIds(std::vector<int>& list) {
-  if (m_narrow) m_narrow->CollectControlIds(list);
-  if (m_wide) m_wide->CollectControlIds(list);
-}
 
+std::vector<LGUILayoutElement*> LGUILayoutDensitySwitch::Held() const {
+  std::vector<LGUILayoutElement*> held;
+  for (LGUILayoutElement* e : {m_narrow, m_wide})
+    if (e) held.push_back(e);
+  return held;
+}
+std::vector<LGUILayoutElement*> LGUILayoutDensitySwitch::Placing() const {
+  if (LGUILayoutElement* a = Active()) return {a};
+  return {};
+}
 LGUILayoutElement* LGUILayoutDensitySwitch::Clone() {
   auto* copy = new LGUILayoutDensitySwitch(m_threshold);
   CopyBase(copy);
@@ -294,31 +308,10 @@ void LGUILayoutChildList::AddChild(LGUILayoutElement* item) {
   m_children.push_back(item);
 }
 
-void LGUILayoutChildList::Show(LWindow* window, bool show) {
-  for (LGUILayoutElement* e : m_children) e->Show(window, show);
-}
 
-bool LGUILayoutChildList::AnyControlVisible(LWindow* window) {
-  for (LGUILayoutElement* e : m_children)
-    if (e->AnyControlVisible(window)) return true;
-  return false;
-}
 
-LGUILayoutElement* LGUILayoutChildList::FindById(int id) {
-  for (LGUILayoutElement* e : m_children) {
-    if (e->ControlId() == id) return e;
-    if (LGUILayoutElement* found = e->FindById(id)) return found;
-  }
-  return nullptr;
-}
 
-void LGUILayoutChildList::CollectById(int id, std::vector<LGUILayoutElement*>& list) {
-  for (LGUILayoutElement* e : m_children) e->CollectById(id, list);
-}
 
-void LGUILayoutChildList::CollectControlIds(std::vector<int>& list) {
-  for (LGUILayoutElement* e : m_children) e->CollectControlIds(list);
-}
 
 LGUILayoutElement* LGUILayoutChildList::CopyChildren(LGUILayoutChildList* copy) const {
   CopyBase(copy);
@@ -901,37 +894,20 @@ void LGUILayoutSplitPane::Arrange(LWindow* window, int x, int y, int width, int 
   m_inner.Arrange(window, x, y, width, height);
 }
 
-void LGUILayoutSplitPane::Show(LWindow* window, bool show) {
-  for (LGUILayoutElement* e : {m_first, m_second, m_third}) {
-    if (e) e->Show(window, show);
-  }
-}
 
 bool LGUILayoutSplitPane::AnyControlVisible(LWindow* window) {
   return (m_first && m_first->AnyControlVisible(window)) || (m_second && m_second->AnyControlVisible(window));
 }
 
-LGUILayoutElement* LGUILayoutSplitPane::FindById(int id) {
-  for (LGUILayoutElement* e : {m_first, m_second, m_third}) {
-    if (!e) continue;
-    if (e->ControlId() == id) return e;
-    if (LGUILayoutElement* found = e->FindById(id)) return found;
-  }
-  return nullptr;
-}
 
-void LGUILayoutSplitPane::CollectById(int id, std::vector<LGUILayoutElement*>& list) {
-  for (LGUILayoutElement* e : {m_first, m_second, m_third}) {
-    if (e) e->CollectById(id, list);
-  }
-}
 
-void LGUILayoutSplitPane::CollectControlIds(std::vector<int>& list) {
-  for (LGUILayoutElement* e : {m_first, m_second, m_third}) {
-    if (e) e->CollectControlIds(list);
-  }
-}
 
+std::vector<LGUILayoutElement*> LGUILayoutSplitPane::Held() const {
+  std::vector<LGUILayoutElement*> held;
+  for (LGUILayoutElement* e : {m_first, m_second, m_third})
+    if (e) held.push_back(e);
+  return held;
+}
 LGUILayoutElement* LGUILayoutSplitPane::Clone() {
   auto* copy = new LGUILayoutSplitPane(m_threshold);
   CopyBase(copy);

@@ -93,9 +93,28 @@ class LGUILayoutFramedTable : public LGUILayoutTable {
   int m_frameId;
 };
 
+// An element that holds other elements and places them itself (a density switch, a split pane):
+// what it is asked of its controls it asks of the elements it holds: showing, visibility and
+// finding of those that place controls now, collecting of all it holds.
+class LGUILayoutHolder : public LGUILayoutElement {
+ public:
+  void Measure() override {}
+  void Show(LWindow* window, bool show) override;
+  bool AnyControlVisible(LWindow* window) override;
+  LGUILayoutElement* FindById(int id) override;
+  void CollectById(int id, std::vector<LGUILayoutElement*>& list) override;
+  void CollectControlIds(std::vector<int>& list) override;
+
+ protected:
+  // The elements held, in order, empty places left out.
+  virtual std::vector<LGUILayoutElement*> Held() const = 0;
+  // Those of them that place controls now (all by default).
+  virtual std::vector<LGUILayoutElement*> Placing() const { return Held(); }
+};
+
 // Two arrangements of the same controls: the narrow one at a width class at or below the
 // threshold, the wide one above it. Only the active one places its controls.
-class LGUILayoutDensitySwitch : public LGUILayoutElement {
+class LGUILayoutDensitySwitch : public LGUILayoutHolder {
  public:
   explicit LGUILayoutDensitySwitch(double threshold);
   ~LGUILayoutDensitySwitch() override;
@@ -108,18 +127,15 @@ class LGUILayoutDensitySwitch : public LGUILayoutElement {
   LGUILayoutElement* Narrow() const { return m_narrow; }
   bool IsNarrow() const { return m_isNarrow; }
 
-  void Measure() override {}
   double MeasureForClass(double widthClass) override;
   void Distribute(int width) override;
   void Arrange(LWindow* window, int x, int y, int width, int height) override;
-  void Show(LWindow* window, bool show) override;
-  bool AnyControlVisible(LWindow* window) override;
-  LGUILayoutElement* FindById(int id) override;
-  void CollectById(int id, std::vector<LGUILayoutElement*>& list) override;
-  void CollectControlIds(std::vector<int>& list) override;
   LGUILayoutElement* Clone() override;
 
  private:
+  // Both arrangements are held; the active one alone places controls.
+  std::vector<LGUILayoutElement*> Held() const override;
+  std::vector<LGUILayoutElement*> Placing() const override;
   LGUILayoutElement* Active() const { return m_isNarrow ? m_narrow : m_wide; }
   LGUILayoutElement* m_wide = nullptr;
   LGUILayoutElement* m_narrow = nullptr;
@@ -129,7 +145,7 @@ class LGUILayoutDensitySwitch : public LGUILayoutElement {
 };
 
 // The base of elements that hold a list of children and visit all of them.
-class LGUILayoutChildList : public LGUILayoutElement {
+class LGUILayoutChildList : public LGUILayoutHolder {
  public:
   LGUILayoutChildList();
   ~LGUILayoutChildList() override;
@@ -137,13 +153,9 @@ class LGUILayoutChildList : public LGUILayoutElement {
 
   void Measure() override { MeasureForClass(2.0); }
   double MeasureForClass(double widthClass) override;
-  void Show(LWindow* window, bool show) override;
-  bool AnyControlVisible(LWindow* window) override;
-  LGUILayoutElement* FindById(int id) override;
-  void CollectById(int id, std::vector<LGUILayoutElement*>& list) override;
-  void CollectControlIds(std::vector<int>& list) override;
 
  protected:
+  std::vector<LGUILayoutElement*> Held() const override { return m_children; }
   // Copies the base fields and clones of the children into copy.
   LGUILayoutElement* CopyChildren(LGUILayoutChildList* copy) const;
   std::vector<LGUILayoutElement*> m_children;
@@ -249,7 +261,7 @@ class LGUILayoutDensityRange : public LGUILayoutWrapper {
 // Two panes side by side that collapse to one at densities at or below the threshold: then the
 // first pane shows unless the second is wanted, which then shows instead (below the third element,
 // when there is one). A settings window's page tree and its page, for example.
-class LGUILayoutSplitPane : public LGUILayoutElement {
+class LGUILayoutSplitPane : public LGUILayoutHolder {
  public:
   explicit LGUILayoutSplitPane(double threshold);
   ~LGUILayoutSplitPane() override;
@@ -261,18 +273,15 @@ class LGUILayoutSplitPane : public LGUILayoutElement {
   void SetSecondPaneWanted(bool wanted) { m_secondWanted = wanted; }
   bool IsCollapsed() const { return m_collapsed; }
 
-  void Measure() override {}
   double MeasureForClass(double density) override;
   void Distribute(int width) override;
   void Arrange(LWindow* window, int x, int y, int width, int height) override;
-  void Show(LWindow* window, bool show) override;
+  // A control of either pane shows (the third element is not asked).
   bool AnyControlVisible(LWindow* window) override;
-  LGUILayoutElement* FindById(int id) override;
-  void CollectById(int id, std::vector<LGUILayoutElement*>& list) override;
-  void CollectControlIds(std::vector<int>& list) override;
   LGUILayoutElement* Clone() override;
 
  private:
+  std::vector<LGUILayoutElement*> Held() const override;
   void Take(LGUILayoutElement*& place, LGUILayoutElement* element);
   // (Re)builds the inner table's one row once both panes are set; the panes stay owned here.
   void Build();

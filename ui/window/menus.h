@@ -6,6 +6,8 @@
 //
 // Main thread only.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/views/menu.h"
@@ -19,6 +21,17 @@ struct LMenuTableRow {
   const char* title;
   int icon;
 };
+
+// The rows of head, then those of tail, as one table: for the menus and tool bars of a window's
+// modes that end alike.
+template <class Row, size_t N, size_t M>
+constexpr std::array<Row, N + M> LJoinedRows(const Row (&head)[N], const Row (&tail)[M]) {
+  std::array<Row, N + M> rows{};
+  size_t at = 0;
+  for (const Row& row : head) rows[at++] = row;
+  for (const Row& row : tail) rows[at++] = row;
+  return rows;
+}
 
 class LMenu {
  public:

@@ -415,6 +415,10 @@ void LOpenPageHelp(LMacWindow* page) {
     LOpenHelpTopic("index");
 }
 
+void LMacWindow::OnHelp() {
+  if (m_helpTopicName) LOpenHelpTopic(m_helpTopicName);
+}
+
 void LMacWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
     case kLCmdOK:

@@ -214,7 +214,10 @@ class LMacWindow : public LWindow {
   // lays the client area out again; nothing without a tool bar.
   void ToggleToolBar();
   void OnCommand(int command, int extraDetail) override;
-  virtual void OnHelp() {}
+  // Opens the window's help topic (SetHelpTopic); nothing for a window that has none.
+  virtual void OnHelp();
+  // The topic OnHelp opens: a literal, or a text that outlives the window.
+  void SetHelpTopic(const char* topic) { m_helpTopicName = topic; }
   void OnRestore() override {}
   void OnMinimize() override {}
   void OnActivate() override {}
@@ -243,6 +246,9 @@ class LMacWindow : public LWindow {
   // Creates the platform window, manager and content view (see LCreateCocoaWindow).
   void CreateCocoaWindow(int widthPixels, int heightPixels, uint32_t styleMask, bool panel,
                          LCocoaView* ownerView);
+
+ private:
+  const char* m_helpTopicName = nullptr;
 };
 
 // The help of a window of pages: the help of the page shown (its OnHelp), or the topic "index"

@@ -131,6 +131,7 @@ bool LBrowseTransactionFileDlg::Run(LWindow* owner) {
 }
 
 void LBrowseTransactionFileDlg::OnCreate() {
+  SetHelpTopic("browsetransactionfiledialog");
   if (m_platformWindow) m_platformWindow->SetTitle("Browse transaction file");
   static const LToolTipRow kTips[] = {{BankImportIds::kBrowseButton, "Locate the bank statement file"}};
   LSetToolTips(this, kTips, 1, nullptr, 0);
@@ -157,8 +158,6 @@ bool LBrowseTransactionFileDlg::OnOK() {
   return true;
 }
 
-void LBrowseTransactionFileDlg::OnHelp() { LOpenHelpTopic("browsetransactionfiledialog"); }
-
 void RunBrowseTransactionFile(LWindow* owner, LProfile& profile) {
   LBrowseTransactionFileDlg dialog(profile);
   if (!dialog.Run(owner)) return;
@@ -168,7 +167,9 @@ void RunBrowseTransactionFile(LWindow* owner, LProfile& profile) {
 // ---- Import Transactions -----------------------------------------------------------------------
 
 LImportTransactionWindow::LImportTransactionWindow(LProfile& profile, const char* path)
-    : m_profile(profile), m_path(path ? path : "") {}
+    : m_profile(profile), m_path(path ? path : "") {
+  SetHelpTopic("importtransaction");
+}
 
 bool LImportTransactionWindow::Run(LWindow* owner) {
   return DoModal(owner ? owner->m_view : nullptr, "ImportTransactionWindow", 116, 40, 80, 30);
@@ -336,8 +337,6 @@ bool LImportTransactionWindow::OnOK() {
   LShowInfoMessage(this, text.c_str(), "Import Transactions");
   return true;
 }
-
-void LImportTransactionWindow::OnHelp() { LOpenHelpTopic("importtransaction"); }
 
 void LImportTransactionWindow::OnResize(int width, int height) {
   int w = 0, h = 0;

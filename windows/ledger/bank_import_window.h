@@ -79,7 +79,6 @@ class LImportTransactionWindow : public LResizableDialog, public LTimerOwner {
   bool OnOK() override;
   void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnHelp() override;
   void OnResize(int width, int height) override;
   void RelayoutForClientSize(int widthPixels, int heightPixels) override;
   void OnTimer(int timerId) override;
@@ -121,7 +120,6 @@ class LBrowseTransactionFileDlg : public LDialogBase {
   void OnCreate() override;
   bool OnOK() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnHelp() override;
   // The file chosen when the dialog closed with OK (empty: none named).
   const char* Path() const { return m_path.c_str(); }
 

@@ -123,6 +123,7 @@ LTemplateTable LCashEntryDlg::Templates() const {
 }
 
 void LCashEntryDlg::OnCreate() {
+  SetHelpTopic(m_opening.payment ? "cashtxn" : "recmoney");
   const bool payment = m_opening.payment;
   if (m_platformWindow) m_platformWindow->SetTitle(payment ? "Payments and Purchases" : "Receipts and Deposits");
   const LPixelRect none;
@@ -263,8 +264,6 @@ void LCashEntryDlg::OnCreate() {
 }
 
 void LCashEntryDlg::OnDestroy() { LResizableDialog::OnDestroy(); }
-
-void LCashEntryDlg::OnHelp() { LOpenHelpTopic(m_opening.payment ? "cashtxn" : "recmoney"); }
 
 void LCashEntryDlg::LoadCheque() {
   if (!LoadChequeForEdit(m_profile, m_editedCheque.c_str(), m_edited)) return;

@@ -78,7 +78,6 @@ class LCashEntryDlg : public LResizableDialog, public LListViewExtColumnHandler 
   bool CanClose() override;
   void OnCommand(int command, int extraDetail) override;
   void UpdateCommandStates() override;
-  void OnHelp() override;
   void OnResize(int width, int height) override;
   void RelayoutForClientSize(int widthPixels, int heightPixels) override { OnResize(widthPixels, heightPixels); }
 

@@ -14,13 +14,8 @@ void LLayOutDialogRows(LWindow* w, const std::vector<LDialogRow>& rows) {
     if (row.label > 0) labels.push_back(row.label);
     anyLabel = anyLabel || row.label != 0;
   }
-  const int labelWidth = labels.empty() ? 0 : LLabelColumnWidth(w, labels.data(), static_cast<int>(labels.size()));
-  const int margin = LLayoutCharWidths(w, 1.5f), gap = LLayoutCharWidths(w, 0.75f);
-  const int rowGap = LLayoutCharHeights(w, 0.35f), field = LLayoutCharHeights(w, 1.23f);
+  const LFieldRowMeasures m = LBeginFieldRows(w, labels);
   auto& root = static_cast<LDialogBase*>(w)->m_layout;
-  root.BeginForWindow(w);
-  root.BeginRow();
-  root.Add(new LGUILayoutControlElement(-1, margin, rowGap * 2));
   for (const LDialogRow& row : rows) {
     float tallest = 1.23f;
     for (const LDialogCell& cell : row.cells) {
@@ -35,23 +30,23 @@ void LLayOutDialogRows(LWindow* w, const std::vector<LDialogRow>& rows) {
     // controls of the labelled rows aligned.
     auto* line = new LGUILayoutRowTable(w);
     if (anyLabel && row.label != 0) {
-      line->Add(new LGUILayoutControlElement(row.label, labelWidth, field));
-      line->Add(new LGUILayoutControlElement(-1, gap, field));
+      line->Add(new LGUILayoutControlElement(row.label, m.labelWidth, m.field));
+      line->Add(new LGUILayoutControlElement(-1, m.gap, m.field));
     }
     bool first = true;
     for (const LDialogCell& cell : row.cells) {
-      if (!first) line->Add(new LGUILayoutControlElement(-1, gap, field));
+      if (!first) line->Add(new LGUILayoutControlElement(-1, m.gap, m.field));
       first = false;
-      const float lines = cell.lines > 0 ? cell.lines : (height > field ? tallest : 1.23f);
+      const float lines = cell.lines > 0 ? cell.lines : (height > m.field ? tallest : 1.23f);
       line->Add(new LGUILayoutControlElement(cell.id, LLayoutCharWidths(w, cell.chars), LLayoutCharHeights(w, lines),
                                              cell.stretch ? 100 : 0, row.vStretch));
     }
     root.BeginRow();
-    root.Add(new LGUILayoutControlElement(-1, margin, field));
+    root.Add(new LGUILayoutControlElement(-1, m.margin, m.field));
     root.Add(line);
-    root.Add(new LGUILayoutControlElement(-1, margin, field));
+    root.Add(new LGUILayoutControlElement(-1, m.margin, m.field));
     root.BeginRow();
-    root.Add(new LGUILayoutControlElement(-1, margin, rowGap));
+    root.Add(new LGUILayoutControlElement(-1, m.margin, m.rowGap));
   }
   root.Finish(w);
 }

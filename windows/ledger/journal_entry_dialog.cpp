@@ -68,7 +68,9 @@ LTime NoonOf(const char* date) {
 
 LJournalEntryDlg::LJournalEntryDlg(LProfile& profile, const char* reference, const char* date, const char* journal)
     : m_profile(profile), m_storedReference(reference ? reference : ""), m_storedDate(date ? date : ""),
-      m_initialJournal(journal && *journal ? journal : "General") {}
+      m_initialJournal(journal && *journal ? journal : "General") {
+  SetHelpTopic("journalentry");
+}
 
 bool LJournalEntryDlg::Run(LWindow* owner) {
   return DoModal(owner ? owner->m_view : nullptr, "JournalEntryDlg", 100, 35, 100, 35);
@@ -151,8 +153,6 @@ void LJournalEntryDlg::OnCreate() {
   LFocusControl(this, J::kReference);
   UpdateCommandStates();
 }
-
-void LJournalEntryDlg::OnHelp() { LOpenHelpTopic("journalentry"); }
 
 void LJournalEntryDlg::OnResize(int width, int height) {
   LResizableDialog::OnResize(width, height);

@@ -52,7 +52,6 @@ class LJournalEntryDlg : public LResizableDialog, public LListViewExtColumnHandl
   bool OnOK() override;
   void OnCommand(int command, int extraDetail) override;
   void UpdateCommandStates() override;
-  void OnHelp() override;
   void OnResize(int width, int height) override;
   void RelayoutForClientSize(int widthPixels, int heightPixels) override { OnResize(widthPixels, heightPixels); }
 

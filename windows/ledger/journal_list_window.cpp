@@ -95,7 +95,9 @@ LTime NoonOfDate(const std::string& date) {
 
 }  // namespace
 
-LJournalListWindow::LJournalListWindow(LProfile& profile) : m_business(profile), m_sorter(profile) {}
+LJournalListWindow::LJournalListWindow(LProfile& profile) : m_business(profile), m_sorter(profile) {
+  SetHelpTopic("journallist");
+}
 
 void LJournalListWindow::Run(LWindow* owner) {
   DoModal(owner ? owner->m_view : nullptr, "JournalViewWindow", 151, 33, 151, 30);
@@ -194,8 +196,6 @@ void LJournalListWindow::OnDestroy() {
   LListViewSaveAndDetach(this, JournalListIds::kList, "JournalViewWindow");
   LToolbarWindow::OnDestroy();
 }
-
-void LJournalListWindow::OnHelp() { LOpenHelpTopic("journallist"); }
 
 void LJournalListWindow::OnResize(int width, int height) {
   LToolbarWindow::OnResize(width, height);

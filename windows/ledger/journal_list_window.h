@@ -52,7 +52,6 @@ class LJournalListWindow : public LToolbarWindow {
   void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
   void OnResize(int width, int height) override;
-  void OnHelp() override;
 
   // Keeps the filters and lists the period's lines they take.
   void Refresh();

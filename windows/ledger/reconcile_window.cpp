@@ -97,7 +97,9 @@ void LReconcileListHandler::OnItemChosen(int, int row, int, int, const char* tit
 
 LReconcileWindow::LReconcileWindow(LProfile& profile, const char* accountDescription)
     : m_profile(profile), m_opening(accountDescription ? accountDescription : ""), m_model(profile),
-      m_ledgerHandler(*this, true), m_statementHandler(*this, false) {}
+      m_ledgerHandler(*this, true), m_statementHandler(*this, false) {
+  SetHelpTopic("reconcile");
+}
 
 bool LReconcileWindow::Run(LWindow* owner) {
   return DoModal(owner ? owner->m_view : nullptr, "ReconcileWindow", 128, 40, 120, 30);
@@ -650,8 +652,6 @@ void LReconcileWindow::OnCommand(int command, int extraDetail) {
   }
   UpdateCommandStates();
 }
-
-void LReconcileWindow::OnHelp() { LOpenHelpTopic("reconcile"); }
 
 void LReconcileWindow::OnResize(int width, int height) {
   int w = 0, h = 0;

@@ -66,7 +66,6 @@ class LReconcileWindow : public LResizableDialog {
   bool OnOK() override;
   void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnHelp() override;
   void OnResize(int width, int height) override;
   void RelayoutForClientSize(int widthPixels, int heightPixels) override;
 

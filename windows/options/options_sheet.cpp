@@ -43,33 +43,27 @@ void LayOutPageRows(LWindow* w, const std::vector<LFieldRow>& rows) {
   std::vector<int> labels;
   for (const LFieldRow& row : rows)
     if (row.label > 0) labels.push_back(row.label);
-  const int labelWidth = LLabelColumnWidth(w, labels.data(), static_cast<int>(labels.size()));
-  const int cw = LLayoutCharWidths(w, 1);
-  const int margin = LLayoutCharWidths(w, 1.5f), gap = LLayoutCharWidths(w, 0.75f);
-  const int rowGap = LLayoutCharHeights(w, 0.35f), field = LLayoutCharHeights(w, 1.23f);
+  const LFieldRowMeasures m = LBeginFieldRows(w, labels);
   auto& root = static_cast<LDialogBase*>(w)->m_layout;
-  root.BeginForWindow(w);
-  root.BeginRow();
-  root.Add(new LGUILayoutControlElement(-1, margin, rowGap * 2));
   // The open group boxes, innermost last; a row goes into the innermost, or the page's margins.
   std::vector<LGUILayoutGroupBoxTable*> groups;
   auto table = [&]() -> LGUILayoutTable& {
     return groups.empty() ? static_cast<LGUILayoutTable&>(root) : *groups.back();
   };
   auto edge = [&]() {
-    if (groups.empty()) root.Add(new LGUILayoutControlElement(-1, margin, field));
+    if (groups.empty()) root.Add(new LGUILayoutControlElement(-1, m.margin, m.field));
   };
   // The control column's least width, narrower inside a box by more than the box's insets, so
   // that a page whose boxes hold the long labels of its layout still fits the sheet.
   const int inset = LLayoutCharWidths(w, 1.75f);
   auto controlWidth = [&](size_t depth) {
-    return depth == 0 ? 24 * cw : std::max(8 * cw, 20 * cw - static_cast<int>(depth) * 2 * inset);
+    return depth == 0 ? 24 * m.charWidth : std::max(8 * m.charWidth, 20 * m.charWidth - static_cast<int>(depth) * 2 * inset);
   };
   auto endGroup = [&]() {
     groups.back()->Finish(w);
     groups.pop_back();
     table().BeginRow();
-    table().Add(new LGUILayoutControlElement(-1, groups.empty() ? margin : 0, rowGap));
+    table().Add(new LGUILayoutControlElement(-1, groups.empty() ? m.margin : 0, m.rowGap));
   };
   for (const LFieldRow& row : rows) {
     if (row.label == kLOptionsGroupEnd) {
@@ -90,8 +84,8 @@ void LayOutPageRows(LWindow* w, const std::vector<LFieldRow>& rows) {
       // A row of no height gives the box the page's columns, its control column stretching, so
       // that every box is as wide as the page whatever its rows hold.
       group->BeginRow();
-      group->Add(new LGUILayoutControlElement(-1, labelWidth, 0));
-      group->Add(new LGUILayoutControlElement(-1, gap, 0));
+      group->Add(new LGUILayoutControlElement(-1, m.labelWidth, 0));
+      group->Add(new LGUILayoutControlElement(-1, m.gap, 0));
       group->Add(new LGUILayoutControlElement(-1, controlWidth(groups.size() + 1), 0, 100, 0));
       group->Add(new LGUILayoutControlElement(-1, 0, 0));
       group->Add(new LGUILayoutControlElement(-1, 0, 0));
@@ -108,34 +102,34 @@ void LayOutPageRows(LWindow* w, const std::vector<LFieldRow>& rows) {
         const bool pullDown = LFindPullDown(w, id) != nullptr;
         buttons->Add(new LGUILayoutControlElement(
             id, std::max(LLayoutCharWidths(w, pullDown ? 18 : 14), LGetButtonControlWidth(w, id)),
-            pullDown ? height : field));
-        buttons->Add(new LGUILayoutControlElement(-1, gap, field));
+            pullDown ? height : m.field));
+        buttons->Add(new LGUILayoutControlElement(-1, m.gap, m.field));
       }
-      buttons->Add(new LGUILayoutControlElement(-1, 0, field, 100, 0));
+      buttons->Add(new LGUILayoutControlElement(-1, 0, m.field, 100, 0));
       buttons->m_geometry.colSpan = 3;
       buttons->m_geometry.hStretch = 100;
       into.Add(buttons);
     } else if (row.label == kLOptionsFullRow) {
-      auto* whole = new LGUILayoutControlElement(row.control, labelWidth + gap + controlWidth(groups.size()), height,
+      auto* whole = new LGUILayoutControlElement(row.control, m.labelWidth + m.gap + controlWidth(groups.size()), height,
                                                  100, row.vStretch);
       whole->m_geometry.colSpan = 3;
       into.Add(whole);
     } else {
-      into.Add(new LGUILayoutControlElement(row.label, labelWidth, field));
-      into.Add(new LGUILayoutControlElement(-1, gap, field));
+      into.Add(new LGUILayoutControlElement(row.label, m.labelWidth, m.field));
+      into.Add(new LGUILayoutControlElement(-1, m.gap, m.field));
       into.Add(new LGUILayoutControlElement(row.control, controlWidth(groups.size()), height, 100, row.vStretch));
     }
     if (row.trailing && row.label != kLOptionsButtonRow) {
       const bool pullDown = LFindPullDown(w, row.trailing) != nullptr;
-      into.Add(new LGUILayoutControlElement(-1, gap, field));
+      into.Add(new LGUILayoutControlElement(-1, m.gap, m.field));
       into.Add(new LGUILayoutControlElement(row.trailing, LLayoutCharWidths(w, pullDown ? 18 : 4), height));
     } else {
-      into.Add(new LGUILayoutControlElement(-1, 0, field));
-      into.Add(new LGUILayoutControlElement(-1, 0, field));
+      into.Add(new LGUILayoutControlElement(-1, 0, m.field));
+      into.Add(new LGUILayoutControlElement(-1, 0, m.field));
     }
     edge();
     into.BeginRow();
-    into.Add(new LGUILayoutControlElement(-1, groups.empty() ? margin : 0, rowGap));
+    into.Add(new LGUILayoutControlElement(-1, groups.empty() ? m.margin : 0, m.rowGap));
   }
   while (!groups.empty()) endGroup();
   root.Finish(w);

@@ -86,18 +86,8 @@ class LUserAccountDialog : public LDialogBase {
   }
 
   bool OnOK() override {
-    LWebAccountInput input;
+    LWebAccountInput input = LGatherWebAccountFields(this, kFieldIds, m_businesses, false);
     input.key = m_key;
-    input.displayName = Text(kName);
-    input.email = Text(kEmail);
-    input.password = Text(kPassword);
-    input.passwordAgain = Text(kAgain);
-    input.enabled = LCheckBoxGetState(this, kEnabled);
-    input.privilege = LRadioButtonGetState(this, kAdministrator) ? kLPrivAdministrator
-                      : LRadioButtonGetState(this, kViewer)      ? kLPrivViewer
-                                                                 : kLPrivUser;
-    for (int row = 0, n = LListViewGetRowCount(this, kList); row < n; ++row)
-      if (LListViewIsRowChecked(this, kList, row)) input.profiles.push_back(m_businesses[static_cast<size_t>(row)]);
     const LWebAccountOutcome outcome = LSaveWebAccount(input);
     // The typed passwords are not kept in the dialog's memory longer than the save.
     std::fill(input.password.begin(), input.password.end(), '\0');
@@ -126,21 +116,16 @@ class LUserAccountDialog : public LDialogBase {
   const std::string& Key() const { return m_key; }
 
  private:
+  static constexpr LWebAccountFieldIds kFieldIds = {
+      kNameLabel,  kName,  kEmailLabel, kEmail,         kPasswordLabel, kPassword, kAgainLabel, kAgain,
+      kEnabled,    kPrivileges, kAdministrator, kUser, kViewer,      kOrganizations, kList};
+
   static void Layout(LWindow* w, int, int, bool withStandardButtons) {
-    static const LWebAccountFieldIds kIds = {kNameLabel, kName, kEmailLabel, kEmail, kPasswordLabel,
-                                             kPassword, kAgainLabel, kAgain, kEnabled, kPrivileges,
-                                             kAdministrator, kUser, kViewer, kOrganizations, kList};
-    LLayOutWebAccountFields(w, kIds, {"Display name:", "Email address:", "Account enabled", "User privileges:",
+    LLayOutWebAccountFields(w, kFieldIds, {"Display name:", "Email address:", "Account enabled", "User privileges:",
                                       nullptr, nullptr, 6.0f});
     if (withStandardButtons) LCreateStandardButtons(w);
   }
-  std::string Text(int id) {
-    LLongString text;
-    LGetControlTextLong(this, id, &text);
-    std::string out = text.c_str();
-    text.Clear();
-    return out;
-  }
+  std::string Text(int id) { return LWebAccountFieldText(this, id); }
 
   std::string m_key;
   std::vector<std::string> m_businesses;

@@ -35,13 +35,7 @@ class LWizardPageBase : public LWizardPage {
   void OnHelp() override { LOpenHelpTopic(m_help); }
 
  protected:
-  std::string Text(int id) {
-    LLongString text;
-    LGetControlTextLong(this, id, &text);
-    std::string out = text.c_str();
-    text.Clear();
-    return out;
-  }
+  std::string Text(int id) { return LWebAccountFieldText(this, id); }
   bool Refuse(int id, const char* message) {
     LShowBubbleTip(this, id, message);
     LFocusControl(this, id);
@@ -82,13 +76,14 @@ class LWelcomePage : public LWizardPageBase {
 
 class LAccountPage : public LWizardPageBase {
  public:
+  static constexpr LWebAccountFieldIds kFieldIds = {
+      kNameLabel,  kWaName,     kEmailLabel,      kWaEmail,  kPasswordLabel, kWaPassword,      kAgainLabel,
+      kWaPasswordAgain, kWaEnabled, kPrivileges, kWaAdministrator, kWaUser, kWaViewer, kBusinessesLabel, kWaBusinesses};
+
   LAccountPage() : LWizardPageBase("useraccountwebaccesswizardpage") {}
   static LDialogTemplate Template() {
     return LFieldPageTemplate("User Account Web Access", 456, 380, [](LWindow* w, int, int, bool) {
-      static const LWebAccountFieldIds kIds = {kNameLabel, kWaName, kEmailLabel, kWaEmail, kPasswordLabel,
-                                               kWaPassword, kAgainLabel, kWaPasswordAgain, kWaEnabled, kPrivileges,
-                                               kWaAdministrator, kWaUser, kWaViewer, kBusinessesLabel, kWaBusinesses};
-      LLayOutWebAccountFields(w, kIds, {"Display Name:", "Email Address:", "Account Enabled", "User Privileges:",
+      LLayOutWebAccountFields(w, kFieldIds, {"Display Name:", "Email Address:", "Account Enabled", "User Privileges:",
                                         "e.g., User Name", "e.g., ann@example.com", 5.0f});
     });
   }
@@ -134,18 +129,7 @@ class LAccountPage : public LWizardPageBase {
   }
   // The account as the page holds it.
   LWebAccountInput Account() {
-    LWebAccountInput input;
-    input.displayName = LTrimmed(Text(kWaName));
-    input.email = LTrimmed(Text(kWaEmail));
-    input.password = Text(kWaPassword);
-    input.passwordAgain = Text(kWaPasswordAgain);
-    input.enabled = LCheckBoxGetState(this, kWaEnabled);
-    input.privilege = LRadioButtonGetState(this, kWaAdministrator) ? kLPrivAdministrator
-                      : LRadioButtonGetState(this, kWaViewer)      ? kLPrivViewer
-                                                                   : kLPrivUser;
-    for (int row = 0, n = LListViewGetRowCount(this, kWaBusinesses); row < n; ++row)
-      if (LListViewIsRowChecked(this, kWaBusinesses, row)) input.profiles.push_back(m_businesses[static_cast<size_t>(row)]);
-    return input;
+    return LGatherWebAccountFields(this, kFieldIds, m_businesses, true);
   }
   // Forgets the typed passwords.
   void ClearPasswords() {

@@ -1,6 +1,8 @@
 // The web account fields' layout and organizations list.
 #include "windows/options/web_account_fields.h"
 
+#include "foundation/text/string.h"
+#include "foundation/text/scanning.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/layout/field_rows.h"
@@ -45,4 +47,33 @@ std::vector<std::string> LFillWebAccountBusinesses(LWindow* w, int list) {
     names.push_back(business.name);
   }
   return names;
+}
+
+std::string LWebAccountFieldText(LWindow* w, int id) {
+  LLongString text;
+  LGetControlTextLong(w, id, &text);
+  std::string out = text.c_str();
+  text.Clear();
+  return out;
+}
+
+LWebAccountInput LGatherWebAccountFields(LWindow* w, const LWebAccountFieldIds& ids,
+                                         const std::vector<std::string>& businesses, bool trim) {
+  LWebAccountInput input;
+  input.displayName = LWebAccountFieldText(w, ids.name);
+  input.email = LWebAccountFieldText(w, ids.email);
+  if (trim) {
+    input.displayName = LTrimmed(input.displayName);
+    input.email = LTrimmed(input.email);
+  }
+  input.password = LWebAccountFieldText(w, ids.password);
+  input.passwordAgain = LWebAccountFieldText(w, ids.again);
+  input.enabled = LCheckBoxGetState(w, ids.enabled);
+  input.privilege = LRadioButtonGetState(w, ids.administrator) ? kLPrivAdministrator
+                    : LRadioButtonGetState(w, ids.viewer)      ? kLPrivViewer
+                                                               : kLPrivUser;
+  for (int row = 0, n = LListViewGetRowCount(w, ids.businesses); row < n; ++row)
+    if (LListViewIsRowChecked(w, ids.businesses, row) && static_cast<size_t>(row) < businesses.size())
+      input.profiles.push_back(businesses[static_cast<size_t>(row)]);
+  return input;
 }

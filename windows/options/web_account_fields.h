@@ -9,6 +9,7 @@
 #include <vector>
 
 class LWindow;
+struct LWebAccountInput;
 
 struct LWebAccountFieldIds {
   int nameLabel, name, emailLabel, email, passwordLabel, password, againLabel, again, enabled;
@@ -27,3 +28,10 @@ void LLayOutWebAccountFields(LWindow* w, const LWebAccountFieldIds& ids, const L
 // Fills the organizations list with every web business, each with an unchecked box; their names
 // in row order.
 std::vector<std::string> LFillWebAccountBusinesses(LWindow* w, int list);
+// The text of a field as typed; the copy the text was read into is cleared, so that a password
+// stays no longer in memory than in its field.
+std::string LWebAccountFieldText(LWindow* w, int id);
+// The account the fields hold: the display name and email (trimmed when trim), the passwords, the
+// enabled box, the privilege chosen, and those of businesses (in row order) whose box is checked.
+LWebAccountInput LGatherWebAccountFields(LWindow* w, const LWebAccountFieldIds& ids,
+                                         const std::vector<std::string>& businesses, bool trim);

@@ -64,6 +64,7 @@ bool LEmailToManyDialog::Run(LCocoaView* ownerView) {
 }
 
 void LEmailToManyDialog::OnCreate() {
+  SetHelpTopic("emailmulti");
   LRadioButtonSetState(this, kOneAddress, true);
   LRadioButtonSetState(this, kPrompt, true);
   ApplyChoice(true);
@@ -82,8 +83,6 @@ void LEmailToManyDialog::OnCommand(int command, int extraDetail) {
   }
   LDialogBase::OnCommand(command, extraDetail);
 }
-
-void LEmailToManyDialog::OnHelp() { LOpenHelpTopic("emailmulti"); }
 
 bool LEmailToManyDialog::OnOK() {
   std::string text = LControlText(this, kAddress);

@@ -18,7 +18,6 @@ class LEmailToManyDialog : public LDialogBase {
   void OnCreate() override;
   bool OnOK() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnHelp() override;
 
   // The documents and the party the texts name ("Send all invoices to this email address", "Skip
   // customer"); literals, or texts that outlive the dialog.

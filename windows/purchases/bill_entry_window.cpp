@@ -134,6 +134,7 @@ LBillEntryWindow::LBillEntryWindow(LProfile& profile, const char* number, const 
     : m_profile(profile), m_number(number ? number : ""), m_closeAfterRecord(number && *number),
       m_orderSupplier(orderSupplier ? orderSupplier : ""), m_orderNumber(orderNumber ? orderNumber : ""),
       m_orderAmount(orderAmount) {
+  SetHelpTopic("accpayables");
   m_tracking = LTracksTaxPaid(profile);
 }
 
@@ -241,8 +242,6 @@ void LBillEntryWindow::OnCreate() {
   Recalculate();
   UpdateCommandStates();
 }
-
-void LBillEntryWindow::OnHelp() { LOpenHelpTopic("accpayables"); }
 
 void LBillEntryWindow::OnResize(int width, int height) {
   LResizableDialog::OnResize(width, height);

@@ -61,7 +61,6 @@ class LBillEntryWindow : public LResizableDialog, public LListViewExtColumnHandl
   bool OnOK() override;
   void OnCommand(int command, int extraDetail) override;
   void UpdateCommandStates() override;
-  void OnHelp() override;
   void OnResize(int width, int height) override;
   // Opening lays the controls out as a resize does.
   void RelayoutForClientSize(int widthPixels, int heightPixels) override { OnResize(widthPixels, heightPixels); }

@@ -68,7 +68,9 @@ const LVColDynamicGlobal kBillPaymentWindowColumns[] = {{"Bill #", 10, 1, false}
 }  // namespace
 
 LBillPaymentDlg::LBillPaymentDlg(LProfile& profile, LShortString& key, const char* supplier, const char* bills)
-    : m_profile(profile), m_key(key), m_presetSupplier(supplier ? supplier : ""), m_presetBills(bills ? bills : "") {}
+    : m_profile(profile), m_key(key), m_presetSupplier(supplier ? supplier : ""), m_presetBills(bills ? bills : "") {
+  SetHelpTopic("billpayment");
+}
 
 bool LBillPaymentDlg::Run(LWindow* owner) {
   LDialogTemplate t;
@@ -226,8 +228,6 @@ void LBillPaymentDlg::OnCreate() {
   SetRecordAction(static_cast<int>(settings.GetInt64("PreferredRecordAction", 0)));
   UpdateCommandStates();
 }
-
-void LBillPaymentDlg::OnHelp() { LOpenHelpTopic("billpayment"); }
 
 void LBillPaymentDlg::FillSuppliers() {
   std::string selected;

@@ -53,7 +53,6 @@ class LBillPaymentDlg : public LDialogBase {
   bool OnOK() override;
   void OnCommand(int command, int extraDetail) override;
   void UpdateCommandStates() override;
-  void OnHelp() override;
 
   // The values the window shows now, as the operation takes them.
   void GatherValues(LBillPaymentValues& values);

@@ -18,6 +18,7 @@
 
 POrderLinkDialog::POrderLinkDialog(LProfile& profile, const char* supplier, const std::vector<std::string>& numbers)
     : m_profile(profile), m_supplier(supplier ? supplier : ""), m_numbers(numbers) {
+  SetHelpTopic("porderlink");
   if (!MakePurchaseOrderWorkingCopies(m_profile, m_numbers, m_copyKeys)) m_copyKeys.clear();
 }
 
@@ -55,8 +56,6 @@ void POrderLinkDialog::OnDestroy() {
   if (m_editor) m_editor->Destroy();
   LResizableDialog::OnDestroy();
 }
-
-void POrderLinkDialog::OnHelp() { LOpenHelpTopic("porderlink"); }
 
 bool POrderLinkDialog::OnShortcutKey(uint32_t keyValue) {
   if (m_editor && HandleItemLinesShortcut(*m_editor, keyValue)) return true;

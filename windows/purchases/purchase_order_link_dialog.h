@@ -38,7 +38,6 @@ class POrderLinkDialog : public LResizableDialog {
   bool CanClose() override;
   void UpdateCommandStates() override {}
   void OnCommand(int command, int extraDetail) override;
-  void OnHelp() override;
   // The grid's keys: Ctrl+D deletes the selected lines, F2 edits the selected one.
   bool OnShortcutKey(uint32_t keyValue) override;
   void OnResize(int width, int height) override;

@@ -93,11 +93,9 @@ const char* LPurchaseOrderExitCaption(LPurchaseOrderExit action, bool firstUse) 
 }
 
 LPurchaseOrderWindow::LPurchaseOrderWindow(LProfile& profile, const char* number, const char* presetSupplier)
-    : LDocumentWindow(profile), m_number(number ? number : ""), m_presetSupplier(presetSupplier ? presetSupplier : "") {}
-
-bool LPurchaseOrderWindow::Run(LWindow* owner) {
-  return DoModal(owner ? owner->m_view : nullptr, "OrderWindow", 127, 35, 123, 30);
-}
+    : LDocumentWindow(profile, {"OrderWindow", 35, 30, "Do you want to save this order as a draft?", "pordermain"}),
+      m_number(number ? number : ""),
+      m_presetSupplier(presetSupplier ? presetSupplier : "") {}
 
 // ---- Construction ----
 
@@ -197,7 +195,7 @@ void LPurchaseOrderWindow::OnCreate() {
     if (!loaded) m_number.Clear();
   }
   if (loaded) {
-    m_newOrder = false;
+    m_newDocument = false;
   } else {
     LShortString today;
     LFormatDate(time(nullptr), today);
@@ -238,8 +236,6 @@ void LPurchaseOrderWindow::OnCreate() {
 }
 
 void LPurchaseOrderWindow::OnInitialUpdate() { UpdateCommandStates(); }
-
-void LPurchaseOrderWindow::OnHelp() { LOpenHelpTopic("pordermain"); }
 
 // ---- Supplier ----
 
@@ -304,11 +300,6 @@ void LPurchaseOrderWindow::EditSupplier() {
   UpdateCommandStates();
 }
 
-void LPurchaseOrderWindow::ApplyTaxChoice() {
-  if (m_editor) ApplyTaxChoiceToLines(*m_editor, LPullDownGetSelection(this, kTax) == 1 ? 1 : 0);
-  RecomputeTotals();
-  UpdateCommandStates();
-}
 
 // ---- Values and totals ----
 
@@ -383,19 +374,19 @@ void LPurchaseOrderWindow::ShowRecordMenu() {
   std::vector<RecordMenuRow> rows;
   for (Exit action : {Exit::kRecordAndPrint, Exit::kRecordAndEmail, Exit::kRecordAndFax, Exit::kRecord, Exit::kDraft})
     rows.push_back({static_cast<int>(action), LPurchaseOrderExitCaption(action, false)});
-  PopUpRecordMenu(kCmdExitBase, rows, static_cast<int>(m_exitAction));
+  PopUpRecordMenu(kCmdRecordBase, rows, static_cast<int>(m_exitAction));
 }
 
 int LPurchaseOrderWindow::AskRecordOption() {
-  static const LChoiceRow kRows[] = {{kCmdExitBase + 2, "Email Purchase Order to Email Address", nullptr},
-                                     {kCmdExitBase + 3, "Fax using Fax Gateway", nullptr},
-                                     {kCmdExitBase + 1, "Print to Printer", nullptr},
-                                     {kCmdExitBase + 5, "Save as Draft", nullptr},
-                                     {kCmdExitBase + 4, "Record Only", nullptr},
+  static const LChoiceRow kRows[] = {{kCmdRecordBase + 2, "Email Purchase Order to Email Address", nullptr},
+                                     {kCmdRecordBase + 3, "Fax using Fax Gateway", nullptr},
+                                     {kCmdRecordBase + 1, "Print to Printer", nullptr},
+                                     {kCmdRecordBase + 5, "Save as Draft", nullptr},
+                                     {kCmdRecordBase + 4, "Record Only", nullptr},
                                      {0, nullptr, nullptr}};
-  LChoiceDialog dialog(m_view, "Record Option", "What would you like to do:", "", kRows, kCmdExitBase + 4);
+  LChoiceDialog dialog(m_view, "Record Option", "What would you like to do:", "", kRows, kCmdRecordBase + 4);
   const int chosen = dialog.DoModal();
-  return chosen > kCmdExitBase ? chosen - kCmdExitBase : 0;
+  return chosen > kCmdRecordBase ? chosen - kCmdRecordBase : 0;
 }
 
 bool LPurchaseOrderWindow::Save(LPurchaseOrderExit action) {
@@ -432,9 +423,9 @@ bool LPurchaseOrderWindow::Save(LPurchaseOrderExit action) {
       else if (!draft)
         m_ownDraft.Clear();
       m_number = values.number;
-      if (!draft) m_newOrder = false;
+      if (!draft) m_newDocument = false;
       m_lastSupplier = LTrimmedControlText(this, m_profile, kSupplier).c_str();
-      if (m_platformWindow && !m_newOrder) {
+      if (m_platformWindow && !m_newDocument) {
         const std::string title = std::string("Edit Order [") + m_number.c_str() + "]";
         m_platformWindow->SetTitle(title.c_str());
       }
@@ -511,24 +502,21 @@ bool LPurchaseOrderWindow::OnOK() {
   return true;
 }
 
-bool LPurchaseOrderWindow::CanClose() {
-  if (!m_newOrder || !m_editor) return true;
-  auto discard = [this] {
-    if (m_ownDraft.IsEmpty()) return true;
-    const LOperationOutcome deleted = DeletePurchaseOrder(m_profile, m_ownDraft.c_str());
-    if (!deleted.IsSaved()) {
-      LShowErrorMessage(this, deleted.message.c_str());
-      return false;
-    }
-    m_ownDraft.Clear();
-    return true;
-  };
-  if (m_editor->GetLineCount() == 0) return discard();
-  const LDraftAnswer answer = LAskSaveAsDraft(this, "Do you want to save this order as a draft?");
-  if (answer == LDraftAnswer::kCancel) return false;
-  if (answer == LDraftAnswer::kDiscard) return discard();
-  return Save(Exit::kDraft);
+LDocumentWindow::LClosingStep LPurchaseOrderWindow::ClosingStep() {
+  if (!m_newDocument || !m_editor) return LClosingStep::kClose;
+  return m_editor->GetLineCount() == 0 ? LClosingStep::kDiscard : LClosingStep::kAsk;
 }
+bool LPurchaseOrderWindow::DiscardOwnDraft() {
+  if (m_ownDraft.IsEmpty()) return true;
+  const LOperationOutcome deleted = DeletePurchaseOrder(m_profile, m_ownDraft.c_str());
+  if (!deleted.IsSaved()) {
+    LShowErrorMessage(this, deleted.message.c_str());
+    return false;
+  }
+  m_ownDraft.Clear();
+  return true;
+}
+bool LPurchaseOrderWindow::SaveDraft() { return Save(Exit::kDraft); }
 
 void LPurchaseOrderWindow::SaveAndPreview() {
   if (!LIsControlEnabled(this, kSaveAndPreview)) return;
@@ -559,8 +547,8 @@ void LPurchaseOrderWindow::OnCommand(int command, int extraDetail) {
 }
 
 bool LPurchaseOrderWindow::TakeRecordChoice(int command) {
-  if (command <= kCmdExitBase || command > kCmdExitBase + 5) return false;
-  SetExitAction(static_cast<Exit>(command - kCmdExitBase));
+  if (command <= kCmdRecordBase || command > kCmdRecordBase + 5) return false;
+  SetExitAction(static_cast<Exit>(command - kCmdRecordBase));
   return true;
 }
 

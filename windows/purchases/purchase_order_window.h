@@ -40,24 +40,10 @@ class LPurchaseOrderWindow : public LDocumentWindow {
     kSupplier = 108,
     kSupplierListButton = 111,
     kEditSupplierButton = 112,
-    kDateLabel = 200,
-    kDate = 213,
-    kAddressLabel = 300,
-    kAddress = 130,
-    kShipToLabel = 301,
-    kShipTo = 136,
-    kShipByLabel = 303,
-    kShipBy = 137,
-    kTrackingLabel = 304,
-    kTracking = 140,
-    kTaxLabel = 203,
-    kTax = 123,
-    kSaveAndPreview = 159,
   };
   enum : int {
     kCmdTaxChanged = 1003,
     kCmdSupplierChanged = 1004,
-    kCmdExitBase = 2000,
   };
   // Timer 0 fills the supplier box.
   static constexpr int kSupplierTimer = 0;
@@ -65,21 +51,16 @@ class LPurchaseOrderWindow : public LDocumentWindow {
   // number: the order to edit (empty: a new order); presetSupplier: a new order's supplier.
   LPurchaseOrderWindow(LProfile& profile, const char* number, const char* presetSupplier);
 
-  // Runs the window modally over owner; true when it ended with OK.
-  bool Run(LWindow* owner);
-
   void OnCreate() override;
   void OnInitialUpdate() override;
   bool OnOK() override;
-  bool CanClose() override;
   void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnHelp() override;
   void OnTimer(int timerId) override;
 
   // The number shown: empty for a new order not yet saved, a draft's or a recorded number.
   const char* Number() const { return m_number.c_str(); }
-  bool IsNewOrder() const { return m_newOrder; }
+  bool IsNewOrder() const { return m_newDocument; }
   bool UsesOldTaxRates() const { return m_useOldRates; }
   LPurchaseOrderExit ExitAction() const { return m_exitAction; }
   void SetExitAction(LPurchaseOrderExit action);
@@ -96,11 +77,14 @@ class LPurchaseOrderWindow : public LDocumentWindow {
   void SupplierChanged(bool force);
   void PickSupplier();
   void EditSupplier();
-  void ApplyTaxChoice();
   void ShowRecordMenu() override;
   bool TakeRecordChoice(int command) override;
+  // A new order without lines closes without the question; Discard deletes only a draft this
+  // window saved itself.
+  LClosingStep ClosingStep() override;
+  bool DiscardOwnDraft() override;
+  bool SaveDraft() override;
   void LayOut(int width, int height) override;
-  bool LinesEditable() const override { return !m_useOldRates; }
   // Saves with the exit action (the draft for kDraft); true when saved. Asks the tax question
   // and shows refusals.
   bool Save(LPurchaseOrderExit action);
@@ -117,11 +101,8 @@ class LPurchaseOrderWindow : public LDocumentWindow {
   LShortString m_lastSupplier;
   // A draft this window saved that did not exist before it opened: Discard deletes it.
   LShortString m_ownDraft;
-  bool m_newOrder = true;
   bool m_addressFromSupplier = false;
   LPurchaseOrderExit m_exitAction = LPurchaseOrderExit::kRecord;
-  bool m_useOldRates = false;
-  bool m_ratesAsked = false;
 };
 
 // The OK button's caption of an exit action; Record reads "Record Select..." while the Record

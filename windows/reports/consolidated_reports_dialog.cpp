@@ -102,9 +102,8 @@ LDialogTemplate LConsolidatedReportsDlg::Template() {
   return t;
 }
 
-void LConsolidatedReportsDlg::OnHelp() { LOpenHelpTopic("consreports"); }
-
 void LConsolidatedReportsDlg::OnCreate() {
+  SetHelpTopic("consreports");
   LInitListViewExtColumns(this, C::kBusinesses, kBusinessColumns, this, kBusinessCells);
   LListViewAddCheckboxColumn(this, C::kBusinesses);
   LListViewShowColumn(this, C::kBusinesses, C::kColFolder, false);

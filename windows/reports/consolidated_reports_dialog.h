@@ -43,7 +43,6 @@ class LConsolidatedReportsDlg : public LDialogBase, public LListViewExtColumnHan
 
   void OnCreate() override;
   bool OnOK() override;
-  void OnHelp() override;
   void UpdateCommandStates() override {}
 
   // The cells: the currency drop-down, a currency chosen, a rate typed.

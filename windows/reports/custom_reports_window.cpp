@@ -108,7 +108,9 @@ std::string Setting(const char* section, const char* key) {
 
 }  // namespace
 
-TemplateReportWindow::TemplateReportWindow(LProfile& profile) : m_business(profile), m_form(profile) {}
+TemplateReportWindow::TemplateReportWindow(LProfile& profile) : m_business(profile), m_form(profile) {
+  SetHelpTopic("templatereportmainwindow");
+}
 
 void TemplateReportWindow::Run(LWindow* owner) {
   DoModal(owner ? owner->m_view : nullptr, "TemplateReportWindow", 150, 33, 150, 30);
@@ -118,8 +120,6 @@ void ShowCustomReportsWindow(LWindow* owner, LProfile& profile) {
   TemplateReportWindow window(profile);
   window.Run(owner);
 }
-
-void TemplateReportWindow::OnHelp() { LOpenHelpTopic("templatereportmainwindow"); }
 
 void TemplateReportWindow::OnCreate() {
   m_infoBar.Create();

@@ -62,7 +62,6 @@ class TemplateReportWindow : public LToolbarWindow {
   void OnCreate() override;
   void OnCommand(int command, int extraDetail) override;
   void OnResize(int width, int height) override;
-  void OnHelp() override;
   void UpdateCommandStates() override;
   // The close button: asks whether to save a modified form; the window always closes.
   bool CanClose() override;

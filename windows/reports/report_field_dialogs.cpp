@@ -208,8 +208,6 @@ LDialogTemplate TemplateReportFieldDlg::Template() const {
   return MakeTemplate(m_previous.empty() ? "Add New Field" : "Edit Field", 640, 248, &LayOutField);
 }
 
-void TemplateReportFieldDlg::OnHelp() { LOpenHelpTopic("templatereportfielddialog"); }
-
 int TemplateReportFieldDlg::SelectedType() const {
   const int index = LPullDownGetSelection(const_cast<TemplateReportFieldDlg*>(this), F::kType);
   return index >= 0 && index < kLFieldTypeCount ? index : 0;
@@ -218,6 +216,7 @@ int TemplateReportFieldDlg::SelectedType() const {
 void TemplateReportFieldDlg::SetHint() { LSetControlPrompt(this, F::kValue, kTypeHints[SelectedType()]); }
 
 void TemplateReportFieldDlg::OnCreate() {
+  SetHelpTopic("templatereportfielddialog");
   AddItems(this, F::kType, kLFieldTypeNames, kLFieldTypeCount);
   LPullDownSetChangeCommand(this, F::kType, F::kCmdTypeChanged);
   LSetControlPrompt(this, F::kName, "e.g., Field1, F13, ABC, etc.");
@@ -314,9 +313,8 @@ LDialogTemplate TemplateReportFieldEditAccountDlg::Template() {
   return MakeTemplate("Edit Account Value", 480, 177, &LayOutAccount);
 }
 
-void TemplateReportFieldEditAccountDlg::OnHelp() { LOpenHelpTopic("templatereportfieldeditaccountdialog"); }
-
 void TemplateReportFieldEditAccountDlg::OnCreate() {
+  SetHelpTopic("templatereportfieldeditaccountdialog");
   const std::vector<std::string> parts = LSplitFieldValue(m_value.c_str());
   AddItems(this, F::kAccount, kAccountWords, 5);
   int selected = -1;
@@ -357,9 +355,8 @@ LDialogTemplate TemplateReportFieldEditComparisonDlg::Template() {
   return MakeTemplate("Edit Comparison Expression Value", 720, 213, &LayOutComparison);
 }
 
-void TemplateReportFieldEditComparisonDlg::OnHelp() { LOpenHelpTopic("templatereportfieldeditcomparisondialog"); }
-
 void TemplateReportFieldEditComparisonDlg::OnCreate() {
+  SetHelpTopic("templatereportfieldeditcomparisondialog");
   AddItems(this, F::kOperator, kOperatorNames, 6);
   for (int id : {F::kLeft, F::kRight, F::kWhenTrue, F::kWhenFalse})
     LSetControlPrompt(this, id, id == F::kLeft || id == F::kWhenTrue ? "e.g., Field1" : "e.g., Field2");
@@ -390,9 +387,8 @@ LDialogTemplate TemplateReportFieldEditBoolDlg::Template() {
   return MakeTemplate("Edit True/False Value", 400, 129, &LayOutBool);
 }
 
-void TemplateReportFieldEditBoolDlg::OnHelp() { LOpenHelpTopic("templatereportfieldeditbooldialog"); }
-
 void TemplateReportFieldEditBoolDlg::OnCreate() {
+  SetHelpTopic("templatereportfieldeditbooldialog");
   LPullDownAddItem(this, F::kList, "False");
   LPullDownAddItem(this, F::kList, "True");
   LPullDownSetChangeCommand(this, F::kList, 1101);
@@ -427,9 +423,8 @@ LDialogTemplate TemplateReportFieldEditRoundingDlg::Template() {
   return MakeTemplate("Edit Rounding Value", 640, 159, &LayOutRounding);
 }
 
-void TemplateReportFieldEditRoundingDlg::OnHelp() { LOpenHelpTopic("templatereportfieldeditroundingdialog"); }
-
 void TemplateReportFieldEditRoundingDlg::OnCreate() {
+  SetHelpTopic("templatereportfieldeditroundingdialog");
   AddItems(this, F::kList, kRuleNames, 4);
   for (double interval : kIntervals) {
     char text[32];
@@ -467,9 +462,10 @@ LDialogTemplate TemplateReportFormRenameDlg::Template() {
   return MakeTemplate("Rename Report Form", 480, 99, &LayOutRename);
 }
 
-void TemplateReportFormRenameDlg::OnHelp() { LOpenHelpTopic("templatereportformrenamedialog"); }
-
-void TemplateReportFormRenameDlg::OnCreate() { LSetControlText(this, F::kFormName, m_form.Name()); }
+void TemplateReportFormRenameDlg::OnCreate() {
+  SetHelpTopic("templatereportformrenamedialog");
+  LSetControlText(this, F::kFormName, m_form.Name());
+}
 
 bool TemplateReportFormRenameDlg::OnOK() {
   const std::string name = Trimmed(this, F::kFormName);

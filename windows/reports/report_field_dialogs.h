@@ -66,7 +66,6 @@ class TemplateReportFieldDlg : public LDialogBase {
   void OnCommand(int command, int extraDetail) override;
   void UpdateCommandStates() override;
   bool OnOK() override;
-  void OnHelp() override;
 
   const LFieldChoice& Result() const { return m_result; }
 
@@ -98,7 +97,6 @@ class TemplateReportFieldEditAccountDlg : public TemplateReportValueDlg {
   static LDialogTemplate Template();
   void OnCreate() override;
   bool OnOK() override;
-  void OnHelp() override;
 
  private:
   const LProfile& m_business;
@@ -110,7 +108,6 @@ class TemplateReportFieldEditComparisonDlg : public TemplateReportValueDlg {
   static LDialogTemplate Template();
   void OnCreate() override;
   bool OnOK() override;
-  void OnHelp() override;
 };
 
 class TemplateReportFieldEditBoolDlg : public TemplateReportValueDlg {
@@ -120,7 +117,6 @@ class TemplateReportFieldEditBoolDlg : public TemplateReportValueDlg {
   void OnCreate() override;
   void OnCommand(int command, int extraDetail) override;
   bool OnOK() override;
-  void OnHelp() override;
 };
 
 class TemplateReportFieldEditRoundingDlg : public TemplateReportValueDlg {
@@ -129,7 +125,6 @@ class TemplateReportFieldEditRoundingDlg : public TemplateReportValueDlg {
   static LDialogTemplate Template();
   void OnCreate() override;
   bool OnOK() override;
-  void OnHelp() override;
 };
 
 class TemplateReportFormRenameDlg : public LDialogBase {
@@ -138,7 +133,6 @@ class TemplateReportFormRenameDlg : public LDialogBase {
   static LDialogTemplate Template();
   void OnCreate() override;
   bool OnOK() override;
-  void OnHelp() override;
   const std::string& NewName() const { return m_name; }
 
  private:

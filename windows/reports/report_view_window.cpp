@@ -100,7 +100,9 @@ bool LReportViewWindow::Sorter::RowSortKey(int, const char*, uint64_t data, int6
 
 // ---- The window ----
 
-LReportViewWindow::LReportViewWindow(LReport& report) : m_report(report), m_sorter(*this) {}
+LReportViewWindow::LReportViewWindow(LReport& report) : m_report(report), m_sorter(*this) {
+  SetHelpTopic("reportview");
+}
 
 LReportViewWindow::~LReportViewWindow() = default;
 
@@ -160,8 +162,6 @@ void LReportViewWindow::OnDestroy() {
   LListViewSaveAndDetach(this, ReportViewIds::kList, nullptr);
   LToolbarWindow::OnDestroy();
 }
-
-void LReportViewWindow::OnHelp() { LOpenHelpTopic("reportview"); }
 
 void LReportViewWindow::OnResize(int width, int height) {
   LToolbarWindow::OnResize(width, height);

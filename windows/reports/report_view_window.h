@@ -48,7 +48,6 @@ class LReportViewWindow : public LToolbarWindow, public LTimerOwner {
   void OnCreate() override;
   void OnDestroy() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnHelp() override;
   void OnResize(int width, int height) override;
   void OnTimer(int timerId) override;
 

@@ -192,14 +192,13 @@ LDialogTemplate MTDForVATDialog::Template() {
 }
 
 void MTDForVATDialog::OnCreate() {
+  SetHelpTopic("mtdforvat");
   LVatDialog numbers;
   (void)LInitVatDialog(m_business, &numbers);
   m_vatNumber = numbers.vatNumber.c_str();
   LEnableControl(this, VatIds::kLiabilities, false);
   LEnableControl(this, VatIds::kPayments, false);
 }
-
-void MTDForVATDialog::OnHelp() { LOpenHelpTopic("mtdforvat"); }
 
 bool MTDForVATDialog::RetrieveObligations() {
   VatRequestWindow request(this, m_business);
@@ -312,9 +311,8 @@ LDialogTemplate SubmitVATReturnDialog::Template() {
   return t;
 }
 
-void SubmitVATReturnDialog::OnHelp() { LOpenHelpTopic("submitvatreturns"); }
-
 void SubmitVATReturnDialog::OnCreate() {
+  SetHelpTopic("submitvatreturns");
   LPullDownSetChangeCommand(this, VatIds::kPeriod, VatIds::kCmdPeriodChanged);
   LListVatPeriods(m_business.DataFolder(), LVatPeriodFilter::kNotFulfilled, m_periods);
   FillPeriods(this, m_periods);
@@ -377,9 +375,8 @@ LDialogTemplate SelectVATPeriodDialog::Template() {
   return t;
 }
 
-void SelectVATPeriodDialog::OnHelp() { LOpenHelpTopic("vatperiod"); }
-
 void SelectVATPeriodDialog::OnCreate() {
+  SetHelpTopic("vatperiod");
   LListVatPeriods(m_business.DataFolder(), LVatPeriodFilter::kNotOpen, m_periods);
   FillPeriods(this, m_periods);
 }

@@ -49,7 +49,6 @@ class MTDForVATDialog : public LDialogBase {
 
   void OnCreate() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnHelp() override;
 
   LProfile& Business() { return m_business; }
   const std::string& VatNumber() const { return m_vatNumber; }
@@ -77,7 +76,6 @@ class SubmitVATReturnDialog : public LDialogBase {
   void OnCreate() override;
   void OnCommand(int command, int extraDetail) override;
   bool OnOK() override;
-  void OnHelp() override;
 
   // Computes the boxes of the selected period into the inputs; false (inputs kept) when a bill's
   // supplier could not be found.
@@ -101,7 +99,6 @@ class SelectVATPeriodDialog : public LDialogBase {
 
   void OnCreate() override;
   bool OnOK() override;
-  void OnHelp() override;
 
   const std::string& ResultKey() const { return m_key; }
   const std::string& ResultText() const { return m_text; }

@@ -63,7 +63,9 @@ int64_t RoomOf(const LInvoicePaymentEntry& e) { return std::max<int64_t>(0, e.to
 }  // namespace
 
 LApplyCreditNoteWindow::LApplyCreditNoteWindow(LProfile& profile, const char* creditNote, const char* invoice)
-    : m_profile(profile), m_number(creditNote ? creditNote : ""), m_invoice(invoice ? invoice : ""), m_list(&profile) {}
+    : m_profile(profile), m_number(creditNote ? creditNote : ""), m_invoice(invoice ? invoice : ""), m_list(&profile) {
+  SetHelpTopic("applycreditnote");
+}
 
 bool LApplyCreditNoteWindow::Run(LWindow* owner) {
   LDialogTemplate t;
@@ -326,8 +328,6 @@ void LApplyCreditNoteWindow::UpdateCommandStates() {
   std::string chosen = LPullDownSelectedText(this, A::kCreditNote);
   LEnableControl(this, A::kEditButton, chosen[0] && strcmp(chosen.c_str(), kPlaceholder) != 0);
 }
-
-void LApplyCreditNoteWindow::OnHelp() { LOpenHelpTopic("applycreditnote"); }
 
 bool LApplyCreditNoteWindow::OnOK() {
   std::string chosen = LPullDownSelectedText(this, A::kCreditNote);

@@ -41,7 +41,6 @@ class LApplyCreditNoteWindow : public LDialogBase {
   bool OnOK() override;
   void OnCommand(int command, int extraDetail) override;
   void UpdateCommandStates() override;
-  void OnHelp() override;
 
   // Loads the recorded credit note (empty or unknown: none): its customer, what is left of it and
   // the customer's invoices; with spread, what is left goes over them (onto the window's invoice

@@ -137,7 +137,9 @@ class LPayDialog : public LDialogBase {
 
 }  // namespace
 
-LCashSaleWindow::LCashSaleWindow(LProfile& profile) : m_profile(profile) {}
+LCashSaleWindow::LCashSaleWindow(LProfile& profile) : m_profile(profile) {
+  SetHelpTopic("qinvoice");
+}
 
 LCashSaleWindow::~LCashSaleWindow() = default;
 
@@ -194,8 +196,6 @@ void LCashSaleWindow::OnDestroy() {
   if (m_editor) m_editor->Destroy();
   LResizableDialog::OnDestroy();
 }
-
-void LCashSaleWindow::OnHelp() { LOpenHelpTopic("qinvoice"); }
 
 void LCashSaleWindow::SetMethod(LCashSaleMethod method) {
   m_method = method == LCashSaleMethod::kCheck ? LCashSaleMethod::kCheck : LCashSaleMethod::kCash;

@@ -45,7 +45,6 @@ class LCashSaleWindow : public LResizableDialog {
   void OnResize(int width, int height) override;
   // Opening lays the controls out as a resize does.
   void RelayoutForClientSize(int widthPixels, int heightPixels) override { OnResize(widthPixels, heightPixels); }
-  void OnHelp() override;
 
   LItemLinesEditor* Editor() { return m_editor.get(); }
   LCashSaleMethod Method() const { return m_method; }

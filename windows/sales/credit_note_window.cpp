@@ -51,7 +51,6 @@
 
 namespace {
 
-constexpr const char* kCreditNotePlacementName = "CreditNoteWindow";
 constexpr int kCreditNoteTimerCustomers = 0;
 
 const char* const kCreateFromChoices[] = {"Invoice...", "Draft Credit Note...", nullptr};
@@ -84,11 +83,10 @@ const char* LCreditNoteActionCaption(LCreditNoteAction action) {
 }
 
 LCreditNoteWindow::LCreditNoteWindow(LProfile& profile, const LCreditNoteWindowOpening& opening)
-    : LDocumentWindow(profile), m_opening(opening), m_askHowToApply(!opening.suppressApplyQuestion) {}
-
-bool LCreditNoteWindow::Run(LWindow* parent) {
-  return DoModal(parent ? parent->m_view : nullptr, kCreditNotePlacementName, 127, 36, 123, 34);
-}
+    : LDocumentWindow(profile,
+                      {"CreditNoteWindow", 36, 34, "Do you want to save this Credit Note as a draft?", "creditnote"}),
+      m_opening(opening),
+      m_askHowToApply(!opening.suppressApplyQuestion) {}
 
 void LCreditNoteWindow::BuildControls() {
   const LPixelRect none;
@@ -327,10 +325,6 @@ void LCreditNoteWindow::ShowRecordMenu() {
 
 // ---- Customer and tax ----
 
-void LCreditNoteWindow::ApplyTaxChoice() {
-  if (m_editor) ApplyTaxChoiceToLines(*m_editor, LPullDownGetSelection(this, kTax) == 1 ? 1 : 0);
-  OnCommand(kCmdLinesChanged, 0);
-}
 
 void LCreditNoteWindow::CustomerChosen(bool typing) {
   LShortString name;
@@ -452,8 +446,6 @@ void LCreditNoteWindow::OnTimer(int timerId) {
   if (timerId == kCreditNoteTimerCustomers) FillCustomerList();
 }
 
-void LCreditNoteWindow::OnHelp() { LOpenHelpTopic("creditnote"); }
-
 void LCreditNoteWindow::UpdateCommandStates() {
   LShortString name;
   name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
@@ -517,7 +509,7 @@ void LCreditNoteWindow::LayOut(int width, int height) {
   const int labelHeight = px(18);
   LSetControlRect(this, kNotesLabel, {m, notesTop, noteWidth, labelHeight});
   LSetControlRect(this, kNotes, {m, notesTop + labelHeight, noteWidth, notesHeight - labelHeight});
-  LSetControlRect(this, kInternalNotesLabel, {2 * m + noteWidth, notesTop, noteWidth, labelHeight});
+  LSetControlRect(this, kInternalLabel, {2 * m + noteWidth, notesTop, noteWidth, labelHeight});
   LSetControlRect(this, kInternalNotes, {2 * m + noteWidth, notesTop + labelHeight, noteWidth, notesHeight - labelHeight});
   LSetControlRect(this, kTotals, {width - m - totalsWidth, notesTop, totalsWidth, notesHeight});
   m_totals.UpdateContentSize();
@@ -600,12 +592,11 @@ bool LCreditNoteWindow::OnOK() {
   return true;
 }
 
-bool LCreditNoteWindow::CanClose() {
-  // Only a credit note never saved is asked about: a stored one (a draft too) closes as it is.
-  if (!m_number.IsEmpty() || !m_editable || !m_editor || m_editor->GetLineCount() == 0) return true;
-  const LDraftAnswer answer = LAskSaveAsDraft(this, "Do you want to save this Credit Note as a draft?");
-  if (answer == LDraftAnswer::kCancel) return false;
-  if (answer == LDraftAnswer::kDiscard) return true;
+LDocumentWindow::LClosingStep LCreditNoteWindow::ClosingStep() {
+  if (!m_number.IsEmpty() || !m_editable || !m_editor || m_editor->GetLineCount() == 0) return LClosingStep::kClose;
+  return LClosingStep::kAsk;
+}
+bool LCreditNoteWindow::SaveDraft() {
   LShortString name;
   name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
   if (!name.IsEmpty() && IsCustomerNameTooLong(m_profile, name.c_str())) {

@@ -40,27 +40,8 @@ enum class LCreditNoteAction : int { kPrint = 1, kEmail = 2, kFax = 3, kRecord =
 class LCreditNoteWindow : public LDocumentWindow {
  public:
   enum : int {
-    kCreateFromLabel = 1111,
-    kCreateFrom = 180,
-    kCreateFromButton = 181,
-    kCustomerLabel = 100,
-    kCustomer = 108,
-    kCustomerListButton = 111,
-    kEditCustomerButton = 112,
-    kSaveCustomer = 114,
-    kDateLabel = 200,
-    kDate = 213,
-    kSalespersonLabel = 202,
-    kSalesperson = 120,
-    kAddressLabel = 300,
-    kAddress = 130,
-    kTaxLabel = 203,
-    kTax = 123,
     kInvoiceLabel = 204,
     kInvoice = 124,
-    kDepositLabel = 351,
-    kDeposit = 171,
-    kInternalNotesLabel = 155,
   };
   enum : int {
     kCmdTaxChoice = 1003,
@@ -68,15 +49,11 @@ class LCreditNoteWindow : public LDocumentWindow {
     kCmdCreateFrom = 1010,
     kCmdCustomerChosen = 160,
     kCmdCustomerTyped = 161,
-    kCmdRecordBase = 2000,  // + the record action
   };
   // The "Applying Credit" choice after a recording.
   enum : int { kRetainCredit = 2001, kApplyCredit = 2002 };
 
   LCreditNoteWindow(LProfile& profile, const LCreditNoteWindowOpening& opening);
-
-  // Runs the window modally over parent (may be null) under the placement "CreditNoteWindow".
-  bool Run(LWindow* parent);
 
   // ---- What the opener reads after the run ----
   LCreditNoteAction Action() const { return m_action; }
@@ -95,10 +72,8 @@ class LCreditNoteWindow : public LDocumentWindow {
 
   void OnCreate() override;
   bool OnOK() override;
-  bool CanClose() override;
   void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnHelp() override;
   void OnTimer(int timerId) override;
 
  private:
@@ -110,7 +85,9 @@ class LCreditNoteWindow : public LDocumentWindow {
   bool LinesEditable() const override { return m_editable; }
   void ShowRecordMenu() override;
   bool TakeRecordChoice(int command) override;
-  void ApplyTaxChoice();
+  // Only a credit note never saved is asked about: a stored one (a draft too) closes as it is.
+  LClosingStep ClosingStep() override;
+  bool SaveDraft() override;
   void CustomerChosen(bool typing);
   void EditCustomer();
   void ChooseCustomerFromList();
@@ -129,7 +106,6 @@ class LCreditNoteWindow : public LDocumentWindow {
   LShortString m_loadedCustomer;
   std::string m_filledAddress;    // the address the window last put in itself
   LCreditNoteAction m_action = LCreditNoteAction::kRecord;
-  bool m_newDocument = true;
   bool m_editable = true;
   bool m_askHowToApply = true;
 };

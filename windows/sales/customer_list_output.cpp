@@ -48,7 +48,6 @@ void LayOutStatementPeriod(LWindow* w, int x0, int y0, bool withButtons) {
   }
 }
 
-
 bool WriteEnvelope(const LEnvelopeJob& job, const char* path) {
   const LDocumentComposers* table = LGetDocumentComposers();
   return table && table->writeEnvelopePdf && table->writeEnvelopePdf(job, LPlainPaperPageType(*job.business), path);
@@ -78,6 +77,7 @@ LDialogTemplate LStatementPeriodDialog::Template() {
 }
 
 void LStatementPeriodDialog::OnCreate() {
+  SetHelpTopic("statementdialog");
   LRadioButtonSetState(this, StatementPeriodIds::kAutomatic, true);
   LTime start = 0, end = 0;
   LThisMonthSoFar(time(nullptr), &start, &end);
@@ -95,8 +95,6 @@ void LStatementPeriodDialog::OnCommand(int command, int extraDetail) {
   LDialogBase::OnCommand(command, extraDetail);
   if (command == StatementPeriodIds::kAutomatic || command == StatementPeriodIds::kEntered) UpdateCommandStates();
 }
-
-void LStatementPeriodDialog::OnHelp() { LOpenHelpTopic("statementdialog"); }
 
 bool LStatementPeriodDialog::OnOK() {
   if (LRadioButtonGetState(this, StatementPeriodIds::kAutomatic)) {

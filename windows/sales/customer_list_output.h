@@ -27,7 +27,6 @@ class LStatementPeriodDialog : public LDialogBase {
   bool OnOK() override;
   void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnHelp() override;
 
  private:
   LStatementJob& m_job;

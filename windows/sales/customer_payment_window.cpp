@@ -134,6 +134,7 @@ bool LCustomerPaymentDlg::Run(LWindow* owner) {
 }
 
 void LCustomerPaymentDlg::OnCreate() {
+  SetHelpTopic(m_refund ? "refund" : "payment");
   if (m_platformWindow) m_platformWindow->SetTitle(m_refund ? "Refund" : "Payment");
   LDataRecord settings;
   (void)LReadMiscRecord(m_profile, kMiscPayment, settings);
@@ -436,8 +437,6 @@ void LCustomerPaymentDlg::UpdateCommandStates() {
   if (!m_refund) LEnableControl(this, CustomerPaymentIds::kInvoices, LListViewGetRowCount(this, CustomerPaymentIds::kInvoices) > 0);
   LEnableControl(this, CustomerPaymentIds::kEditCustomer, LPullDownGetSelection(this, CustomerPaymentIds::kCustomer) >= 0);
 }
-
-void LCustomerPaymentDlg::OnHelp() { LOpenHelpTopic(m_refund ? "refund" : "payment"); }
 
 void LCustomerPaymentDlg::WriteSetting(const char* field, const char* value) {
   // Only a change is written, merged into the record as others left it.

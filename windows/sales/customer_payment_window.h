@@ -39,7 +39,6 @@ class LCustomerPaymentDlg : public LDialogBase {
   bool OnOK() override;
   void OnCommand(int command, int extraDetail) override;
   void UpdateCommandStates() override;
-  void OnHelp() override;
 
   // A share typed in the list's share column for the row (the list's cell edit). False, with the
   // message box shown and the shares as they were, when the amount cannot be applied.

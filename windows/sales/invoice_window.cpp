@@ -61,7 +61,6 @@ namespace {
 
 LInvoiceSettingsOpener g_settingsOpener = nullptr;
 
-constexpr const char* kInvoicePlacementName = "InvoiceWindow";
 constexpr int kTimerCreateFrom = 3;
 constexpr int kInvoiceTimerCustomers = 7;
 
@@ -126,12 +125,9 @@ LInvoiceRecordMethod LInvoiceMethodFromStored(int32_t stored, bool newDocument) 
 // ---- Construction ----
 
 LInvoiceWindow::LInvoiceWindow(LProfile& profile, const LInvoiceWindowOpening& opening)
-    : LDocumentWindow(profile), m_opening(opening) {
+    : LDocumentWindow(profile, {"InvoiceWindow", 36, 36, "Do you want to save this invoice as a draft?", nullptr}),
+      m_opening(opening) {
   if (opening.recurring) m_recordMethod = LInvoiceRecordMethod::kRecurring;
-}
-
-bool LInvoiceWindow::Run(LWindow* parent) {
-  return DoModal(parent ? parent->m_view : nullptr, kInvoicePlacementName, 127, 36, 123, 36);
 }
 
 void LInvoiceWindow::BuildControls() {
@@ -173,9 +169,9 @@ void LInvoiceWindow::BuildControls() {
   LSetControlPrompt(this, kBillTo, "[Enter billing address]");
   LCreateStaticText(this, kCustomerPOLabel, "Customer PO No.:", none);
   LCreateTextInput(this, kCustomerPO, "", none);
-  LCreateStaticText(this, kCustomerTaxLabel, "Customer Tax:", none);
-  LCreatePullDown(this, kCustomerTax, none);
-  LPullDownSetChangeCommand(this, kCustomerTax, kCmdTaxChoice);
+  LCreateStaticText(this, kTaxLabel, "Customer Tax:", none);
+  LCreatePullDown(this, kTax, none);
+  LPullDownSetChangeCommand(this, kTax, kCmdTaxChoice);
 
   // The invoice page.
   CreateDateRow();
@@ -239,7 +235,7 @@ void LInvoiceWindow::BuildControls() {
       {kEditCustomerButton, "Edit the customer record."},
       {kBillTo, "Enter the address the invoice should be sent to."},
       {kCustomerPO, "Enter a reference number that will appear on invoices and customer statements."},
-      {kCustomerTax, "Select a sales tax option."},
+      {kTax, "Select a sales tax option."},
       {kDate, "Enter the date of the invoice."},
       {kTerms, "Payment terms are used to calculate the due date."},
       {kSalesperson, "The Salesperson is used when creating sales reports and is printed on the invoice."},
@@ -257,7 +253,7 @@ void LInvoiceWindow::FillLists() {
   static const char* const kTermChoices[] = {"COD", "Pay in Days", nullptr};
   LPullDownAddItems(this, LInvoiceWindow::kTerms, kTermChoices);
   static const char* const kTaxChoices[] = {"Default", "Exempt", nullptr};
-  LPullDownAddItems(this, kCustomerTax, kTaxChoices);
+  LPullDownAddItems(this, kTax, kTaxChoices);
 
   LComboBoxAddItem(this, kSalesperson, "");
   std::vector<std::string> people;
@@ -686,13 +682,11 @@ void LInvoiceWindow::RunCreateFrom() {
   UpdateCommandStates();
 }
 
-void LInvoiceWindow::OnHelp() {}
-
 void LInvoiceWindow::ShowBillingPage(bool billing) {
   m_billingPage = billing ? 0 : 1;
   const int billingIds[] = {kCustomerLabel, kCustomer,         kCustomerListButton, kEditCustomerButton,
                             kBillToLabel,   kBillTo,           kCustomerPOLabel,    kCustomerPO,
-                            kCustomerTaxLabel, kCustomerTax};
+                            kTaxLabel, kTax};
   const int shippingIds[] = {kSameAsBilling, kShipToLabel, kShipTo,       kShipByLabel, kShipBy,
                              kTrackingLabel, kTracking,    kShippingLabel, kShippingCost, kShippingTax};
   for (int id : billingIds) LShowControl(this, id, billing);
@@ -758,7 +752,7 @@ void LInvoiceWindow::CheckNumber() {
 }
 
 void LInvoiceWindow::ApplyTaxChoice() {
-  const bool exempt = LPullDownGetSelection(this, kCustomerTax) == 1;
+  const bool exempt = LPullDownGetSelection(this, kTax) == 1;
   LDataRecord tax;
   (void)LReadMiscRecord(m_profile, "Tax", tax);
   LShortString name("None");
@@ -768,8 +762,7 @@ void LInvoiceWindow::ApplyTaxChoice() {
     ReadTaxName(tax, defaultRate, name);
   }
   LPullDownSelectText(this, kShippingTax, name.c_str());
-  if (m_editor) ApplyTaxChoiceToLines(*m_editor, exempt ? 1 : 0);
-  OnCommand(kCmdLinesChanged, 0);
+  LDocumentWindow::ApplyTaxChoice();
 }
 
 void LInvoiceWindow::CustomerChosen(bool typing) {
@@ -784,8 +777,8 @@ void LInvoiceWindow::CustomerChosen(bool typing) {
     (void)GetAddressBlock(customer, kLBillingAddressFields, address);
     if (!typing || !address.IsEmpty()) LSetControlTextLong(this, kBillTo, address);
     const bool exempt = customer.GetInt("Tax", 0) == 1;
-    if (exempt != (LPullDownGetSelection(this, kCustomerTax) == 1)) {
-      LPullDownSelect(this, kCustomerTax, exempt ? 1 : 0);
+    if (exempt != (LPullDownGetSelection(this, kTax) == 1)) {
+      LPullDownSelect(this, kTax, exempt ? 1 : 0);
       ApplyTaxChoice();
     }
   }
@@ -827,7 +820,7 @@ void LInvoiceWindow::UpdateCommandStates() {
   const bool itemLine = HasItemLine();
   LEnableControl(this, kLCmdOK, rows > 0 && itemLine && !m_useOldRates);
   if (m_useOldRates) {
-    const int locked[] = {kCustomerTax, kCustomer, kCustomerListButton, kEditCustomerButton, kShippingCost,
+    const int locked[] = {kTax, kCustomer, kCustomerListButton, kEditCustomerButton, kShippingCost,
                           kShippingTax};
     for (int id : locked) LEnableControl(this, id, false);
   }
@@ -859,7 +852,7 @@ void LInvoiceWindow::LayOut(int width, int height) {
   LSetControlRect(this, kInvoiceTab, {2 * m + leftWidth, m, rightWidth, headerHeight});
 
   // Captions in one column as wide as the widest caption of each tab.
-  const int lc = WidestCaption({kCustomerLabel, kBillToLabel, kCustomerPOLabel, kCustomerTaxLabel, kShipToLabel,
+  const int lc = WidestCaption({kCustomerLabel, kBillToLabel, kCustomerPOLabel, kTaxLabel, kShipToLabel,
                                 kShipByLabel, kTrackingLabel, kShippingLabel}) +
                  px(8);
   const int lx = m + px(10), lfx = lx + lc, lfw = leftWidth - lc - px(20);
@@ -870,8 +863,8 @@ void LInvoiceWindow::LayOut(int width, int height) {
   LSetControlRect(this, kBillTo, {lfx, top + row, lfw, 2 * row});
   LSetControlRect(this, kCustomerPOLabel, {lx, top + 3 * row + gap + px(3), lc, field});
   LSetControlRect(this, kCustomerPO, {lfx, top + 3 * row + gap, lfw, field});
-  LSetControlRect(this, kCustomerTaxLabel, {lx, top + 4 * row + gap + px(3), lc, field});
-  LSetControlRect(this, kCustomerTax, {lfx, top + 4 * row + gap, std::min(lfw, px(160)), field});
+  LSetControlRect(this, kTaxLabel, {lx, top + 4 * row + gap + px(3), lc, field});
+  LSetControlRect(this, kTax, {lfx, top + 4 * row + gap, std::min(lfw, px(160)), field});
   // Shipping page.
   LSetControlRect(this, kSameAsBilling, {lfx, top, lfw, field});
   LSetControlRect(this, kShipToLabel, {lx, top + row + px(3), lc, field});
@@ -978,11 +971,7 @@ bool LInvoiceWindow::OnOK() {
   return Record();
 }
 
-bool LInvoiceWindow::CanClose() {
-  if (!m_newDocument || !m_editor || m_editor->GetLineCount() == 0) return true;
-  const LDraftAnswer answer = LAskSaveAsDraft(this, "Do you want to save this invoice as a draft?");
-  if (answer == LDraftAnswer::kCancel) return false;
-  if (answer == LDraftAnswer::kDiscard) return true;
+bool LInvoiceWindow::SaveDraft() {
   LInvoiceValues values;
   GatherValues(values);
   if (!values.customer.IsEmpty() && IsCustomerNameTooLong(m_profile, values.customer.c_str())) {

@@ -42,42 +42,13 @@ struct LInvoiceWindowOpening {
 
 class LInvoiceWindow : public LDocumentWindow {
  public:
-  // Control IDs of the window (the recording's refusals name the same IDs).
+  // The window's own controls (LDocumentWindow numbers the shared ones).
   enum : int {
     kBillingTabs = 142,
     kInvoiceTab = 141,
     kNotesTabs = 144,  // the notes tab view (the item list inside the editor is 143)
-    kCreateFromLabel = 1111,
-    kCreateFrom = 180,
-    kCreateFromButton = 181,
-    kCustomerLabel = 100,
-    kCustomer = 108,
-    kCustomerListButton = 111,
-    kEditCustomerButton = 112,
-    kBillToLabel = 300,
-    kBillTo = 130,
-    kCustomerPOLabel = 302,
-    kCustomerPO = 131,
-    kCustomerTaxLabel = 203,
-    kCustomerTax = 123,
-    kDateLabel = 200,
-    kDate = 213,
-    kTermsLabel = 201,
-    kTerms = 115,
-    kTermsDays = 117,
-    kSalespersonLabel = 202,
-    kSalesperson = 120,
     kNumberLabel = 204,
     kNumber = 121,
-    kDepositLabel = 351,
-    kDeposit = 171,
-    kSameAsBilling = 134,
-    kShipToLabel = 301,
-    kShipTo = 136,
-    kShipByLabel = 303,
-    kShipBy = 137,
-    kTrackingLabel = 304,
-    kTracking = 140,
     kShippingLabel = 305,
     kShippingCost = 138,
     kShippingTax = 139,
@@ -105,8 +76,7 @@ class LInvoiceWindow : public LDocumentWindow {
     kCmdNumberTyped = 1046,
     kCmdDeposit = 1101,
     kCmdTaxRatesEdited = 2000,
-    // The record menu's choices: kCmdRecordBase + the record method.
-    kCmdRecordBase = 2000,
+    // The record menu's choices (kCmdRecordBase + the record method).
     kCmdRecordFirst = 2001,
     kCmdRecordLast = 2010,
   };
@@ -116,9 +86,6 @@ class LInvoiceWindow : public LDocumentWindow {
   }
 
   LInvoiceWindow(LProfile& profile, const LInvoiceWindowOpening& opening);
-
-  // Runs the window modally over parent (may be null) under the placement "InvoiceWindow".
-  bool Run(LWindow* parent);
 
   // ---- What the opener reads after the run ----
   LInvoiceRecordMethod RecordMethod() const { return m_recordMethod; }
@@ -138,14 +105,11 @@ class LInvoiceWindow : public LDocumentWindow {
   // Sets the record method and the record button's caption.
   void SetRecordMethod(LInvoiceRecordMethod method);
 
-
   // ---- Window operations ----
   void OnCreate() override;
   bool OnOK() override;
-  bool CanClose() override;
   void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnHelp() override;
   void OnTimer(int timerId) override;
 
  private:
@@ -155,11 +119,11 @@ class LInvoiceWindow : public LDocumentWindow {
   void FillCustomerList();
   void FillShippingTaxList(const char* wanted);
   void LayOut(int width, int height) override;
-  bool LinesEditable() const override { return !m_useOldRates; }
   void ShowBillingPage(bool billing);
   void ShowNotesPage(int tab);
   void ShowRecordMenu() override;
   bool TakeRecordChoice(int command) override;
+  bool SaveDraft() override;
   void CheckShippingCost();
   void CheckNumber();
   void ApplyTaxChoice();
@@ -186,11 +150,8 @@ class LInvoiceWindow : public LDocumentWindow {
   LShortString m_documentText;
   std::string m_sourceOrders;     // the comma list of orders the window was filled from
   LShortString m_offeredNumber;   // the next number the number field was filled with
-  bool m_newDocument = true;
   LInvoiceRecordMethod m_recordMethod = LInvoiceRecordMethod::kRecord;
   LOutputFollowUp m_followUp = LOutputFollowUp::kNone;
-  bool m_useOldRates = false;
-  bool m_ratesAsked = false;
   bool m_shippingCheckArmed = true;
   LShortString m_shippingOnEntry;
   LShipToState m_shipTo;

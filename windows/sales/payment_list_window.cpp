@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,21 +60,18 @@ const LVColDynamicGlobal kPaymentListRefundColumns[] = {
     {"Date", 13, 0, false},  {"Receipt", 10, 0, false}, {"Customer", 20, 0, true},    {"Method", 12, 2, false},
     {"Amount", 12, 1, false}, {"Invoice", 12, 1, false}, {"Refund Ref", 20, 1, true}, {nullptr, 0, 0, false}};
 
-const LToolBarItemRow kPaymentTools[] = {
+// The tool bar of each mode: its own commands, then the receipt outputs both end with.
+constexpr LToolBarItemRow kPaymentToolsHead[] = {
     {0, PaymentListIds::kCmdNew, 388, "New", "New", "Create a new payment"},
     {0, PaymentListIds::kCmdDelete, 390, "Delete", "Delete", "Reverse and delete the selected payment"},
     {0, PaymentListIds::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected payment"},
-    {kLToolBarSeparator, 0, 0, "", "", ""},
-    {0, PaymentListIds::kCmdPreview, 356, "Preview", "Preview", "Print preview selected receipt"},
-    {0, PaymentListIds::kCmdPrint, 355, "Print", "Print", "Print selected receipt"},
-    {0, PaymentListIds::kCmdEmail, 354, "Email", "Email", "Email selected receipt"},
-    {0, PaymentListIds::kCmdFax, 357, "Fax", "Fax", "Fax selected receipt"},
-    {0, PaymentListIds::kCmdSavePdf, 334, "Save", "Save", "Save receipt as a PDF file"},
 };
-const LToolBarItemRow kRefundTools[] = {
+constexpr LToolBarItemRow kRefundToolsHead[] = {
     {0, PaymentListIds::kCmdNew, 388, "New", "New", "Create a new refund"},
     {0, PaymentListIds::kCmdDelete, 390, "Delete", "Delete", "Reverse and delete selected refund"},
     {0, PaymentListIds::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected refund"},
+};
+constexpr LToolBarItemRow kReceiptTools[] = {
     {kLToolBarSeparator, 0, 0, "", "", ""},
     {0, PaymentListIds::kCmdPreview, 356, "Preview", "Preview", "Print preview selected receipt"},
     {0, PaymentListIds::kCmdPrint, 355, "Print", "Print", "Print selected receipt"},
@@ -81,7 +79,9 @@ const LToolBarItemRow kRefundTools[] = {
     {0, PaymentListIds::kCmdFax, 357, "Fax", "Fax", "Fax selected receipt"},
     {0, PaymentListIds::kCmdSavePdf, 334, "Save", "Save", "Save receipt as a PDF file"},
 };
-constexpr int kToolCount = static_cast<int>(sizeof kPaymentTools / sizeof kPaymentTools[0]);
+constexpr auto kPaymentTools = LJoinedRows(kPaymentToolsHead, kReceiptTools);
+constexpr auto kRefundTools = LJoinedRows(kRefundToolsHead, kReceiptTools);
+constexpr int kToolCount = static_cast<int>(kPaymentTools.size());
 
 const LShortcutRow kPaymentListKeys[] = {
     {kLKeyCommand | 'N', 0, 0, PaymentListIds::kCmdNew},           {kLKeyCommand | kLKeyDelete, 0, 0, PaymentListIds::kCmdDelete},
@@ -92,8 +92,18 @@ const LShortcutRow kPaymentListKeys[] = {
 };
 constexpr int kPaymentListKeyCount = static_cast<int>(sizeof kPaymentListKeys / sizeof kPaymentListKeys[0]);
 
-// The window's menu of each mode: the context menu's commands with the receipt outputs.
-const LMenuTableRow kPaymentMenu[] = {
+// The window's menu of each mode: the context menu's commands, then the receipt outputs both
+// modes end with.
+constexpr LMenuTableRow kPaymentReceiptRows[] = {
+    {0, nullptr, -1},
+    {PaymentListIds::kCmdPrint, "&Print Receipt", -1},
+    {PaymentListIds::kCmdPreview, "Print Pre&view", -1},
+    {PaymentListIds::kCmdEmail, "E&mail Receipt", -1},
+    {PaymentListIds::kCmdFax, "F&ax Receipt", -1},
+    {PaymentListIds::kCmdSavePdf, "&Save as PDF", -1},
+    {-1, nullptr, -1},
+};
+constexpr LMenuTableRow kPaymentMenuHead[] = {
     {-1, "&Payment", -1},
     {PaymentListIds::kCmdNew, "&New Payment", -1},
     {PaymentListIds::kCmdDelete, "&Delete Payment", -1},
@@ -102,15 +112,8 @@ const LMenuTableRow kPaymentMenu[] = {
     {0, nullptr, -1},
     {PaymentListIds::kCmdFind, "&Find Payment", -1},
     {PaymentListIds::kCmdFindNext, "Find Ne&xt Payment", -1},
-    {0, nullptr, -1},
-    {PaymentListIds::kCmdPrint, "&Print Receipt", -1},
-    {PaymentListIds::kCmdPreview, "Print Pre&view", -1},
-    {PaymentListIds::kCmdEmail, "E&mail Receipt", -1},
-    {PaymentListIds::kCmdFax, "F&ax Receipt", -1},
-    {PaymentListIds::kCmdSavePdf, "&Save as PDF", -1},
-    {-1, nullptr, -1},
 };
-const LMenuTableRow kRefundMenu[] = {
+constexpr LMenuTableRow kRefundMenuHead[] = {
     {-1, "&Refund", -1},
     {PaymentListIds::kCmdNew, "&New Refund", -1},
     {PaymentListIds::kCmdDelete, "&Delete Refund", -1},
@@ -118,14 +121,9 @@ const LMenuTableRow kRefundMenu[] = {
     {0, nullptr, -1},
     {PaymentListIds::kCmdFind, "&Find Refund", -1},
     {PaymentListIds::kCmdFindNext, "Find Ne&xt Refund", -1},
-    {0, nullptr, -1},
-    {PaymentListIds::kCmdPrint, "&Print Receipt", -1},
-    {PaymentListIds::kCmdPreview, "Print Pre&view", -1},
-    {PaymentListIds::kCmdEmail, "E&mail Receipt", -1},
-    {PaymentListIds::kCmdFax, "F&ax Receipt", -1},
-    {PaymentListIds::kCmdSavePdf, "&Save as PDF", -1},
-    {-1, nullptr, -1},
 };
+constexpr auto kPaymentMenu = LJoinedRows(kPaymentMenuHead, kPaymentReceiptRows);
+constexpr auto kRefundMenu = LJoinedRows(kRefundMenuHead, kPaymentReceiptRows);
 
 const int kPaymentListFindColumns[] = {0, 1, 2, 5, 6, -1};
 
@@ -233,11 +231,11 @@ const LVColDynamicGlobal* LPaymentListWindow::Columns() const {
 
 void LPaymentListWindow::CreateTools() {
   SetShortcutTable(kPaymentListKeys, kPaymentListKeyCount);
-  CreateToolBar(m_refund ? kRefundTools : kPaymentTools, kToolCount, kPaymentListKeys, kPaymentListKeyCount);
+  CreateToolBar(m_refund ? kRefundTools.data() : kPaymentTools.data(), kToolCount, kPaymentListKeys, kPaymentListKeyCount);
   if (m_refund)
-    SetWindowMenu(kRefundMenu, LCountOf(kRefundMenu), kPaymentListKeys, kPaymentListKeyCount);
+    SetWindowMenu(kRefundMenu.data(), static_cast<int>(kRefundMenu.size()), kPaymentListKeys, kPaymentListKeyCount);
   else
-    SetWindowMenu(kPaymentMenu, LCountOf(kPaymentMenu), kPaymentListKeys, kPaymentListKeyCount);
+    SetWindowMenu(kPaymentMenu.data(), static_cast<int>(kPaymentMenu.size()), kPaymentListKeys, kPaymentListKeyCount);
   LStoredListFilter stored;
   LReadStoredListFilter(m_business, m_kind.filterPrefix, stored);
   LShortString folder;

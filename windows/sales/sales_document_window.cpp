@@ -110,6 +110,14 @@ const LSalesDocumentKindTraits& LSalesDocumentTraits(LDocumentKind kind) {
   return kind == LDocumentKind::kOrder ? kOrderTraits : kQuoteTraits;
 }
 
+namespace {
+
+LDocumentWindowFrame SalesDocumentWindowFrame(const LSalesDocumentKindTraits& traits) {
+  return {traits.placement, traits.height, traits.minHeight, traits.draftQuestion, nullptr};
+}
+
+}  // namespace
+
 const char* LSalesExitCaption(LSalesExitAction action) {
   using A = LSalesExitAction;
   switch (action) {
@@ -138,12 +146,10 @@ int LSalesExitActionFromStored(LDocumentKind kind, int32_t stored) {
 // ---- Construction ----
 
 LSalesDocumentWindow::LSalesDocumentWindow(LProfile& profile, const LSalesDocumentOpening& opening)
-    : LDocumentWindow(profile), m_opening(opening), m_traits(LSalesDocumentTraits(opening.kind)) {
+    : LDocumentWindow(profile, SalesDocumentWindowFrame(LSalesDocumentTraits(opening.kind))),
+      m_opening(opening),
+      m_traits(LSalesDocumentTraits(opening.kind)) {
   if (opening.recurring && IsOrder(m_traits)) m_exitAction = LSalesExitAction::kRecurring;
-}
-
-bool LSalesDocumentWindow::Run(LWindow* parent) {
-  return DoModal(parent ? parent->m_view : nullptr, m_traits.placement, 127, m_traits.height, 123, m_traits.minHeight);
 }
 
 void LSalesDocumentWindow::BuildControls() {
@@ -565,12 +571,6 @@ void LSalesDocumentWindow::OnTimer(int timerId) {
   }
 }
 
-void LSalesDocumentWindow::OnHelp() {}
-
-void LSalesDocumentWindow::ApplyTaxChoice() {
-  if (m_editor) ApplyTaxChoiceToLines(*m_editor, LPullDownGetSelection(this, kTax) == 1 ? 1 : 0);
-  OnCommand(kCmdLinesChanged, 0);
-}
 
 void LSalesDocumentWindow::CustomerChosen(bool force, bool typing) {
   const std::string name = LTrimmedControlText(this, m_profile, kCustomer);
@@ -929,22 +929,18 @@ bool LSalesDocumentWindow::OnOK() {
   return Record(m_exitAction);
 }
 
-bool LSalesDocumentWindow::CanClose() {
-  if (!m_newDocument || !m_editor || m_editor->GetLineCount() == 0) return true;
-  const LDraftAnswer answer = LAskSaveAsDraft(this, m_traits.draftQuestion);
-  if (answer == LDraftAnswer::kCancel) return false;
-  if (answer == LDraftAnswer::kDiscard) {
-    // Discard: only a draft this window saved itself is deleted.
-    if (m_ownDraft.IsEmpty()) return true;
-    const LOperationOutcome deleted = IsOrder(m_traits) ? DeleteSalesOrder(m_profile, m_ownDraft.c_str())
-                                                        : DeleteQuote(m_profile, m_ownDraft.c_str());
-    if (!deleted.IsSaved()) {
-      LShowErrorMessage(this, deleted.message.c_str());
-      return false;
-    }
-    m_ownDraft.Clear();
-    return true;
+bool LSalesDocumentWindow::DiscardOwnDraft() {
+  if (m_ownDraft.IsEmpty()) return true;
+  const LOperationOutcome deleted = IsOrder(m_traits) ? DeleteSalesOrder(m_profile, m_ownDraft.c_str())
+                                                      : DeleteQuote(m_profile, m_ownDraft.c_str());
+  if (!deleted.IsSaved()) {
+    LShowErrorMessage(this, deleted.message.c_str());
+    return false;
   }
+  m_ownDraft.Clear();
+  return true;
+}
+bool LSalesDocumentWindow::SaveDraft() {
   const std::string name = LTrimmedControlText(this, m_profile, kCustomer);
   if (!name.empty() && IsCustomerNameTooLong(m_profile, name.c_str())) {
     LShowBubbleTip(this, kCustomer, "Customer name is too long", 0, nullptr);

@@ -71,43 +71,14 @@ class LSalesDocumentWindow : public LDocumentWindow {
     kQuotePullDown = 109,
     kQuoteListButton = 161,  // orders; the quote window's 161 is its conversion button
     kEditQuoteButton = 162,
-    kCustomerLabel = 100,
-    kCustomer = 108,
-    kCustomerListButton = 111,
-    kEditCustomerButton = 112,
-    kSaveCustomer = 114,
-    kDateLabel = 200,
-    kDate = 213,
-    kTermsLabel = 201,
-    kTerms = 115,
-    kTermsDays = 117,
-    kSalespersonLabel = 202,
-    kSalesperson = 120,
-    kBillToLabel = 300,
-    kBillTo = 130,
-    kSameAsBilling = 134,
-    kShipToLabel = 301,
-    kShipTo = 136,
-    kCustomerPOLabel = 302,
-    kCustomerPO = 131,
-    kTaxLabel = 203,
-    kTax = 123,
-    kShipByLabel = 303,
-    kShipBy = 137,
-    kTrackingLabel = 304,
-    kTracking = 140,
-    kSaveAndPreview = 159,
   };
   enum : int {
     kCmdAddressChanged = 1007,
     kCmdTerms = 1008,
     kCmdQuoteChosen = 1010,
-    kCmdRecordBase = 2000,
   };
 
   LSalesDocumentWindow(LProfile& profile, const LSalesDocumentOpening& opening);
-
-  bool Run(LWindow* parent);
 
   const LSalesDocumentKindTraits& Traits() const { return m_traits; }
   LSalesExitAction ExitAction() const { return m_exitAction; }
@@ -125,10 +96,8 @@ class LSalesDocumentWindow : public LDocumentWindow {
   void OnCreate() override;
   void OnInitialUpdate() override;
   bool OnOK() override;
-  bool CanClose() override;
   void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnHelp() override;
   void OnTimer(int timerId) override;
 
  private:
@@ -141,10 +110,11 @@ class LSalesDocumentWindow : public LDocumentWindow {
   // Keeps the stored document as the window shows it, for the save's merge with other saves.
   void RememberStored();
   void LayOut(int width, int height) override;
-  bool LinesEditable() const override { return !m_useOldRates; }
   void ShowRecordMenu() override;
   bool TakeRecordChoice(int command) override;
-  void ApplyTaxChoice();
+  // Discard deletes only a draft this window saved itself.
+  bool DiscardOwnDraft() override;
+  bool SaveDraft() override;
   void CustomerChosen(bool force, bool typing);
   void EditCustomer();
   void PickCustomer();
@@ -172,11 +142,8 @@ class LSalesDocumentWindow : public LDocumentWindow {
   // A draft this window saved (Save and Preview) that did not exist before it opened: Discard
   // deletes it.
   LShortString m_ownDraft;
-  bool m_newDocument = true;
   LSalesExitAction m_exitAction = LSalesExitAction::kRecord;
   LOutputFollowUp m_followUp = LOutputFollowUp::kNone;
-  bool m_useOldRates = false;
-  bool m_ratesAsked = false;
   bool m_shipByList = false;
   LShipToState m_shipTo;
 };

@@ -251,7 +251,7 @@ TEST_F(PurchaseOrderWindowTest, DraftsAreKeptOnAskingAndARecordedOrderIsCopied) 
   During([&](OrderW* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Edit Order [" + number + "]");
     w->SetLines({SalesLine("9", "WIDGET", "Widget", "12.50")});
-    LHeadlessDriver::ChooseCommand(w, OrderW::kCmdExitBase + 5);
+    LHeadlessDriver::ChooseCommand(w, OrderW::kCmdRecordBase + 5);
     EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
   }, number.c_str());
   EXPECT_EQ(Count("POrdersDrafts"), 2u);

@@ -103,7 +103,7 @@ TEST_F(InvoiceWindowTest, ANewInvoiceOpensWithTheNextNumberAndCannotRecordWithou
     w->SetLines(FiveLines());
     EXPECT_TRUE(LIsControlEnabled(w, kLCmdOK));
     // The windows that are not built yet keep their buttons disabled; the customer list is built.
-    for (int id : {LInvoiceWindow::kEditCustomerButton, LInvoiceWindow::kSettingsButton}) EXPECT_FALSE(LIsControlEnabled(w, id)) << id;
+    for (int id : {int(LInvoiceWindow::kEditCustomerButton), int(LInvoiceWindow::kSettingsButton)}) EXPECT_FALSE(LIsControlEnabled(w, id)) << id;
     EXPECT_TRUE(LIsControlEnabled(w, LInvoiceWindow::kCustomerListButton));
   });
 }
@@ -251,7 +251,7 @@ TEST_F(InvoiceWindowTest, TheTotalsPanelShowsTheRecordedFiguresAfterEveryChange)
     EXPECT_STREQ(p.m_shippingCaption.c_str(), "Shipping:");
     EXPECT_EQ(w->LastTotals().total, 7906);
     // Exempt: no tax rows, the total is lines plus shipping, the lines say "None".
-    LPullDownSelect(w, LInvoiceWindow::kCustomerTax, 1);
+    LPullDownSelect(w, LInvoiceWindow::kTax, 1);
     LHeadlessDriver::ChooseCommand(w, LInvoiceWindow::kCmdTaxChoice);
     EXPECT_TRUE(p.m_rowCaptions[0].IsEmpty());
     EXPECT_EQ(w->LastTotals().total, 7500);
@@ -260,7 +260,7 @@ TEST_F(InvoiceWindowTest, TheTotalsPanelShowsTheRecordedFiguresAfterEveryChange)
     for (const LInvoiceLine& line : lines) EXPECT_STREQ(line.taxName.c_str(), "None");
     // Back to Default: each item's own tax again.
     SetItemField("GADGET", "TaxRate", "3");
-    LPullDownSelect(w, LInvoiceWindow::kCustomerTax, 0);
+    LPullDownSelect(w, LInvoiceWindow::kTax, 0);
     LHeadlessDriver::ChooseCommand(w, LInvoiceWindow::kCmdTaxChoice);
     w->ReadLines(lines);
     EXPECT_STREQ(lines[0].taxName.c_str(), "Sales Tax");
@@ -329,7 +329,7 @@ TEST_F(InvoiceWindowTest, TheDiscountLineShowsWhatThePercentageTakesOffSoTheLine
   // Exempt, every line is untaxed: one cut of their sum, as the unit price.
   During([&](LInvoiceWindow* w) {
     enter(w);
-    LPullDownSelect(w, LInvoiceWindow::kCustomerTax, 1);
+    LPullDownSelect(w, LInvoiceWindow::kTax, 1);
     LHeadlessDriver::ChooseCommand(w, LInvoiceWindow::kCmdTaxChoice);
     LHeadlessDriver::Settle();
     expectDiscountLine(w, "-$11.17 ");

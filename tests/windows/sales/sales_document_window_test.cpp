@@ -73,7 +73,7 @@ TEST_F(SalesDocumentWindowTest, EachKindOpensWithItsTitleControlsAndRecordButton
     During(c.kind, [&](LSalesDocumentWindow* w) {
       EXPECT_EQ(w->m_platformWindow->Title(), c.title);
       EXPECT_EQ(Caption(w), "Record");
-      for (int id : {LSalesDocumentWindow::kQuotePullDown, LSalesDocumentWindow::kTerms, LSalesDocumentWindow::kCustomerPO, LSalesDocumentWindow::kShipBy, LSalesDocumentWindow::kTracking})
+      for (int id : std::initializer_list<int>{LSalesDocumentWindow::kQuotePullDown, LSalesDocumentWindow::kTerms, LSalesDocumentWindow::kCustomerPO, LSalesDocumentWindow::kShipBy, LSalesDocumentWindow::kTracking})
         EXPECT_EQ(LFindControl(w->m_view, id) != nullptr, c.orderFields) << c.title << " " << id;
       EXPECT_FALSE(LIsControlEnabled(w, kLCmdOK));
       EXPECT_FALSE(LIsControlEnabled(w, c.convertButton));
