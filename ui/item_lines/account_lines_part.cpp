@@ -4,6 +4,7 @@
 #include "ui/controls/controls.h"
 #include "ui/controls/views.h"
 #include "ui/item_lines/document_window_parts.h"
+#include "ui/layout/layout_builders.h"
 #include "ui/window/message_box.h"
 #include "ui/window/window.h"
 
@@ -57,4 +58,17 @@ LOperationOutcome LRecordAccountLines(LWindow* window, int gridId, int rounds,
   else if (outcome.kind == LOutcomeKind::kFailed)
     LShowErrorMessage(window, outcome.message.c_str());
   return outcome;
+}
+
+bool LAccountLinesDialog::Run(LWindow* owner) {
+  return DoModal(owner ? owner->m_view : nullptr, m_frame.placement, m_frame.width, m_frame.height, m_frame.minWidth,
+                 m_frame.minHeight);
+}
+
+void LAccountLinesDialog::OnResize(int width, int height) {
+  LResizableDialog::OnResize(width, height);
+  if (!LFindListView(this, m_frame.gridId)) return;
+  if (width < LLayoutCharWidths(this, 40) || height < LLayoutCharHeights(this, static_cast<float>(m_frame.minLines)))
+    return;
+  LayOut(width, height);
 }

@@ -13,8 +13,37 @@
 
 #include "business/context/operation_outcome.h"
 #include "ui/controls/list_view.h"
+#include "ui/window/window.h"
 
 class LWindow;
+
+// What an account-line entry is opened as: its placement name and size in character cells, its
+// grid, and the fewest lines below which it is not laid out (while the window is being made).
+struct LAccountLinesFrame {
+  const char* placement;
+  int width, height, minWidth, minHeight;
+  int gridId;
+  int minLines;
+};
+
+// The dialog of an account-line entry: a resizable dialog around its grid of lines.
+class LAccountLinesDialog : public LResizableDialog, public LListViewExtColumnHandler {
+ public:
+  // Runs the dialog modally over owner (may be null); true when it ended with OK.
+  bool Run(LWindow* owner);
+  // Once the grid is made and the window is 40 characters by its fewest lines at least, LayOut
+  // places the controls; opening lays them out as a resize does.
+  void OnResize(int width, int height) override;
+  void RelayoutForClientSize(int widthPixels, int heightPixels) override { OnResize(widthPixels, heightPixels); }
+
+ protected:
+  explicit LAccountLinesDialog(const LAccountLinesFrame& frame) : m_frame(frame) {}
+  // Places every control for a client area of width by height pixels.
+  virtual void LayOut(int width, int height) = 0;
+
+ private:
+  LAccountLinesFrame m_frame;
+};
 
 // The form's rows from the top down: captions at captionX, controls at fieldX, each row lines
 // lines of line pixels high, gap pixels between rows.

@@ -79,6 +79,10 @@ void LEmbeddedWindow::Create(LWindow* parent) {
 
 void LEmbeddedWindow::CreateAt(LWindow* parent, int width, int height) {
   Attach(parent);
+  CreateAtSize(width, height);
+}
+
+void LEmbeddedWindow::CreateAtSize(int width, int height) {
   SetRect(0, 0, width, height);
   OnCreate();
   m_created = true;
@@ -97,12 +101,7 @@ void LEmbeddedWindow::CreateFromTemplate(LWindow* parent, const LDialogTemplate&
   int width = std::max(static_cast<int>(t.width * s), tableWidth);
   int height = std::max(static_cast<int>(t.height * s), tableHeight + GetBottomMargin());
   if (Scrolls()) m_scrollObject.SetScrollSize(width, height);
-  SetRect(0, 0, width, height);
-  OnCreate();
-  m_created = true;
-  SetRect(0, 0, width, height);
-  AssignMnemonics();
-  UpdateCommandStates();
+  CreateAtSize(width, height);
 }
 
 void LEmbeddedWindow::SetRect(int x, int y, int width, int height) {

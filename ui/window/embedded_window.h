@@ -77,6 +77,9 @@ class LEmbeddedWindow : public LDialogBase {
  private:
   // The scroller width in pixels at the child's scale.
   int ScrollerWidthPixels() const;
+  // Sizes the attached window, runs OnCreate, sizes it again as made, then gives its controls
+  // their mnemonics and states.
+  void CreateAtSize(int width, int height);
 
   LWindow* m_parent = nullptr;
   LScrollView m_scrollObject;

@@ -101,21 +101,22 @@ LCashEntryOpening ChequeOpening() {
 }  // namespace
 
 LCashEntryDlg::LCashEntryDlg(LProfile& profile, const LCashEntryOpening& opening)
-    : m_profile(profile), m_opening(opening), m_cheque(LUsesChequeWord()),
+    : LAccountLinesDialog({opening.payment ? "PaymentEntryDlg" : "CashEntryDlg", 108, 43, 108, 40, C::kGrid, 30}),
+      m_profile(profile),
+      m_opening(opening),
+      m_cheque(LUsesChequeWord()),
       m_grid(profile, opening.payment ? LGridKind::kCashPayment : LGridKind::kCashReceipt) {
   m_tracking = opening.payment && LTracksTaxPaid(profile);
 }
 
 LCashEntryDlg::LCashEntryDlg(LProfile& profile, const char* checkNumber)
-    : m_profile(profile), m_opening(ChequeOpening()), m_editedCheque(checkNumber ? checkNumber : ""),
+    : LAccountLinesDialog({"PaymentEntryDlg", 108, 43, 108, 40, C::kGrid, 30}),
+      m_profile(profile),
+      m_opening(ChequeOpening()),
+      m_editedCheque(checkNumber ? checkNumber : ""),
       m_cheque(LUsesChequeWord()), m_grid(profile, LGridKind::kCashPayment) {
   m_opening.reference = m_editedCheque;
   m_tracking = LTracksTaxPaid(profile);
-}
-
-bool LCashEntryDlg::Run(LWindow* owner) {
-  return DoModal(owner ? owner->m_view : nullptr, m_opening.payment ? "PaymentEntryDlg" : "CashEntryDlg", 108, 43,
-                 108, 40);
 }
 
 LTemplateTable LCashEntryDlg::Templates() const {
@@ -629,10 +630,7 @@ void LCashEntryDlg::UpdateCommandStates() {
   UpdateTemplateButton();
 }
 
-void LCashEntryDlg::OnResize(int width, int height) {
-  LResizableDialog::OnResize(width, height);
-  if (!LFindListView(this, C::kGrid)) return;
-  if (width < LLayoutCharWidths(this, 40) || height < LLayoutCharHeights(this, 30)) return;
+void LCashEntryDlg::LayOut(int width, int height) {
   const int m = LLayoutCharWidths(this, 2), line = LLayoutCharHeights(this, 1.23f);
   const int g = LLayoutCharHeights(this, 0.59f), s = LLayoutCharWidths(this, 1);
   const int labelWidth = width / 2 - m, fieldLeft = width / 2, fieldWidth = width - m - fieldLeft;

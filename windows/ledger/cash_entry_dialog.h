@@ -24,6 +24,7 @@
 #include "foundation/text/string.h"
 #include "ledger/allocation_grid.h"
 #include "ui/controls/list_view.h"
+#include "ui/item_lines/account_lines_part.h"
 #include "ui/window/window.h"
 
 class LCheckOutput;
@@ -61,14 +62,12 @@ struct LCashEntryOpening {
   bool preselectCheque = false;
 };
 
-class LCashEntryDlg : public LResizableDialog, public LListViewExtColumnHandler {
+class LCashEntryDlg : public LAccountLinesDialog {
  public:
   LCashEntryDlg(LProfile& profile, const LCashEntryOpening& opening);
   // Edits the recorded cheque whose CheckNumber is checkNumber (a payment by cheque).
   LCashEntryDlg(LProfile& profile, const char* checkNumber);
 
-  // Runs the dialog modally over owner; true when a recording ended it.
-  bool Run(LWindow* owner);
 
   void OnCreate() override;
   void OnDestroy() override;
@@ -78,8 +77,6 @@ class LCashEntryDlg : public LResizableDialog, public LListViewExtColumnHandler 
   bool CanClose() override;
   void OnCommand(int command, int extraDetail) override;
   void UpdateCommandStates() override;
-  void OnResize(int width, int height) override;
-  void RelayoutForClientSize(int widthPixels, int heightPixels) override { OnResize(widthPixels, heightPixels); }
 
   // The grid's cells: the choices of a drop-down, a choice taken, an amount typed, a click.
   void FillList(int listId, int column, int row) override;
@@ -99,6 +96,7 @@ class LCashEntryDlg : public LResizableDialog, public LListViewExtColumnHandler 
   void SetCheckOutput(LCheckOutput* output) { m_output = output; }
 
  private:
+  void LayOut(int width, int height) override;
   void FillAccounts();
   void FillPayees();
   void SelectLastAccount();

@@ -67,13 +67,10 @@ LTime NoonOf(const char* date) {
 }  // namespace
 
 LJournalEntryDlg::LJournalEntryDlg(LProfile& profile, const char* reference, const char* date, const char* journal)
-    : m_profile(profile), m_storedReference(reference ? reference : ""), m_storedDate(date ? date : ""),
+    : LAccountLinesDialog({"JournalEntryDlg", 100, 35, 100, 35, J::kGrid, 20}),
+      m_profile(profile), m_storedReference(reference ? reference : ""), m_storedDate(date ? date : ""),
       m_initialJournal(journal && *journal ? journal : "General") {
   SetHelpTopic("journalentry");
-}
-
-bool LJournalEntryDlg::Run(LWindow* owner) {
-  return DoModal(owner ? owner->m_view : nullptr, "JournalEntryDlg", 100, 35, 100, 35);
 }
 
 void LJournalEntryDlg::OnCreate() {
@@ -154,10 +151,7 @@ void LJournalEntryDlg::OnCreate() {
   UpdateCommandStates();
 }
 
-void LJournalEntryDlg::OnResize(int width, int height) {
-  LResizableDialog::OnResize(width, height);
-  if (!LFindListView(this, J::kGrid)) return;
-  if (width < LLayoutCharWidths(this, 40) || height < LLayoutCharHeights(this, 20)) return;
+void LJournalEntryDlg::LayOut(int width, int height) {
   const int m = LLayoutCharWidths(this, 1.75f), line = LLayoutCharHeights(this, 1.23f);
   const int g = LLayoutCharHeights(this, 0.4f), s = LLayoutCharWidths(this, 1);
   int y = m;

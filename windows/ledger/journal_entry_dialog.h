@@ -21,6 +21,7 @@
 #include "foundation/text/string.h"
 #include "ledger/allocation_grid.h"
 #include "ui/controls/list_view.h"
+#include "ui/item_lines/account_lines_part.h"
 #include "ui/window/window.h"
 
 class LProfile;
@@ -39,21 +40,17 @@ enum : int {
 enum : int { kColImage = 0, kColAccount, kColAmount, kColSide };
 }  // namespace LJournalEntryIds
 
-class LJournalEntryDlg : public LResizableDialog, public LListViewExtColumnHandler {
+class LJournalEntryDlg : public LAccountLinesDialog {
  public:
   // reference and date: the stored transaction to edit (an empty reference: a new entry in
   // journal).
   LJournalEntryDlg(LProfile& profile, const char* reference, const char* date, const char* journal);
 
-  // Runs the dialog modally over owner; true only when a stored entry was recorded.
-  bool Run(LWindow* owner);
 
   void OnCreate() override;
   bool OnOK() override;
   void OnCommand(int command, int extraDetail) override;
   void UpdateCommandStates() override;
-  void OnResize(int width, int height) override;
-  void RelayoutForClientSize(int widthPixels, int heightPixels) override { OnResize(widthPixels, heightPixels); }
 
   // The grid's cells: the choices of a drop-down, a choice taken, an amount typed, a click in the
   // image column (which removes the row at once).
@@ -72,6 +69,7 @@ class LJournalEntryDlg : public LResizableDialog, public LListViewExtColumnHandl
   const std::vector<LGridRow>& Rows() const { return m_rows; }
 
  private:
+  void LayOut(int width, int height) override;
   bool Editing() const { return !m_storedReference.IsEmpty(); }
   // The grid model over the rows as they are now.
   LAllocationGrid Grid() const;

@@ -131,15 +131,13 @@ bool BillEntrySupplierRecord(const LProfile& profile, const char* name, LDataRec
 
 LBillEntryWindow::LBillEntryWindow(LProfile& profile, const char* number, const char* orderSupplier,
                                    const char* orderNumber, int64_t orderAmount)
-    : m_profile(profile), m_number(number ? number : ""), m_closeAfterRecord(number && *number),
+    : LAccountLinesDialog({"AccPayableEntryDlg", 100, 43, 98, 40, B::kLines, 30}),
+      m_profile(profile),
+      m_number(number ? number : ""), m_closeAfterRecord(number && *number),
       m_orderSupplier(orderSupplier ? orderSupplier : ""), m_orderNumber(orderNumber ? orderNumber : ""),
       m_orderAmount(orderAmount) {
   SetHelpTopic("accpayables");
   m_tracking = LTracksTaxPaid(profile);
-}
-
-bool LBillEntryWindow::Run(LWindow* owner) {
-  return DoModal(owner ? owner->m_view : nullptr, "AccPayableEntryDlg", 100, 43, 98, 40);
 }
 
 void LBillEntryWindow::OnCreate() {
@@ -243,11 +241,7 @@ void LBillEntryWindow::OnCreate() {
   UpdateCommandStates();
 }
 
-void LBillEntryWindow::OnResize(int width, int height) {
-  LResizableDialog::OnResize(width, height);
-  if (!LFindListView(this, B::kLines)) return;
-  // Below its minimum size (while the window is being made) nothing is placed.
-  if (width < LLayoutCharWidths(this, 40) || height < LLayoutCharHeights(this, 30)) return;
+void LBillEntryWindow::LayOut(int width, int height) {
   const int m = LLayoutCharWidths(this, 1.75f), line = LLayoutCharHeights(this, 1.23f);
   const int g = LLayoutCharHeights(this, 0.4f), s = LLayoutCharWidths(this, 1);
   // The captions' column as wide as its longest caption, the fields beside it, as in the other

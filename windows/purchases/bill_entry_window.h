@@ -22,6 +22,7 @@
 #include "business/documents/purchase_entry.h"
 #include "foundation/text/string.h"
 #include "ui/controls/list_view.h"
+#include "ui/item_lines/account_lines_part.h"
 #include "ui/window/window.h"
 
 class LProfile;
@@ -47,23 +48,18 @@ enum : int {
 enum : int { kColDelete = 0, kColNumber, kColName, kColAmount, kColTax, kColSide };
 }  // namespace LBillEntryIds
 
-class LBillEntryWindow : public LResizableDialog, public LListViewExtColumnHandler {
+class LBillEntryWindow : public LAccountLinesDialog {
  public:
   // number: the recorded bill to edit (empty: a new bill). A purchase order conversion gives the
   // order's supplier, number and total.
   LBillEntryWindow(LProfile& profile, const char* number, const char* orderSupplier = "", const char* orderNumber = "",
                    int64_t orderAmount = 0);
 
-  // Runs the window modally over owner; true when it ended with Record (an edited bill).
-  bool Run(LWindow* owner);
 
   void OnCreate() override;
   bool OnOK() override;
   void OnCommand(int command, int extraDetail) override;
   void UpdateCommandStates() override;
-  void OnResize(int width, int height) override;
-  // Opening lays the controls out as a resize does.
-  void RelayoutForClientSize(int widthPixels, int heightPixels) override { OnResize(widthPixels, heightPixels); }
 
   // The grid's cells: the choices of a drop-down, a choice taken, an amount typed, a click.
   void FillList(int listId, int column, int row) override;
@@ -82,6 +78,7 @@ class LBillEntryWindow : public LResizableDialog, public LListViewExtColumnHandl
   const std::vector<std::string>& LinkedOrders() const { return m_linkedOrders; }
 
  private:
+  void LayOut(int width, int height) override;
   struct Line {
     LShortString number;
     LShortString name;

@@ -451,28 +451,24 @@ bool LPurchaseOrderWindow::SendRecorded(LPurchaseOrderExit action) {
   job.business = &m_profile;
   job.number = m_number.c_str();
   LShortString error;
+  // A sending that failed with a reason shows it; false either way.
+  auto failed = [&](const char* title) {
+    if (!error.IsEmpty()) {
+      LMessageBox box(m_view, error.c_str(), title);
+      box.m_style = kLAlertCritical;
+      (void)box.Show();
+    }
+    return false;
+  };
   switch (action) {
     case Exit::kRecordAndPrint: return PrintDocument(LDocumentOutputKind::kPurchaseOrder, m_profile, this, job);
     case Exit::kRecordAndEmail: {
       LEmailRecipient to;
       to.alwaysAsk = true;
       to.askWhenInvalid = true;
-      if (EmailPurchaseOrder(m_profile, m_number.c_str(), to, this, error)) return true;
-      if (!error.IsEmpty()) {
-        LMessageBox box(m_view, error.c_str(), "Failed to Send Email.");
-        box.m_style = kLAlertCritical;
-        (void)box.Show();
-      }
-      return false;
+      return EmailPurchaseOrder(m_profile, m_number.c_str(), to, this, error) || failed("Failed to Send Email.");
     }
-    case Exit::kRecordAndFax:
-      if (FaxPurchaseOrder(m_profile, m_number.c_str(), this, error)) return true;
-      if (!error.IsEmpty()) {
-        LMessageBox box(m_view, error.c_str(), "Failed to Send Fax.");
-        box.m_style = kLAlertCritical;
-        (void)box.Show();
-      }
-      return false;
+    case Exit::kRecordAndFax: return FaxPurchaseOrder(m_profile, m_number.c_str(), this, error) || failed("Failed to Send Fax.");
     case Exit::kRecord:
     case Exit::kDraft: return true;
   }
