@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   for (int lines : sizes) {
     const std::string path = home + "/statement" + std::to_string(lines) + ".ofx";
     LBenchWriteFile(path, OfxStatement(lines));
-    std::vector<double> ourTime, ourMemory, rowsTime, rowsMemory, toolTime, toolMemory;
+    std::vector<double> ourTime, ourMemory, ourCpu, rowsTime, rowsMemory, toolTime, toolMemory;
     for (int run = 0; run < 5; ++run) {
       for (const char* way : {"streamed", "rows"}) {
         if (LBenchRunSeconds({"/bin/rm", "-rf", shared}) < 0 ||
@@ -107,7 +107,9 @@ int main(int argc, char** argv) {
           abort();
         const bool streamed = strcmp(way, "streamed") == 0;
         double megabytes = 0;
+        const double cpuBefore = LBenchChildrenCpuSeconds();
         const double seconds = LBenchRunSeconds({self, "--import", path, std::to_string(lines), way}, &megabytes);
+        if (streamed) ourCpu.push_back(LBenchChildrenCpuSeconds() - cpuBefore);
         if (seconds < 0) {
           fprintf(stderr, "the import of %d lines (%s) failed\n", lines, way);
           return 1;
@@ -126,6 +128,8 @@ int main(int argc, char** argv) {
     char what[64];
     snprintf(what, sizeof what, "%d lines: seconds", lines);
     LBenchPrintRow(what, LBenchMedian(ourTime), LBenchMedian(toolTime), lines == 100000 ? "target <= 3 s" : "");
+    snprintf(what, sizeof what, "%d lines: processor seconds", lines);
+    LBenchPrintRow(what, LBenchMedian(ourCpu), 0, "");
     snprintf(what, sizeof what, "%d lines: peak MB", lines);
     LBenchPrintRow(what, LBenchMedian(ourMemory), LBenchMedian(toolMemory), "target <= 64 MB");
     snprintf(what, sizeof what, "%d lines, the window's rows: seconds", lines);

@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -172,8 +173,8 @@ struct PlannedImportRow {
   std::string description;
   int64_t amount = 0;
   std::string allocation;
-  LShortString key;
-  LShortString olderKey;
+  std::string key;
+  std::string olderKey;
 };
 
 // What a row's ordinal counts: the rows of equal date, amount and description, as a digest.
@@ -210,6 +211,8 @@ void FeedImportRowDigest(LMd5Context& context, const LStatementImportRow& row, c
   }
 }
 
+constexpr size_t kImportTransactionsPerPost = 256;
+
 // Posts the rows of one store step (see ImportStatementRows); result gains the references posted
 // and the rows skipped as imported before.
 LOperationOutcome PostImportStep(LProfile& profile, const LShortString& account, LRecordedStatementLines& recorded,
@@ -227,7 +230,7 @@ LOperationOutcome PostImportStep(LProfile& profile, const LShortString& account,
   std::unordered_set<std::string> keys;  // a line twice in the statement posts once
   size_t payments = 0;
   for (const PlannedImportRow& plan : planned) {
-    if (recorded.Has(plan.key, plan.olderKey) || !keys.insert(plan.key.c_str()).second) {
+    if (recorded.Has(plan.key.c_str(), plan.olderKey.c_str()) || !keys.insert(plan.key).second) {
       LShortString amount;
       profile.FormatMoney(plan.amount, amount);
       result.skipped.push_back(plan.listedDate + " " + plan.description + " " + amount.c_str());
@@ -240,39 +243,58 @@ LOperationOutcome PostImportStep(LProfile& profile, const LShortString& account,
   if (!NewLedgerReferences(profile.DataFolder(), LLedgerJournal::kReceipts, fresh.size() - payments, references[0]) ||
       !NewLedgerReferences(profile.DataFolder(), LLedgerJournal::kPayments, payments, references[1]))
     return LOperationOutcome::Failed("The journal's reference counter could not be stored.");
+  // The references go in the rows' order; the transactions are built and handed to the step a
+  // few hundred at a time (a transaction in memory costs a few kilobytes) in the order of their
+  // days, so that each day file gets about one append. The step still commits them all at once.
+  std::vector<const LShortString*> referenceOf(fresh.size());
   size_t taken[2] = {0, 0};
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    const int payment = fresh[i]->amount < 0 ? 1 : 0;
+    referenceOf[i] = &references[payment][taken[payment]++];
+  }
+  std::vector<size_t> byDay(fresh.size());
+  for (size_t i = 0; i < byDay.size(); ++i) byDay[i] = i;
+  std::stable_sort(byDay.begin(), byDay.end(), [&](size_t a, size_t b) { return fresh[a]->date < fresh[b]->date; });
   std::vector<std::unique_ptr<LLedgerTransaction>> transactions;
   std::vector<const LLedgerTransaction*> posting;
-  std::vector<std::string> posted;
-  for (const PlannedImportRow* plan : fresh) {
-    const int payment = plan->amount < 0 ? 1 : 0;
-    const LShortString& reference = references[payment][taken[payment]++];
+  LShortString error;
+  const auto postBuilt = [&]() {
+    const bool done = PostLedgerTransactionsInStep(profile.DataFolder(), posting, error);
+    posting.clear();
+    transactions.clear();
+    return done;
+  };
+  for (const size_t i : byDay) {
+    if (posting.size() == kImportTransactionsPerPost && !postBuilt()) return LOperationOutcome::Failed(error.c_str());
+    const PlannedImportRow* plan = fresh[i];
+    const LShortString& reference = *referenceOf[i];
     const LShortString date(plan->date.c_str());
-    transactions.push_back(std::make_unique<LLedgerTransaction>(date, reference, payment ? "Payments" : "Receipts"));
+    transactions.push_back(
+        std::make_unique<LLedgerTransaction>(date, reference, plan->amount < 0 ? "Payments" : "Receipts"));
     LLedgerTransaction& txn = *transactions.back();
     LLedgerLine* cash = txn.AddLine(account, plan->description.c_str(), plan->amount, userName, "", "");
     if (!plan->id.empty()) cash->extras.Set("FITID", plan->id.c_str());
     cash->extras.Set(kLedgerStatementLineExtra, plan->key.c_str());
     txn.AddLine(plan->allocation.c_str(), plan->description.c_str(), -plan->amount, userName, "", "");
     posting.push_back(&txn);
-    LRecordedStatementLine line;
-    line.key = plan->key;
-    line.account = account;
-    line.date = date;
-    line.amount = plan->amount;
-    line.id = plan->id.c_str();
-    line.description.AssignText(plan->description.c_str());
-    line.reference = reference;
-    recorded.Add(line);
-    posted.emplace_back(reference.c_str());
-    lastAllocation = plan->allocation.c_str();
   }
-  LShortString error;
-  if (!PostLedgerTransactionsInStep(profile.DataFolder(), posting, error)) return LOperationOutcome::Failed(error.c_str());
+  if (!postBuilt()) return LOperationOutcome::Failed(error.c_str());
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    LRecordedStatementLine line;
+    line.key = fresh[i]->key.c_str();
+    line.account = account;
+    line.date = fresh[i]->date.c_str();
+    line.amount = fresh[i]->amount;
+    line.id = fresh[i]->id.c_str();
+    line.description.AssignText(fresh[i]->description.c_str());
+    line.reference = *referenceOf[i];
+    recorded.Add(line);
+  }
+  if (!fresh.empty()) lastAllocation = fresh.back()->allocation.c_str();
   if (!recorded.KeepInStep())
     return LOperationOutcome::Failed("The record of the imported statement lines could not be kept.");
   if (!step.Commit()) return LOperationOutcome::NotDurable("The statement lines could not be posted.");
-  result.posted.insert(result.posted.end(), posted.begin(), posted.end());
+  for (const LShortString* reference : referenceOf) result.posted.emplace_back(reference->c_str());
   return LOperationOutcome::Saved();
 }
 
@@ -290,7 +312,10 @@ LOperationOutcome ImportWalkedRows(LProfile& profile, const char* accountDescrip
   const size_t perStep = g_bankImportRowsPerStep;
 
   // ---- Every ticked row is checked before anything is posted.
-  std::unordered_map<ImportRowLikeness, int, ImportRowLikenessHash> alike;
+  // Only a row without an identifier has an ordinal, but it counts every equal row: the likeness
+  // of each row is kept for the count, 16 bytes a row until the checks are done.
+  std::vector<ImportRowLikeness> likenesses;
+  std::unordered_set<ImportRowLikeness, ImportRowLikenessHash> unidentified;
   // The default allocations, and the allocation accounts found fit for a month, are looked up once.
   LShortString defaults[2];
   bool defaultRead[2] = {false, false};
@@ -314,7 +339,8 @@ LOperationOutcome ImportWalkedRows(LProfile& profile, const char* accountDescrip
     out = defaults[payment].c_str();
   };
   const auto check = [&](const LStatementImportRow& row) {
-    ++alike[LikenessOfImportRow(row)];
+    likenesses.push_back(LikenessOfImportRow(row));
+    if (row.id.IsEmpty()) unidentified.insert(likenesses.back());
     if (!row.ticked) return true;
     LShortString date;
     int year = 0, month = 0;
@@ -373,8 +399,23 @@ LOperationOutcome ImportWalkedRows(LProfile& profile, const char* accountDescrip
   // ---- Posting, a few rows per store step: the rows not recorded before take their references
   // in one go for each journal, and post together, each account's balances moved once. A row
   // that differs from the one checked (a file changed meanwhile) stops the import before its step.
+  struct Alike {
+    int total = 0;
+    int before = 0;  // of them handed to the posting so far
+  };
+  std::unordered_map<ImportRowLikeness, Alike, ImportRowLikenessHash> alike;
+  if (!unidentified.empty()) {
+    const auto before = [](const ImportRowLikeness& a, const ImportRowLikeness& b) {
+      return a.high != b.high ? a.high < b.high : a.low < b.low;
+    };
+    std::sort(likenesses.begin(), likenesses.end(), before);
+    for (const ImportRowLikeness& likeness : unidentified) {
+      const auto range = std::equal_range(likenesses.begin(), likenesses.end(), likeness, before);
+      alike[likeness].total = static_cast<int>(range.second - range.first);
+    }
+  }
+  std::vector<ImportRowLikeness>().swap(likenesses);
   LRecordedStatementLines recorded(profile.DataFolder(), account.c_str());
-  std::unordered_map<ImportRowLikeness, int, ImportRowLikenessHash> counted;
   std::vector<PlannedImportRow> planned;
   planned.reserve(std::min<size_t>(perStep, 4096));
   LShortString lastAllocation;
@@ -392,10 +433,15 @@ LOperationOutcome ImportWalkedRows(LProfile& profile, const char* accountDescrip
     return failure.IsSaved();
   };
   const auto post = [&](const LStatementImportRow& row) {
-    const ImportRowLikeness likeness = LikenessOfImportRow(row);
-    const int before = counted[likeness]++;
     // Equal lines without an identifier are told apart by their ordinal in the list.
-    const int ordinal = reversed ? alike[likeness] - before : before + 1;
+    int ordinal = 1;
+    if (!alike.empty()) {
+      const auto found = alike.find(LikenessOfImportRow(row));
+      if (found != alike.end()) {
+        const int before = found->second.before++;
+        ordinal = reversed ? found->second.total - before : before + 1;
+      }
+    }
     if (!row.ticked) return true;
     PlannedImportRow plan;
     LShortString date;
@@ -409,7 +455,10 @@ LOperationOutcome ImportWalkedRows(LProfile& profile, const char* accountDescrip
     plan.description = row.description.c_str();
     plan.amount = row.amount;
     allocationOf(row, plan.allocation);
-    LineKeys(account, row, ordinal, plan.key, plan.olderKey);
+    LShortString key, olderKey;
+    LineKeys(account, row, ordinal, key, olderKey);
+    plan.key = key.c_str();
+    plan.olderKey = olderKey.c_str();
     FeedImportRowDigest(digest, row, plan.allocation);
     planned.push_back(std::move(plan));
     return planned.size() < perStep || postPlanned();

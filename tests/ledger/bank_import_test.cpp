@@ -238,6 +238,27 @@ TEST_F(BankImportTest, AFileImportPostsAsTheStatementsRowsWould) {
   LSetBankImportRowsPerStep(0);
 }
 
+// A step of many lines posts them in parts: each part moves the balances the part before left.
+TEST_F(BankImportTest, AFileOfManyLinesPostsEachOfThem) {
+  std::vector<OfxTxn> txns;
+  int64_t paid = 0;
+  for (int i = 0; i < 600; ++i) {
+    txns.push_back({"202403" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1), "-" + std::to_string(i % 50 + 1) + ".25",
+                    "L" + std::to_string(i), "LINE " + std::to_string(i), ""});
+    paid += (i % 50 + 1) * 100 + 25;
+  }
+  const std::string path = PathOf("long.ofx");
+  LTestWriteFile(path, Sgml(txns));
+  LAnswers answers;
+  answers.Set(LQuestion::kRecordOldDate, true);
+  LStatementImportResult result;
+  ASSERT_TRUE(ImportOfxStatementFile(m_profile, "Bank", path.c_str(), "ann", answers, result).IsSaved());
+  EXPECT_EQ(result.posted.size(), 600u);
+  EXPECT_EQ(Field("1110", "TotalBalance"), -paid);
+  EXPECT_EQ(Field("6110", "TotalBalance"), paid);
+  ExpectBooksAgree();
+}
+
 TEST_F(BankImportTest, AFileImportIsCheckedWholeBeforeAnythingPosts) {
   LSetBankImportRowsPerStep(2);
   std::vector<OfxTxn> zeroLast = kMarch;
