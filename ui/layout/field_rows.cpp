@@ -50,7 +50,8 @@ void LLayOutFieldRows(LWindow* w, const std::vector<LFieldRow>& rows) {
     const bool choice = LFindPullDown(w, row.control) || LFindComboBox(w, row.control);
     const float lines = choice && row.lines < kLChoiceRowLines ? kLChoiceRowLines : row.lines;
     LGUILayoutGeometry cell;
-    cell.minWidth = wide ? m.labelWidth + m.gap + 30 * m.charWidth : 30 * m.charWidth;
+    // A check box or button in the field column is as wide as its text at least.
+    cell.minWidth = std::max(wide ? m.labelWidth + m.gap + 30 * m.charWidth : 30 * m.charWidth, LGetCheckBoxWidth(w, row.control));
     cell.minHeight = LLayoutCharHeights(w, lines);
     cell.hStretch = 100;
     cell.vStretch = row.vStretch;
