@@ -296,3 +296,16 @@ void LReconcileModel::AddRecordedTransaction(const LLedgerTransaction& transacti
     m_ledger.push_back(row);
   }
 }
+
+LStatementLineIdentity LReconcileModel::LineIdentity(size_t index) const {
+  const LReconcileStatementRow& line = StatementRows()[index];
+  LStatementLineIdentity identity;
+  identity.key = line.lineKey.c_str();
+  identity.olderKey = line.olderKey.c_str();
+  identity.account = Account();
+  identity.date = line.date.c_str();
+  identity.id = line.id.c_str();
+  identity.description = line.description.c_str();
+  identity.amount = line.amount;
+  return identity;
+}

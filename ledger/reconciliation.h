@@ -30,6 +30,8 @@
 #include "business/ledger/reconcile_files.h"
 #include "foundation/text/string.h"
 
+struct LStatementLineIdentity;
+
 struct LBankStatement;
 struct LLedgerLine;
 class LLedgerTransaction;
@@ -85,6 +87,8 @@ class LReconcileModel {
   // refuses when the digest differs (the account was reconciled or rolled back meanwhile).
   std::string LoadedState() const;
   const char* Account() const { return m_account.c_str(); }
+  // What identifies the line of the statement row at index to the table of recorded lines.
+  LStatementLineIdentity LineIdentity(size_t index) const;
   const char* AccountDescription() const { return m_description.c_str(); }
   const char* StatementDate() const { return m_statementDate.c_str(); }
   const char* LastReconciledDate() const { return m_lastReconciled.c_str(); }

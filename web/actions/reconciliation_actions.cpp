@@ -194,15 +194,7 @@ bool PostStatementLine(LWebRequest& request, const LProfile& profile, const LRec
     ReplyError(request, kRecordedAlreadyText);
     return false;
   }
-  LStatementLineIdentity identity;
-  identity.key = line.lineKey.c_str();
-  identity.olderKey = line.olderKey.c_str();
-  identity.account = model.Account();
-  identity.date = line.date.c_str();
-  identity.id = line.id.c_str();
-  identity.description = line.description.c_str();
-  identity.amount = line.amount;
-  switch (LPostStatementLineOnce(profile, identity, post)) {
+  switch (LPostStatementLineOnce(profile, model.LineIdentity(index), post)) {
     case LStatementLinePosting::kPosted: LMarkStatementRowRecorded(request, sessionKey); return true;
     case LStatementLinePosting::kRecorded: ReplyError(request, kRecordedAlreadyText); return false;
     case LStatementLinePosting::kRefused: return false;

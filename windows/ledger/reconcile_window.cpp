@@ -62,19 +62,6 @@ LRGBColor ColourOf(LReconcileColour colour) {
   return {0, 0, 0};
 }
 
-// What identifies a statement row's line to the table of recorded lines.
-LStatementLineIdentity IdentityOf(const LReconcileModel& model, const LReconcileStatementRow& line) {
-  LStatementLineIdentity identity;
-  identity.key = line.lineKey.c_str();
-  identity.olderKey = line.olderKey.c_str();
-  identity.account = model.Account();
-  identity.date = line.date.c_str();
-  identity.id = line.id.c_str();
-  identity.description = line.description.c_str();
-  identity.amount = line.amount;
-  return identity;
-}
-
 std::string CountText(const char* format, size_t count) {
   char text[120];
   snprintf(text, sizeof text, format, static_cast<unsigned long>(count));
@@ -457,7 +444,7 @@ void LReconcileWindow::AddCashTransaction(bool payment) {
 }
 
 void LReconcileWindow::RecordRemembered(size_t index) {
-  const LStatementLineIdentity identity = IdentityOf(m_model, m_model.StatementRows()[index]);
+  const LStatementLineIdentity identity = m_model.LineIdentity(index);
   LOperationOutcome outcome = LOperationOutcome::Saved();
   const LStatementLinePosting posting = LPostStatementLineOnce(m_profile, identity, [&](LShortString& reference) {
     outcome = m_model.RecordRememberedFee(index);
@@ -504,7 +491,7 @@ void LReconcileWindow::AddFromStatementLine() {
   if (!runner(this, m_profile, presets, recorded)) return;
   // The line's record names the posting, so the import and the web page leave the line alone.
   const LStatementLinePosting claimed =
-      LPostStatementLineOnce(m_profile, IdentityOf(m_model, line), [&](LShortString& reference) {
+      LPostStatementLineOnce(m_profile, m_model.LineIdentity(static_cast<size_t>(i)), [&](LShortString& reference) {
         reference = recorded.m_reference;
         return true;
       });
