@@ -137,3 +137,14 @@ void LWritePartyPhoneRows(LWebFormPage& page, bool mobile) {
   page.WriteTextField(2007, "Fax:", 259, 24);
   page.WriteTextField(2008, "Email:", 259, 24);
 }
+
+void LShowContactFigures(LWebFormPage& page, const LProfile& profile, const LDataRecord& contact, int balanceField,
+                         int oldestDueField, int lastField, bool supplier) {
+  LContactSummary summary;
+  LReadContactSummary(contact, summary);
+  LShortString text;
+  profile.FormatMoney(summary.balance, text, " ");
+  page.SetFieldText(balanceField, text.c_str());
+  page.SetFieldText(oldestDueField, summary.oldestDue.c_str());
+  page.SetFieldText(lastField, supplier ? summary.lastOrder.c_str() : summary.lastInvoice.c_str());
+}

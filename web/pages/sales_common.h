@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class LDataRecord;
 class LProfile;
 class LWebFormPage;
 class LWebPage;
@@ -59,3 +60,9 @@ std::string LJoinedChoices(const std::vector<std::string>& texts);
 // (2005 to 2008). The shorter labels are a phone's.
 void LWritePartyNameRows(LWebFormPage& page, bool mobile, const char* nameLabel);
 void LWritePartyPhoneRows(LWebFormPage& page, bool mobile);
+
+// Shows what a customer's or supplier's record sums up in three read-only fields of its sheet: the
+// balance (money with a trailing space), the oldest due date and the last document (a customer's
+// last invoice; a supplier's last order when supplier is set).
+void LShowContactFigures(LWebFormPage& page, const LProfile& profile, const LDataRecord& contact, int balanceField,
+                         int oldestDueField, int lastField, bool supplier);
