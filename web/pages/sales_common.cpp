@@ -5,8 +5,10 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/purchase_entry.h"
 #include "business/records/record_rows.h"
 #include "foundation/files/csv.h"
+#include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
@@ -147,4 +149,21 @@ void LShowContactFigures(LWebFormPage& page, const LProfile& profile, const LDat
   page.SetFieldText(balanceField, text.c_str());
   page.SetFieldText(oldestDueField, summary.oldestDue.c_str());
   page.SetFieldText(lastField, supplier ? summary.lastOrder.c_str() : summary.lastInvoice.c_str());
+}
+
+bool LCheckPaymentEntry(LWebFormPage& page, const LProfile& profile, const LPaymentEntryFields& fields,
+                        const char* date, const char* amountText, const char* party, int64_t* amount) {
+  if (!*date || !LIsValidDateText(date)) {
+    page.SetFieldError(fields.date, fields.dateRefusal);
+    return false;
+  }
+  if (!LParseTypedAmount(profile, amountText, amount) || *amount == 0) {
+    page.SetFieldError(fields.amount, "Please enter the amount being paid.");
+    return false;
+  }
+  if (!*party) {
+    page.SetFieldError(fields.party, "Please enter the customer who made the payment.");
+    return false;
+  }
+  return true;
 }
