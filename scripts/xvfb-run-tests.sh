@@ -106,6 +106,8 @@ until wmctrl -m >/dev/null 2>&1; do
   sleep 0.05
 done
 
+# The window manager's process, which a test may pause to see a window while it is being framed.
+export QM_WINDOW_MANAGER_PID="$wm_pid"
 # The notification tests put a mock notification server on the bus, which only a private bus allows.
 export QM_PRIVATE_SESSION_BUS=1
 status=0

@@ -414,7 +414,7 @@ void LCheckListWindow::SaveSelectedAsPdf() {
     LShortString name;
     if (!CheckPdfFileName(m_business, transactions.front().c_str(), name)) return;
     std::string path = name.c_str();
-    if (!LAskSaveFilePath(m_view, &path, "Save As PDF", &folder, "PDF File|pdf", "pdf")) return;
+    if (!LAskSaveFilePath(m_view, &path, "Save As PDF", &folder, "PDF File\0*.pdf\0\0", "pdf")) return;
     if (Output().SavePdf(m_business, transactions.front().c_str(), path.c_str()))
       (void)MarkCheckPrinted(m_business, transactions.front().c_str());
     else
