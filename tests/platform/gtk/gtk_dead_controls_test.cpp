@@ -28,6 +28,7 @@
 #include "tests/platform/gtk/window_walk.h"
 #include "tests/support/accepting_print_panel.h"
 #include "ui/controls/list_view.h"
+#include "ui/window/settings_dialog.h"
 #include "ui/window/tool_bar.h"
 #include "ui/window/tool_window.h"
 #include "platform/views/outline_view.h"
@@ -154,7 +155,7 @@ TEST_F(GtkDeadControlsTest, EveryEnabledCommandOfTheListsBringsUpWhatItIsFor) {
 
 // What a press may change in a window, as one text: whether it is shown, minimised or zoomed,
 // every view's tag, frame, hidden and enabled state, each control's text and (for a button) its
-// state, and the balloon of each window part.
+// state, each list's rows and selection, and the balloon of each window part.
 void DeadControlsLookOf(LCocoaView* view, std::ostringstream& out) {
   const LPointRect& f = view->Frame();
   // A window part (a page of a sheet) shows its own balloon.
@@ -162,6 +163,12 @@ void DeadControlsLookOf(LCocoaView* view, std::ostringstream& out) {
     out << "tip" << part->BubbleTipTarget() << part->BubbleTipText();
   out << view->Tag() << '@' << f.x << ',' << f.y << ',' << f.width << ',' << f.height << (view->IsHidden() ? 'h' : '-')
       << (view->IsEnabled() ? 'e' : '-');
+  // A list shows its rows and which are chosen.
+  if (auto* list = dynamic_cast<LCocoaOutlineViewImpl*>(view)) {
+    out << '[' << list->NumberOfRows();
+    for (int row : list->SelectedRows()) out << ',' << row;
+    out << ']';
+  }
   if (LCocoaControl* c = view->AsControl()) {
     out << '"' << c->Text() << '"';
     if (c->Kind() == kLControlCheckBox || c->Kind() == kLControlRadioButton || c->Kind() == kLControlPushButton)
@@ -272,42 +279,70 @@ class GtkDeadControlsWalkTest : public GtkTest {
   }
 
   // Presses every enabled tool bar item and inner button of the window shown (inside its loop);
-  // notes each press after which nothing followed, as "window: control".
-  void PressEverythingIn(LWindow* w, const std::string& title) {
-    if (!m_walked.insert(title).second) return;
-    std::vector<std::pair<std::string, std::function<bool()>>> presses;  // name, press (false: gone)
+  // notes each press after which nothing followed, as "window: control". A window that a press
+  // opens is walked the same way, down to the depth given, before it is closed again.
+  void PressEverythingIn(LWindow* w, const std::string& title, int depth = 2) {
+    const size_t opened = title.rfind(" > ");
+    if (!m_walked.insert(opened == std::string::npos ? title : title.substr(opened + 3)).second) return;
+    // Each press by its name, with what readies the window for it (a sheet shows the page of the
+    // control) and the press itself (false: the control is gone or off).
+    struct Press {
+      std::string name;
+      std::function<void()> ready;
+      std::function<bool()> press;
+    };
+    std::vector<Press> presses;
     if (auto* tools = dynamic_cast<LToolbarWindow*>(w))
       for (const LToolBarItemCopy& item : tools->m_toolBar.ItemList()) {
         const int command = item.row.commandId;
         if (command <= 0 || command == kLToolBarHelpCommand) continue;
-        presses.push_back({"tool bar " + std::to_string(command), [tools, command] {
+        presses.push_back({"tool bar " + std::to_string(command), [] {}, [tools, command] {
                              tools->UpdateCommandStates();
                              if (!tools->m_toolBar.IsCommandEnabled(command)) return false;
                              tools->SendCommandNow(command, 0);
                              return true;
                            }});
       }
-    std::vector<std::pair<LDeadControlButton, LCocoaControl*>> buttons;
-    DeadControlsButtonsOf(w->m_view, buttons);
-    for (const auto& [key, control] : buttons)
-      presses.push_back({"\"" + key.text + "\" (" + std::to_string(key.tag) + ")", [w, key] {
-                           std::vector<std::pair<LDeadControlButton, LCocoaControl*>> now;
-                           DeadControlsButtonsOf(w->m_view, now);
-                           for (const auto& [k, c] : now)
-                             if (!(k < key) && !(key < k)) return c->PerformClick();
-                           return false;
-                         }});
+    // A sheet's pages one after the other, each with the buttons it shows.
+    auto* sheet = dynamic_cast<LSettingsDialog*>(w);
+    const int pages = sheet ? sheet->PageCount() : 1;
+    for (int page = 0; page < pages; ++page) {
+      std::function<void()> ready = [] {};
+      if (sheet)
+        ready = [this, sheet, page] {
+          if (sheet->CurrentPage() == static_cast<unsigned>(page)) return;
+          sheet->SelectPageOfTreeItem(sheet->PageAt(page)->TreeItem());
+          Settle();
+        };
+      ready();
+      std::vector<std::pair<LDeadControlButton, LCocoaControl*>> buttons;
+      DeadControlsButtonsOf(w->m_view, buttons);
+      const std::string where = sheet ? "page " + std::to_string(page) + " " : "";
+      for (const auto& [key, control] : buttons)
+        presses.push_back({where + "\"" + key.text + "\" (" + std::to_string(key.tag) + ")", ready, [w, key] {
+                             std::vector<std::pair<LDeadControlButton, LCocoaControl*>> now;
+                             DeadControlsButtonsOf(w->m_view, now);
+                             for (const auto& [k, c] : now)
+                               if (!(k < key) && !(key < k)) return c->PerformClick();
+                             return false;
+                           }});
+    }
     LDeadControlWatcher watcher;
-    for (auto& [name, press] : presses) {
+    if (depth > 1)
+      watcher.visit = [this, &title, depth](LWindow* inner) {
+        PressEverythingIn(inner, title + " > " + inner->m_platformWindow->Title(), depth - 1);
+      };
+    for (Press& press : presses) {
       if (!w->IsOpen() || LCocoaApplication::Shared().ModalWindow() != w->m_platformWindow) break;
+      press.ready();
       const Before before = Take(w);
       watcher.Start(w);
-      const bool pressed = press();
+      const bool pressed = press.press();
       Settle();
       watcher.Stop();
       const bool closed = !w->IsOpen() || LCocoaApplication::Shared().ModalWindow() != w->m_platformWindow;
       if (pressed && !Followed(before, closed ? nullptr : w, closed, !watcher.seen.empty()))
-        m_dead.push_back(title + ": " + name);
+        m_dead.push_back(title + ": " + press.name);
       if (closed) break;
     }
   }

@@ -280,7 +280,8 @@ inline GtkWidget* DeadControlsMenuItemAt(GtkWidget* menu, const std::vector<int>
 // cancelled, a GTK dialog (message box, print or file panel) answered Cancel, a pop-up menu
 // cancelled. Runs on a timer, so it acts inside the loop that the press ran. Asked to, it notes
 // the items of the first menu that comes up (then cancels it), or chooses an item of it as a
-// click does (the menu closes, then the item acts) and watches what follows.
+// click does (the menu closes, then the item acts) and watches what follows. A window of the
+// program is handed to visit first, when one is set.
 struct LDeadControlWatcher : LTimerCallback {
   ~LDeadControlWatcher() {
     if (timer && LGetBackend()) LGetBackend()->CancelTimer(timer);
@@ -304,6 +305,14 @@ struct LDeadControlWatcher : LTimerCallback {
       auto* modal = static_cast<LWindow*>(LWindowOfContentView(shown->ContentView()));
       if (modal && modal != list) {
         seen.push_back(shown->Title());
+        if (visit) {
+          // Looked at first, inside its own loop, with this watch paused meanwhile.
+          LGetBackend()->CancelTimer(timer);
+          timer = 0;
+          visit(modal);
+          timer = LGetBackend()->AddTimer(50, this);
+          if (LCocoaApplication::Shared().ModalWindow() != shown) return;
+        }
         modal->EndDialog(kLCmdCancel);
         return;
       }
@@ -342,6 +351,7 @@ struct LDeadControlWatcher : LTimerCallback {
   std::set<GtkWidget*> before;
   std::vector<std::string> seen;
   uint64_t timer = 0;
+  std::function<void(LWindow*)> visit;
   std::vector<LDeadControlMenuItem>* items = nullptr;  // where the next menu's items go
   std::vector<int> choose;                             // the item of the next menu to choose
   bool chosen = false;
