@@ -37,6 +37,7 @@
 #include "windows/ledger/cheque_list_window.h"
 #include "windows/ledger/journal_list_window.h"
 #include "windows/ledger/mileage_windows.h"
+#include "windows/purchases/bill_entry_window.h"
 #include "windows/purchases/bill_list_window.h"
 #include "windows/purchases/purchase_order_list_window.h"
 #include "windows/purchases/supplier_list_window.h"
@@ -462,6 +463,7 @@ class GtkDeadControlsMenusTest : public GtkDeadControlsTest {
   struct Opened {
     const char* name;
     std::function<void(LProfile&)> open;
+    bool enabledItems = true;  // false: a new document, whose lines' menu has nothing to act on yet
   };
 
   // The purchases' and the books' own records beside the sales.
@@ -582,7 +584,9 @@ class GtkDeadControlsMenusTest : public GtkDeadControlsTest {
     }
     size_t items = 0;
     for (const auto& menu : menus) items += menu.size();
-    EXPECT_GT(items, 0u) << opened.name << " shows no list with a menu that has an enabled item";
+    if (opened.enabledItems) {
+      EXPECT_GT(items, 0u) << opened.name << " shows no list with a menu that has an enabled item";
+    }
   }
   void WalkMenus(const std::vector<Opened>& windows) {
     for (const Opened& opened : windows) WalkMenusOf(opened);
@@ -623,6 +627,10 @@ TEST_F(GtkDeadControlsMenusTest, EveryItemOfTheBooksListsMenusDoesWhatItSays) {
              {"Budgets", [](LProfile& p) { ShowBudgetList(nullptr, p); }},
              {"Vehicles", [](LProfile& p) { ShowVehicleList(nullptr, p); }},
              {"Mileage", [](LProfile& p) { ShowMileageList(nullptr, p); }}});
+}
+
+TEST_F(GtkDeadControlsMenusTest, TheListsInsideWindowsBringUpTheirMenus) {
+  WalkMenus({{"Bill", [](LProfile& p) { ShowNewBillWindow(nullptr, p); }, false}});
 }
 
 // The walk in four parts, each on a fresh main window, so that the test shards spread it.
