@@ -1039,6 +1039,8 @@ class LGtkWindowPeer : public LWindowPeer {
     g_signal_connect(m_window, "set-focus", G_CALLBACK(OnSetFocus), this);
     g_signal_connect(m_window, "configure-event", G_CALLBACK(OnConfigure), this);
     g_signal_connect(m_window, "window-state-event", G_CALLBACK(OnWindowState), this);
+    g_signal_connect(m_window, "map-event", G_CALLBACK(OnMapped), this);
+    g_signal_connect(m_window, "unmap", G_CALLBACK(OnUnmap), this);
     g_signal_connect(m_window, "notify::scale-factor", G_CALLBACK(OnScale), this);
     g_signal_connect(m_window, "realize", G_CALLBACK(OnRealizeShowCursor), nullptr);
     g_object_set_data(G_OBJECT(m_window), kWindowPeerKey, this);
@@ -1096,19 +1098,24 @@ class LGtkWindowPeer : public LWindowPeer {
   }
   uint64_t NativeId() override { return LNativeIdOfWidget(m_window); }
   GtkWindow* GtkWindowOf() const { return GTK_WINDOW(m_window); }
+  // Whether the window is on the screen: GTK takes a window as mapped once it has asked for it,
+  // and the window manager then frames it (reparents it, places and sizes its frame) and maps it,
+  // which the window hears as its map event. In between, the window's place and its frame's
+  // extents are those of a frame being made, not those it is shown with. (A minimised window
+  // stays on the screen in this sense: its frame is kept.)
+  bool OnScreen() const { return m_onScreen && gtk_widget_get_mapped(m_window) && gtk_widget_get_window(m_window); }
   LPointRect ShownFrame() override {
     GdkWindow* g = gtk_widget_get_window(m_window);
-    if (!g || !gtk_widget_get_mapped(m_window)) return {};
+    if (!OnScreen()) return {};
     int x = 0, y = 0;
     gdk_window_get_origin(g, &x, &y);
     return {double(x), double(y), double(gdk_window_get_width(g)), double(gdk_window_get_height(g))};
   }
   // The window manager's frame extents (_NET_FRAME_EXTENTS, which GDK reads): the frame's top
-  // edge lies above the content's by the title bar. Before the window manager framed the window,
-  // GDK answers the window's own rectangle, so the height is 0.
+  // edge lies above the content's by the title bar. 0 until the window is on the screen.
   double TitleBarHeight() override {
     GdkWindow* g = gtk_widget_get_window(m_window);
-    if (!g || !gtk_widget_get_mapped(m_window)) return 0;
+    if (!OnScreen()) return 0;
     GdkRectangle frame;
     gdk_window_get_frame_extents(g, &frame);
     int x = 0, y = 0;
@@ -1311,6 +1318,11 @@ class LGtkWindowPeer : public LWindowPeer {
     }
     return FALSE;
   }
+  static gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<LGtkWindowPeer*>(self)->m_onScreen = true;
+    return FALSE;
+  }
+  static void OnUnmap(GtkWidget*, gpointer self) { static_cast<LGtkWindowPeer*>(self)->m_onScreen = false; }
   static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer self) {
     auto* p = static_cast<LGtkWindowPeer*>(self);
     if (e->changed_mask & GDK_WINDOW_STATE_ICONIFIED) {
@@ -1335,6 +1347,7 @@ class LGtkWindowPeer : public LWindowPeer {
   LPointRect m_frame;
   GtkWidget* m_window;
   double m_scale = 1;
+  bool m_onScreen = false;  // mapped by the window manager (OnScreen)
   std::unordered_set<guint> m_pressed;
   guint m_refocus = 0;  // the pending move of a lost focus into the window's first control
 };

@@ -57,20 +57,27 @@ bool LGtkBackend::RunFilePanel(const LFilePanelRequest& request, LWindowPeer* pa
   }
   if (save && !request.name.empty()) gtk_file_chooser_set_current_name(chooser, request.name.c_str());
   gtk_window_set_position(GTK_WINDOW(dialog), parentWindow ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
-  // GTK sizes a chooser without a saved size by its font (45 lines high: taller than a 768-point
-  // screen); it is kept within the smallest screen the program is made for, and within the
-  // screen it is on, with room for its title bar.
-  g_signal_connect(dialog, "size-allocate", G_CALLBACK((+[](GtkWidget* w, GdkRectangle*, gpointer) {
-    GdkRectangle area{0, 0, kGtkFilePanelScreenWidth, kGtkFilePanelScreenHeight};
-    if (GdkWindow* window = gtk_widget_get_window(w))
-      if (GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(window), window))
-        gdk_monitor_get_workarea(monitor, &area);
-    const int most = std::min(area.width, kGtkFilePanelScreenWidth) - 16;
-    const int highest = std::min(area.height, kGtkFilePanelScreenHeight) - kGtkFilePanelTitleRoom;
-    int width = 0, height = 0;
-    gtk_window_get_size(GTK_WINDOW(w), &width, &height);
-    if (width > most || height > highest) gtk_window_resize(GTK_WINDOW(w), std::min(width, most), std::min(height, highest));
-  })), nullptr);
+  // GTK sizes a chooser by the size it saved last (which another program, on a larger screen, may
+  // have saved) or, without one, by its font (45 lines high: taller than a 768-point screen). Its
+  // largest size is set before it is shown, within the smallest screen the program is made for and
+  // within the work area of the screen it opens on, with room for its title bar: GTK then makes
+  // the window no larger from the first, and the window manager keeps it so. (A resize once it is
+  // shown would leave it too large on the screen until the window manager takes the request.)
+  GdkDisplay* display = gtk_widget_get_display(dialog);
+  GdkMonitor* monitor = nullptr;
+  if (GdkWindow* shown = parentWindow ? gtk_widget_get_window(GTK_WIDGET(parentWindow)) : nullptr)
+    monitor = gdk_display_get_monitor_at_window(display, shown);
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle area{0, 0, kGtkFilePanelScreenWidth, kGtkFilePanelScreenHeight};
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  // Never below the chooser's own smallest size, which GTK would not draw it in.
+  GtkRequisition smallest{};
+  gtk_widget_get_preferred_size(dialog, &smallest, nullptr);
+  GdkGeometry largest{};
+  largest.max_width = std::max(smallest.width, std::min(area.width, kGtkFilePanelScreenWidth) - 16);
+  largest.max_height = std::max(smallest.height, std::min(area.height, kGtkFilePanelScreenHeight) - kGtkFilePanelTitleRoom);
+  gtk_window_set_geometry_hints(GTK_WINDOW(dialog), nullptr, &largest, GDK_HINT_MAX_SIZE);
 
   bool chosen = false;
   if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {

@@ -3,6 +3,7 @@
 // manager's close action reach the model's commands, and work from other threads arrives through
 // the GLib main loop. A screenshot of each window is kept in QM_SCREENSHOT_DIR.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -151,6 +152,34 @@ TEST_F(GtkWindowTest, AResizeByTheWindowManagerLaysTheWindowOutAgain) {
   })) << view->Frame().width << " " << view->Peer()->ShownFrame().width;
   Screenshot("gtk-window-resized");
   window.m_layout.ClearRows();
+}
+
+// GTK takes a window as mapped once it has asked for it; the window manager then frames and maps
+// it, which a busy machine may leave for a while (here the window manager is paused). Until then
+// the window is not on the screen: no place and no title bar, rather than those of a frame being
+// made; once shown, its place and title bar are those it keeps.
+TEST_F(GtkWindowTest, AWindowIsOnTheScreenOnceTheWindowManagerHasFramedAndMappedIt) {
+  const char* manager = getenv("QM_WINDOW_MANAGER_PID");
+  if (!manager || atoi(manager) <= 0) GTEST_SKIP() << "no window manager of the test's own";
+  struct Paused {
+    pid_t pid;
+    ~Paused() { kill(pid, SIGCONT); }
+  } paused{static_cast<pid_t>(atoi(manager))};
+  window.Open();
+  LWindowPeer* peer = window.m_platformWindow->Peer();
+  ASSERT_EQ(kill(paused.pid, SIGSTOP), 0);
+  window.m_platformWindow->MakeKeyAndOrderFront();
+  Settle();
+  EXPECT_EQ(peer->ShownFrame(), LPointRect{});
+  EXPECT_EQ(peer->TitleBarHeight(), 0);
+  ASSERT_EQ(kill(paused.pid, SIGCONT), 0);
+  ASSERT_TRUE(WaitFor([&] { return peer->ShownFrame().width > 0; }));
+  const LPointRect shown = peer->ShownFrame();
+  const double bar = peer->TitleBarHeight();
+  EXPECT_GT(bar, 0);
+  Settle();
+  EXPECT_EQ(peer->ShownFrame(), shown);
+  EXPECT_EQ(peer->TitleBarHeight(), bar);
 }
 
 TEST_F(GtkWindowTest, RealKeyPressesReachTheShortcutTableAndEscapeCancels) {

@@ -63,8 +63,14 @@ class LWindowWalk : public LTimerCallback {
     chmod((bin + "/xdg-open").c_str(), 0700);
     m_path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
     setenv("PATH", (bin + ":" + m_path).c_str(), 1);
+    gpointer widgets = g_type_class_ref(GTK_TYPE_WIDGET);
+    m_mapHook = g_signal_add_emission_hook(g_signal_lookup("map-event", GTK_TYPE_WIDGET), 0, &OnMapEvent, this, nullptr);
+    m_unmapHook = g_signal_add_emission_hook(g_signal_lookup("unmap", GTK_TYPE_WIDGET), 0, &OnUnmap, this, nullptr);
+    g_type_class_unref(widgets);
   }
   ~LWindowWalk() {
+    g_signal_remove_emission_hook(g_signal_lookup("map-event", GTK_TYPE_WIDGET), m_mapHook);
+    g_signal_remove_emission_hook(g_signal_lookup("unmap", GTK_TYPE_WIDGET), m_unmapHook);
     Stop();
     if (m_mainOpen) m_main.ShutDown();
     setenv("PATH", m_path.c_str(), 1);
@@ -168,12 +174,14 @@ class LWindowWalk : public LTimerCallback {
       gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
     } else if (GtkWidget* dialog = ShownDialog()) {
       // A GTK dialog may resize itself once it is shown (a file chooser to its saved size, then
-      // within the screen): it is handed over once the window manager has framed it and two looks,
-      // each after every request the program made was taken, find it at one size.
+      // within the screen): it is handed over once the window manager has framed and mapped it
+      // (GTK takes it as mapped before: while the frame is made, its extents are not the
+      // window's) and two looks, each after every request the program made was taken, find it
+      // at one size.
       gdk_display_sync(gtk_widget_get_display(dialog));
       int width = 0, height = 0;
       gtk_window_get_size(GTK_WINDOW(dialog), &width, &height);
-      const double bar = LWalkTitleBarOf(dialog);
+      const double bar = m_onScreen.count(dialog) ? LWalkTitleBarOf(dialog) : 0;
       if (dialog == m_dialog && width == m_dialogWidth && height == m_dialogHeight && bar > 0) {
         const char* title = gtk_window_get_title(GTK_WINDOW(dialog));
         LWalkedWindow shown;
@@ -196,6 +204,16 @@ class LWindowWalk : public LTimerCallback {
   void Stop() {
     if (m_timer && LGetBackend()) LGetBackend()->CancelTimer(m_timer);
     m_timer = 0;
+  }
+  // The toplevel windows the window manager has mapped (their map event) and GTK not unmapped since.
+  static gboolean OnMapEvent(GSignalInvocationHint*, guint, const GValue* values, gpointer self) {
+    auto* widget = static_cast<GtkWidget*>(g_value_get_object(values));
+    if (GTK_IS_WINDOW(widget)) static_cast<LWindowWalk*>(self)->m_onScreen.insert(widget);
+    return TRUE;
+  }
+  static gboolean OnUnmap(GSignalInvocationHint*, guint, const GValue* values, gpointer self) {
+    static_cast<LWindowWalk*>(self)->m_onScreen.erase(static_cast<GtkWidget*>(g_value_get_object(values)));
+    return TRUE;
   }
   static GtkWidget* ShownMenu() {
     GtkWidget* shown = nullptr;
@@ -223,6 +241,8 @@ class LWindowWalk : public LTimerCallback {
   int m_command = 0;
   LWalkLook m_visit;
   uint64_t m_timer = 0;
+  gulong m_mapHook = 0, m_unmapHook = 0;
+  std::set<GtkWidget*> m_onScreen;  // OnMapEvent
   GtkWidget* m_dialog = nullptr;  // the GTK dialog looked at last, and its size then
   int m_dialogWidth = 0, m_dialogHeight = 0;
 };
