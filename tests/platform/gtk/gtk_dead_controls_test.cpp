@@ -429,9 +429,13 @@ class GtkDeadControlsWalkTest : public GtkTest {
       const MainControl& control = controls[i];
       SCOPED_TRACE(control.name);
       // The commands that bring windows to the front have something to do: the main window is
-      // minimised first.
+      // minimised first, and off the screen before the press. The window manager iconifies it in
+      // its own time and reports it then; a report that came after the press had brought the
+      // window back would mark it minimised again, and the press would look as if it did nothing.
       if (control.command == kLCmdBringAllToFront || control.command == kLCmdArrangeInFront) {
         walk.Main().OnCommand(kLCmdMinimize, 0);
+        const uint64_t xid = walk.Main().m_platformWindow->Peer()->NativeId();
+        EXPECT_TRUE(WaitFor([&] { return !LXWindowViewable(xid); })) << control.name;
         Settle();
       }
       const Before before = Take(&walk.Main());
