@@ -1,7 +1,9 @@
 // The OFX import into a set-up business: statements of 10,000 and of 100,000 lines read and
 // posted to the bank account, each import a whole process of its own from a fresh copy of the
-// business (wall time and peak resident memory), beside ofxdump reading the same file. Targets:
-// 100,000 lines in at most 3 s and 64 MB, the memory flat in the file's size. Medians of 5.
+// business (wall time, processor time and peak resident memory), streamed and through the import
+// window's rows of the whole statement, beside ofxdump reading the same file. Targets: 100,000
+// lines in at most 3 s and 64 MB, the memory flat in the file's size. Medians of 5. Arguments:
+// one size, and "alone" after it to leave ofxdump out.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +32,13 @@ std::string OfxStatement(int count) {
       "<ACCTTYPE>CHECKING\r\n</BANKACCTFROM>\r\n<BANKTRANLIST>\r\n";
   const time_t now = time(nullptr);
   char line[512], day[16];
+  for (const int back : {300, 0}) {
+    const time_t when = now - static_cast<time_t>(back) * 86400;
+    struct tm parts {};
+    localtime_r(&when, &parts);
+    strftime(day, sizeof day, "%Y%m%d", &parts);
+    s += std::string(back ? "<DTSTART>" : "<DTEND>") + day + "\r\n";
+  }
   for (int i = 0; i < count; ++i) {
     const time_t when = now - static_cast<time_t>(300 - i % 300) * 86400;
     struct tm parts {};
@@ -43,7 +52,7 @@ std::string OfxStatement(int count) {
              deposit ? "DEPOSIT" : "CARD PURCHASE", i % 5000, i % 300);
     s += line;
   }
-  s += "</BANKTRANLIST>\r\n<LEDGERBAL>\r\n<BALAMT>1234.56\r\n<DTASOF>20241231\r\n</LEDGERBAL>\r\n</STMTRS>\r\n"
+  s += "</BANKTRANLIST>\r\n<LEDGERBAL>\r\n<BALAMT>1234.56\r\n<DTASOF>" + std::string(day) + "\r\n</LEDGERBAL>\r\n</STMTRS>\r\n"
        "</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
   return s;
 }
@@ -117,12 +126,14 @@ int main(int argc, char** argv) {
         (streamed ? ourTime : rowsTime).push_back(seconds);
         (streamed ? ourMemory : rowsMemory).push_back(megabytes);
       }
+      // ofxdump's time grows faster than the file (over eight minutes for 100,000 lines on this
+      // machine against seconds for 10,000), so it runs five times only up to 20,000 lines and
+      // once above.
+      if (alone || (run > 0 && lines > 20000)) continue;
       double tool = 0;
-      // ofxdump reports every element it does not know on standard error, which the shell drops.
-      toolTime.push_back(alone ? 0
-                               : LBenchRunSeconds({"/bin/sh", "-c", "/usr/bin/ofxdump \"$1\" >/dev/null 2>&1; exit 0",
-                                                   "sh", path},
-                                                  &tool));
+      // It reports every element it does not know on standard error, which the shell drops.
+      toolTime.push_back(LBenchRunSeconds(
+          {"/bin/sh", "-c", "/usr/bin/ofxdump \"$1\" >/dev/null 2>&1; exit 0", "sh", path}, &tool));
       toolMemory.push_back(tool);
     }
     char what[64];

@@ -439,14 +439,12 @@ void HtmlClosing(LLongString& notes, const char* comment, const char* number, co
   closing.AppendString(head.block);
 }
 
-void InvoiceHtmlEmailBody(LProfile& profile, const char* number, const char* comment, LShortString& subject,
-                          LLongString& html, LLongString& text) {
-  const char* n = number ? number : "";
-  LHtmlEmailHead head;
-  StartHtmlEmail(profile, "Invoice", n, subject, head);
+// The notes an invoice's e-mail shows: its own, common and foot notes, the comment placeholders
+// filled in.
+void InvoiceEmailNotes(LProfile& profile, const char* number, LLongString& joined) {
   LInvoiceRecord invoice;
-  const bool found = *n && FindInvoiceByNumber(&profile, &invoice, n);
-  LLongString notes, common, foot, joined;
+  const bool found = *number && FindInvoiceByNumber(&profile, &invoice, number);
+  LLongString notes, common, foot;
   invoice.GetLongString("Notes", "", notes);
   invoice.GetLongString("CommonNotes", "", common);
   invoice.GetLongString("CommonFootNotes", "", foot);
@@ -455,33 +453,35 @@ void InvoiceHtmlEmailBody(LProfile& profile, const char* number, const char* com
     joined.ReplaceAll("\r", "<br>");
     ReplaceInvoiceCommentPlaceholders(profile, invoice, joined);
   }
-  LLongString closing;
-  HtmlClosing(joined, comment, n, head, closing);
-  (void)BuildDocumentHtml(LDocumentOutputKind::kInvoice, profile, n, closing.c_str(), html, text, false);
 }
 
-void ReceiptHtmlEmailBody(LProfile& profile, const char* number, const char* comment, LShortString& subject,
-                          LLongString& html, LLongString& text) {
-  const char* n = number ? number : "";
-  LHtmlEmailHead head;
-  StartHtmlEmail(profile, "Receipt", n, subject, head);
+// The notes a receipt's e-mail shows: the receipt settings' notes and footer.
+void ReceiptEmailNotes(const LProfile& profile, LLongString& joined) {
   LDataRecord receipt;
   (void)LReadMiscRecord(profile, "Receipt", receipt);
-  LLongString notes, footer, joined;
+  LLongString notes, footer;
   receipt.GetLongString("NotesText", "", notes);
   receipt.GetLongString("FooterText", "", footer);
   JoinNotes({&notes, &footer}, joined);
-  LLongString closing;
-  HtmlClosing(joined, comment, n, head, closing);
-  (void)BuildDocumentHtml(LDocumentOutputKind::kReceipt, profile, n, closing.c_str(), html, text, false);
 }
 
 }  // namespace
 
 void BuildDocumentHtmlEmailBody(LDocumentOutputKind kind, LProfile& profile, const char* number, const char* comment,
                                 LShortString& subject, LLongString& html, LLongString& text) {
-  if (kind == LDocumentOutputKind::kReceipt) return ReceiptHtmlEmailBody(profile, number, comment, subject, html, text);
-  InvoiceHtmlEmailBody(profile, number, comment, subject, html, text);
+  const bool receipt = kind == LDocumentOutputKind::kReceipt;
+  const char* n = number ? number : "";
+  LHtmlEmailHead head;
+  StartHtmlEmail(profile, receipt ? "Receipt" : "Invoice", n, subject, head);
+  LLongString joined;
+  if (receipt)
+    ReceiptEmailNotes(profile, joined);
+  else
+    InvoiceEmailNotes(profile, n, joined);
+  LLongString closing;
+  HtmlClosing(joined, comment, n, head, closing);
+  (void)BuildDocumentHtml(receipt ? LDocumentOutputKind::kReceipt : LDocumentOutputKind::kInvoice, profile, n,
+                          closing.c_str(), html, text, false);
 }
 
 void LDocumentAttachmentName(LDocumentOutputKind kind, const LProfile& profile, const char* number,

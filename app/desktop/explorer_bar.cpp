@@ -291,22 +291,30 @@ void LExplorerBar::Layout(int width) {
     topic.titleX = column + topic.triangleSize + N(0.3 * w);
     topic.titleY = top;
     topic.titleWidth = std::max(width - column - topic.triangleSize, 0);
-    float tw = 0, th = 0;
-    LMeasureText(m_titleFont, topic.title.c_str(), 0, 0, 0, 0, LDrawTextFormat{}, &tw, &th);
-    topic.titleHeight = std::max(topic.triangleSize, static_cast<int>(std::ceil(th)));
+    if (topic.measuredHeight < 0 || topic.measuredTitle != topic.title) {
+      float tw = 0, th = 0;
+      LMeasureText(m_titleFont, topic.title.c_str(), 0, 0, 0, 0, LDrawTextFormat{}, &tw, &th);
+      topic.measuredTitle = topic.title;
+      topic.measuredHeight = static_cast<int>(std::ceil(th));
+    }
+    topic.titleHeight = std::max(topic.triangleSize, topic.measuredHeight);
     top += topic.titleHeight + N(0.5 * h);
     if (topic.open) {
       for (LExplorerBarLink& link : topic.links) {
         if (!link.shown) continue;
-        LDrawTextFormat format;
-        format.wrap = 1;
-        float lw = 0, lh = 0;
-        LMeasureText(m_linkFont, link.title.c_str(), 0, 0, static_cast<float>(std::max(1, textWidth)), 1e6f, format,
-                     &lw, &lh);
+        const int wrapAt = std::max(1, textWidth);
+        if (link.measuredAt != wrapAt || link.measuredTitle != link.title) {
+          LDrawTextFormat format;
+          format.wrap = 1;
+          float lw = 0, lh = 0;
+          LMeasureText(m_linkFont, link.title.c_str(), 0, 0, static_cast<float>(wrapAt), 1e6f, format, &lw, &lh);
+          link.width = static_cast<int>(std::ceil(lw));
+          link.height = static_cast<int>(std::ceil(lh));
+          link.measuredTitle = link.title;
+          link.measuredAt = wrapAt;
+        }
         link.x = topic.titleX;
         link.y = top;
-        link.width = static_cast<int>(std::ceil(lw));
-        link.height = static_cast<int>(std::ceil(lh));
         top += link.height + N(0.59 * h);
       }
       top += N(h) - N(0.5 * h);

@@ -37,6 +37,10 @@ struct LExplorerBarLink {
   std::string offReason;  // while disabled: why, the tool tip over it
   // Laid out: the text rectangle (pixels of the bar).
   int x = 0, y = 0, width = 0, height = 0;
+  // The title and the wrapping width it was last measured at (-1: never): a layout measures again
+  // only a link whose title or width changed.
+  std::string measuredTitle;
+  int measuredAt = -1;
 };
 
 struct LExplorerBarTopic {
@@ -48,6 +52,8 @@ struct LExplorerBarTopic {
   int triangleX = 0, triangleY = 0, triangleSize = 0;
   int titleX = 0, titleY = 0, titleWidth = 0, titleHeight = 0;
   int blockTop = 0, blockBottom = 0;
+  std::string measuredTitle;  // the title its height was last measured for
+  int measuredHeight = -1;
 };
 
 class LExplorerBar : public LPaintControl, public LScrollView {

@@ -718,14 +718,6 @@ LOperationOutcome SaveSalesOrderAsRecurring(LProfile& profile, const LSalesDocum
 }
 
 static LOperationOutcome RecordSalesOrderValues(LProfile& profile, const LSalesDocumentValues& values,
-                                                const LAnswers& answers, LSalesDocumentResult& result);
-
-LOperationOutcome RecordSalesOrder(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
-                                   LSalesDocumentResult& result) {
-  return SaveSalesFormEdits(profile, LDocumentKind::kOrder, values, answers, result, RecordSalesOrderValues);
-}
-
-static LOperationOutcome RecordSalesOrderValues(LProfile& profile, const LSalesDocumentValues& values,
                                                 const LAnswers& answers, LSalesDocumentResult& result) {
   LOperationOutcome outcome;
   if (!BeginOk(profile, LDocumentKind::kOrder, values, answers, result, SaveSalesDraft<LDocumentKind::kOrder>, outcome))
@@ -779,15 +771,12 @@ static LOperationOutcome RecordSalesOrderValues(LProfile& profile, const LSalesD
   return outcome;
 }
 
-// ---- Quotes -------------------------------------------------------------------------------------
-
-static LOperationOutcome RecordQuoteValues(LProfile& profile, const LSalesDocumentValues& values,
-                                           const LAnswers& answers, LSalesDocumentResult& result);
-
-LOperationOutcome RecordQuote(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
-                              LSalesDocumentResult& result) {
-  return SaveSalesFormEdits(profile, LDocumentKind::kQuote, values, answers, result, RecordQuoteValues);
+LOperationOutcome RecordSalesOrder(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
+                                   LSalesDocumentResult& result) {
+  return SaveSalesFormEdits(profile, LDocumentKind::kOrder, values, answers, result, RecordSalesOrderValues);
 }
+
+// ---- Quotes -------------------------------------------------------------------------------------
 
 static LOperationOutcome RecordQuoteValues(LProfile& profile, const LSalesDocumentValues& values,
                                            const LAnswers& answers, LSalesDocumentResult& result) {
@@ -837,6 +826,11 @@ static LOperationOutcome RecordQuoteValues(LProfile& profile, const LSalesDocume
   NoteSalesDocumentSaved(profile, LDocumentKind::kQuote, values, answers, "");
   if (!step.Commit()) return LOperationOutcome::NotDurable(kQuoteNotDurable);
   return LOperationOutcome::Saved();
+}
+
+LOperationOutcome RecordQuote(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
+                              LSalesDocumentResult& result) {
+  return SaveSalesFormEdits(profile, LDocumentKind::kQuote, values, answers, result, RecordQuoteValues);
 }
 
 // ---- Values read back and filled from quotes ----------------------------------------------------

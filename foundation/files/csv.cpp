@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "foundation/files/text_file_io.h"
@@ -35,16 +36,16 @@ bool EqualIgnoringAsciiCase(const char* a, const char* b) {
 void AppendQuotedField(LStringLongTemplate<char>& text, const char* value, unsigned char maxBlank) {
   if (!text.IsEmpty()) text.AppendChar(',');
   text.AppendChar('"');
-  for (const char* p = value ? value : ""; *p; ++p) {
-    unsigned char u = static_cast<unsigned char>(*p);
-    if (u <= maxBlank) {
-      text.AppendChar(' ');
-    } else if (*p == '"') {
-      text.Append("\"\"");
-    } else {
-      text.AppendChar(*p);
-    }
+  const char* run = value ? value : "";  // the bytes copied as they are, up to p
+  const char* p = run;
+  for (; *p; ++p) {
+    const unsigned char u = static_cast<unsigned char>(*p);
+    if (u > maxBlank && *p != '"') continue;
+    text.Append(std::string_view(run, static_cast<size_t>(p - run)));
+    text.Append(u <= maxBlank ? " " : "\"\"");
+    run = p + 1;
   }
+  text.Append(std::string_view(run, static_cast<size_t>(p - run)));
   text.AppendChar('"');
 }
 

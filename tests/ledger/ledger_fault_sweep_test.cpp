@@ -117,23 +117,30 @@ class LedgerFaultSweepTest : public LBankTest {
   }
 
   // Each line's record goes with its posting; the lines of one step go together, and a fault in
-  // the second step leaves the first one's whole.
-  void SweepOfxImport() {
-    const std::vector<LStatementImportRow> rows = RowsOf(Sgml({{"20240302", "-45.00", "A1", "HARDWARE", "Card"},
-                                                               {"20240305", "1250.00", "A2", "TRANSFER IN", ""},
-                                                               {"20240306", "-12.50", "A3", "MONTHLY FEE", ""}}));
+  // the second step leaves the first one's whole. streamed: the file is imported as it is read.
+  void SweepOfxImport(bool streamed = false) {
+    const std::string ofx = Sgml({{"20240302", "-45.00", "A1", "HARDWARE", "Card"},
+                                  {"20240305", "1250.00", "A2", "TRANSFER IN", ""},
+                                  {"20240306", "-12.50", "A3", "MONTHLY FEE", ""}});
+    const std::vector<LStatementImportRow> rows = RowsOf(ofx);
     ASSERT_EQ(rows.size(), 3u);
+    const std::string path = PathOf("streamed.ofx");
+    LTestWriteFile(path, ofx);
     m_sweeper->Keep();
     LSetBankImportRowsPerStep(2);
-    Sweep("an OFX import",
+    Sweep(streamed ? "an OFX file import" : "an OFX import",
           [&] {
             LStatementImportResult result;
-            (void)Import(rows, result);
+            if (streamed)
+              (void)ImportOfxStatementFile(m_profile, "Bank", path.c_str(), "ann", OldDateYes(), result);
+            else
+              (void)Import(rows, result);
           },
           [&] {
             const auto lines = LinesByReference();
             // The rows in list order: the fee (PMT10000) and the transfer (REC10000), then the
-            // hardware (PMT10001).
+            // hardware (PMT10001); the file's lines in its order: the hardware (PMT10000) and the
+            // transfer, then the fee (PMT10001).
             const bool first = lines.count("PMT10000") && lines.count("REC10000");
             const size_t posted = lines.count("PMT10000") + lines.count("PMT10001") + lines.count("REC10000");
             EXPECT_TRUE(posted == 0 || (first && posted == 2) || posted == 3) << posted;
@@ -231,6 +238,8 @@ TEST_F(LedgerFaultSweepTest, ACashPaymentByChequeIsWhollyThereOrAbsent) { SweepC
 
 TEST_F(LedgerFaultSweepTest, AnOfxStatementImportIsWhollyThereOrAbsent) { SweepOfxImport(); }
 
+TEST_F(LedgerFaultSweepTest, AnOfxFileImportIsWhollyThereOrAbsent) { SweepOfxImport(true); }
+
 TEST_F(LedgerFaultSweepTest, AStatementLinePostedFromThePageIsClaimedOnlyWithItsPosting) { SweepStatementLine(); }
 
 TEST_F(LedgerFaultSweepTest, AReconciliationFinishIsWhollyThereOrAbsent) { SweepReconciliationFinish(); }
@@ -247,6 +256,10 @@ TEST_F(LedgerFaultSweepTest, ACashPaymentFailedAtEveryCall) {
 TEST_F(LedgerFaultSweepTest, AnOfxImportFailedAtEveryCall) {
   if (!EveryCall()) GTEST_SKIP() << "QM_STORE_SWEEPS=every runs it";
   SweepOfxImport();
+}
+TEST_F(LedgerFaultSweepTest, AnOfxFileImportFailedAtEveryCall) {
+  if (!EveryCall()) GTEST_SKIP() << "QM_STORE_SWEEPS=every runs it";
+  SweepOfxImport(true);
 }
 TEST_F(LedgerFaultSweepTest, AStatementLineFailedAtEveryCall) {
   if (!EveryCall()) GTEST_SKIP() << "QM_STORE_SWEEPS=every runs it";

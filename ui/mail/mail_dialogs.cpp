@@ -15,6 +15,7 @@
 #include "net/mail/email_settings.h"
 #include "net/mail/smtp_client.h"
 #include "net/oauth/oauth_tokens.h"
+#include "net/web_links.h"
 #include "platform/views/edit_flags.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -276,6 +277,13 @@ class FaxSettingsDlg : public LDialogBase {
     LShortString gateway;
     LGetSetting("Fax", "Gateway", "", &gateway);
     LSetControlText(this, 107, gateway.c_str());
+    // Without the address of the maker's page of gateways the link is drawn off, saying why.
+    LShortString page;
+    LGetSetting("Maker", "FaxGatewaysAddress", "", &page);
+    if (page.IsEmpty()) {
+      LEnableControl(this, 109, false);
+      if (LCocoaView* link = LFindControl(m_view, 109)) link->SetToolTip(kLNoWebSiteReason);
+    }
   }
   bool OnOK() override {
     LShortString typed;

@@ -128,21 +128,14 @@ class BillPaymentPropPage : public LWebFormPage {
     }
     LBillPaymentValues values;
     LReadFormFields(*this, m_profile, BillPaymentFormFields(), values);
-    if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str())) {
-      SetFieldError(kPurchaseBillPaymentDate, "Please enter a valid date. Check that it is in YYYY-MM-DD format.");
-      return false;
-    }
     int64_t amount = 0;
-    if (!LParseTypedAmount(m_profile, values.amount.c_str(), &amount) || amount == 0) {
-      SetFieldError(kPurchaseBillPaymentAmount, "Please enter the amount being paid.");
+    if (!LCheckPaymentEntry(*this, m_profile,
+                            {kPurchaseBillPaymentDate, kPurchaseBillPaymentAmount, kPurchaseBillPaymentSupplier,
+                             "Please enter a valid date. Check that it is in YYYY-MM-DD format."},
+                            values.date.c_str(), values.amount.c_str(), values.supplier.c_str(), &amount))
       return false;
-    }
     const std::string supplier = values.supplier.c_str();
     LShortString supplierKey;
-    if (supplier.empty()) {
-      SetFieldError(kPurchaseBillPaymentSupplier, "Please enter the customer who made the payment.");
-      return false;
-    }
     if (!FindSupplierKey(m_profile, supplier.c_str(), supplierKey)) {
       SetFieldError(kPurchaseBillPaymentSupplier, "Cannot find this customer. Please use the select option to select the customer.");
       return false;

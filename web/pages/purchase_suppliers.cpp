@@ -189,13 +189,7 @@ class SupplierInfoPage : public SupplierFormPage {
     LDataRecord supplier;
     if (!supplier.Load(m_profile.m_suppliers->Folder(), m_id.c_str())) return;
     LWriteFormFields(*this, m_profile, SupplierFormFields(), m_stored, kSupplierInfoForm);
-    LContactSummary summary;
-    LReadContactSummary(supplier, summary);
-    LShortString text;
-    m_profile.FormatMoney(summary.balance, text, " ");
-    SetFieldText(2002, text.c_str());
-    SetFieldText(2004, summary.oldestDue.c_str());
-    SetFieldText(2005, summary.lastOrder.c_str());
+    LShowContactFigures(*this, m_profile, supplier, 2002, 2004, 2005, true);
   }
 
   void WriteBody() override {

@@ -5,8 +5,10 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/purchase_entry.h"
 #include "business/records/record_rows.h"
 #include "foundation/files/csv.h"
+#include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
@@ -136,4 +138,32 @@ void LWritePartyPhoneRows(LWebFormPage& page, bool mobile) {
   page.WriteTextField(2006, mobile ? "Phone 2:" : "Phone (alternative):", 259, 24);
   page.WriteTextField(2007, "Fax:", 259, 24);
   page.WriteTextField(2008, "Email:", 259, 24);
+}
+
+void LShowContactFigures(LWebFormPage& page, const LProfile& profile, const LDataRecord& contact, int balanceField,
+                         int oldestDueField, int lastField, bool supplier) {
+  LContactSummary summary;
+  LReadContactSummary(contact, summary);
+  LShortString text;
+  profile.FormatMoney(summary.balance, text, " ");
+  page.SetFieldText(balanceField, text.c_str());
+  page.SetFieldText(oldestDueField, summary.oldestDue.c_str());
+  page.SetFieldText(lastField, supplier ? summary.lastOrder.c_str() : summary.lastInvoice.c_str());
+}
+
+bool LCheckPaymentEntry(LWebFormPage& page, const LProfile& profile, const LPaymentEntryFields& fields,
+                        const char* date, const char* amountText, const char* party, int64_t* amount) {
+  if (!*date || !LIsValidDateText(date)) {
+    page.SetFieldError(fields.date, fields.dateRefusal);
+    return false;
+  }
+  if (!LParseTypedAmount(profile, amountText, amount) || *amount == 0) {
+    page.SetFieldError(fields.amount, "Please enter the amount being paid.");
+    return false;
+  }
+  if (!*party) {
+    page.SetFieldError(fields.party, "Please enter the customer who made the payment.");
+    return false;
+  }
+  return true;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class LDataRecord;
 class LProfile;
 class LWebFormPage;
 class LWebPage;
@@ -59,3 +60,23 @@ std::string LJoinedChoices(const std::vector<std::string>& texts);
 // (2005 to 2008). The shorter labels are a phone's.
 void LWritePartyNameRows(LWebFormPage& page, bool mobile, const char* nameLabel);
 void LWritePartyPhoneRows(LWebFormPage& page, bool mobile);
+
+// Shows what a customer's or supplier's record sums up in three read-only fields of its sheet: the
+// balance (money with a trailing space), the oldest due date and the last document (a customer's
+// last invoice; a supplier's last order when supplier is set).
+void LShowContactFigures(LWebFormPage& page, const LProfile& profile, const LDataRecord& contact, int balanceField,
+                         int oldestDueField, int lastField, bool supplier);
+
+// The fields of a payment page that its first checks name, and the refusal of a date that does
+// not read.
+struct LPaymentEntryFields {
+  int date = 0;
+  int amount = 0;
+  int party = 0;
+  const char* dateRefusal = "";
+};
+// The first checks of a payment page's submission, in order: the date (a valid YYYY-MM-DD), the
+// amount (a typed amount other than 0) and the party (not empty). The first that fails shows its
+// refusal at its field and gives false; otherwise *amount holds the amount.
+[[nodiscard]] bool LCheckPaymentEntry(LWebFormPage& page, const LProfile& profile, const LPaymentEntryFields& fields,
+                                      const char* date, const char* amountText, const char* party, int64_t* amount);

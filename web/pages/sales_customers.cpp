@@ -190,13 +190,7 @@ class CustomerPropPage : public LWebFormPage {
     if (!ReadCustomerSheetValues(m_profile, m_id.c_str(), values)) return;
     LWriteFormFields(*this, m_profile, CustomerFormFields(), values);
     // The figures the Info tab shows beside the opening balance.
-    LContactSummary summary;
-    LReadContactSummary(m_stored, summary);
-    LShortString text;
-    m_profile.FormatMoney(summary.balance, text, " ");
-    SetFieldText(5002, text.c_str());
-    SetFieldText(5004, summary.oldestDue.c_str());
-    SetFieldText(5005, summary.lastInvoice.c_str());
+    LShowContactFigures(*this, m_profile, m_stored, 5002, 5004, 5005, false);
     // What the sheet shows of the customer, read back as a submission of it unchanged reads it.
     LCustomerSheetValues shown;
     if (ReadSheet(shown)) m_formBase = LFormBaseText(CustomerFormFields(), m_id.c_str(), values, shown);

@@ -375,20 +375,13 @@ class PaymentPropPage : public LWebFormPage {
     }
     LCustomerPaymentValues values;
     LReadFormFields(*this, profile, CustomerPaymentFormFields(), values);
-    if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str())) {
-      SetFieldError(kSalesPaymentsDate, "Please enter a valid data. Please follow this format YYYY-MM-DD.");
-      return false;
-    }
     int64_t amount = 0;
-    if (!LParseTypedAmount(profile, values.amount.c_str(), &amount) || amount == 0) {
-      SetFieldError(kSalesPaymentsAmount, "Please enter the amount being paid.");
+    if (!LCheckPaymentEntry(*this, profile,
+                            {kSalesPaymentsDate, kSalesPaymentsAmount, kCustomer,
+                             "Please enter a valid data. Please follow this format YYYY-MM-DD."},
+                            values.date.c_str(), values.amount.c_str(), values.customer.c_str(), &amount))
       return false;
-    }
     const std::string customer = values.customer.c_str();
-    if (customer.empty()) {
-      SetFieldError(kCustomer, "Please enter the customer who made the payment.");
-      return false;
-    }
     if (!LRecordExists(profile.m_customers->Folder(), customer.c_str())) {
       SetFieldError(kCustomer, "Cannot find this customer. Please use the select option to select the customer.");
       return false;

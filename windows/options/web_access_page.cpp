@@ -491,6 +491,8 @@ class LWebAccessOptionsPage : public LTablePage {
     for (const auto& [id, address] : {std::pair<int, std::string>{kLocalLink, local}, {kPublicLink, internet}}) {
       const std::string url = address.empty() ? "" : "http://" + address;
       LSetControlText(this, id, url.c_str());
+      // A link without an address has nothing to open: it is off until the program announces one.
+      LEnableControl(this, id, !url.empty());
       if (url.empty()) {
         LHyperLinkClearURL(this, id);
       } else {

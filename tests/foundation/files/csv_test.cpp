@@ -63,6 +63,7 @@ TEST(CsvRowWriterTest, QuotesEveryFieldAndBlanksControlBytes) {
       {{"a", "b"}, "\"a\",\"b\"\r\n"},
       {{"", nullptr}, "\"\",\"\"\r\n"},
       {{"say \"hi\""}, "\"say \"\"hi\"\"\"\r\n"},
+      {{"\"\"", "\"q\n"}, "\"\"\"\"\"\",\"\"\"q \"\r\n"},
       {{"x,y"}, "\"x,y\"\r\n"},
       {{"t\tl\nc\rs \x01"}, "\"t l c s  \"\r\n"},
       {{"caf\xC3\xA9"}, "\"caf\xC3\xA9\"\r\n"},

@@ -28,6 +28,7 @@
 #include "tests/platform/gtk/window_walk.h"
 #include "tests/support/accepting_print_panel.h"
 #include "ui/controls/list_view.h"
+#include "ui/window/settings_dialog.h"
 #include "ui/window/tool_bar.h"
 #include "ui/window/tool_window.h"
 #include "platform/views/outline_view.h"
@@ -36,6 +37,7 @@
 #include "windows/ledger/cheque_list_window.h"
 #include "windows/ledger/journal_list_window.h"
 #include "windows/ledger/mileage_windows.h"
+#include "windows/purchases/bill_entry_window.h"
 #include "windows/purchases/bill_list_window.h"
 #include "windows/purchases/purchase_order_list_window.h"
 #include "windows/purchases/supplier_list_window.h"
@@ -49,126 +51,6 @@
 #include "windows/sales/sales_document_list_window.h"
 
 namespace {
-
-// The mapped top-level GTK windows now.
-std::set<GtkWidget*> DeadControlsMappedTops() {
-  std::set<GtkWidget*> tops;
-  GList* all = gtk_window_list_toplevels();
-  for (GList* l = all; l; l = l->next)
-    if (gtk_widget_get_mapped(GTK_WIDGET(l->data))) tops.insert(GTK_WIDGET(l->data));
-  g_list_free(all);
-  return tops;
-}
-
-// An item of a pop-up menu that takes clicks: its place (the positions down its submenus) and its
-// title as the menu shows it.
-struct LDeadControlMenuItem {
-  std::vector<int> place;
-  std::string title;
-};
-void DeadControlsMenuItemsOf(GtkWidget* menu, std::vector<int> place, const std::string& path,
-                             std::vector<LDeadControlMenuItem>& out) {
-  GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
-  int at = 0;
-  for (GList* l = children; l; l = l->next, ++at) {
-    GtkWidget* item = GTK_WIDGET(l->data);
-    if (!GTK_IS_MENU_ITEM(item) || GTK_IS_SEPARATOR_MENU_ITEM(item) || !gtk_widget_get_visible(item) ||
-        !gtk_widget_get_sensitive(item))
-      continue;
-    place.push_back(at);
-    const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(item));
-    const std::string title = path + (label ? label : "");
-    if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)))
-      DeadControlsMenuItemsOf(sub, place, title + " > ", out);
-    else
-      out.push_back({place, title});
-    place.pop_back();
-  }
-  g_list_free(children);
-}
-GtkWidget* DeadControlsMenuItemAt(GtkWidget* menu, const std::vector<int>& place) {
-  GtkWidget* item = nullptr;
-  for (int at : place) {
-    if (!menu) return nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
-    GList* l = g_list_nth(children, static_cast<unsigned>(at));
-    item = l ? GTK_WIDGET(l->data) : nullptr;
-    g_list_free(children);
-    menu = item && GTK_IS_MENU_ITEM(item) ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)) : nullptr;
-  }
-  return item;
-}
-
-// Notes what a press brought up over the list and dismisses it: the program's own modal window is
-// cancelled, a GTK dialog (message box, print or file panel) answered Cancel, a pop-up menu
-// cancelled. Runs on a timer, so it acts inside the loop that the press ran. Asked to, it notes
-// the items of the first menu that comes up (then cancels it), or chooses an item of it as a
-// click does (the menu closes, then the item acts) and watches what follows.
-struct LDeadControlWatcher : LTimerCallback {
-  ~LDeadControlWatcher() {
-    if (timer && LGetBackend()) LGetBackend()->CancelTimer(timer);
-  }
-  void Start(LWindow* over) {
-    list = over;
-    before = DeadControlsMappedTops();
-    seen.clear();
-    if (!timer) timer = LGetBackend()->AddTimer(50, this);
-  }
-  void Stop() {
-    if (timer) LGetBackend()->CancelTimer(timer);
-    timer = 0;
-  }
-  void OnTimer(uint64_t) override {
-    timer = LGetBackend()->AddTimer(50, this);
-    // A window of the program shown modal over the list (the key window or not: one that a window
-    // opens while it is being made comes up before its owner is shown).
-    if (LCocoaWindow* shown = LCocoaApplication::Shared().ModalWindow();
-        shown && shown->Peer() && shown->Peer()->ShownFrame().width > 0) {
-      auto* modal = static_cast<LWindow*>(LWindowOfContentView(shown->ContentView()));
-      if (modal && modal != list) {
-        seen.push_back(shown->Title());
-        modal->EndDialog(kLCmdCancel);
-        return;
-      }
-    }
-    for (GtkWidget* top : DeadControlsMappedTops()) {
-      if (before.count(top)) continue;
-      GtkWidget* child = gtk_bin_get_child(GTK_BIN(top));
-      if (child && GTK_IS_MENU(child)) {
-        if (items) {
-          DeadControlsMenuItemsOf(child, {}, "", *items);
-          items = nullptr;
-        } else if (!choose.empty()) {
-          GtkWidget* item = DeadControlsMenuItemAt(child, choose);
-          choose.clear();
-          if (item) {
-            chosen = true;
-            gtk_menu_shell_deactivate(GTK_MENU_SHELL(child));
-            gtk_menu_item_activate(GTK_MENU_ITEM(item));
-            return;
-          }
-        } else {
-          seen.push_back("menu");
-        }
-        gtk_menu_shell_cancel(GTK_MENU_SHELL(child));
-        return;
-      }
-      if (GTK_IS_DIALOG(top) && gtk_window_is_active(GTK_WINDOW(top))) {
-        const char* title = gtk_window_get_title(GTK_WINDOW(top));
-        seen.push_back(title && *title ? title : "dialog");
-        gtk_dialog_response(GTK_DIALOG(top), GTK_RESPONSE_CANCEL);
-        return;
-      }
-    }
-  }
-  LWindow* list = nullptr;
-  std::set<GtkWidget*> before;
-  std::vector<std::string> seen;
-  uint64_t timer = 0;
-  std::vector<LDeadControlMenuItem>* items = nullptr;  // where the next menu's items go
-  std::vector<int> choose;                             // the item of the next menu to choose
-  bool chosen = false;
-};
 
 class GtkDeadControlsTest : public GtkWindowTest {
  protected:
@@ -274,7 +156,7 @@ TEST_F(GtkDeadControlsTest, EveryEnabledCommandOfTheListsBringsUpWhatItIsFor) {
 
 // What a press may change in a window, as one text: whether it is shown, minimised or zoomed,
 // every view's tag, frame, hidden and enabled state, each control's text and (for a button) its
-// state, and the balloon of each window part.
+// state, each list's rows and selection, and the balloon of each window part.
 void DeadControlsLookOf(LCocoaView* view, std::ostringstream& out) {
   const LPointRect& f = view->Frame();
   // A window part (a page of a sheet) shows its own balloon.
@@ -282,6 +164,12 @@ void DeadControlsLookOf(LCocoaView* view, std::ostringstream& out) {
     out << "tip" << part->BubbleTipTarget() << part->BubbleTipText();
   out << view->Tag() << '@' << f.x << ',' << f.y << ',' << f.width << ',' << f.height << (view->IsHidden() ? 'h' : '-')
       << (view->IsEnabled() ? 'e' : '-');
+  // A list shows its rows and which are chosen.
+  if (auto* list = dynamic_cast<LCocoaOutlineViewImpl*>(view)) {
+    out << '[' << list->NumberOfRows();
+    for (int row : list->SelectedRows()) out << ',' << row;
+    out << ']';
+  }
   if (LCocoaControl* c = view->AsControl()) {
     out << '"' << c->Text() << '"';
     if (c->Kind() == kLControlCheckBox || c->Kind() == kLControlRadioButton || c->Kind() == kLControlPushButton)
@@ -392,42 +280,70 @@ class GtkDeadControlsWalkTest : public GtkTest {
   }
 
   // Presses every enabled tool bar item and inner button of the window shown (inside its loop);
-  // notes each press after which nothing followed, as "window: control".
-  void PressEverythingIn(LWindow* w, const std::string& title) {
-    if (!m_walked.insert(title).second) return;
-    std::vector<std::pair<std::string, std::function<bool()>>> presses;  // name, press (false: gone)
+  // notes each press after which nothing followed, as "window: control". A window that a press
+  // opens is walked the same way, down to the depth given, before it is closed again.
+  void PressEverythingIn(LWindow* w, const std::string& title, int depth = 2) {
+    const size_t opened = title.rfind(" > ");
+    if (!m_walked.insert(opened == std::string::npos ? title : title.substr(opened + 3)).second) return;
+    // Each press by its name, with what readies the window for it (a sheet shows the page of the
+    // control) and the press itself (false: the control is gone or off).
+    struct Press {
+      std::string name;
+      std::function<void()> ready;
+      std::function<bool()> press;
+    };
+    std::vector<Press> presses;
     if (auto* tools = dynamic_cast<LToolbarWindow*>(w))
       for (const LToolBarItemCopy& item : tools->m_toolBar.ItemList()) {
         const int command = item.row.commandId;
         if (command <= 0 || command == kLToolBarHelpCommand) continue;
-        presses.push_back({"tool bar " + std::to_string(command), [tools, command] {
+        presses.push_back({"tool bar " + std::to_string(command), [] {}, [tools, command] {
                              tools->UpdateCommandStates();
                              if (!tools->m_toolBar.IsCommandEnabled(command)) return false;
                              tools->SendCommandNow(command, 0);
                              return true;
                            }});
       }
-    std::vector<std::pair<LDeadControlButton, LCocoaControl*>> buttons;
-    DeadControlsButtonsOf(w->m_view, buttons);
-    for (const auto& [key, control] : buttons)
-      presses.push_back({"\"" + key.text + "\" (" + std::to_string(key.tag) + ")", [w, key] {
-                           std::vector<std::pair<LDeadControlButton, LCocoaControl*>> now;
-                           DeadControlsButtonsOf(w->m_view, now);
-                           for (const auto& [k, c] : now)
-                             if (!(k < key) && !(key < k)) return c->PerformClick();
-                           return false;
-                         }});
+    // A sheet's pages one after the other, each with the buttons it shows.
+    auto* sheet = dynamic_cast<LSettingsDialog*>(w);
+    const int pages = sheet ? sheet->PageCount() : 1;
+    for (int page = 0; page < pages; ++page) {
+      std::function<void()> ready = [] {};
+      if (sheet)
+        ready = [this, sheet, page] {
+          if (sheet->CurrentPage() == static_cast<unsigned>(page)) return;
+          sheet->SelectPageOfTreeItem(sheet->PageAt(page)->TreeItem());
+          Settle();
+        };
+      ready();
+      std::vector<std::pair<LDeadControlButton, LCocoaControl*>> buttons;
+      DeadControlsButtonsOf(w->m_view, buttons);
+      const std::string where = sheet ? "page " + std::to_string(page) + " " : "";
+      for (const auto& [key, control] : buttons)
+        presses.push_back({where + "\"" + key.text + "\" (" + std::to_string(key.tag) + ")", ready, [w, key] {
+                             std::vector<std::pair<LDeadControlButton, LCocoaControl*>> now;
+                             DeadControlsButtonsOf(w->m_view, now);
+                             for (const auto& [k, c] : now)
+                               if (!(k < key) && !(key < k)) return c->PerformClick();
+                             return false;
+                           }});
+    }
     LDeadControlWatcher watcher;
-    for (auto& [name, press] : presses) {
+    if (depth > 1)
+      watcher.visit = [this, &title, depth](LWindow* inner) {
+        PressEverythingIn(inner, title + " > " + inner->m_platformWindow->Title(), depth - 1);
+      };
+    for (Press& press : presses) {
       if (!w->IsOpen() || LCocoaApplication::Shared().ModalWindow() != w->m_platformWindow) break;
+      press.ready();
       const Before before = Take(w);
       watcher.Start(w);
-      const bool pressed = press();
+      const bool pressed = press.press();
       Settle();
       watcher.Stop();
       const bool closed = !w->IsOpen() || LCocoaApplication::Shared().ModalWindow() != w->m_platformWindow;
       if (pressed && !Followed(before, closed ? nullptr : w, closed, !watcher.seen.empty()))
-        m_dead.push_back(title + ": " + name);
+        m_dead.push_back(title + ": " + press.name);
       if (closed) break;
     }
   }
@@ -513,9 +429,13 @@ class GtkDeadControlsWalkTest : public GtkTest {
       const MainControl& control = controls[i];
       SCOPED_TRACE(control.name);
       // The commands that bring windows to the front have something to do: the main window is
-      // minimised first.
+      // minimised first, and off the screen before the press. The window manager iconifies it in
+      // its own time and reports it then; a report that came after the press had brought the
+      // window back would mark it minimised again, and the press would look as if it did nothing.
       if (control.command == kLCmdBringAllToFront || control.command == kLCmdArrangeInFront) {
         walk.Main().OnCommand(kLCmdMinimize, 0);
+        const uint64_t xid = walk.Main().m_platformWindow->Peer()->NativeId();
+        EXPECT_TRUE(WaitFor([&] { return !LXWindowViewable(xid); })) << control.name;
         Settle();
       }
       const Before before = Take(&walk.Main());
@@ -547,6 +467,7 @@ class GtkDeadControlsMenusTest : public GtkDeadControlsTest {
   struct Opened {
     const char* name;
     std::function<void(LProfile&)> open;
+    bool enabledItems = true;  // false: a new document, whose lines' menu has nothing to act on yet
   };
 
   // The purchases' and the books' own records beside the sales.
@@ -667,7 +588,9 @@ class GtkDeadControlsMenusTest : public GtkDeadControlsTest {
     }
     size_t items = 0;
     for (const auto& menu : menus) items += menu.size();
-    EXPECT_GT(items, 0u) << opened.name << " shows no list with a menu that has an enabled item";
+    if (opened.enabledItems) {
+      EXPECT_GT(items, 0u) << opened.name << " shows no list with a menu that has an enabled item";
+    }
   }
   void WalkMenus(const std::vector<Opened>& windows) {
     for (const Opened& opened : windows) WalkMenusOf(opened);
@@ -708,6 +631,10 @@ TEST_F(GtkDeadControlsMenusTest, EveryItemOfTheBooksListsMenusDoesWhatItSays) {
              {"Budgets", [](LProfile& p) { ShowBudgetList(nullptr, p); }},
              {"Vehicles", [](LProfile& p) { ShowVehicleList(nullptr, p); }},
              {"Mileage", [](LProfile& p) { ShowMileageList(nullptr, p); }}});
+}
+
+TEST_F(GtkDeadControlsMenusTest, TheListsInsideWindowsBringUpTheirMenus) {
+  WalkMenus({{"Bill", [](LProfile& p) { ShowNewBillWindow(nullptr, p); }, false}});
 }
 
 // The walk in four parts, each on a fresh main window, so that the test shards spread it.

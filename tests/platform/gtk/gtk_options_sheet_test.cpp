@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "app/desktop/command_dispatcher.h"
@@ -17,6 +18,7 @@
 #include "platform/views/window.h"
 #include "tests/platform/gtk/focus_order.h"
 #include "tests/platform/gtk/gtk_fixture.h"
+#include "tests/platform/gtk/window_walk.h"
 #include "tests/support/temp_folder.h"
 #include "ui/controls/controls.h"
 #include "windows/options/options_sheet.h"
@@ -219,6 +221,97 @@ TEST_F(GtkOptionsSheetTest, TabGoesFromThePageListThroughEveryControlOfThePageIn
     Key("Escape");
     EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
   });
+  ASSERT_TRUE(main.CloseForQuit());
+}
+
+// The check boxes and radio buttons of the sheet's pages, by page, tag and caption, with the state
+// each shows while enabled; pressed first when press is set (every check box, every radio button
+// not chosen, while enabled), each message a press brings up dismissed.
+std::map<std::string, int> OptionsSheetChoices(GtkTest& test, LOptionsSheet* sheet, bool press) {
+  std::map<std::string, int> choices;
+  for (unsigned index = 0; index < kOptionsPageCount; ++index) {
+    LOptionsPage* page = sheet->PageOfIndex(index);
+    if (!page) continue;
+    sheet->SelectPageOfTreeItem(page->TreeItem());
+    test.Settle();
+    std::vector<LCocoaButtonImpl*> buttons;
+    std::function<void(LCocoaView*)> collect = [&](LCocoaView* view) {
+      for (LCocoaView* child : view->Subviews()) {
+        LCocoaControl* c = child->AsControl();
+        if (c && (c->Kind() == kLControlCheckBox || c->Kind() == kLControlRadioButton) && c->IsEnabled() &&
+            !c->IsHiddenOrHasHiddenAncestor())
+          buttons.push_back(static_cast<LCocoaButtonImpl*>(c));
+        collect(child);
+      }
+    };
+    collect(page->m_view);
+    // Left alone: the choices whose OK asks for more first (an access code, the certificate
+    // files), that would shut the test's user out, and the borders' modes, which follow from the
+    // frame and lines chosen with them (a mode without its frame or a line reads back as None).
+    struct LeftAlone {
+      unsigned page;  // kOptionsPageCount: on every page
+      const char* caption;
+    };
+    static const LeftAlone kLeftAlone[] = {{kOptionsPageCount, "Allow Quillmere to synchronize with"},
+                                           {kOptionsPageCount, "Allow access to Quillmere from the internet"},
+                                           {kOptionsPageCount, "Only allow administrators"},
+                                           {kOptionsPageStyles, "None"},
+                                           {kOptionsPageStyles, "Framed page"},
+                                           {kOptionsPageStyles, "Header and footer lines"}};
+    auto leftAlone = [index](LCocoaButtonImpl* b) {
+      for (const LeftAlone& left : kLeftAlone)
+        if ((left.page == kOptionsPageCount || left.page == index) && b->Text().rfind(left.caption, 0) == 0)
+          return true;
+      return false;
+    };
+    LDeadControlWatcher watcher;
+    if (press)
+      for (LCocoaButtonImpl* b : buttons)
+        if ((b->Kind() == kLControlCheckBox || b->State() == 0) && b->IsEnabled() && !leftAlone(b)) {
+          watcher.Start(sheet);
+          (void)b->PerformClick();
+          test.Settle();
+          watcher.Stop();
+        }
+    // What a press switched off is not read.
+    for (LCocoaButtonImpl* b : buttons)
+      if (b->IsEnabled())
+        choices[std::to_string(index) + ": " + std::to_string(b->Tag()) + " " + b->Text()] = b->State();
+  }
+  return choices;
+}
+
+// Every check box and radio button of every page that looks enabled is pressed, and the sheet
+// stores what they show then: after OK, the sheet opened again shows each as it was left.
+TEST_F(GtkOptionsSheetTest, EveryCheckBoxAndRadioButtonOfThePagesIsStoredAsItWasLeft) {
+  MainDialog main;
+  std::map<std::string, int> before, left, read;
+  WithSheetFromSettings(main, [&](LOptionsSheet* sheet) {
+    before = OptionsSheetChoices(*this, sheet, false);
+    left = OptionsSheetChoices(*this, sheet, true);
+    LCocoaControl* ok = LFindControlOf(sheet, kLCmdOK);
+    ASSERT_TRUE(ok);
+    LDeadControlWatcher watcher;
+    watcher.Start(sheet);
+    EXPECT_TRUE(ok->PerformClick());
+    Settle();
+    watcher.Stop();
+    EXPECT_FALSE(sheet->IsOpen()) << "OK was refused: "
+                                  << sheet->PageAt(static_cast<int>(sheet->CurrentPage()))->BubbleTipText();
+    EXPECT_EQ(watcher.seen, std::vector<std::string>{});
+  });
+  LRunLater(nullptr, [&] {
+    auto* sheet = static_cast<LOptionsSheet*>(ShownModal("Quillmere Settings"));
+    ASSERT_TRUE(sheet);
+    read = OptionsSheetChoices(*this, sheet, false);
+    sheet->EndDialog(kLCmdCancel);
+  });
+  ASSERT_TRUE(LDispatchMainCommand(main, 1042));
+  ASSERT_GT(left.size(), 10u);
+  size_t changed = 0;
+  for (const auto& [name, state] : left) changed += before[name] != state;
+  EXPECT_GT(changed, left.size() / 2);
+  for (const auto& [name, state] : left) EXPECT_EQ(read[name], state) << name << " was not stored as it was left";
   ASSERT_TRUE(main.CloseForQuit());
 }
 

@@ -246,3 +246,133 @@ class LWindowWalk : public LTimerCallback {
   GtkWidget* m_dialog = nullptr;  // the GTK dialog looked at last, and its size then
   int m_dialogWidth = 0, m_dialogHeight = 0;
 };
+
+// The mapped top-level GTK windows now.
+inline std::set<GtkWidget*> DeadControlsMappedTops() {
+  std::set<GtkWidget*> tops;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next)
+    if (gtk_widget_get_mapped(GTK_WIDGET(l->data))) tops.insert(GTK_WIDGET(l->data));
+  g_list_free(all);
+  return tops;
+}
+
+// An item of a pop-up menu that takes clicks: its place (the positions down its submenus) and its
+// title as the menu shows it.
+struct LDeadControlMenuItem {
+  std::vector<int> place;
+  std::string title;
+};
+inline void DeadControlsMenuItemsOf(GtkWidget* menu, std::vector<int> place, const std::string& path,
+                             std::vector<LDeadControlMenuItem>& out) {
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+  int at = 0;
+  for (GList* l = children; l; l = l->next, ++at) {
+    GtkWidget* item = GTK_WIDGET(l->data);
+    if (!GTK_IS_MENU_ITEM(item) || GTK_IS_SEPARATOR_MENU_ITEM(item) || !gtk_widget_get_visible(item) ||
+        !gtk_widget_get_sensitive(item))
+      continue;
+    place.push_back(at);
+    const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(item));
+    const std::string title = path + (label ? label : "");
+    if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)))
+      DeadControlsMenuItemsOf(sub, place, title + " > ", out);
+    else
+      out.push_back({place, title});
+    place.pop_back();
+  }
+  g_list_free(children);
+}
+inline GtkWidget* DeadControlsMenuItemAt(GtkWidget* menu, const std::vector<int>& place) {
+  GtkWidget* item = nullptr;
+  for (int at : place) {
+    if (!menu) return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    GList* l = g_list_nth(children, static_cast<unsigned>(at));
+    item = l ? GTK_WIDGET(l->data) : nullptr;
+    g_list_free(children);
+    menu = item && GTK_IS_MENU_ITEM(item) ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)) : nullptr;
+  }
+  return item;
+}
+
+// Notes what a press brought up over the list and dismisses it: the program's own modal window is
+// cancelled, a GTK dialog (message box, print or file panel) answered Cancel, a pop-up menu
+// cancelled. Runs on a timer, so it acts inside the loop that the press ran. Asked to, it notes
+// the items of the first menu that comes up (then cancels it), or chooses an item of it as a
+// click does (the menu closes, then the item acts) and watches what follows. A window of the
+// program is handed to visit first, when one is set.
+struct LDeadControlWatcher : LTimerCallback {
+  ~LDeadControlWatcher() {
+    if (timer && LGetBackend()) LGetBackend()->CancelTimer(timer);
+  }
+  void Start(LWindow* over) {
+    list = over;
+    before = DeadControlsMappedTops();
+    seen.clear();
+    if (!timer) timer = LGetBackend()->AddTimer(50, this);
+  }
+  void Stop() {
+    if (timer) LGetBackend()->CancelTimer(timer);
+    timer = 0;
+  }
+  void OnTimer(uint64_t) override {
+    timer = LGetBackend()->AddTimer(50, this);
+    // A window of the program shown modal over the list (the key window or not: one that a window
+    // opens while it is being made comes up before its owner is shown).
+    if (LCocoaWindow* shown = LCocoaApplication::Shared().ModalWindow();
+        shown && shown->Peer() && shown->Peer()->ShownFrame().width > 0) {
+      auto* modal = static_cast<LWindow*>(LWindowOfContentView(shown->ContentView()));
+      if (modal && modal != list) {
+        seen.push_back(shown->Title());
+        if (visit) {
+          // Looked at first, inside its own loop, with this watch paused meanwhile.
+          LGetBackend()->CancelTimer(timer);
+          timer = 0;
+          visit(modal);
+          timer = LGetBackend()->AddTimer(50, this);
+          if (LCocoaApplication::Shared().ModalWindow() != shown) return;
+        }
+        modal->EndDialog(kLCmdCancel);
+        return;
+      }
+    }
+    for (GtkWidget* top : DeadControlsMappedTops()) {
+      if (before.count(top)) continue;
+      GtkWidget* child = gtk_bin_get_child(GTK_BIN(top));
+      if (child && GTK_IS_MENU(child)) {
+        if (items) {
+          DeadControlsMenuItemsOf(child, {}, "", *items);
+          items = nullptr;
+        } else if (!choose.empty()) {
+          GtkWidget* item = DeadControlsMenuItemAt(child, choose);
+          choose.clear();
+          if (item) {
+            chosen = true;
+            gtk_menu_shell_deactivate(GTK_MENU_SHELL(child));
+            gtk_menu_item_activate(GTK_MENU_ITEM(item));
+            return;
+          }
+        } else {
+          seen.push_back("menu");
+        }
+        gtk_menu_shell_cancel(GTK_MENU_SHELL(child));
+        return;
+      }
+      if (GTK_IS_DIALOG(top) && gtk_window_is_active(GTK_WINDOW(top))) {
+        const char* title = gtk_window_get_title(GTK_WINDOW(top));
+        seen.push_back(title && *title ? title : "dialog");
+        gtk_dialog_response(GTK_DIALOG(top), GTK_RESPONSE_CANCEL);
+        return;
+      }
+    }
+  }
+  LWindow* list = nullptr;
+  std::set<GtkWidget*> before;
+  std::vector<std::string> seen;
+  uint64_t timer = 0;
+  std::function<void(LWindow*)> visit;
+  std::vector<LDeadControlMenuItem>* items = nullptr;  // where the next menu's items go
+  std::vector<int> choose;                             // the item of the next menu to choose
+  bool chosen = false;
+};
