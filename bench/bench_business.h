@@ -169,6 +169,14 @@ inline double LBenchRunSeconds(const std::vector<std::string>& argv, double* meg
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The processor time (user and system) of the children waited for so far, in seconds.
+inline double LBenchChildrenCpuSeconds() {
+  struct rusage usage {};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // Every day of the years firstYear to lastYear as stored dates ("YYYY-MM-DD"), in order.
 inline std::vector<std::string> LBenchDaysOfYears(int firstYear, int lastYear) {
   std::vector<std::string> days;

@@ -14,18 +14,6 @@
 
 #include "bench/bench_books.h"
 
-namespace {
-
-// The processor time (user and system) of the children waited for so far.
-double ChildrenCpuSeconds() {
-  struct rusage usage {};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   umask(077);
   // The second size may be given (for a profile of a shorter run), and another build of the
@@ -41,9 +29,9 @@ int main(int argc, char** argv) {
     double seconds = 0, megabytes = 0, cpu = 0;
   } runs[] = {{1000, 0}, {large, 1000}};
   for (Run& run : runs) {
-    const double cpuBefore = ChildrenCpuSeconds();
+    const double cpuBefore = LBenchChildrenCpuSeconds();
     run.seconds = LBenchImportBookInvoices(program, home, run.invoices, run.first, &run.megabytes);
-    run.cpu = ChildrenCpuSeconds() - cpuBefore;
+    run.cpu = LBenchChildrenCpuSeconds() - cpuBefore;
     if (run.seconds < 0) {
       fprintf(stderr, "the import of %d invoices failed\n", run.invoices);
       return 1;

@@ -276,20 +276,18 @@ void DrawStatementLayout(LLayoutPage page, const LStatementJob& job, const State
   const LDataRecord& settings = start.settings;
   LTemplateRecord& style = start.style;
   DocumentPageMargins& margins = start.margins;
-  const TextBlockGrid& grid = start.grid;
-  const int cellWidth = start.cellWidth;
-  const char* title = start.title.c_str();
   const LTemplateRecord* pageStyle = supplier ? nullptr : &style;
   DrawDocumentPageHead(page, &start);
   int y = start.y;
 
   const char* name = party.name;
   int addrHeight = 0;
-  const bool addressInGrid = grid.kinds[3][0] == kTextBlockBillTo || grid.kinds[3][0] == kTextBlockShipTo ||
-                             grid.kinds[3][2] == kTextBlockBillTo || grid.kinds[3][2] == kTextBlockShipTo;
+  const auto& cells = start.grid.kinds;
+  const bool addressInGrid = cells[3][0] == kTextBlockBillTo || cells[3][0] == kTextBlockShipTo ||
+                             cells[3][2] == kTextBlockBillTo || cells[3][2] == kTextBlockShipTo;
   if (addressInGrid) {
     int mx = 0, my = 0;
-    addrHeight = DrawAddressHeader(page, "", name, party.address, party.extra, style, &mx, &my, cellWidth, 0, true);
+    addrHeight = DrawAddressHeader(page, "", name, party.address, party.extra, style, &mx, &my, start.cellWidth, 0, true);
   }
   // The details box shows the period the lines were gathered for, even across midnight.
   LStatementJob shown = job;
@@ -305,7 +303,7 @@ void DrawStatementLayout(LLayoutPage page, const LStatementJob& job, const State
     DrawAddressHeader(page, "", name, party.address, party.extra, style, &x, by, width, addrHeight, false);
   };
   const CompanyBlocks blocks =
-      ReadCompanyBlocks(page, style, options, start.invoiceSettings, start.company, title, job.envelope);
+      ReadCompanyBlocks(page, style, options, start.invoiceSettings, start.company, start.title.c_str(), job.envelope);
   const int tableTop = DrawDocumentHeadGrid(page, start, blocks, y, own);
 
   const int commentsHeight = MeasureStatementComments(page, settings, margins, &style);

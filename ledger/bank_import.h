@@ -117,6 +117,18 @@ LOperationOutcome ImportStatementRows(LProfile& profile, const char* accountDesc
                                       const std::vector<LStatementImportRow>& rows, const char* userName,
                                       const LAnswers& answers, LStatementImportResult& result);
 
+// Posts every line of the OFX file at path (ReadOfxStatementLines) to the cash account of
+// accountDescription against the default allocations, as ImportStatementRows posts the rows of
+// the file's statement all ticked, with the same checks, steps and record of the lines; but the
+// file is read twice, once for the checks and once for the posting, and no more than a step's
+// rows are held, so a long statement costs no more memory than a short one. Refused, posting
+// nothing, when the file cannot be read as a statement ("The bank statement cannot be read: " and
+// the reader's message). Failed, with the steps before posted, when a line read for posting
+// differs from the one checked ("The bank statement changed while it was imported.").
+LOperationOutcome ImportOfxStatementFile(LProfile& profile, const char* accountDescription, const char* path,
+                                         const char* userName, const LAnswers& answers,
+                                         LStatementImportResult& result);
+
 // Reads the XML transactions file at path into presets of the cash transaction operation, one per
 // "transaction" element, in order: payment unless type is 1, the date (today when missing), the
 // reference, the account name, the memo and the amount formatted in the business's money format.

@@ -876,8 +876,16 @@ bool IsStatementLine(const LOfxDocument& doc, const std::vector<uint32_t>& ances
 
 // Adds the line of a closed transaction to the statement; false with a message when its date or
 // amount cannot be read.
+// The reader's destination for lines: kept in the statement, or handed one at a time to each
+// (which keeps only their count and identifiers, for the checks that need the whole file).
+struct OfxLineSink {
+  const std::function<void(const LBankStatementLine&)>* each = nullptr;
+  size_t count = 0;
+  std::vector<std::string> ids;
+};
+
 bool AddStatementLine(int currencyDigits, const LOfxDocument& doc, uint32_t txn, LBankStatement& statement,
-                      LShortString& error) {
+                      OfxLineSink& sink, LShortString& error) {
   const std::string_view posted = Leaf(doc, txn, "DTPOSTED");
   const std::string_view amountText = Leaf(doc, txn, "TRNAMT");
   time_t when = 0;
@@ -900,7 +908,14 @@ bool AddStatementLine(int currencyDigits, const LOfxDocument& doc, uint32_t txn,
   localtime_r(&when, &local);
   LShortString date;
   LFormatShortText(date, "%.4d-%.2d-%.2d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  statement.AddLine(date.c_str(), id.c_str(), description.c_str(), amount);
+  if (!sink.each) {
+    statement.AddLine(date.c_str(), id.c_str(), description.c_str(), amount);
+    return true;
+  }
+  const LBankStatementLine line(date.c_str(), id.c_str(), description.c_str(), amount);
+  ++sink.count;
+  if (!line.id.empty()) sink.ids.push_back(line.id);
+  (*sink.each)(line);
   return true;
 }
 
@@ -937,10 +952,11 @@ bool TakeAccount(int currencyDigits, const LOfxDocument& doc, LBankStatement& st
 }
 
 // A transaction identifier names one line: a repeated one makes the file unfit to import.
-void CheckIdentifiers(const LBankStatement& statement, LShortString& error) {
+void CheckIdentifiers(const LBankStatement& statement, const OfxLineSink& sink, LShortString& error) {
   std::vector<const std::string*> ids;
   for (const LBankStatementLine* line = statement.lines.First(); line; line = line->next)
     if (!line->id.empty()) ids.push_back(&line->id);
+  for (const std::string& id : sink.ids) ids.push_back(&id);
   std::stable_sort(ids.begin(), ids.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
   for (size_t i = 1; i < ids.size(); ++i) {
     if (*ids[i] == *ids[i - 1]) {
@@ -953,12 +969,13 @@ void CheckIdentifiers(const LBankStatement& statement, LShortString& error) {
 
 // Parses a document through parse and reads the statement out of it. Each transaction becomes a
 // line as it closes and is dropped from the tree, so only the statement's lines grow with the file.
-void ParseStatement(int currencyDigits, LBankStatement& statement, LShortString& error,
+void ParseStatement(int currencyDigits, LBankStatement& statement, OfxLineSink& sink, LShortString& error,
                     const std::function<void(LOfxDocument&)>& parse) {
   LOfxDocument doc;
   LShortString lineError;
   doc.HandOverElements("STMTTRN", [&](const LOfxDocument& d, uint32_t txn, const std::vector<uint32_t>& ancestors) {
-    if (lineError.IsEmpty() && IsStatementLine(d, ancestors)) AddStatementLine(currencyDigits, d, txn, statement, lineError);
+    if (lineError.IsEmpty() && IsStatementLine(d, ancestors))
+      AddStatementLine(currencyDigits, d, txn, statement, sink, lineError);
   });
   parse(doc);
   if (!TakeAccount(currencyDigits, doc, statement, error)) return;
@@ -966,13 +983,14 @@ void ParseStatement(int currencyDigits, LBankStatement& statement, LShortString&
     error.Assign(lineError.c_str());
     return;
   }
-  CheckIdentifiers(statement, error);
+  CheckIdentifiers(statement, sink, error);
   // A file without a statement, or with one the reader cannot follow, is no statement of no
   // lines: the user is told rather than shown an empty list.
-  if (error.IsEmpty() && statement.lines.IsEmpty()) error.Assign(kNoTransactions);
+  if (error.IsEmpty() && statement.lines.IsEmpty() && sink.count == 0) error.Assign(kNoTransactions);
 }
 
-void ReadStatement(int currencyDigits, std::string_view bytes, LBankStatement& statement, LShortString& error) {
+void ReadStatement(int currencyDigits, std::string_view bytes, LBankStatement& statement, OfxLineSink& sink,
+                   LShortString& error) {
   error.Clear();
   if (bytes.size() >= 3 && memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) bytes.remove_prefix(3);
   LOfxHeader header;
@@ -986,14 +1004,15 @@ void ReadStatement(int currencyDigits, std::string_view bytes, LBankStatement& s
     LAssignLatin1(converted, raw, header.set != LCharset::kLatin1);
     raw = converted.View();
   }
-  ParseStatement(currencyDigits, statement, error, [&](LOfxDocument& doc) { doc.Parse(raw, error); });
+  ParseStatement(currencyDigits, statement, sink, error, [&](LOfxDocument& doc) { doc.Parse(raw, error); });
 }
 
 }  // namespace
 
 void ReadOfxStatementBytes(int currencyDigits, std::string_view bytes, LBankStatement& statement,
                            LShortString& error) {
-  ReadStatement(currencyDigits, bytes, statement, error);
+  OfxLineSink kept;
+  ReadStatement(currencyDigits, bytes, statement, kept, error);
 }
 
 namespace {
@@ -1016,7 +1035,8 @@ size_t ReadAt(int fd, uint64_t offset, size_t length, std::string& out) {
 // body to be read piece by piece, else the file is read whole.
 constexpr size_t kOfxPieceBytes = 256u << 10;
 
-void ReadStatementFile(int currencyDigits, int fd, uint64_t size, LBankStatement& statement, LShortString& error) {
+void ReadStatementFile(int currencyDigits, int fd, uint64_t size, LBankStatement& statement, OfxLineSink& sink,
+                       LShortString& error) {
   std::string piece;
   ReadAt(fd, 0, static_cast<size_t>(std::min<uint64_t>(size, kOfxPieceBytes)), piece);
   std::string_view start = piece;
@@ -1028,7 +1048,7 @@ void ReadStatementFile(int currencyDigits, int fd, uint64_t size, LBankStatement
   if (!whole && (!header.ended || header.body + 4096 > start.size())) {
     std::string bytes;
     ReadAt(fd, 0, static_cast<size_t>(size), bytes);
-    ReadStatement(currencyDigits, bytes, statement, error);
+    ReadStatement(currencyDigits, bytes, statement, sink, error);
     return;
   }
   const uint64_t body = bom + header.body;
@@ -1053,11 +1073,11 @@ void ReadStatementFile(int currencyDigits, int fd, uint64_t size, LBankStatement
     }
     return true;
   };
-  ParseStatement(currencyDigits, statement, error, [&](LOfxDocument& doc) { doc.Parse(source, error); });
+  ParseStatement(currencyDigits, statement, sink, error, [&](LOfxDocument& doc) { doc.Parse(source, error); });
 }
 
-}  // namespace
-void ReadOfxStatement(int currencyDigits, const char* path, LBankStatement& statement, LShortString& error) {
+void ReadStatementAt(int currencyDigits, const char* path, LBankStatement& statement, OfxLineSink& sink,
+                     LShortString& error) {
   error.Clear();
   if (!path || !*path) {
     error.Assign(kUnableToOpen);
@@ -1076,6 +1096,20 @@ void ReadOfxStatement(int currencyDigits, const char* path, LBankStatement& stat
                      static_cast<int>(kOfxMaxFileBytes >> 20));
     return;
   }
-  ReadStatementFile(currencyDigits, fd, static_cast<uint64_t>(info.st_size), statement, error);
+  ReadStatementFile(currencyDigits, fd, static_cast<uint64_t>(info.st_size), statement, sink, error);
   close(fd);
+}
+
+}  // namespace
+
+void ReadOfxStatement(int currencyDigits, const char* path, LBankStatement& statement, LShortString& error) {
+  OfxLineSink kept;
+  ReadStatementAt(currencyDigits, path, statement, kept, error);
+}
+
+void ReadOfxStatementLines(int currencyDigits, const char* path, LBankStatement& statement,
+                           const std::function<void(const LBankStatementLine& line)>& each, LShortString& error) {
+  OfxLineSink handed;
+  handed.each = &each;
+  ReadStatementAt(currencyDigits, path, statement, handed, error);
 }

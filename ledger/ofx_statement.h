@@ -26,6 +26,7 @@
 #include "foundation/text/string.h"
 
 struct LBankStatement;
+struct LBankStatementLine;
 
 inline constexpr size_t kOfxMaxFileBytes = 256u << 20;
 inline constexpr int kOfxMaxDepth = 64;
@@ -134,6 +135,13 @@ class LOfxChildIterator {
 // units of currencyDigits. error is emptied first and holds a message when the file must not be
 // imported; the statement may still hold lines then, which the caller discards.
 void ReadOfxStatement(int currencyDigits, const char* path, LBankStatement& statement, LShortString& error);
-// The same for the bytes of a whole file.
+// The same, but each line is handed to each as it is read, in the file's order, and not kept: the
+// statement gets the account and the ledger balance only, and a long statement costs no more
+// memory than a short one but for its transaction identifiers. The checks of the whole file (a
+// repeated identifier, no line at all, an error after the last line) come after the last line
+// is handed over, so whatever each did must wait for error to be empty.
+void ReadOfxStatementLines(int currencyDigits, const char* path, LBankStatement& statement,
+                           const std::function<void(const LBankStatementLine& line)>& each, LShortString& error);
+// The same as ReadOfxStatement for the bytes of a whole file.
 void ReadOfxStatementBytes(int currencyDigits, std::string_view bytes, LBankStatement& statement,
                            LShortString& error);

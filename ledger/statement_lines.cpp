@@ -110,6 +110,42 @@ void LOlderStatementLineKey(const char* account, const char* date, const char* i
   StatementLinesDigest(identity, key);
 }
 
+bool LStatementLineKeySet::DigestOf(std::string_view key, Digest& digest) {
+  if (key.size() != 32) return false;
+  uint64_t halves[2] = {0, 0};
+  for (size_t i = 0; i < 32; ++i) {
+    const char c = key[i];
+    const int value = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (value < 0) return false;
+    halves[i / 16] = halves[i / 16] << 4 | static_cast<uint64_t>(value);
+  }
+  digest.high = halves[0];
+  digest.low = halves[1];
+  return true;
+}
+
+void LStatementLineKeySet::Insert(std::string_view key) {
+  Digest digest;
+  if (DigestOf(key, digest)) m_digests.insert(digest);
+  else m_texts.emplace(key);
+}
+
+void LStatementLineKeySet::Erase(std::string_view key) {
+  Digest digest;
+  if (DigestOf(key, digest)) m_digests.erase(digest);
+  else m_texts.erase(std::string(key));
+}
+
+bool LStatementLineKeySet::Contains(std::string_view key) const {
+  Digest digest;
+  return DigestOf(key, digest) ? m_digests.count(digest) > 0 : m_texts.count(std::string(key)) > 0;
+}
+
+void LStatementLineKeySet::Clear() {
+  m_digests.clear();
+  m_texts.clear();
+}
+
 LRecordedStatementLines::LRecordedStatementLines(const char* dataFolder, const char* account)
     : m_dataFolder(dataFolder ? dataFolder : ""), m_account(account ? account : "") {
   (void)LStatementLinesPath(m_dataFolder.c_str(), m_account.c_str(), m_path, nullptr);
@@ -126,7 +162,7 @@ bool LRecordedStatementLines::Refresh() {
   if (fd < 0) {
     // No line was recorded for the account yet (or the file was taken away: read it anew later).
     if (errno != ENOENT) return false;
-    m_keys.clear();
+    m_keys.Clear();
     m_read = 0;
     m_readOnce = false;
     return true;
@@ -136,7 +172,7 @@ bool LRecordedStatementLines::Refresh() {
   if (ok) {
     // A file put in its place (a restored copy) or cut shorter is read from its start.
     if (m_readOnce && (st.st_ino != m_inode || st.st_size < m_read)) {
-      m_keys.clear();
+      m_keys.Clear();
       m_read = 0;
     }
     m_inode = st.st_ino;
@@ -164,7 +200,8 @@ bool LRecordedStatementLines::ReadFrom(int fd, off_t from, off_t size) {
     const std::string_view line = std::string_view(text).substr(at, end - at);
     const std::string_view key = StatementLinesKeyOf(line);
     if (!key.empty()) {
-      m_keys.emplace(key);
+      m_keys.Insert(key);
+      m_added.Erase(key);  // on file now
       if (line.find(own) == std::string_view::npos) KeepOlderKeyOfRenumbered(line, key);
     }
     at = end + 1;
@@ -190,7 +227,7 @@ void LRecordedStatementLines::KeepOlderKeyOfRenumbered(std::string_view line, st
     if (key != then.c_str()) continue;
     LOlderStatementLineKey(m_account.c_str(), was.date.c_str(), was.id.c_str(), was.description.c_str(), was.amount,
                            ordinal, now);
-    m_keys.emplace(now.c_str());
+    m_keys.Insert(now.c_str());
     return;
   }
 }
@@ -198,14 +235,14 @@ void LRecordedStatementLines::KeepOlderKeyOfRenumbered(std::string_view line, st
 bool LRecordedStatementLines::Has(const char* key, const char* olderKey) const {
   for (const char* one : {key, olderKey}) {
     if (!one || !*one) continue;
-    if (m_keys.count(one) || m_added.count(one)) return true;
+    if (m_keys.Contains(one) || m_added.Contains(one)) return true;
     if (!m_oldTable.empty() && LRecordExists(m_oldTable.c_str(), one)) return true;
   }
   return false;
 }
 
 void LRecordedStatementLines::Add(const LRecordedStatementLine& line) {
-  m_added.emplace(line.key.c_str());
+  m_added.Insert(line.key.c_str());
   LDataRecord record;
   record.SetString("Key", line.key.c_str());
   record.SetString("Account", line.account.c_str());

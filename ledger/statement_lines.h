@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -50,6 +51,29 @@ void LStatementLineKey(const char* statementAccount, const char* date, const cha
 // description and ordinal. Lines recorded under it are still found.
 void LOlderStatementLineKey(const char* account, const char* date, const char* id, const char* description,
                             int64_t amount, int ordinal, LShortString& key);
+
+// A set of line keys as compact as they allow: a key of 32 lower-case hexadecimal digits (each
+// key LStatementLineKey and LOlderStatementLineKey make) is held in 16 bytes, any other as text.
+class LStatementLineKeySet {
+ public:
+  void Insert(std::string_view key);
+  void Erase(std::string_view key);
+  bool Contains(std::string_view key) const;
+  void Clear();
+
+ private:
+  struct Digest {
+    uint64_t high = 0, low = 0;
+    bool operator==(const Digest& other) const { return high == other.high && low == other.low; }
+  };
+  struct DigestHash {
+    size_t operator()(const Digest& digest) const noexcept { return static_cast<size_t>(digest.low ^ digest.high); }
+  };
+  static bool DigestOf(std::string_view key, Digest& digest);
+
+  std::unordered_set<Digest, DigestHash> m_digests;
+  std::unordered_set<std::string> m_texts;
+};
 
 // One recorded statement line.
 struct LRecordedStatementLine {
@@ -94,8 +118,8 @@ class LRecordedStatementLines {
   std::string m_account;
   std::string m_path;      // the account's file; empty when the account gives no name
   std::string m_oldTable;  // the BankLines table when the books have one
-  std::unordered_set<std::string> m_keys;   // read from the file
-  std::unordered_set<std::string> m_added;  // added here
+  LStatementLineKeySet m_keys;   // read from the file
+  LStatementLineKeySet m_added;  // added here and not read back from the file yet
   std::string m_pending;   // lines added, not yet kept
   off_t m_read = 0;        // where the next read of the file starts (after the last whole line)
   ino_t m_inode = 0;

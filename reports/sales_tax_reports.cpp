@@ -94,7 +94,8 @@ struct TaxSettings {
   std::unordered_set<std::string> taxAccounts;
 };
 
-void ReadTaxSettings(const LProfile& profile, TaxSettings& settings) {
+TaxSettings ReadTaxSettings(const LProfile& profile) {
+  TaxSettings settings;
   LDataRecord options, tax, invoice;
   LReadReportOptions(profile, options);
   (void)LReadMiscRecord(profile, "Tax", tax);
@@ -114,6 +115,7 @@ void ReadTaxSettings(const LProfile& profile, TaxSettings& settings) {
       if (FindAccountByDescription(profile, description.c_str(), number)) settings.taxAccounts.insert(number.c_str());
     }
   }
+  return settings;
 }
 
 bool IsTaxAccount(const TaxSettings& settings, const LShortString& account) {
@@ -215,6 +217,33 @@ long double RoundRatio(long double ratio) {
   return scaled / 10000.0L;
 }
 
+// The ledger lines of the period outside the General journal, read in parts at once, each through
+// addLine(part, line); the parts' sums are then added into total in the parts' order. from and to
+// get the period's first and last day as the day files name them.
+template <typename AddLine>
+void SumSalesTaxLedger(const LProfile& profile, const LReportPeriod& period, LShortString& from, LShortString& to,
+                       SalesTaxLedgerPart& total, AddLine addLine) {
+  LFormatReportPeriodDates(period, from, to);
+  std::vector<SalesTaxLedgerPart> parts;
+  LReadLedgerInParts(profile.DataFolder(), from.c_str(), to.c_str(), LLedgerLineParts::kWhole, parts,
+                     [&addLine](SalesTaxLedgerPart& part, LLedgerReader& reader) {
+                       for (bool more = reader.IsCurrent(); more; more = reader.Next()) {
+                         const LLedgerLine& line = reader.Line();
+                         if (!IsJournal(line.journal, "General")) addLine(part, line);
+                       }
+                     });
+  for (const SalesTaxLedgerPart& part : parts) total.Add(part);
+}
+
+// The rows both bases end with: the net to pay or reclaim, the sales and purchases without tax,
+// and the summary.
+void EndTaxRows(LReport& report, int kind, TaxRows& rows, const TaxSettings& settings, int64_t net,
+                const SalesTaxLedgerPart& total) {
+  rows.Heading(SalesTaxReportLabels(kind, 2), net);
+  rows.Add(kReportRowData, 0, SalesTaxReportLabels(kind, 3), total.sales);
+  rows.Add(kReportRowData, 0, SalesTaxReportLabels(kind, 4), total.purchases);
+  SetSummary(report, settings, total.collected, total.paid);
+}
 
 }  // namespace
 
@@ -247,7 +276,6 @@ LSalesTaxReport::LSalesTaxReport(LProfile* profile, const LReportPeriod& period,
     : LReport(profile, kTaxColumns, true, true), m_period(period), m_kind(reportKind) {
   KeyColumn = 1;
   SubtitleLabel = "Period:";
-  TaxSettings settings;
   LShortString label("Tax Rates");
   if (profile) {
     LDataRecord options;
@@ -269,40 +297,29 @@ LSalesTaxReport::LSalesTaxReport(LProfile* profile, const LReportPeriod& period,
 void LSalesTaxAccrualReport::Generate(LWindow*) {
   RowCount = 0;
   LProfile& profile = *Business;
-  TaxSettings settings;
-  ReadTaxSettings(profile, settings);
+  const TaxSettings settings = ReadTaxSettings(profile);
   LReportAccounts accounts(profile);
   SalesTaxLedgerPart total;
-  int64_t &collected = total.collected, &paid = total.paid, &sales = total.sales, &purchases = total.purchases;
-  HeadMap& paidByAccount = total.paidMap;
+  const int64_t &collected = total.collected, &paid = total.paid;
   LShortString from, to;
-  LFormatReportPeriodDates(m_period, from, to);
-  // The day files read in parts at once, each part's sums then added in the parts' order.
-  std::vector<SalesTaxLedgerPart> parts;
-  LReadLedgerInParts(
-      profile.DataFolder(), from.c_str(), to.c_str(), LLedgerLineParts::kWhole, parts,
-      [&settings, &accounts](SalesTaxLedgerPart& part, LLedgerReader& reader) {
-        for (bool more = reader.IsCurrent(); more; more = reader.Next()) {
-          const LLedgerLine& line = reader.Line();
-          if (IsJournal(line.journal, "General")) continue;
-          if (IsJournal(line.journal, "Payments") || IsJournal(line.journal, "Purchases")) {
-            if (!settings.trackTaxPaid) continue;
-            if (IsTaxAccount(settings, line.account)) {
-              LAddMoney(part.paid, line.amount);
-              part.paidMap.Add(line.account.c_str(), line.amount);
-            } else if (AccountType(accounts, line.account) == kAccountTypeExpense) {
-              LAddMoney(part.purchases, line.amount);
-            }
-          } else if (IsJournal(line.journal, "Sales") || IsJournal(line.journal, "Receipts")) {
-            if (IsTaxAccount(settings, line.account)) {
-              LSubtractMoney(part.collected, line.amount);
-            } else if (AccountType(accounts, line.account) == kAccountTypeIncome) {
-              LSubtractMoney(part.sales, line.amount);
-            }
-          }
-        }
-      });
-  for (const SalesTaxLedgerPart& part : parts) total.Add(part);
+  SumSalesTaxLedger(profile, m_period, from, to, total,
+                    [&settings, &accounts](SalesTaxLedgerPart& part, const LLedgerLine& line) {
+                      if (IsJournal(line.journal, "Payments") || IsJournal(line.journal, "Purchases")) {
+                        if (!settings.trackTaxPaid) return;
+                        if (IsTaxAccount(settings, line.account)) {
+                          LAddMoney(part.paid, line.amount);
+                          part.paidMap.Add(line.account.c_str(), line.amount);
+                        } else if (AccountType(accounts, line.account) == kAccountTypeExpense) {
+                          LAddMoney(part.purchases, line.amount);
+                        }
+                      } else if (IsJournal(line.journal, "Sales") || IsJournal(line.journal, "Receipts")) {
+                        if (IsTaxAccount(settings, line.account)) {
+                          LSubtractMoney(part.collected, line.amount);
+                        } else if (AccountType(accounts, line.account) == kAccountTypeIncome) {
+                          LSubtractMoney(part.sales, line.amount);
+                        }
+                      }
+                    });
 
   TaxRows rows(*this, settings.parentheses);
   rows.Heading(SalesTaxReportLabels(m_kind, 0), collected);
@@ -314,17 +331,14 @@ void LSalesTaxAccrualReport::Generate(LWindow*) {
   if (settings.trackTaxPaid) {
     rows.Heading(SalesTaxReportLabels(m_kind, 1), paid);
     LShortString description;
-    paidByAccount.ForEach([&](const std::string& account, int64_t amount) {
+    total.paidMap.ForEach([&](const std::string& account, int64_t amount) {
       const LReportAccount* found = accounts.Find(account.c_str());
       rows.Add(kReportRowData, 1, found ? found->description.c_str() : "", amount);
     });
   }
   int64_t net = collected;
   LSubtractMoney(net, paid);
-  rows.Heading(SalesTaxReportLabels(m_kind, 2), net);
-  rows.Add(kReportRowData, 0, SalesTaxReportLabels(m_kind, 3), sales);
-  rows.Add(kReportRowData, 0, SalesTaxReportLabels(m_kind, 4), purchases);
-  SetSummary(*this, settings, collected, paid);
+  EndTaxRows(*this, m_kind, rows, settings, net, total);
 }
 
 // ---- Cash basis ------------------------------------------------------------------------------
@@ -332,8 +346,7 @@ void LSalesTaxAccrualReport::Generate(LWindow*) {
 void LSalesTaxCashReport::Generate(LWindow*) {
   RowCount = 0;
   LProfile& profile = *Business;
-  TaxSettings settings;
-  ReadTaxSettings(profile, settings);
+  const TaxSettings settings = ReadTaxSettings(profile);
   LReportAccounts accounts(profile);
   SalesTaxLedgerPart total;
   int64_t &collected = total.collected, &paid = total.paid, &sales = total.sales, &purchases = total.purchases;
@@ -354,35 +367,27 @@ void LSalesTaxCashReport::Generate(LWindow*) {
   }
 
   LShortString from, to;
-  LFormatReportPeriodDates(m_period, from, to);
-  // The day files read in parts at once, each part's sums then added in the parts' order.
-  std::vector<SalesTaxLedgerPart> parts;
-  LReadLedgerInParts(
-      profile.DataFolder(), from.c_str(), to.c_str(), LLedgerLineParts::kWhole, parts,
-      [&settings, &accounts, &billReferences](SalesTaxLedgerPart& part, LLedgerReader& reader) {
-        for (bool more = reader.IsCurrent(); more; more = reader.Next()) {
-          const LLedgerLine& line = reader.Line();
-          if (IsJournal(line.journal, "General")) continue;
-          if (settings.trackTaxPaid && (IsJournal(line.journal, "Payments") || IsJournal(line.journal, "Purchases"))) {
-            if (billReferences.count(LFoldReportKey(line.reference.c_str()))) continue;
-            if (IsTaxAccount(settings, line.account)) {
-              LAddMoney(part.paid, line.amount);
-              const LReportAccount* account = accounts.Find(line.account.c_str());
-              part.paidMap.Add(account ? account->description : std::string(), line.amount);
-            } else if (AccountType(accounts, line.account) == kAccountTypeExpense) {
-              LAddMoney(part.purchases, line.amount);
-            }
-          } else if (IsJournal(line.journal, "Receipts")) {
-            if (IsTaxAccount(settings, line.account)) {
-              LSubtractMoney(part.collected, line.amount);
-              part.collectedMap.Add(line.account.c_str(), Negated(line.amount));
-            } else if (AccountType(accounts, line.account) == kAccountTypeIncome) {
-              LSubtractMoney(part.sales, line.amount);
-            }
+  SumSalesTaxLedger(
+      profile, m_period, from, to, total,
+      [&settings, &accounts, &billReferences](SalesTaxLedgerPart& part, const LLedgerLine& line) {
+        if (settings.trackTaxPaid && (IsJournal(line.journal, "Payments") || IsJournal(line.journal, "Purchases"))) {
+          if (billReferences.count(LFoldReportKey(line.reference.c_str()))) return;
+          if (IsTaxAccount(settings, line.account)) {
+            LAddMoney(part.paid, line.amount);
+            const LReportAccount* account = accounts.Find(line.account.c_str());
+            part.paidMap.Add(account ? account->description : std::string(), line.amount);
+          } else if (AccountType(accounts, line.account) == kAccountTypeExpense) {
+            LAddMoney(part.purchases, line.amount);
+          }
+        } else if (IsJournal(line.journal, "Receipts")) {
+          if (IsTaxAccount(settings, line.account)) {
+            LSubtractMoney(part.collected, line.amount);
+            part.collectedMap.Add(line.account.c_str(), Negated(line.amount));
+          } else if (AccountType(accounts, line.account) == kAccountTypeIncome) {
+            LSubtractMoney(part.sales, line.amount);
           }
         }
       });
-  for (const SalesTaxLedgerPart& part : parts) total.Add(part);
 
   // Bills in proportion to what their payments of the period paid.
   if (settings.trackTaxPaid) {
@@ -491,8 +496,5 @@ void LSalesTaxCashReport::Generate(LWindow*) {
   int64_t net = collected;
   LSubtractMoney(net, creditNoteTax);
   LSubtractMoney(net, paid);
-  rows.Heading(SalesTaxReportLabels(m_kind, 2), net);
-  rows.Add(kReportRowData, 0, SalesTaxReportLabels(m_kind, 3), sales);
-  rows.Add(kReportRowData, 0, SalesTaxReportLabels(m_kind, 4), purchases);
-  SetSummary(*this, settings, collected, paid);
+  EndTaxRows(*this, m_kind, rows, settings, net, total);
 }

@@ -12,8 +12,9 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # where -O2 does not, and no debug information.
 type=${QM_RUN_BUILD_TYPE:-RelWithDebInfo}
 # The program compiles its sources in batches, as CI's test build does (about half the compile time
-# at -O2); QM_UNITY=OFF compiles each source alone, as a developer's build does.
+# at -O2); QM_UNITY=OFF compiles each source alone, as a developer's build does. QM_UNITY_BATCH_SIZE
+# chooses the sources per batch (8 by default, which a change to one source recompiles).
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DQM_WERROR=ON -DQM_TESTS=OFF -DQM_UNITY="${QM_UNITY:-ON}" \
-  "${launcher[@]}"
+  -DQM_UNITY_BATCH_SIZE="${QM_UNITY_BATCH_SIZE:-8}" "${launcher[@]}"
 cmake --build "$build" --target quillmere
 program=$(cd "$build" && pwd)/app/quillmere

@@ -31,6 +31,11 @@ unity=${QM_UNITY:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
 # settings test that left a foreign file in the store (mended since; docs/development.md): CI keeps
 # 8 until a whole run in batches of 32 has shown no other test that depends on its order.
 batch=${QM_UNITY_BATCH_SIZE:-8}
+# CI's test build keeps line tables only (-g1): a sanitizer's report still names the file and line
+# of every frame, and a batch compiles in about 6% less processor time than with the full debug
+# information (-g: every local variable and type for a debugger), which a developer's build keeps.
+# QM_DEBUG_INFO=-g|-g1 chooses.
+debug=${QM_DEBUG_INFO:-$([ "${CI:-}" = true ] && echo -g1 || echo -g)}
 # The store fault sweeps at every call (label store_sweeps) are a run of their own, not part of
 # every CI run: even with each state checked once and large kinds sampled they take several
 # minutes of two cores each, more than the tests' budget (docs/development.md).
@@ -46,7 +51,7 @@ shards=${QM_TEST_SHARDS:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
 gtk_shards=${QM_GTK_TEST_SHARDS:-$shards}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_WERROR=ON -DQM_SHARED_LAYERS=ON -DQM_TESTS=ON \
   -DQM_PCH="$pch" -DQM_UNITY="$unity" -DQM_UNITY_BATCH_SIZE="$batch" -DQM_EVERY_CALL_SWEEPS="$every" -DQM_TEST_SHARDS="$shards" \
-  -DQM_GTK_TEST_SHARDS="$gtk_shards" "${launcher[@]}"
+  -DQM_GTK_TEST_SHARDS="$gtk_shards" -DCMAKE_CXX_FLAGS_DEBUG="$debug" "${launcher[@]}"
 cmake --build "$build"
 phase test-build
 # Every test in one run, in parallel: the headless window tests with no display at all; each GTK

@@ -49,6 +49,12 @@ trap 'exit 143' TERM INT
 # line is whole. (Read from a pipe with a time-out, on a loaded machine the shell can be stopped
 # between two reads, and the time-out can end a read that took the line's last character: the
 # number is then lost, or read as two.)
+# The screen is 1280 x 800 points at either scale: at GDK_SCALE=2 it shows twice the pixels, so a
+# window has the room in points that it has at scale 1 (a screen of 1280 x 800 pixels would give
+# it 640 x 400 points, smaller than the windows' minimum sizes, and the window manager squeezes
+# them below what their controls need).
+screen=1280x800x24
+[ "${GDK_SCALE:-1}" = 2 ] && screen=2560x1600x24
 exec 9>/tmp/.qm-xvfb-start.lock
 display_number=
 for _ in $(seq 50); do
@@ -58,7 +64,7 @@ for _ in $(seq 50); do
     flock -u 9
     continue
   fi
-  Xvfb ":$candidate" -displayfd 3 -noreset -r -screen 0 1280x800x24 -nolisten tcp 3>"$runtime/display" 9>&- \
+  Xvfb ":$candidate" -displayfd 3 -noreset -r -screen 0 "$screen" -nolisten tcp 3>"$runtime/display" 9>&- \
     >"$runtime/xvfb.log" 2>&1 &
   xvfb_pid=$!
   while [ ! -e "/tmp/.X11-unix/X$candidate" ] && kill -0 "$xvfb_pid" 2>/dev/null; do sleep 0.01; done

@@ -464,7 +464,7 @@ void TakeIndexedShare(LFigureList& out, LFigureList& share) { out.Append(std::mo
 // shares are moved once. restart(parts) comes before the parts, whenever the reading starts over.
 template <typename List, typename Restart, typename Make>
 bool ReadIndexedInParts(const char* tableFolder, const std::string& prefix, List& out, const Restart& restart,
-                        const Make& make) {
+                        const Make& make, LIndexTailMark* mark = nullptr) {
   const size_t from = out.size();
   std::vector<List> shares;
   size_t parts = 1, partBytes = 0;
@@ -487,7 +487,8 @@ bool ReadIndexedInParts(const char* tableFolder, const std::string& prefix, List
           ReserveIndexedShare(into, part == 0 ? room * parts : room, partBytes + partBytes / 8);
         }
         make(part, term, key, into);
-      });
+      },
+      mark);
   if (!read) return false;
   size_t total = out.size();
   for (const auto& share : shares) total += share.size();
@@ -635,12 +636,15 @@ bool FiguresTextOfTerm(std::string_view term, std::string_view& text) {
 
 // Appends the figures of the figures terms that start with prefix to figures: each figure's text
 // is copied once from the term as it is read, into the blocks of its part.
-bool AppendFiguresOf(const char* tableFolder, const std::string& prefix, LFigureList& figures) {
-  return ReadIndexedInParts(tableFolder, prefix, figures, [](size_t) {},
-                            [](size_t, std::string_view term, std::string_view key, LFigureList& into) {
-                              std::string_view text;
-                              if (FiguresTextOfTerm(term, text)) into.Add(key, text);
-                            });
+bool AppendFiguresOf(const char* tableFolder, const std::string& prefix, LFigureList& figures,
+                     LIndexTailMark* mark = nullptr) {
+  return ReadIndexedInParts(
+      tableFolder, prefix, figures, [](size_t) {},
+      [](size_t, std::string_view term, std::string_view key, LFigureList& into) {
+        std::string_view text;
+        if (FiguresTextOfTerm(term, text)) into.Add(key, text);
+      },
+      mark);
 }
 
 }  // namespace
@@ -661,7 +665,14 @@ void LFigureList::Append(LFigureList&& other) {
   m_entries.reserve(m_entries.size() + other.m_entries.size());
   std::move(other.m_entries.begin(), other.m_entries.end(), std::back_inserter(m_entries));
   other.m_entries.clear();
-  m_texts.Take(std::move(other.m_texts));
+  m_held.insert(m_held.end(), other.m_held.begin(), other.m_held.end());
+  other.m_held.clear();
+  if (other.m_texts) {
+    // Texts another list holds too are held; others are taken.
+    if (other.m_texts.use_count() > 1) m_held.push_back(std::move(other.m_texts));
+    else Texts().Take(std::move(*other.m_texts));
+    other.m_texts.reset();
+  }
 }
 
 bool LReadDocumentFigures(const char* tableFolder, LFigureList& figures) {
@@ -683,12 +694,63 @@ bool LReadDocumentFiguresInMonths(const char* tableFolder, const char* start, co
 
 namespace {
 
-// The figures of every record of the tables, as the lists read them (never destroyed: readers may
-// run while the process exits).
-LKeptByStamp<LFigureList>& KeptListFigures() {
-  static auto* kept = new LKeptByStamp<LFigureList>;
+// The figures of every record of a table as the lists read them, with the change stamp and the
+// place in the look-up file they stand for.
+struct KeptFigures {
+  std::string epoch;
+  unsigned long long count = 0;
+  LIndexTailMark mark;
+  std::shared_ptr<const LFigureList> figures;
+};
+
+// Of every table read (never destroyed: readers may run while the process exits).
+std::mutex g_keptFiguresMutex;
+std::unordered_map<std::string, KeptFigures>& KeptListFigures() {
+  static auto* kept = new std::unordered_map<std::string, KeptFigures>;
   return *kept;
 }
+
+// A list made of before with the figures differences changes (each: present, the figures text,
+// the key) applied in order, in key order; its unchanged entries' texts are before's. Before's
+// texts are held, not copied, so a list follows a run of edits at the cost of their own texts.
+std::shared_ptr<const LFigureList> FiguresAfterChanges(
+    const LFigureList& before, const std::vector<std::pair<bool, std::pair<std::string, std::string>>>& changes) {
+  // Each changed key's last word: its text, or none once removed.
+  std::unordered_map<std::string, std::pair<bool, std::string>> last;
+  for (const auto& [present, change] : changes) {
+    const auto& [text, key] = change;
+    auto& word = last[key];
+    if (present) word = {true, text};
+    else if (!word.first || word.second == text) word = {false, std::string()};
+  }
+  std::vector<const std::string*> changed;
+  changed.reserve(last.size());
+  for (const auto& [key, word] : last) changed.push_back(&key);
+  std::sort(changed.begin(), changed.end(), [](const std::string* a, const std::string* b) { return LRecordKeyBefore(*a, *b); });
+  auto after = std::make_shared<LFigureList>();
+  after->HoldTextsOf(before);
+  const std::vector<const LDocumentFigures*> order = LFiguresInKeyOrder(before);
+  after->Reserve(order.size() + changed.size(), 0);
+  size_t next = 0;
+  const auto addChanged = [&](const std::string& key) {
+    const auto& word = last.at(key);
+    if (word.first) after->Add(key, word.second);
+  };
+  for (const LDocumentFigures* entry : order) {
+    while (next < changed.size() && LRecordKeyBefore(*changed[next], entry->key)) addChanged(*changed[next++]);
+    if (next < changed.size() && *changed[next] == entry->key) {
+      addChanged(*changed[next++]);
+      continue;
+    }
+    after->AddHeld(entry->key, entry->text);
+  }
+  while (next < changed.size()) addChanged(*changed[next++]);
+  return after;
+}
+
+// A list follows the edits of a table from the list first read through this many of them, then
+// is read whole again, so that the texts it holds stay few.
+constexpr size_t kFollowedFigureEdits = 32;
 
 }  // namespace
 
@@ -713,15 +775,52 @@ std::shared_ptr<const LFigureList> LReadKeptListFigures(const char* tableFolder)
   // answer is never kept.
   std::vector<std::pair<std::string, const LLongString*>> changing;
   LListKeptRecords(tableFolder, changing);
-  if (changing.empty())
-    return KeptListFigures().Get(tableFolder, [tableFolder]() -> std::shared_ptr<const LFigureList> {
-      auto read = std::make_shared<LFigureList>();
-      if (!LReadDocumentFigures(tableFolder, *read)) return nullptr;
-      return read;
-    });
-  auto figures = std::make_shared<LFigureList>();
-  if (!LReadDocumentFigures(tableFolder, *figures)) return nullptr;
-  return figures;
+  if (!changing.empty()) {
+    auto figures = std::make_shared<LFigureList>();
+    if (!LReadDocumentFigures(tableFolder, *figures)) return nullptr;
+    return figures;
+  }
+  // The stamp comes before the reading (see LReadTableChangeStamp).
+  KeptFigures read;
+  if (!LReadTableChangeStamp(tableFolder, read.epoch, read.count)) return nullptr;
+  KeptFigures before;
+  {
+    std::lock_guard<std::mutex> guard(g_keptFiguresMutex);
+    auto it = KeptListFigures().find(tableFolder);
+    if (it != KeptListFigures().end()) {
+      if (it->second.count == read.count && it->second.epoch == read.epoch) return it->second.figures;
+      before = it->second;
+    }
+  }
+  // A table changed by saves since it was read: the kept figures take in the differences the saves
+  // appended to its look-up table, and only those.
+  if (before.figures && before.mark.IsSet() && before.figures->HeldTextCount() < kFollowedFigureEdits) {
+    std::vector<std::pair<bool, std::pair<std::string, std::string>>> changes;
+    LIndexTailMark mark = before.mark;
+    if (LForEachIndexedChangeSince(tableFolder, kFiguresTermPrefix, mark,
+                                   [&](bool present, std::string_view term, std::string_view key) {
+                                     std::string_view text;
+                                     if (FiguresTextOfTerm(term, text)) changes.push_back({present, {std::string(text), std::string(key)}});
+                                   })) {
+      read.figures = FiguresAfterChanges(*before.figures, changes);
+      read.mark = mark;
+    }
+  }
+  if (!read.figures) {
+    auto figures = std::make_shared<LFigureList>();
+    if (!AppendFiguresOf(tableFolder, kFiguresTermPrefix, *figures, &read.mark)) return nullptr;
+    read.figures = std::move(figures);
+  }
+  // The figures stand for the table as the look-up file had it, which may be later than the stamp.
+  if (read.mark.IsSet()) {
+    read.epoch = read.mark.epoch;
+    read.count = read.mark.count;
+  }
+  std::lock_guard<std::mutex> guard(g_keptFiguresMutex);
+  KeptFigures& kept = KeptListFigures()[tableFolder];
+  // A reader that started later may have kept newer figures meanwhile.
+  if (!kept.figures || kept.epoch != read.epoch || kept.count <= read.count) kept = read;
+  return read.figures;
 }
 
 std::vector<const LDocumentFigures*> LFiguresInKeyOrder(const LFigureList& figures) {

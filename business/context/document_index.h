@@ -168,13 +168,28 @@ class LFigureList {
   LDocumentFigures& Add(std::string_view key, std::string_view text) {
     LDocumentFigures& entry = m_entries.emplace_back();
     entry.key.assign(key);
-    entry.text = m_texts.Keep(text);
+    entry.text = Texts().Keep(text);
     return entry;
   }
+  // Appends an entry of key whose text is one of a list whose texts this list holds (HoldTextsOf).
+  LDocumentFigures& AddHeld(std::string_view key, std::string_view text) {
+    LDocumentFigures& entry = m_entries.emplace_back();
+    entry.key.assign(key);
+    entry.text = text;
+    return entry;
+  }
+  // Keeps the texts of other (a list no longer added to) for as long as this list, so that its
+  // entries' texts may be taken over with AddHeld; other's entries are not kept.
+  void HoldTextsOf(const LFigureList& other) {
+    m_held.insert(m_held.end(), other.m_held.begin(), other.m_held.end());
+    if (other.m_texts) m_held.push_back(other.m_texts);
+  }
+  // The lists whose texts this list holds.
+  size_t HeldTextCount() const { return m_held.size(); }
   // Makes room for count more entries and textBytes more bytes of their texts.
   void Reserve(size_t count, size_t textBytes) {
     m_entries.reserve(m_entries.size() + count);
-    m_texts.Reserve(textBytes);
+    Texts().Reserve(textBytes);
   }
   // Drops the entries from the count-th on (their texts stay kept until the list is cleared).
   void Truncate(size_t count) {
@@ -184,12 +199,20 @@ class LFigureList {
   void Append(LFigureList&& other);
   void clear() {
     m_entries.clear();
-    m_texts.Clear();
+    // Texts another list holds stay with it.
+    m_texts.reset();
+    m_held.clear();
   }
 
  private:
+  LTextBlocks& Texts() {
+    if (!m_texts) m_texts = std::make_shared<LTextBlocks>();
+    return *m_texts;
+  }
+
   Entries m_entries;  // many entries: a large block of their own
-  LTextBlocks m_texts;
+  std::shared_ptr<LTextBlocks> m_texts;  // the texts added here (null until the first)
+  std::vector<std::shared_ptr<const LTextBlocks>> m_held;  // HoldTextsOf
 };
 
 // The figures of every record of tableFolder (Invoices, Orders, Quotes and their drafts tables,

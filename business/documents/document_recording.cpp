@@ -12,6 +12,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/record_table.h"
+#include "foundation/text/scanning.h"
 
 namespace {
 
@@ -254,4 +255,12 @@ bool RecordOrderFromDraft(LProfile& profile, LShortString& number, LDraftAfterRe
     return RecordRecurringRun(profile, profile.m_recurringOrders.get(), g_recurringOrderRecorder, number,
                               skipRecurring);
   return result == LDraftRecording::kRecorded;
+}
+
+void LWriteSalesPartyFields(LDataRecord& document, const char* salesPerson, bool taxExempt, const char* address) {
+  LShortString trimmed;
+  LTrimmedCopy(salesPerson, trimmed);
+  document.SetString("SalesPerson", trimmed.c_str());
+  document.SetInt("TaxRate", taxExempt ? 1 : 0);
+  document.SetString("Address", address);
 }

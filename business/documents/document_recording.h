@@ -25,6 +25,10 @@ enum LTaxError : int;
 // customer save that failed also leaves the invoice unchanged).
 [[nodiscard]] LTaxError CalculateInvoiceTotals(const LProfile& profile, LInvoiceRecord& invoice, bool* saved = nullptr);
 
+// Writes the sales person (trimmed), the tax choice ("TaxRate" 1 for an exempt customer) and the
+// billing address of a sales window's values into the document, as every sales document keeps them.
+void LWriteSalesPartyFields(LDataRecord& document, const char* salesPerson, bool taxExempt, const char* address);
+
 // Makes the document of the next run of the recurring template number and replaces number by the
 // new document's number; false when none was made. Built by the recurring schedules.
 using LRecurringRunRecorder = bool (*)(LProfile& profile, LShortString& number);

@@ -2,6 +2,7 @@
 // and stored in the record.
 #include "business/documents/invoice_recording.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "business/context/profile.h"
@@ -124,6 +125,41 @@ LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoic
   return LOperationOutcome::Saved();
 }
 
+void StoreLineTax(const LDataRecord& tax, LDocumentRecord& document, int line, const char* taxName, int defaultRate) {
+  const int n = line + 1;
+  const int choice = LineTaxChoice(tax, taxName ? taxName : "");
+  const int rate = choice == 0 ? defaultRate : choice - 1;
+  LTaxRate current;
+  if (rate > 0) (void)ReadTaxRate(tax, rate, &current);
+  document.SetItemTaxRates(line, current.compound, current.first, current.second);
+  LShortString name(taxName ? taxName : ""), combined, field;
+  if (name.IsEmpty()) name = "Default";
+  if (choice == 1) name = "None";
+  LFormatShortText(field, "Item%dTaxName", n);
+  document.SetString(field.c_str(), name.c_str());
+  if (rate > 0) ReadTaxCombined(tax, rate, combined);
+  LFormatShortText(field, "Item%dCombinedTaxName", n);
+  document.SetString(field.c_str(), combined.IsEmpty() ? name.c_str() : combined.c_str());
+}
+
+void StoreLineTaxFigures(const LProfile& profile, const LDataRecord& tax, LDocumentRecord& document) {
+  // The rows' taxes are what the totals are made of, the fixed-percentage discount included.
+  const size_t count = size_t(std::max(0, document.GetItemCount()));
+  std::vector<int64_t> lineTaxes;
+  if (CalculateLineTaxes(document, profile, tax, AreLineDiscountsIgnored(profile), lineTaxes) != kTaxOk)
+    lineTaxes.assign(count, 0);
+  LShortString field;
+  for (size_t i = 0; i < count; ++i) {
+    const int n = int(i) + 1;
+    LShortString percentage;
+    FormatLineTaxPercentage(document, profile, int(i), percentage);
+    LFormatShortText(field, "Item%dVATPercentage", n);
+    document.SetString(field.c_str(), percentage.c_str());
+    LFormatShortText(field, "Item%dVATAmount", n);
+    document.SetInt64(field.c_str(), i < lineTaxes.size() ? lineTaxes[i] : 0);
+  }
+}
+
 bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, LDocumentRecord& invoice,
                     int defaultRate, int* badLine) {
   LDataRecord tax;
@@ -154,19 +190,7 @@ bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, L
     LFormatShortText(field, "Item%dDiscount", n);
     invoice.SetDouble(field.c_str(), discount);
 
-    const int choice = LineTaxChoice(tax, line.taxName.c_str());
-    const int rate = choice == 0 ? defaultRate : choice - 1;
-    LTaxRate current;
-    if (rate > 0) (void)ReadTaxRate(tax, rate, &current);
-    invoice.SetItemTaxRates(int(i), current.compound, current.first, current.second);
-    LShortString name(line.taxName.c_str()), combined;
-    if (name.IsEmpty()) name = "Default";
-    if (choice == 1) name = "None";
-    LFormatShortText(field, "Item%dTaxName", n);
-    invoice.SetString(field.c_str(), name.c_str());
-    if (rate > 0) ReadTaxCombined(tax, rate, combined);
-    LFormatShortText(field, "Item%dCombinedTaxName", n);
-    invoice.SetString(field.c_str(), combined.IsEmpty() ? name.c_str() : combined.c_str());
+    StoreLineTax(tax, invoice, int(i), line.taxName.c_str(), defaultRate);
     LFormatShortText(field, "Item%dUnitValue", n);
     invoice.SetInt64(field.c_str(), price);
     LFormatShortText(field, "Item%dUnitValueDigits", n);
@@ -183,19 +207,6 @@ bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, L
     LFormatShortText(field, "Item%dUnitValue", fixed + 1);
     invoice.SetInt64(field.c_str(), fixedAmount);
   }
-  // The tax figures of each line, now that every line is in place.
-  // The rows' taxes are what the totals are made of, the fixed-percentage discount included.
-  std::vector<int64_t> lineTaxes;
-  if (CalculateLineTaxes(invoice, profile, tax, AreLineDiscountsIgnored(profile), lineTaxes) != kTaxOk)
-    lineTaxes.assign(count, 0);
-  for (size_t i = 0; i < count; ++i) {
-    const int n = int(i) + 1;
-    LShortString percentage;
-    FormatLineTaxPercentage(invoice, profile, int(i), percentage);
-    LFormatShortText(field, "Item%dVATPercentage", n);
-    invoice.SetString(field.c_str(), percentage.c_str());
-    LFormatShortText(field, "Item%dVATAmount", n);
-    invoice.SetInt64(field.c_str(), i < lineTaxes.size() ? lineTaxes[i] : 0);
-  }
+  StoreLineTaxFigures(profile, tax, invoice);
   return true;
 }

@@ -132,10 +132,7 @@ bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoic
   invoice.SetString("Date", values.date.c_str());
   invoice.SetInt("PaymentTerms", values.paymentTerms);
   invoice.SetInt("PaymentTermsDays", values.paymentTermsDays);
-  LTrimmedCopy(values.salesPerson.c_str(), text);
-  invoice.SetString("SalesPerson", text.c_str());
-  invoice.SetInt("TaxRate", values.taxExempt ? 1 : 0);
-  invoice.SetString("Address", values.address.c_str());
+  LWriteSalesPartyFields(invoice, values.salesPerson.c_str(), values.taxExempt, values.address.c_str());
   int64_t shipping = 0;
   int digits = 0;
   if (ReadTypedMoney(profile, values.shippingCost.c_str(), &shipping, &digits) != LMoneyRead::kOk) {

@@ -237,6 +237,13 @@ void EnsureNamedRecord(const LProfile& profile, const char* table, const char* k
 // the Misc Tax record tax ("None" and no rates for 0).
 void StoreDocumentDefaultTax(const LDataRecord& tax, LDocumentRecord& document, int rate);
 
+// The tax of line (0-based) as its row names it (taxName: a rate's name, "None", or empty or
+// "Default" for the default choice defaultRate): its rates as they stand now, Item%dTaxName and
+// Item%dCombinedTaxName.
+void StoreLineTax(const LDataRecord& tax, LDocumentRecord& document, int line, const char* taxName, int defaultRate);
+// Item%dVATPercentage and Item%dVATAmount of every line, from the lines as they stand.
+void StoreLineTaxFigures(const LProfile& profile, const LDataRecord& tax, LDocumentRecord& document);
+
 // Writes the lines into the invoice (Item%d fields, ItemCount, IsTaxInclusive) with the default
 // tax choice d (the business's DefaultRate, 0 for an exempt invoice). False, with *line the
 // 0-based index, when a line's quantity, price or discount does not read as a number.

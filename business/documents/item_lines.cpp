@@ -8,6 +8,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/records/document_record.h"
 #include "business/records/record_keys.h"
 #include "business/tax/business_text.h"
 #include "business/tax/tax_engine.h"
@@ -116,4 +117,17 @@ LOperationOutcome SaveLineItems(LProfile& profile, const std::vector<LInvoiceLin
       LOperationOutcome::Failed(failedNew ? "A new item could not be saved." : "An item could not be saved.");
   outcome.changed = written;
   return outcome;
+}
+
+std::vector<LInvoiceLine> LStoredItemLines(const LProfile& profile, const LDocumentRecord& document) {
+  std::vector<LInvoiceLine> lines;
+  const int count = document.GetItemCount();
+  for (int i = 0; i < count; ++i) {
+    LInvoiceLine line;
+    document.GetItemCode(i, line.code);
+    document.GetItemDescription(i, line.description);
+    profile.FormatMoney(document.GetItemUnitValue(i), line.unitPrice);
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }

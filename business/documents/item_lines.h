@@ -13,6 +13,7 @@
 #include "business/records/document_lookup.h"
 #include "foundation/text/string.h"
 
+class LDocumentRecord;
 class LProfile;
 
 // True when some Items record's key equals code ignoring ASCII case.
@@ -27,6 +28,10 @@ enum class LLineItemsSave : int32_t { kNewItems, kUsedItems, kNewAndUsedItems };
 
 // Which price of a new item its line gives: a sale's Value or a purchase's Cost.
 enum class LLineItemPrice : int32_t { kValue, kCost };
+
+// A stored document's lines as the item save reads them: code, description and unit value (the
+// business's money text) of each.
+std::vector<LInvoiceLine> LStoredItemLines(const LProfile& profile, const LDocumentRecord& document);
 
 // The one save of a document's lines into Items, for sales and purchases.
 //

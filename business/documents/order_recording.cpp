@@ -173,10 +173,7 @@ bool WriteWindowToDocument(LProfile& profile, LDocumentKind kind, const LSalesDo
     document.SetInt("PaymentTerms", values.paymentTerms);
     document.SetInt("PaymentTermsDays", values.paymentTermsDays);
   }
-  LTrimmedCopy(values.salesPerson.c_str(), text);
-  document.SetString("SalesPerson", text.c_str());
-  document.SetInt("TaxRate", values.taxExempt ? 1 : 0);
-  document.SetString("Address", values.address.c_str());
+  LWriteSalesPartyFields(document, values.salesPerson.c_str(), values.taxExempt, values.address.c_str());
   LLongString shipTo;
   ShippingText(profile, values, shipTo);
   document.SetString("ShippingAddress", shipTo.c_str());
@@ -458,12 +455,12 @@ bool OpenContext(const LProfile& profile, LDocumentKind kind) {
 }
 
 // Saves values as a draft of drafts: into the draft values.number names, else into a new draft
-// (a recorded document or schedule saved as a draft stays as it is). write puts the window into a
-// record, assign numbers a new draft.
-template <typename Record, typename Write, typename Assign>
+// numbered from the kind's draft series (a recorded document or schedule saved as a draft stays as
+// it is). write puts the window into a record.
+template <typename Record>
 LOperationOutcome SaveDraftOrderRecording(LProfile& profile, LDocumentKind kind, const LTableHandle* drafts,
                             const LSalesDocumentValues& values, const LAnswers& answers, LSalesDocumentResult& result,
-                            Write write, Assign assign) {
+                            bool (*write)(LProfile&, const LSalesDocumentValues&, Record&, LOperationOutcome&)) {
   result = LSalesDocumentResult();
   if (!OpenContext(profile, kind)) return LOperationOutcome::Failed("The business is not open.");
   LShortString customer, path;
@@ -476,7 +473,7 @@ LOperationOutcome SaveDraftOrderRecording(LProfile& profile, LDocumentKind kind,
   LShortString oldLink;
   if (draft.Load(drafts->Folder(), values.number.c_str())) {
     draft.GetString("QuoteNumber", "", oldLink);
-    if (!write(draft, outcome)) {
+    if (!write(profile, values, draft, outcome)) {
       draft.AttachStorage(nullptr);  // dropped unsaved
       return outcome;
     }
@@ -486,9 +483,9 @@ LOperationOutcome SaveDraftOrderRecording(LProfile& profile, LDocumentKind kind,
       return LOperationOutcome::Failed("The draft could not be saved.");
     }
   } else {
-    if (!write(draft, outcome)) return outcome;
+    if (!write(profile, values, draft, outcome)) return outcome;
     draft.SetDraft(true);
-    if (!assign(draft)) return LOperationOutcome::Failed("The draft could not be saved.");
+    if (!AssignDraftNumber(&profile, kind, &draft)) return LOperationOutcome::Failed("The draft could not be saved.");
   }
   result.number = draft.Key();
   result.total = draft.GetInt64("Total", 0);
@@ -560,6 +557,24 @@ LOperationOutcome SaveSalesFormEdits(LProfile& profile, LDocumentKind kind, cons
       });
 }
 
+// The draft save of an order's or a quote's window (Kind): values merged with the form base they
+// carry, then saved into the kind's drafts through its window's writer.
+template <LDocumentKind Kind>
+LOperationOutcome SaveSalesDraftValues(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
+                                       LSalesDocumentResult& result) {
+  if constexpr (Kind == LDocumentKind::kOrder)
+    return SaveDraftOrderRecording<LOrderRecord>(profile, Kind, profile.m_draftOrders.get(), values, answers, result,
+                                                 WriteWindowToOrder);
+  else
+    return SaveDraftOrderRecording<LQuoteRecord>(profile, Kind, profile.m_draftQuotes.get(), values, answers, result,
+                                                 WriteWindowToQuote);
+}
+template <LDocumentKind Kind>
+LOperationOutcome SaveSalesDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
+                                 LSalesDocumentResult& result) {
+  return SaveSalesFormEdits(profile, Kind, values, answers, result, SaveSalesDraftValues<Kind>);
+}
+
 }  // namespace
 
 const std::vector<LFormField<LSalesDocumentValues>>& SalesDocumentFormFields() {
@@ -605,9 +620,6 @@ LFormTableLayout SalesDocumentFormLayout() {
 
 // ---- Orders -------------------------------------------------------------------------------------
 
-static LOperationOutcome SaveSalesOrderAsDraftValues(LProfile& profile, const LSalesDocumentValues& values,
-                                                     const LAnswers& answers, LSalesDocumentResult& result);
-
 LOperationOutcome SaveSalesOrderDraftAsRecurring(LProfile& profile, const char* draftNumber, const char* scheduleNumber,
                                                  const char* sourceNumber, const LRecurringScheduleValues& schedule,
                                                  LTime now, LSalesDocumentResult& result) {
@@ -637,19 +649,6 @@ LOperationOutcome SaveSalesOrderDraftAsRecurring(LProfile& profile, const char* 
     if (draft && *draft && InTable(profile.m_draftOrders.get(), draft))
       (void)LDeleteRecord(profile.m_draftOrders->Folder(), draft);
   return outcome;
-}
-
-static LOperationOutcome SaveSalesOrderAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
-                                        LSalesDocumentResult& result) {
-  return SaveSalesFormEdits(profile, LDocumentKind::kOrder, values, answers, result, SaveSalesOrderAsDraftValues);
-}
-
-static LOperationOutcome SaveSalesOrderAsDraftValues(LProfile& profile, const LSalesDocumentValues& values,
-                                                     const LAnswers& answers, LSalesDocumentResult& result) {
-  return SaveDraftOrderRecording<LOrderRecord>(
-      profile, LDocumentKind::kOrder, profile.m_draftOrders.get(), values, answers, result,
-      [&](LOrderRecord& order, LOperationOutcome& outcome) { return WriteWindowToOrder(profile, values, order, outcome); },
-      [&](LOrderRecord& order) { return AssignDraftNumber(&profile, LDocumentKind::kOrder, &order); });
 }
 
 LOperationOutcome SaveSalesOrderAsRecurring(LProfile& profile, const LSalesDocumentValues& values,
@@ -729,7 +728,7 @@ LOperationOutcome RecordSalesOrder(LProfile& profile, const LSalesDocumentValues
 static LOperationOutcome RecordSalesOrderValues(LProfile& profile, const LSalesDocumentValues& values,
                                                 const LAnswers& answers, LSalesDocumentResult& result) {
   LOperationOutcome outcome;
-  if (!BeginOk(profile, LDocumentKind::kOrder, values, answers, result, SaveSalesOrderAsDraft, outcome))
+  if (!BeginOk(profile, LDocumentKind::kOrder, values, answers, result, SaveSalesDraft<LDocumentKind::kOrder>, outcome))
     return outcome;
   LOrderRecord stored;
   const bool haveStored = !values.number.IsEmpty() && FindOrderByNumber(&profile, &stored, values.number.c_str());
@@ -782,22 +781,6 @@ static LOperationOutcome RecordSalesOrderValues(LProfile& profile, const LSalesD
 
 // ---- Quotes -------------------------------------------------------------------------------------
 
-static LOperationOutcome SaveQuoteAsDraftValues(LProfile& profile, const LSalesDocumentValues& values,
-                                                const LAnswers& answers, LSalesDocumentResult& result);
-
-static LOperationOutcome SaveQuoteAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
-                                   LSalesDocumentResult& result) {
-  return SaveSalesFormEdits(profile, LDocumentKind::kQuote, values, answers, result, SaveQuoteAsDraftValues);
-}
-
-static LOperationOutcome SaveQuoteAsDraftValues(LProfile& profile, const LSalesDocumentValues& values,
-                                                const LAnswers& answers, LSalesDocumentResult& result) {
-  return SaveDraftOrderRecording<LQuoteRecord>(
-      profile, LDocumentKind::kQuote, profile.m_draftQuotes.get(), values, answers, result,
-      [&](LQuoteRecord& quote, LOperationOutcome& outcome) { return WriteWindowToQuote(profile, values, quote, outcome); },
-      [&](LQuoteRecord& quote) { return AssignDraftNumber(&profile, LDocumentKind::kQuote, &quote); });
-}
-
 static LOperationOutcome RecordQuoteValues(LProfile& profile, const LSalesDocumentValues& values,
                                            const LAnswers& answers, LSalesDocumentResult& result);
 
@@ -809,7 +792,8 @@ LOperationOutcome RecordQuote(LProfile& profile, const LSalesDocumentValues& val
 static LOperationOutcome RecordQuoteValues(LProfile& profile, const LSalesDocumentValues& values,
                                            const LAnswers& answers, LSalesDocumentResult& result) {
   LOperationOutcome outcome;
-  if (!BeginOk(profile, LDocumentKind::kQuote, values, answers, result, SaveQuoteAsDraft, outcome)) return outcome;
+  if (!BeginOk(profile, LDocumentKind::kQuote, values, answers, result, SaveSalesDraft<LDocumentKind::kQuote>, outcome))
+    return outcome;
   outcome = ValidateSalesDocument(profile, LDocumentKind::kQuote, values, nullptr, answers);
   if (!outcome.IsSaved()) return outcome;
   if (AskCustomerRename(profile, values, answers, outcome)) return outcome;
@@ -1059,6 +1043,6 @@ LOperationOutcome DeleteQuote(LProfile& profile, const char* number) {
 
 LOperationOutcome SaveSalesDocumentAsDraft(LProfile& profile, LDocumentKind kind, const LSalesDocumentValues& values,
                                            const LAnswers& answers, LSalesDocumentResult& result) {
-  return kind == LDocumentKind::kOrder ? SaveSalesOrderAsDraft(profile, values, answers, result)
-                                       : SaveQuoteAsDraft(profile, values, answers, result);
+  return kind == LDocumentKind::kOrder ? SaveSalesDraft<LDocumentKind::kOrder>(profile, values, answers, result)
+                                       : SaveSalesDraft<LDocumentKind::kQuote>(profile, values, answers, result);
 }

@@ -40,17 +40,21 @@ enum class LPurchaseExitAction : int32_t {
   kRecord = 4,
 };
 
-struct LPurchaseOrderValues {
-  LShortString number;  // in/out: empty for a new order; the draft or recorded number after a save
-  LShortString supplier;
-  LShortString date;    // YYYY-MM-DD
-  int32_t taxOption = 0;  // 0 Default, 1 Exempt
+// The addresses, shipping and notes of a purchase order or bill, as its window and its form hold them.
+struct LPurchaseParticulars {
   LLongString address;
   LLongString shippingAddress;
   LShortString shipBy;
   LShortString trackingRef;
   LLongString notes;
   LLongString internalNotes;
+};
+
+struct LPurchaseOrderValues : LPurchaseParticulars {
+  LShortString number;  // in/out: empty for a new order; the draft or recorded number after a save
+  LShortString supplier;
+  LShortString date;    // YYYY-MM-DD
+  int32_t taxOption = 0;  // 0 Default, 1 Exempt
   std::vector<LInvoiceLine> lines;  // quantities, prices and discounts as the form's texts
   bool saveAsDraft = false;  // Save as Draft instead of Record
   LPurchaseExitAction exitAction = LPurchaseExitAction::kRecord;

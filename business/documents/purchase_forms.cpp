@@ -109,12 +109,7 @@ void PurchaseOrderValuesOfForm(const LProfile& profile, const LPurchaseFormValue
   out.supplier = form.supplier;
   out.date = form.date;
   out.taxOption = form.taxExempt ? 1 : 0;
-  out.address = form.address;
-  out.shippingAddress = form.shippingAddress;
-  out.shipBy = form.shipBy;
-  out.trackingRef = form.trackingRef;
-  out.notes = form.notes;
-  out.internalNotes = form.internalNotes;
+  static_cast<LPurchaseParticulars&>(out) = form;
   out.lines.clear();
   for (const LInvoiceLine& line : form.lines) {
     out.lines.push_back(line);
@@ -240,12 +235,13 @@ const std::vector<LFormField<LPurchaseFormValues>>& PurchaseFormFields() {
       LFormBound<V>("Supplier", {LFormBind(B::kTrimmedText, 108, &V::supplier)}),
       LFormBound<V>("Date", {LFormBind(B::kDate, 213, &V::date)}),
       LFormBound<V>("Tax", {LFormChoiceOf(123, &V::taxExempt)}),
-      LFormBound<V>("Address", {LFormBind(B::kMultiLine, 130, &V::address)}),
-      LFormBound<V>("Ship To", {LFormBind(B::kMultiLine, 136, &V::shippingAddress)}),
-      LFormBound<V>("Ship By", {LFormBind(B::kTrimmedText, 137, &V::shipBy)}),
-      LFormBound<V>("Tracking Ref No.", {LFormBind(B::kTrimmedText, 140, &V::trackingRef)}),
-      LFormBound<V>("Comments", {LFormBind(B::kMultiLine, 154, &V::notes).OnPage(155)}),
-      LFormBound<V>("Private Comments", {LFormBind(B::kMultiLine, 156, &V::internalNotes)}),
+      // The particulars are members of the values' base, bound as the values' own.
+      LFormBound<V>("Address", {LFormBind<V, LLongString>(B::kMultiLine, 130, &V::address)}),
+      LFormBound<V>("Ship To", {LFormBind<V, LLongString>(B::kMultiLine, 136, &V::shippingAddress)}),
+      LFormBound<V>("Ship By", {LFormBind<V, LShortString>(B::kTrimmedText, 137, &V::shipBy)}),
+      LFormBound<V>("Tracking Ref No.", {LFormBind<V, LShortString>(B::kTrimmedText, 140, &V::trackingRef)}),
+      LFormBound<V>("Comments", {LFormBind<V, LLongString>(B::kMultiLine, 154, &V::notes).OnPage(155)}),
+      LFormBound<V>("Private Comments", {LFormBind<V, LLongString>(B::kMultiLine, 156, &V::internalNotes)}),
       // The item lines are shown and read by each form itself.
       {"Items", [](const V& v, std::string& out) { LAppendLinesFormText(out, v.lines, -1); },
        [](V& to, const V& from) { to.lines = from.lines; }, {LFormSpanOf(&V::lines)}},
@@ -255,5 +251,9 @@ const std::vector<LFormField<LPurchaseFormValues>>& PurchaseFormFields() {
 
 LFormTableLayout PurchaseFormLayout() {
   using V = LPurchaseFormValues;
-  return LFormLayoutOf<V>("LPurchaseFormValues", PurchaseFormFields(), {LFormSpanOf(&V::orderNumber)});
+  LFormTableLayout layout =
+      LFormLayoutOf<V>("LPurchaseFormValues", PurchaseFormFields(), {LFormSpanOf(&V::orderNumber)});
+  // The particulars are the values' base, one element of their aggregate: its members count instead.
+  layout.members += lform_detail::AggregateMembers<LPurchaseParticulars>() - 1;
+  return layout;
 }

@@ -25,16 +25,10 @@
 
 class LProfile;
 
-struct LPurchaseFormValues {
+struct LPurchaseFormValues : LPurchaseParticulars {
   LShortString supplier;
   LShortString date;  // YYYY-MM-DD
   bool taxExempt = false;
-  LLongString address;
-  LLongString shippingAddress;
-  LShortString shipBy;
-  LShortString trackingRef;
-  LLongString notes;
-  LLongString internalNotes;
   LShortString orderNumber;  // a bill's purchase order (received when the bill is recorded)
   std::vector<LInvoiceLine> lines;
 };

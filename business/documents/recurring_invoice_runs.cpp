@@ -108,29 +108,19 @@ void SetCustomerLastInvoice(const LProfile& profile, const LInvoiceRecord& recur
 
 // The post-record action of a new invoice, logged on the template.
 void RunInvoiceAction(LWaitHandler& task, LProfile& profile, LInvoiceRecord& recurring, const char* number) {
-  LRecurringDocumentJob job;
-  LShortString email, fax;
-  LStartRecurringDocumentJob(profile, recurring, number, job, email, fax);
-  LRecurringOutput& output = LGetRecurringOutput();
-  switch (recurring.GetInt(kRecurAction, kRecurJustRecord)) {
+  const LRecurringActionDone done = LRunRecurringAction(LDocumentKind::kInvoice, task, profile, recurring, number);
+  switch (done.action) {
     case kRecurPrint:
-      (void)AppendInvoicePrintLog(recurring, output.Print(LDocumentKind::kInvoice, task, job));
+      (void)AppendInvoicePrintLog(recurring, done.result == 0);
       break;
-    case kRecurEmail: {
-      job.recipient = email;
-      LRecurringAttachmentName(profile, number, job.attachmentName);
-      const int result = output.Email(LDocumentKind::kInvoice, task, job);
-      (void)LogInvoiceEmail(recurring, result == 0, email.c_str());
-      if (result == 2) ShowSendFailed(number);
+    case kRecurEmail:
+      (void)LogInvoiceEmail(recurring, done.result == 0, done.recipient.c_str());
+      if (done.result == 2) ShowSendFailed(number);
       break;
-    }
-    case kRecurFax: {
-      job.recipient = fax;
-      const int result = output.Fax(LDocumentKind::kInvoice, task, job);
-      (void)LogInvoiceFax(recurring, result == 0, fax.c_str());
-      if (result == 2) ShowSendFailed(number);
+    case kRecurFax:
+      (void)LogInvoiceFax(recurring, done.result == 0, done.recipient.c_str());
+      if (done.result == 2) ShowSendFailed(number);
       break;
-    }
     default:
       SetCustomerLastInvoice(profile, recurring, number);
       break;

@@ -53,27 +53,6 @@ class LOrderMaker : public LRecurringMaker {
   LShortString& m_newNumber;
 };
 
-// The post-record action of a new order: 0 done, else the print's or send's result.
-int RunOrderAction(LWaitHandler& task, LProfile& profile, const LOrderRecord& recurring, const char* number) {
-  LRecurringDocumentJob job;
-  LShortString email, fax;
-  LStartRecurringDocumentJob(profile, recurring, number, job, email, fax);
-  LRecurringOutput& output = LGetRecurringOutput();
-  switch (recurring.GetInt(kRecurAction, kRecurJustRecord)) {
-    case kRecurPrint:
-      return output.Print(LDocumentKind::kOrder, task, job) ? 0 : 2;
-    case kRecurEmail:
-      job.recipient = email;
-      LRecurringAttachmentName(profile, nullptr, job.attachmentName);
-      return output.Email(LDocumentKind::kOrder, task, job);
-    case kRecurFax:
-      job.recipient = fax;
-      return output.Fax(LDocumentKind::kOrder, task, job);
-    default:
-      return 0;
-  }
-}
-
 class LOrderBatch final : public LRecurringBatchOf<LOrderRecord> {
  public:
   using LRecurringBatchOf::LRecurringBatchOf;
@@ -126,7 +105,8 @@ LRecurringRun RunRecurringOrderStep(LWaitHandler& task, RecurringJob& job, LTime
   LOrderMaker maker(*job.profile, *job.order, true, job.newNumber);
   LRecurringRun run = LRunDueStep(job.profile->m_recurringOrders->Folder(), *job.order, expectedRunDate, maker);
   if (LRecurringRunMadeDocument(run) && withActions) {
-    int result = RunOrderAction(task, *job.profile, *job.order, job.newNumber.c_str());
+    // The order's action answers what its print, e-mail or fax did.
+    int result = LRunRecurringAction(LDocumentKind::kOrder, task, *job.profile, *job.order, job.newNumber.c_str()).result;
     if (sendResult) *sendResult = result;
   }
   return run;

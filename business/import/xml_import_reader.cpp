@@ -8,6 +8,7 @@
 #include "business/context/settings_records.h"
 #include "business/documents/address_block.h"
 #include "business/documents/document_recording.h"
+#include "business/documents/invoice_recording.h"
 #include "business/import/xml_import.h"
 #include "business/ledger/invoice_posting.h"
 #include "business/ledger/ledger_files.h"
@@ -105,7 +106,7 @@ class LDocumentReader {
                        &m_out.shippingFromCustomer) &&
            ReadTrimmed(element, "shipby", "ShipBy") && ReadTrimmed(element, "trackingref", "TrackingRef") &&
            (!m_kind.readsCustomerPO || ReadTrimmed(element, "customerpo", "CustomerPO")) && ReadNotes(element) &&
-           ReadItems(element) && Total() && CheckPosting();
+           ReadItems(element) && StoreTaxes() && Total() && CheckPosting() && StoreLineFigures();
   }
 
  private:
@@ -346,6 +347,30 @@ class LDocumentReader {
       if (!out.IsEmpty() && FindTaxIndexByName(m_tax, out.c_str()) == k) return;
     }
     LFormatShortText(out, "%d%%", percent);
+  }
+
+  // The taxes the document was charged, stored as a window records them: the default rate of its
+  // tax choice, and on each line without a rate of its own that default rate as it stands now.
+  bool StoreTaxes() {
+    if (!m_taxLoaded) {
+      (void)LReadMiscRecord(m_profile, kMiscTax, m_tax);
+      m_taxLoaded = true;
+    }
+    const int defaultRate = m_document->GetInt("TaxRate", 0) == 1 ? 0 : m_tax.GetInt("DefaultRate", 0);
+    StoreDocumentDefaultTax(m_tax, *m_document, defaultRate);
+    LShortString field, rate;
+    for (int line = 0; line < m_document->GetItemCount(); ++line) {
+      LFormatShortText(field, "Item%dTaxRate", line + 1);
+      m_document->GetString(field.c_str(), "", rate);
+      if (rate.IsEmpty()) StoreLineTax(m_tax, *m_document, line, "", defaultRate);
+    }
+    return true;
+  }
+
+  // Each line's tax figures, once the totals are known.
+  bool StoreLineFigures() {
+    StoreLineTaxFigures(m_profile, m_tax, *m_document);
+    return true;
   }
 
   // The totals of the document, on the unbound record: nothing is written.

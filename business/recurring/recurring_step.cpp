@@ -144,6 +144,35 @@ void LStartRecurringDocumentJob(LProfile& profile, const LDataRecord& recurring,
   LGetCustomerContact(profile, recurring, email, fax);
 }
 
+LRecurringActionDone LRunRecurringAction(LDocumentKind kind, LWaitHandler& task, LProfile& profile,
+                                         const LDataRecord& recurring, const char* number) {
+  LRecurringActionDone done;
+  LRecurringDocumentJob job;
+  LShortString email, fax;
+  LStartRecurringDocumentJob(profile, recurring, number, job, email, fax);
+  LRecurringOutput& output = LGetRecurringOutput();
+  switch (recurring.GetInt(kRecurAction, kRecurJustRecord)) {
+    case kRecurPrint:
+      done.action = kRecurPrint;
+      done.result = output.Print(kind, task, job) ? 0 : 2;
+      break;
+    case kRecurEmail:
+      done.action = kRecurEmail;
+      done.recipient = job.recipient = email;
+      LRecurringAttachmentName(profile, kind == LDocumentKind::kInvoice ? number : nullptr, job.attachmentName);
+      done.result = output.Email(kind, task, job);
+      break;
+    case kRecurFax:
+      done.action = kRecurFax;
+      done.recipient = job.recipient = fax;
+      done.result = output.Fax(kind, task, job);
+      break;
+    default:
+      break;
+  }
+  return done;
+}
+
 bool LIsStockClientEnabled(const LProfile& profile) {
   LDataRecord options;
   (void)LReadMiscRecord(profile, kMiscOptions, options);

@@ -5,6 +5,7 @@
 // Thread safety: reentrant; records belong to the calling thread.
 
 #include "business/context/profile.h"
+#include "business/records/document_kinds.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/text/string.h"
 #include "foundation/threads/wait_handler.h"
@@ -129,6 +130,19 @@ int LGetBusinessPaperSize(const LProfile& profile);
 // paper size; and the Email and Fax of the customer recurring names, for the job's recipient.
 void LStartRecurringDocumentJob(LProfile& profile, const LDataRecord& recurring, const char* number,
                                 LRecurringDocumentJob& job, LShortString& email, LShortString& fax);
+// What the post-record action of a new document did: the template's RecurAction (kRecurJustRecord
+// for any value that is no action), the result of the print, e-mail or fax (0 done, 1 stopped by
+// the user, 2 failed; 0 when the action only records) and whom an e-mail or fax went to.
+struct LRecurringActionDone {
+  int action = 0;
+  int result = 0;
+  LShortString recipient;
+};
+// Runs the post-record action of recurring on the document number of kind (an invoice or a sales
+// order) that it just made: prints it, or e-mails or faxes it to the customer recurring names,
+// through the recurring output. Recording alone does nothing here.
+LRecurringActionDone LRunRecurringAction(LDocumentKind kind, LWaitHandler& task, LProfile& profile,
+                                         const LDataRecord& recurring, const char* number);
 // True when Options has ClientEnabled set.
 bool LIsStockClientEnabled(const LProfile& profile);
 

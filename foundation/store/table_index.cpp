@@ -517,10 +517,13 @@ bool ReadHeader(LookupCopy& copy, uint64_t fileSize) {
   return true;
 }
 
-// Applies the complete groups of text (the file from the copy's offset on) to the copy; consumed
-// is where the last complete group ended. A group still being written, or left unfinished by a
-// failed write, waits. False for a line that is not one of the file's or a check that fails.
-bool ApplyGroups(LookupCopy& copy, std::string_view text, uint64_t& consumed) {
+// Reads the complete groups of text (a look-up file's tail from a stamp on, whose check was
+// check), handing entry(present, term, key) each difference of a group once its stamp has been
+// checked, then stamp(epoch, count, check) the group's stamp; consumed is where the last complete
+// group ended. A group still being written, or left unfinished by a failed write, waits. False for
+// a line that is not one of the file's or a check that fails.
+template <typename Entry, typename Stamp>
+bool ReadTailGroups(std::string_view text, uint64_t check, uint64_t& consumed, const Entry& entry, const Stamp& stamp) {
   consumed = 0;
   std::vector<std::pair<bool, std::pair<std::string, std::string>>> group;
   std::string term, key, epoch;
@@ -530,17 +533,15 @@ bool ApplyGroups(LookupCopy& copy, std::string_view text, uint64_t& consumed) {
     std::string_view line = text.substr(at, end - at);
     if (line.empty()) return false;
     if (line[0] == '=') {
-      uint64_t count = 0, check = 0;
+      uint64_t count = 0, lineCheck = 0;
       size_t checked = 0;
-      if (!ParseStamp(line.substr(1), epoch, count, check, checked) ||
-          Mix(copy.check, text.substr(consumed, at - consumed + 1 + checked)) != check)
+      if (!ParseStamp(line.substr(1), epoch, count, lineCheck, checked) ||
+          Mix(check, text.substr(consumed, at - consumed + 1 + checked)) != lineCheck)
         return false;
-      for (auto& [present, entry] : group) copy.tail[entry.first][entry.second] = present;
+      for (auto& [present, difference] : group) entry(present, difference.first, difference.second);
       group.clear();
-      copy.epoch = epoch;
-      copy.stamp = count;
-      copy.stamped = true;
-      copy.check = check;
+      check = lineCheck;
+      stamp(epoch, count, check);
       consumed = end + 1;
     } else {
       size_t tab = line.find('\t');
@@ -551,6 +552,20 @@ bool ApplyGroups(LookupCopy& copy, std::string_view text, uint64_t& consumed) {
     }
     at = end + 1;
   }
+}
+
+// Applies the complete groups of text (the file from the copy's offset on) to the copy, as
+// ReadTailGroups reads them.
+bool ApplyGroups(LookupCopy& copy, std::string_view text, uint64_t& consumed) {
+  return ReadTailGroups(
+      text, copy.check, consumed,
+      [&](bool present, const std::string& term, const std::string& key) { copy.tail[term][key] = present; },
+      [&](const std::string& epoch, uint64_t count, uint64_t check) {
+        copy.epoch = epoch;
+        copy.stamp = count;
+        copy.stamped = true;
+        copy.check = check;
+      });
 }
 
 // Opens the look-up file and brings the copy up to it: the groups appended since it last read, or
@@ -1002,8 +1017,22 @@ bool SearchCopy(const LookupCopy& copy, const TermMatch& match, const char* tabl
 
 // Hands sink the entries of the wanted terms of tableFolder (see LFindIndexedKeys for when it
 // answers).
-bool FindEntries(const char* tableFolder, const TermMatch& match, EntrySink& sink) {
+bool FindEntries(const char* tableFolder, const TermMatch& match, EntrySink& sink, LIndexTailMark* mark = nullptr) {
   sink.Clear();
+  if (mark) *mark = {};
+  // Where the copy searched stood, unless this thread's open store step added its own records.
+  const auto markSearched = [&](const LookupCopy& copy) {
+    if (!mark) return;
+    std::vector<std::pair<std::string, const LLongString*>> kept;
+    LListKeptRecords(tableFolder, kept);
+    if (!kept.empty()) return;
+    mark->device = static_cast<uint64_t>(copy.dev);
+    mark->inode = static_cast<uint64_t>(copy.ino);
+    mark->offset = copy.offset;
+    mark->check = copy.check;
+    mark->epoch = copy.epoch;
+    mark->count = copy.stamp;
+  };
   LTableIndexTerms terms = TermsOf(tableFolder);
   if (!terms || HeldByThisThread(tableFolder)) return false;
   CounterLayout* counter = MapCounter(tableFolder, true);
@@ -1015,8 +1044,10 @@ bool FindEntries(const char* tableFolder, const TermMatch& match, EntrySink& sin
     // renamed over the copy's meanwhile leaves the open one as it was.
     std::shared_lock<std::shared_mutex> shared(copy.mutex);
     if (copy.loaded && copy.fd >= 0 && copy.IsCurrent(counter) && !WorthCompacting(copy) &&
-        SearchCopy(copy, match, tableFolder, terms, sink))
+        SearchCopy(copy, match, tableFolder, terms, sink)) {
+      markSearched(copy);
       return true;
+    }
     sink.Clear();
   }
   std::lock_guard<std::shared_mutex> guard(copy.mutex);
@@ -1043,7 +1074,8 @@ bool FindEntries(const char* tableFolder, const TermMatch& match, EntrySink& sin
     }  // else a compaction waits for another look-up; a found answer was current when it was read
   }
   close(fd);
-  if (!ok) sink.Clear();
+  if (ok) markSearched(copy);
+  else sink.Clear();
   return ok;
 }
 
@@ -1205,11 +1237,60 @@ bool LForEachIndexedEntry(const char* tableFolder, std::string_view prefix, cons
 
 bool LForEachIndexedEntryInParts(const char* tableFolder, std::string_view prefix,
                                  const std::function<void(size_t parts, size_t partBytes)>& restart,
-                                 const std::function<void(size_t part, std::string_view term, std::string_view key)>& each) {
+                                 const std::function<void(size_t part, std::string_view term, std::string_view key)>& each,
+                                 LIndexTailMark* mark) {
   std::string written;
   AppendEscapedTableIndex(written, prefix);
   EntryPartCalls calls(restart, each);
-  return FindEntries(tableFolder, {written, true}, calls);
+  return FindEntries(tableFolder, {written, true}, calls, mark);
+}
+
+bool LForEachIndexedChangeSince(const char* tableFolder, std::string_view prefix, LIndexTailMark& mark,
+                                const std::function<void(bool present, std::string_view term, std::string_view key)>& each) {
+  if (!mark.IsSet() || !tableFolder || !*tableFolder) return false;
+  LTableIndexTerms terms = TermsOf(tableFolder);
+  if (!terms || HeldByThisThread(tableFolder)) return false;
+  std::vector<std::pair<std::string, const LLongString*>> kept;
+  LListKeptRecords(tableFolder, kept);
+  if (!kept.empty()) return false;  // the open store step's records are this thread's alone
+  CounterLayout* counter = MapCounter(tableFolder, false);
+  if (!counter) return false;
+  LookupCopy& copy = CopyOf(tableFolder);
+  std::vector<std::pair<bool, std::pair<std::string, std::string>>> changes;
+  LIndexTailMark reached = mark;
+  {
+    std::lock_guard<std::shared_mutex> guard(copy.mutex);
+    const int fd = LockIndex(tableFolder, LOCK_SH);
+    if (fd < 0) return false;
+    // The same file, current, grown from the mark on: its groups since the mark are the changes.
+    bool ok = Refresh(copy, tableFolder, counter) && static_cast<uint64_t>(copy.dev) == mark.device &&
+              static_cast<uint64_t>(copy.ino) == mark.inode && copy.offset >= mark.offset;
+    std::string text;
+    if (ok) {
+      text.resize(copy.offset - mark.offset);
+      ok = ReadAllAt(copy.fd, text, mark.offset);
+    }
+    close(fd);
+    if (!ok) return false;
+    uint64_t consumed = 0;
+    // The mark's check continues into the first group: a mark of another file, or not at a
+    // group's end, fails it.
+    ok = ReadTailGroups(
+        text, mark.check, consumed,
+        [&](bool present, const std::string& term, const std::string& key) {
+          if (std::string_view(term).substr(0, prefix.size()) == prefix) changes.push_back({present, {term, key}});
+        },
+        [&](const std::string& epoch, uint64_t count, uint64_t check) {
+          reached.epoch = epoch;
+          reached.count = count;
+          reached.check = check;
+        });
+    if (!ok || consumed != text.size() || reached.count != copy.stamp || reached.epoch != copy.epoch) return false;
+    reached.offset = copy.offset;
+  }
+  for (const auto& [present, change] : changes) each(present, change.first, change.second);
+  mark = reached;
+  return true;
 }
 
 LTableIndexChanges::LTableIndexChanges(const char* tableFolder) {

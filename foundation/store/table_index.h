@@ -44,6 +44,7 @@
 // counter at every look-up; the base stays on disk. Look-ups of one table from several threads
 // run at once while that copy is current.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -95,9 +96,39 @@ bool LRecordKeyBefore(const std::string& a, const std::string& b);
 // part p + 1 in the order LForEachIndexedEntry gives them; the entries the base does not have the
 // last word on come in the last part, last, once the other parts are done. Neither function may
 // look up anything. False as LForEachIndexedEntry.
+//
+// mark, when given, is set to where the reading stood in the look-up file (left unset when this
+// thread's open store step holds records of the table, whose entries the file does not have).
+struct LIndexTailMark;
 [[nodiscard]] bool LForEachIndexedEntryInParts(
     const char* tableFolder, std::string_view prefix, const std::function<void(size_t parts, size_t partBytes)>& restart,
-    const std::function<void(size_t part, std::string_view term, std::string_view key)>& each);
+    const std::function<void(size_t part, std::string_view term, std::string_view key)>& each,
+    LIndexTailMark* mark = nullptr);
+
+// Where a reading of a look-up table stood: the file it read and the end of the last group of
+// differences it took in, with that group's stamp. A reader that keeps what it made of the entries
+// brings it up to the table's changes from there (LForEachIndexedChangeSince) rather than reading
+// the whole range again.
+struct LIndexTailMark {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t offset = 0;  // 0: not set
+  uint64_t check = 0;
+  std::string epoch;
+  unsigned long long count = 0;  // the change count the reading stood for
+  bool IsSet() const { return offset != 0; }
+};
+
+// Hands each(present, term, key), in the order they were made, the differences of the entries
+// whose term starts with prefix that the table's saves appended since mark (present: the record
+// key now has term; else no longer), and moves mark on to the table's current change count. False,
+// each never called and mark unchanged, when the differences cannot be had so: the look-up file was
+// rebuilt or merged since the mark, the table took a change its look-up table did not (it is then
+// behind its counter), a check fails, or this thread's open store step holds records of the table;
+// the caller then reads the range whole.
+[[nodiscard]] bool LForEachIndexedChangeSince(
+    const char* tableFolder, std::string_view prefix, LIndexTailMark& mark,
+    const std::function<void(bool present, std::string_view term, std::string_view key)>& each);
 
 // The table's change stamp: the epoch and count of its change counter, for a reader that keeps
 // what it derived from the records between uses. The table gets a counter file when it has none,

@@ -365,23 +365,37 @@ bool IsInteger(const LFormatArg& arg) {
   return arg.kind == LFormatArg::Kind::kInt || arg.kind == LFormatArg::Kind::kUint;
 }
 
-// A conversion of a whole number without precision (%d, %i, %u, %x, %X with a width and zero
-// padding or not) written as C writes it, without a C format: the common case of page and record
-// texts and of reply heads. base is 10 or 16.
+// A conversion of a whole number (%d, %i, %u, %x, %X with a width, zero padding and a precision
+// or not) written as C writes it, without a C format: the common case of page and record texts,
+// dates and reply heads. base is 10 or 16.
 void FormatDecimal(bool isSigned, const Modifiers& m, const LFormatArg& arg, char (&out)[kMaxConversionText + 1],
                    int base = 10, bool upperCase = false) {
-  char digits[24];
-  char* end = isSigned ? std::to_chars(digits, digits + sizeof digits, AsSigned(arg), base).ptr
-                       : std::to_chars(digits, digits + sizeof digits, AsUnsigned(arg), base).ptr;
+  // The sign, then at least precision digits (none for a zero of precision 0).
+  char digits[kMaxWidth + 24];
+  char* end = isSigned ? std::to_chars(digits, digits + 24, AsSigned(arg), base).ptr
+                       : std::to_chars(digits, digits + 24, AsUnsigned(arg), base).ptr;
   if (upperCase) {
     for (char* p = digits; p < end; ++p)
       if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
+  }
+  if (m.precision >= 0) {
+    char* first = digits[0] == '-' ? digits + 1 : digits;
+    const size_t count = static_cast<size_t>(end - first);
+    const size_t wanted = static_cast<size_t>(m.precision);  // at most kMaxWidth
+    if (m.precision == 0 && count == 1 && *first == '0') {
+      end = first;
+    } else if (wanted > count) {
+      memmove(first + (wanted - count), first, count);
+      memset(first, '0', wanted - count);
+      end = first + wanted;
+    }
   }
   const size_t length = static_cast<size_t>(end - digits);
   const size_t width = m.width > 0 ? static_cast<size_t>(m.width) : 0;  // at most kMaxWidth
   const size_t pad = width > length ? width - length : 0;
   char* at = out;
-  if (m.zeroPad) {
+  // A precision turns the zero padding off, as in C.
+  if (m.zeroPad && m.precision < 0) {
     // Zeros go between the sign and the digits.
     const char* from = digits;
     if (*from == '-') *at++ = *from++;
@@ -408,19 +422,14 @@ bool FormatNumber(char conversion, const Modifiers& m, const LFormatArg& arg, ch
     case 'd':
     case 'i':
       if (!IsInteger(arg) || !integerLength) return false;
-      if (m.precision < 0) {
-        FormatDecimal(true, m, arg, out);
-        return true;
-      }
-      BuildCFormat(m, true, "ll", conversion, cFormat);
-      snprintf(out, sizeof out, cFormat, static_cast<long long>(AsSigned(arg)));
+      FormatDecimal(true, m, arg, out);
       return true;
     case 'u':
     case 'x':
     case 'X':
     case 'o':
       if (!IsInteger(arg) || !integerLength) return false;
-      if (conversion != 'o' && m.precision < 0) {
+      if (conversion != 'o') {
         FormatDecimal(false, m, arg, out, conversion == 'u' ? 10 : 16, conversion == 'X');
         return true;
       }

@@ -58,15 +58,7 @@ class LConsoleWaitHandler : public LWaitHandler {
   // Writes to output and reads from input (descriptors; standard output and input in the helper).
   LConsoleWaitHandler(int output, int input) : m_output(output), m_input(input) {}
 
-  bool Idle() override;
-  int Sleep(unsigned ms) override;
-  int WaitForDescriptor(int fd, int timeoutMs) override;
-  int WaitForDescriptors(LDescriptorSet& set, int timeoutMs) override;
-  void ReportError(const char* text) override;
-  void SetStatusText(const char* text, int line) override;
-  void SetProgress(double fraction) override;
-  void StartIndeterminate() override;
-  void StopIndeterminate() override;
+  QM_WAIT_HANDLER_OVERRIDES;
 
   // True when exactly length bytes were read from the input.
   bool ReadInput(void* buffer, size_t length);

@@ -81,15 +81,7 @@ class LProgressTask : public LWaitHandler {
 
   // The waits and reports go to the host while the task runs. Without a host (outside Run) the
   // task never cancels, waits block and reports are dropped.
-  bool Idle() override;
-  int Sleep(unsigned ms) override;
-  int WaitForDescriptor(int fd, int timeoutMs) override;
-  int WaitForDescriptors(LDescriptorSet& set, int timeoutMs) override;
-  void ReportError(const char* text) override;
-  void SetStatusText(const char* text, int line) override;
-  void SetProgress(double fraction) override;
-  void StartIndeterminate() override;
-  void StopIndeterminate() override;
+  QM_WAIT_HANDLER_OVERRIDES;
 
   // Set by the runner for the length of the run.
   void SetHost(LProgressTaskHost* host) { m_host = host; }

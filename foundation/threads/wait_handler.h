@@ -87,6 +87,19 @@ class LWaitHandler {
   ~LWaitHandler() = default;
 };
 
+// Declares, inside a class derived from LWaitHandler, every wait and report it overrides: the four
+// waits and the five reports (the waits without limit keep the base's forms).
+#define QM_WAIT_HANDLER_OVERRIDES                                      \
+  bool Idle() override;                                                \
+  int Sleep(unsigned ms) override;                                     \
+  int WaitForDescriptor(int fd, int timeoutMs) override;               \
+  int WaitForDescriptors(LDescriptorSet& set, int timeoutMs) override; \
+  void ReportError(const char* text) override;                         \
+  void SetStatusText(const char* text, int line) override;             \
+  void SetProgress(double fraction) override;                          \
+  void StartIndeterminate() override;                                  \
+  void StopIndeterminate() override
+
 // For code without a user interface: never cancels, sleeps and polls for real.
 class LBlockingWaitHandler : public LWaitHandler {
  public:
@@ -105,18 +118,10 @@ class LSubRangeWaitHandler : public LWaitHandler {
   LSubRangeWaitHandler(LWaitHandler* parent, double offset, double scale)
       : m_parent(parent), m_offset(offset), m_scale(scale) {}
 
-  bool Idle() override;
-  int Sleep(unsigned ms) override;
-  int WaitForDescriptor(int fd, int timeoutMs) override;
-  int WaitForDescriptors(LDescriptorSet& set, int timeoutMs) override;
+  QM_WAIT_HANDLER_OVERRIDES;
   int SleepNoLimit() override;
   int WaitForDescriptorNoLimit(int fd) override;
   int WaitForDescriptorsNoLimit(LDescriptorSet& set) override;
-  void ReportError(const char* text) override;
-  void SetStatusText(const char* text, int line) override;
-  void SetProgress(double fraction) override;
-  void StartIndeterminate() override;
-  void StopIndeterminate() override;
 
  private:
   LWaitHandler* m_parent;

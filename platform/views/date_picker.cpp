@@ -7,7 +7,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "foundation/formats/date_time.h"
+#include "foundation/formats/date_form.h"
 #include "foundation/os/locale.h"
 #include "graphics/font_config.h"
 #include "platform/views/window.h"
@@ -82,21 +82,8 @@ LDatePickerModel::LDatePickerModel(int order, char separator) : m_order(order), 
 }
 
 LDatePickerModel LDatePickerModel::ForSystemLocale() {
-  char format[64];
-  LOsGetShortDateFormat(format, sizeof format);
-  // The separator is the first character between two conversions of the format.
-  char separator = '/';
-  for (const char* p = format; *p; ++p) {
-    if (*p == '%' && p[1]) {
-      ++p;
-      continue;
-    }
-    if (!isalnum(static_cast<unsigned char>(*p)) && *p != ' ') {
-      separator = *p;
-      break;
-    }
-  }
-  return LDatePickerModel(LDateOrderFromFormat(format), separator);
+  const LDateForm form = LDetectSystemDateForm();
+  return LDatePickerModel(form.order, form.separator);
 }
 
 void LDatePickerModel::SetElements(uint32_t elements) {
@@ -144,19 +131,19 @@ bool LDatePickerModel::SetSeconds(int64_t seconds) {
 }
 
 std::string LDatePickerModel::Text() const {
+  // The date as lists show theirs (LFormatDateInForm), then the time of day after a space.
   std::string text;
-  char part[16];
-  bool time = false;
-  for (int i = 0; i < m_count; ++i) {
-    const LDateElement e = m_shown[i];
-    LDatePickerFields copy = m_fields;
-    const int value = *FieldOf(copy, e);
-    const bool isTime = e == LDateElement::kHour || e == LDateElement::kMinute || e == LDateElement::kSecond;
-    if (i > 0) text += isTime ? (time ? ':' : ' ') : m_separator;
-    time = isTime;
-    // Day and month are padded to two digits, as the regional short date writes them.
-    snprintf(part, sizeof part, e == LDateElement::kYear ? "%04d" : "%02d", value);
-    text += part;
+  if (m_elements & kLDateElementsYearMonthDay) {
+    LDateForm form;
+    form.order = m_order;
+    form.separator = m_separator;
+    LFormatDateInForm(m_fields.year, m_fields.month, m_fields.day, form, text);
+  }
+  if (m_elements & kLDateElementsHourMinuteSecond) {
+    char time[16];
+    snprintf(time, sizeof time, "%02d:%02d:%02d", m_fields.hour, m_fields.minute, m_fields.second);
+    if (!text.empty()) text += ' ';
+    text += time;
   }
   return text;
 }

@@ -17,6 +17,7 @@
 #include <new>
 #include <string>
 
+#include "foundation/formats/date_form.h"
 #include "foundation/os/fresh_memory.h"
 #include "foundation/settings/settings_store.h"
 #include "platform/backend/backend.h"
@@ -373,7 +374,23 @@ void LCocoaListViewImpl::SetColumnEditable(int displayColumn, bool isEditable) {
 LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* view, const LVColDynamicGlobal* columns,
                                              const char* settingsName, LViewWindow* window)
     : LCocoaOutlineViewManager(view, window) {
+  const LDateForm form = LDetectSystemDateForm();
+  m_dateOrder = form.order;
+  m_dateSeparator = form.separator;
   double charWidth = window ? window->m_charWidthPoints : 8;
+  // A date column is never narrower than a date with the cell's padding: its digits are wider
+  // than the average character its width is counted in.
+  double dateWidth = 0;
+  for (int n = 0; columns && columns[n].title && dateWidth == 0; ++n) {
+    if (!columns[n].date) continue;
+    std::string sample;
+    LFormatDateInForm(2000, 12, 28, form, sample);
+    double w = 0, h = 0;
+    if (LBackend* backend = LGetBackend(); backend && backend->TextMetrics())
+      backend->TextMetrics()->MeasureSystemText(sample.c_str(), &w, &h);
+    dateWidth = std::ceil(w) + 16;
+  }
+  m_dateMinWidth = dateWidth;
   for (int n = 0; columns && columns[n].title; ++n) {
     const LVColDynamicGlobal& wanted = columns[n];
     LOutlineColumn c;
@@ -384,6 +401,7 @@ LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* view, const LVC
     c.dataColumn = n;
     c.alignment = static_cast<int>(wanted.alignment);
     c.minWidth = wanted.width * charWidth;
+    if (wanted.date) c.minWidth = std::max(c.minWidth, dateWidth);
     c.width = c.minWidth;
     if (settingsName && *settingsName) {
       char key[32];
@@ -391,13 +409,14 @@ LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* view, const LVC
       LShortString value;
       if (LGetSetting(settingsName, key, "", &value) && value.c_str()[0]) {
         double w = std::strtod(value.c_str(), nullptr);
-        if (std::isfinite(w) && w > 0 && w < 100000) c.width = w;
+        if (std::isfinite(w) && w > 0 && w < 100000) c.width = std::max(w, wanted.date ? dateWidth : 0.0);
       }
     }
     c.stretches = wanted.stretches;
     c.editable = view->editable && n == 0;
     view->Columns().push_back(c);
     m_columnIds.push_back(c.identifier);
+    m_dateColumns.push_back(wanted.date);
   }
   m_hasSort = !m_columnIds.empty();
   m_sortColumn = 0;
@@ -452,7 +471,7 @@ void LCocoaListViewManager::AdjustColumns(const LVColDynamicGlobal* columns) {
     std::string stem = std::string(columns[n].title) + "_";
     for (LOutlineColumn& c : m_view->Columns()) {
       if (c.identifier.compare(0, stem.size(), stem) != 0) continue;
-      c.minWidth = std::max(0.0, columns[n].width * 8.0 - 12);
+      c.minWidth = std::max(columns[n].date ? m_dateMinWidth : 0.0, columns[n].width * 8.0 - 12);
       if (columns[n].stretches)
         stretching.push_back(&c);
       else
@@ -948,7 +967,13 @@ bool LCocoaListViewManager::IsTextColorSet(int row) {
 const char* LCocoaListViewManager::CellText(int row, int displayColumn) {
   int column = DataColumnOfDisplay(displayColumn);
   LCocoaOutlineViewRowModel* node = column < 0 ? nullptr : TreeNodeOfRow(row);
-  return node ? node->GetColumnText(column) : "";
+  const char* text = node ? node->GetColumnText(column) : "";
+  if (column < 0 || static_cast<size_t>(column) >= m_dateColumns.size() || !m_dateColumns[column]) return text;
+  LDateForm form;
+  form.order = m_dateOrder;
+  form.separator = m_dateSeparator;
+  LFormatStoredDateInForm(text, form, m_shownCell);
+  return m_shownCell.c_str();
 }
 
 cairo_surface_t* LCocoaListViewManager::CellImage(int row, int displayColumn) {

@@ -37,6 +37,7 @@ struct LVColDynamicGlobal {
   int32_t width;       // minimum width in average characters
   uint64_t alignment;  // 0 left, 1 right, 2 centre
   bool stretches;      // takes a share of the free width
+  bool date = false;   // holds stored dates ("YYYY-MM-DD"), shown in the regional short date
 };
 
 // Cell kinds of extended columns.
@@ -380,6 +381,11 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   int ListId() const { return m_view ? m_view->Tag() : 0; }
 
   std::vector<std::string> m_columnIds;
+  std::vector<bool> m_dateColumns;  // by data column
+  int m_dateOrder = 0;              // the regional short date's, as the date fields show it
+  char m_dateSeparator = '/';
+  double m_dateMinWidth = 0;        // of a date column, in points
+  std::string m_shownCell;          // the last date cell handed out
   std::vector<std::shared_ptr<LListRowSource>> m_sources;
   LListViewSorter* m_sorter = nullptr;
   bool m_hasCheckboxColumn = false;

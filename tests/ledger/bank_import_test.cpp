@@ -205,6 +205,92 @@ TEST_F(BankImportTest, TheRowsAreCheckedWholeBeforeAnythingPosts) {
   EXPECT_TRUE(Import(rows, none, "Rent").IsRefused());  // not a cash account
 }
 
+// The file import reads the statement twice and holds a step at a time: what it posts, and the
+// record of each line, are those of the window's rows of the same statement, over several steps,
+// an ordinal of equal lines counted in the rows' order as theirs is.
+TEST_F(BankImportTest, AFileImportPostsAsTheStatementsRowsWould) {
+  LSetBankImportRowsPerStep(2);
+  const std::vector<OfxTxn> txns = {{"20240302", "-3.50", "C1", "COFFEE", ""},
+                                    {"20240302", "-3.50", "", "COFFEE", ""},
+                                    {"20240302", "-3.50", "", "COFFEE", ""},
+                                    {"20240305", "1250.00", "A2", "TRANSFER IN", ""},
+                                    {"20240306", "-12.50", "A3", "MONTHLY FEE", ""}};
+  // The lines without an identifier have no FITID element.
+  std::string ofx = Sgml(txns);
+  for (size_t at; (at = ofx.find("<FITID>\r\n")) != std::string::npos;) ofx.erase(at, 9);
+  const std::string path = PathOf("streamed.ofx");
+  LTestWriteFile(path, ofx);
+  LAnswers answers;
+  answers.Set(LQuestion::kRecordOldDate, true);
+  LStatementImportResult streamed, again, rows;
+  const LOperationOutcome outcome = ImportOfxStatementFile(m_profile, "Bank", path.c_str(), "ann", answers, streamed);
+  ASSERT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+  EXPECT_EQ(streamed.posted, (std::vector<std::string>{"PMT10000", "PMT10001", "PMT10002", "REC10000", "PMT10003"}));
+  EXPECT_EQ(Field("1110", "TotalBalance"), 125000 - 3 * 350 - 1250);
+  EXPECT_EQ(Field("6110", "TotalBalance"), 3 * 350 + 1250);
+  ExpectBooksAgree();
+  ASSERT_TRUE(ImportOfxStatementFile(m_profile, "Bank", path.c_str(), "ann", answers, again).IsSaved());
+  EXPECT_TRUE(again.posted.empty());
+  EXPECT_EQ(again.skipped.size(), 5u);
+  ASSERT_TRUE(Import(RowsOf(ofx), rows).IsSaved());
+  EXPECT_TRUE(rows.posted.empty());
+  EXPECT_EQ(rows.skipped.size(), 5u);
+  LSetBankImportRowsPerStep(0);
+}
+
+// A step of many lines posts them in parts: each part moves the balances the part before left.
+TEST_F(BankImportTest, AFileOfManyLinesPostsEachOfThem) {
+  std::vector<OfxTxn> txns;
+  int64_t paid = 0;
+  for (int i = 0; i < 600; ++i) {
+    txns.push_back({"202403" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1), "-" + std::to_string(i % 50 + 1) + ".25",
+                    "L" + std::to_string(i), "LINE " + std::to_string(i), ""});
+    paid += (i % 50 + 1) * 100 + 25;
+  }
+  const std::string path = PathOf("long.ofx");
+  LTestWriteFile(path, Sgml(txns));
+  LAnswers answers;
+  answers.Set(LQuestion::kRecordOldDate, true);
+  LStatementImportResult result;
+  ASSERT_TRUE(ImportOfxStatementFile(m_profile, "Bank", path.c_str(), "ann", answers, result).IsSaved());
+  EXPECT_EQ(result.posted.size(), 600u);
+  EXPECT_EQ(Field("1110", "TotalBalance"), -paid);
+  EXPECT_EQ(Field("6110", "TotalBalance"), paid);
+  ExpectBooksAgree();
+}
+
+TEST_F(BankImportTest, AFileImportIsCheckedWholeBeforeAnythingPosts) {
+  LSetBankImportRowsPerStep(2);
+  std::vector<OfxTxn> zeroLast = kMarch;
+  zeroLast.push_back({"20240307", "0.00", "A4", "NOTHING", ""});
+  std::vector<OfxTxn> twice = kMarch;
+  twice.push_back(kMarch[0]);
+  const struct {
+    const char* what;
+    std::string ofx;
+    const char* message;
+  } cases[] = {
+      {"a zero amount in the last step", Sgml(zeroLast), "Invalid amount in one or more entries."},
+      {"a FITID twice", Sgml(twice), "The bank statement cannot be read: The transaction identifier A1"},
+      {"a file cut off in its statement", Sgml(kMarch).substr(0, Sgml(kMarch).find("</BANKTRANLIST>")),
+       "The bank statement cannot be read: "},
+  };
+  LAnswers answers;
+  answers.Set(LQuestion::kRecordOldDate, true);
+  for (const auto& c : cases) {
+    const std::string path = PathOf("refused.ofx");
+    LTestWriteFile(path, c.ofx);
+    LStatementImportResult result;
+    const LOperationOutcome outcome = ImportOfxStatementFile(m_profile, "Bank", path.c_str(), "ann", answers, result);
+    ASSERT_TRUE(outcome.IsRefused()) << c.what;
+    EXPECT_EQ(std::string(outcome.message.c_str()).rfind(c.message, 0), 0u) << c.what << ": " << outcome.message.c_str();
+    EXPECT_EQ(LedgerText(), "") << c.what;
+  }
+  LStatementImportResult none;
+  EXPECT_TRUE(ImportOfxStatementFile(m_profile, "Bank", PathOf("missing.ofx").c_str(), "ann", answers, none).IsRefused());
+  LSetBankImportRowsPerStep(0);
+}
+
 // Two processes import the same statement at the same moment: every line posts exactly once.
 TEST_F(BankImportTest, TwoProcessesImportingOneStatementPostItOnce) {
   std::vector<OfxTxn> txns;

@@ -41,7 +41,8 @@ void LLayOutFieldRows(LWindow* w, const std::vector<LFieldRow>& rows) {
     const bool choice = LFindPullDown(w, row.control) || LFindComboBox(w, row.control);
     const float lines = choice && row.lines < kLChoiceRowLines ? kLChoiceRowLines : row.lines;
     LGUILayoutGeometry cell;
-    cell.minWidth = wide ? labelWidth + gap + 30 * cw : 30 * cw;
+    // A check box or button in the field column is as wide as its text at least.
+    cell.minWidth = std::max(wide ? labelWidth + gap + 30 * cw : 30 * cw, LGetCheckBoxWidth(w, row.control));
     cell.minHeight = LLayoutCharHeights(w, lines);
     cell.hStretch = 100;
     cell.vStretch = row.vStretch;

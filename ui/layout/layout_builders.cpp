@@ -24,7 +24,8 @@ int LLabelColumnWidth(LWindow* window, const int* labelIds, int count) {
   for (int i = 0; i < count; ++i) {
     if (!LFindControlOf(window, labelIds[i])) continue;
     text = LControlText(window, labelIds[i]);
-    widest = std::max(widest, LMeasureLabelText(window, text.c_str()));
+    // A radio button or check box as a row's label needs its mark beside its text.
+    widest = std::max({widest, LMeasureLabelText(window, text.c_str()), LGetCheckBoxWidth(window, labelIds[i])});
   }
   // A label draws its text a few points inside its frame; half a character covers it.
   return widest ? widest + LLayoutCharWidths(window, 0.5f) : 0;

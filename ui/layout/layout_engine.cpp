@@ -252,7 +252,14 @@ double LGUILayoutTableTemplate<W>::MeasureForClass(double v) {
   sums(rowStretch, rowMax, &g.vStretch, &g.maxHeight);
   sums(colStretch, colMax, &g.hStretch, &g.maxWidth);
 
-  // Positions: single-span elements size their lines first, spanning ones widen their last line.
+  // Positions: single-span elements size their lines first, spanning ones widen their last line
+  // that stretches (their last line when none does), so that the room a spanning element needs
+  // goes where the extra room of a wider window goes too, not to a margin.
+  auto widened = [&](int first, int end) {
+    for (int i = end - 1; i >= first; --i)
+      if (colStretch[i] > 0 && colStretch[i] != kLLayoutUnbounded) return i + 1;
+    return end;
+  };
   m_colPos.assign(C + 1, 0);
   m_colStretchSum.assign(C + 1, 0);
   m_rowPos.assign(R + 1, 0);
@@ -264,7 +271,7 @@ double LGUILayoutTableTemplate<W>::MeasureForClass(double v) {
       if (e2 <= C && (pass == 1 || e->m_geometry.colSpan == 1)) {
         int grow = m_colPos[k] - m_colPos[e2] + e->m_geometry.minWidth;
         if (grow > 0)
-          for (int i = e2; i <= C; ++i) m_colPos[i] += grow;
+          for (int i = e->m_geometry.colSpan > 1 ? widened(k, e2) : e2; i <= C; ++i) m_colPos[i] += grow;
       }
       if (f <= R && (pass == 1 || e->m_geometry.rowSpan == 1)) {
         int grow = m_rowPos[r2] - m_rowPos[f] + e->m_geometry.minHeight;

@@ -579,7 +579,11 @@ void LDialogBase::OnSize(int x, int y, int width, int height) {
 
 int LDialogBase::GetBottomMargin() {
   float h = m_charHeightPixels;
-  return static_cast<int>(0.94f * h + 0.5f) + static_cast<int>(1.23f * h + 0.5f);
+  const int row = static_cast<int>(0.94f * h + 0.5f) + static_cast<int>(1.23f * h + 0.5f);
+  // The separator stands a character height above the buttons (LPlaceBottomButtonRow): the
+  // controls end a little above it, not on it.
+  if (m_view && LFindControl(m_view, kLSeparatorId)) return row + static_cast<int>(1.35f * h + 0.5f);
+  return row;
 }
 
 // ---- LKeyHandlingDialog and LResizableDialog ----

@@ -41,15 +41,7 @@ void SaveDocumentItems(LWebRequest& request, const DocumentKind& kind, LDocument
   if (LConfirmAction(request, kind.page, back.c_str(), question.c_str(), extra.c_str())) return;
   LProfile profile;
   if (LOpenSessionBusiness(request, profile) && kind.find(&profile, &document, request.Param("id"))) {
-    std::vector<LInvoiceLine> lines;
-    const int count = document.GetItemCount();
-    for (int i = 0; i < count; ++i) {
-      LInvoiceLine line;
-      document.GetItemCode(i, line.code);
-      document.GetItemDescription(i, line.description);
-      profile.FormatMoney(document.GetItemUnitValue(i), line.unitPrice);
-      lines.push_back(std::move(line));
-    }
+    const std::vector<LInvoiceLine> lines = LStoredItemLines(profile, document);
     document.Reset();
     LOperationOutcome outcome = SaveLineItems(profile, lines, LLineItemsSave::kNewItems);
     if (!outcome.IsSaved()) {

@@ -110,15 +110,7 @@ void HandlePurchaseOrderItemsSave(LWebRequest& request) {
   LProfile profile;
   LPurchaseOrderRecord order;
   if (LOpenSessionBusiness(request, profile) && FindPurchaseOrder(profile, order, request.Param("id"))) {
-    std::vector<LInvoiceLine> lines;
-    const int count = order.GetItemCount();
-    for (int i = 0; i < count; ++i) {
-      LInvoiceLine line;
-      order.GetItemCode(i, line.code);
-      order.GetItemDescription(i, line.description);
-      profile.FormatMoney(order.GetItemUnitValue(i), line.unitPrice);
-      lines.push_back(std::move(line));
-    }
+    const std::vector<LInvoiceLine> lines = LStoredItemLines(profile, order);
     order.Reset();
     const LOperationOutcome outcome = SaveLineItems(profile, lines, LLineItemsSave::kNewItems, LLineItemPrice::kCost);
     if (!outcome.IsSaved()) {

@@ -379,6 +379,11 @@ bool LReadPostedAllocationRows(LWebFormPage& page, const LAllocationGridOptions&
   return true;
 }
 
+void LKeepPostedAllocationRows(LWebFormPage& page, const LAllocationGridOptions& grid, std::vector<LAllocationRow>& rows) {
+  std::string ignored;
+  (void)LReadPostedAllocationRows(page, grid, rows, ignored);
+}
+
 bool LAllocationRowAmount(const LProfile& profile, const LAllocationRow& row, int64_t* amount) {
   *amount = 0;
   int64_t parsed = 0;

@@ -104,6 +104,9 @@ bool LBeginEntrySubmission(LWebFormPage& page, const char* cannotRecord, const L
 // the form when rowscount is more than kLAllocationMaxRows or not a number.
 bool LReadPostedAllocationRows(LWebFormPage& page, const LAllocationGridOptions& grid,
                                std::vector<LAllocationRow>& rows, std::string& error);
+// A form drawn again shows the rows it carried: LReadPostedAllocationRows with its error dropped,
+// since only a submission reports that the rows could not be read.
+void LKeepPostedAllocationRows(LWebFormPage& page, const LAllocationGridOptions& grid, std::vector<LAllocationRow>& rows);
 // The signed amount of a posted row (credits negative) in minor units; false when its text is no
 // amount the business can hold.
 bool LAllocationRowAmount(const LProfile& profile, const LAllocationRow& row, int64_t* amount);

@@ -118,9 +118,7 @@ class CashTransactionPage : public LWebFormPage {
     m_profile.FormatMoney(m_request.ParamInt64("amount", 0), values.amount);
     values.memo = m_payment ? "Payment" : "Receipt";
     LWriteFormFields(*this, m_profile, CashTransactionFormFields(), values);
-    // A form drawn again with the rows it carried shows them.
-    std::string ignored;
-    (void)LReadPostedAllocationRows(*this, m_spec, m_rows, ignored);
+    LKeepPostedAllocationRows(*this, m_spec, m_rows);
   }
 
   void WriteBody() override {

@@ -130,8 +130,7 @@ class JournalEntryPage : public LWebFormPage {
     values.journal = "General";
     if (JournalEntryDefaults(m_profile, "General", reference, memo)) values.reference = reference;
     LWriteFormFields(*this, m_profile, JournalEntryFormFields(), values);
-    std::string ignored;
-    (void)LReadPostedAllocationRows(*this, m_spec, m_rows, ignored);
+    LKeepPostedAllocationRows(*this, m_spec, m_rows);
   }
 
   void WriteBody() override {

@@ -137,14 +137,8 @@ class SupplierPropPage : public SupplierFormPage {
     const bool mobile = LIsMobileBrowser(m_request);
     WriteHiddenField("id", m_id.c_str());
     WriteHiddenField("formbase", m_formBase.c_str());
-    WriteTextField(2001, mobile ? "Name:" : "Supplier Name:", 259, 24);
-    WriteTextField(2002, mobile ? "Contact:" : "Contact Person:", 259, 24);
-    WriteTextField(2003, mobile ? "First Name:" : "Contact First Name:", 259, 24);
-    WriteTextArea(2004, "Address:", 4, 24);
-    WriteTextField(2005, mobile ? "Phone 1:" : "Phone (primary):", 259, 24);
-    WriteTextField(2006, mobile ? "Phone 2:" : "Phone (alternative):", 259, 24);
-    WriteTextField(2007, "Fax:", 259, 24);
-    WriteTextField(2008, "Email:", 259, 24);
+    LWritePartyNameRows(*this, mobile, "Supplier Name:");
+    LWritePartyPhoneRows(*this, mobile);
     WriteTextField(2015, "VAT registration number:", 259, 24);
     WriteCheckBox(2013, "Set tax exempt for this supplier");
     WriteTextField(2014, "Additional Info:", 259, 24);

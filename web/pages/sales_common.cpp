@@ -11,6 +11,7 @@
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
+#include "web/pages/form_page.h"
 #include "web/pages/list_page.h"
 #include "web/server/web_request.h"
 
@@ -121,4 +122,18 @@ std::vector<std::string> LCashAccountNames(LProfile& profile) {
     out.emplace_back(shown.description.c_str());
   }
   return out;
+}
+
+void LWritePartyNameRows(LWebFormPage& page, bool mobile, const char* nameLabel) {
+  page.WriteTextField(2001, mobile ? "Name:" : nameLabel, 259, 24);
+  page.WriteTextField(2002, mobile ? "Contact:" : "Contact Person:", 259, 24);
+  page.WriteTextField(2003, mobile ? "First Name:" : "Contact First Name:", 259, 24);
+  page.WriteTextArea(2004, "Address:", 4, 24);
+}
+
+void LWritePartyPhoneRows(LWebFormPage& page, bool mobile) {
+  page.WriteTextField(2005, mobile ? "Phone 1:" : "Phone (primary):", 259, 24);
+  page.WriteTextField(2006, mobile ? "Phone 2:" : "Phone (alternative):", 259, 24);
+  page.WriteTextField(2007, "Fax:", 259, 24);
+  page.WriteTextField(2008, "Email:", 259, 24);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class LProfile;
+class LWebFormPage;
 class LWebPage;
 struct LWebTopLink;
 class LWebRequest;
@@ -52,3 +53,9 @@ std::vector<std::string> LCashAccountNames(LProfile& profile);
 
 // Texts joined by ';', each HTML-escaped: the choices of an editable drop-down's attribute.
 std::string LJoinedChoices(const std::vector<std::string>& texts);
+
+// The contact rows of a customer's or supplier's sheet: its name (nameLabel, "Name:" on a phone),
+// contact person, first name and address (fields 2001 to 2004), and its phones, fax and e-mail
+// (2005 to 2008). The shorter labels are a phone's.
+void LWritePartyNameRows(LWebFormPage& page, bool mobile, const char* nameLabel);
+void LWritePartyPhoneRows(LWebFormPage& page, bool mobile);

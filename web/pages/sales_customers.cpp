@@ -207,15 +207,9 @@ class CustomerPropPage : public LWebFormPage {
       IncludeScriptFile("combobox.js");
     WriteHiddenField("id", m_id.c_str());
     WriteHiddenField("formbase", m_formBase.c_str());
-    WriteTextField(2001, mobile ? "Name:" : "Customer Name:", 259, 24);
-    WriteTextField(2002, mobile ? "Contact:" : "Contact Person:", 259, 24);
-    WriteTextField(2003, mobile ? "First Name:" : "Contact First Name:", 259, 24);
-    WriteTextArea(2004, "Address:", 4, 24);
+    LWritePartyNameRows(*this, mobile, "Customer Name:");
     WriteTextField(2015, "VAT registration number:", 259, 24);
-    WriteTextField(2005, mobile ? "Phone 1:" : "Phone (primary):", 259, 24);
-    WriteTextField(2006, mobile ? "Phone 2:" : "Phone (alternative):", 259, 24);
-    WriteTextField(2007, "Fax:", 259, 24);
-    WriteTextField(2008, "Email:", 259, 24);
+    LWritePartyPhoneRows(*this, mobile);
     WriteTextField(2013, "Additional Info:", 259, 24);
     WriteCheckBox(2014, "This customer is active");
     WriteTextArea(4000, "Shipping Address:", 4, 24);

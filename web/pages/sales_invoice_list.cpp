@@ -516,8 +516,12 @@ class SalesListPage : public LWebListPage {
     for (const LDocumentFigures* entry : LFiguresInKeyOrder(*rows->figures)) {
       // Both are in key order: the entry of before of this key, if any, is the next one not before it.
       while (before && old < before->entries.size() && LRecordKeyBefore(before->entries[old].key, entry->key)) ++old;
+      // Figures that followed an edit keep the unchanged texts where they were.
+      const auto sameText = [&](std::string_view kept) {
+        return (kept.data() == entry->text.data() && kept.size() == entry->text.size()) || kept == entry->text;
+      };
       if (before && old < before->entries.size() && before->entries[old].key == entry->key &&
-          before->entries[old].text == entry->text) {
+          sameText(before->entries[old].text)) {
         moved[old] = static_cast<uint32_t>(rows->entries.size());
         SalesSortedEntry& listed = rows->entries.emplace_back(before->entries[old++]);
         listed.text = entry->text;

@@ -36,7 +36,7 @@ namespace {
 
 namespace BankImportIds = LBankImportIds;
 
-const LVColDynamicGlobal kImportColumns[] = {{"Date", 12, 0, false},      {"Journal Memo", 54, 0, true},
+const LVColDynamicGlobal kImportColumns[] = {{"Date", 12, 0, false, true},      {"Journal Memo", 54, 0, true},
                                              {"Deposits", 10, 1, false},  {"Payments", 10, 1, false},
                                              {"Ledger's Ref", 13, 2, false}, {"Allocation", 10, 0, false},
                                              {nullptr, 0, 0, false}};

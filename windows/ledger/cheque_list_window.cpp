@@ -43,11 +43,11 @@ namespace {
 namespace CheckListIds = LCheckListIds;
 
 const LVColDynamicGlobal kCheckColumns[] = {
-    {"Check", 8, 0, false},      {"Date", 11, 0, false},     {"Transaction", 12, 0, false}, {"Reference", 11, 0, false},
+    {"Check", 8, 0, false},      {"Date", 11, 0, false, true},     {"Transaction", 12, 0, false}, {"Reference", 11, 0, false},
     {"Supplier", 15, 0, true},   {"Status", 11, 0, false},   {"Amount", 12, 1, false},      {"", 0, 0, false},
     {nullptr, 0, 0, false}};
 const LVColDynamicGlobal kChequeColumns[] = {
-    {"Cheque", 8, 0, false},     {"Date", 11, 0, false},     {"Transaction", 12, 0, false}, {"Reference", 11, 0, false},
+    {"Cheque", 8, 0, false},     {"Date", 11, 0, false, true},     {"Transaction", 12, 0, false}, {"Reference", 11, 0, false},
     {"Supplier", 15, 0, true},   {"Status", 11, 0, false},   {"Amount", 12, 1, false},      {"", 0, 0, false},
     {nullptr, 0, 0, false}};
 
@@ -414,7 +414,7 @@ void LCheckListWindow::SaveSelectedAsPdf() {
     LShortString name;
     if (!CheckPdfFileName(m_business, transactions.front().c_str(), name)) return;
     std::string path = name.c_str();
-    if (!LAskSaveFilePath(m_view, &path, "Save As PDF", &folder, "PDF File|pdf", "pdf")) return;
+    if (!LAskSaveFilePath(m_view, &path, "Save As PDF", &folder, "PDF File\0*.pdf\0\0", "pdf")) return;
     if (Output().SavePdf(m_business, transactions.front().c_str(), path.c_str()))
       (void)MarkCheckPrinted(m_business, transactions.front().c_str());
     else

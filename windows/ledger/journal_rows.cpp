@@ -12,7 +12,7 @@
 namespace RowColumn = LJournalRowIds;
 
 const LVColDynamicGlobal kLJournalRowColumns[] = {
-    {"Date", 12, 0, false},          {"Journal", 10, 0, false},         {"Ref", 10, 0, false},
+    {"Date", 12, 0, false, true},          {"Journal", 10, 0, false},         {"Ref", 10, 0, false},
     {"Description", 17, 0, true},    {"Account", 15, 2, false},         {"Account Description", 15, 0, true},
     {"Debit Amount ", 14, 1, false}, {"Credit Amount ", 14, 1, false},  {"User", 17, 0, false},
     {nullptr, 0, 0, false}};

@@ -34,11 +34,11 @@ namespace {
 
 namespace ReconcileIds = LReconcileIds;
 
-const LVColDynamicGlobal kLedgerColumns[] = {{"Date", 12, 0, false},     {"Transaction", 12, 2, false},
+const LVColDynamicGlobal kLedgerColumns[] = {{"Date", 12, 0, false, true},     {"Transaction", 12, 2, false},
                                              {"Journal Memo", 28, 0, true}, {"Deposits", 10, 1, false},
                                              {"Payments", 10, 1, false}, {"Bank's Memo", 28, 0, true},
                                              {nullptr, 0, 0, false}};
-const LVColDynamicGlobal kStatementColumns[] = {{"Date", 12, 0, false},     {"Journal Memo", 54, 0, true},
+const LVColDynamicGlobal kStatementColumns[] = {{"Date", 12, 0, false, true},     {"Journal Memo", 54, 0, true},
                                                 {"Deposits", 10, 1, false}, {"Payments", 10, 1, false},
                                                 {"Ledger's Ref", 12, 2, false}, {nullptr, 0, 0, false}};
 const LVExtCol kLedgerCells[] = {{ReconcileIds::kLedgerBankMemo, kLCellPullDown}, {-1, 0}};

@@ -33,12 +33,12 @@ const char* const kIntervalTexts[] = {"Weekly",    "Fortnightly", "Monthly",  "B
 
 const LVColDynamicGlobal kInvoiceColumns[] = {
     {"Ref", 10, 0, false},  {"Customer", 20, 0, true}, {"Amount ", 12, 1, false},
-    {"Interval", 11, 2, false}, {"First", 12, 0, false}, {"Last Recorded", 12, 0, false},
-    {"Next Scheduled Date", 17, 0, false}, {nullptr, 0, 0, false}};
+    {"Interval", 11, 2, false}, {"First", 12, 0, false, true}, {"Last Recorded", 12, 0, false, true},
+    {"Next Scheduled Date", 17, 0, false, true}, {nullptr, 0, 0, false}};
 const LVColDynamicGlobal kOrderColumns[] = {
     {"Ref", 10, 0, false},  {"Customer", 20, 0, true}, {"Amount ", 12, 1, false},
-    {"Interval", 11, 2, false}, {"First", 12, 0, false}, {"Last Recorded", 12, 0, false},
-    {"Next Scheduled Date", 19, 0, false}, {nullptr, 0, 0, false}};
+    {"Interval", 11, 2, false}, {"First", 12, 0, false, true}, {"Last Recorded", 12, 0, false, true},
+    {"Next Scheduled Date", 19, 0, false, true}, {nullptr, 0, 0, false}};
 
 LRecurringDocumentWindows g_documentWindows;
 

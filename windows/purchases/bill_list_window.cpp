@@ -43,11 +43,11 @@ namespace {
 namespace BillListIds = LBillListIds;
 
 const LVColDynamicGlobal kBillColumns[] = {
-    {"Date", 12, 0, false},     {"Due Date", 12, 0, false}, {"Reference", 12, 0, true}, {"PO Reference", 13, 0, true},
+    {"Date", 12, 0, false, true},     {"Due Date", 12, 0, false, true}, {"Reference", 12, 0, true}, {"PO Reference", 13, 0, true},
     {"Payable", 12, 0, true},   {"Supplier", 16, 0, true},  {"Amount", 12, 1, false},   {"Due", 12, 1, false},
     {"Status", 12, 1, false},   {nullptr, 0, 0, false}};
 const LVColDynamicGlobal kPaymentColumns[] = {
-    {"ID", 5, 0, false},        {"Date", 12, 0, false},    {"Reference", 14, 0, true}, {"Payable", 16, 0, true},
+    {"ID", 5, 0, false},        {"Date", 12, 0, false, true},    {"Reference", 14, 0, true}, {"Payable", 16, 0, true},
     {"Supplier", 14, 0, true},  {"Method", 12, 2, false},  {"Amount", 12, 1, false},   {nullptr, 0, 0, false}};
 
 const LToolBarItemRow kBillTools[] = {

@@ -61,7 +61,7 @@ namespace {
 
 namespace P = LBillPaymentIds;
 
-const LVColDynamicGlobal kBillPaymentWindowColumns[] = {{"Bill #", 10, 1, false}, {"Date", 10, 1, false},  {"Date Due", 10, 1, false},
+const LVColDynamicGlobal kBillPaymentWindowColumns[] = {{"Bill #", 10, 1, false}, {"Date", 10, 1, false, true},  {"Date Due", 10, 1, false, true},
                                        {"Total", 10, 1, false},  {"Due", 10, 1, false},   {"Applied", 10, 1, true},
                                        {nullptr, 0, 0, false}};
 

@@ -44,9 +44,9 @@ namespace {
 
 namespace PurchaseOrderListIds = LPurchaseOrderListIds;
 
-const LVColDynamicGlobal kPurchaseOrderListColumns[] = {{"Date", 11, 0, false},   {"Order", 8, 0, false},    {"Supplier", 17, 0, true},
+const LVColDynamicGlobal kPurchaseOrderListColumns[] = {{"Date", 11, 0, false, true},   {"Order", 8, 0, false},    {"Supplier", 17, 0, true},
                                        {"Status", 14, 0, false}, {"Amount ", 12, 1, false}, {nullptr, 0, 0, false}};
-const LVColDynamicGlobal kCheckColumns[] = {{"Date", 14, 0, false},   {"Order", 8, 0, false},
+const LVColDynamicGlobal kCheckColumns[] = {{"Date", 14, 0, false, true},   {"Order", 8, 0, false},
                                             {"Supplier", 17, 0, true}, {"Status", 14, 0, false},
                                             {"Amount ", 12, 1, false}, {nullptr, 0, 0, false}};
 const LToolBarItemRow kPurchaseOrderListTools[] = {

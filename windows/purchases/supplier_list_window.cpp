@@ -45,7 +45,7 @@ namespace SupplierListIds = LSupplierListIds;
 
 const LVColDynamicGlobal kSupplierListColumns[] = {{"Supplier", 20, 0, true},
                                        {"Accounts Payable", 20, 1, false},
-                                       {"Due Date", 14, 0, false},
+                                       {"Due Date", 14, 0, false, true},
                                        {"Phone", 18, 0, true},
                                        {nullptr, 0, 0, false}};
 

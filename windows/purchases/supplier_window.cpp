@@ -164,7 +164,7 @@ class LSupplierInfoPage : public LPropertyPage, public LTimerOwner {
 
   void OnCreate() override {
     static const LVColDynamicGlobal kColumns[] = {
-        {"Date", 10, 0, false}, {"Order", 7, 0, false}, {"Amount", 11, 1, false}, {nullptr, 0, 0, false}};
+        {"Date", 10, 0, false, true}, {"Order", 7, 0, false}, {"Amount", 11, 1, false}, {nullptr, 0, 0, false}};
     LListViewSetColumns(this, I::kOrders, kColumns, "SupplierOrders");
     LListViewSetEmptyText(this, I::kOrders,
                           "Click the \"Search Orders\" button to search for all orders for this supplier.");

@@ -35,7 +35,7 @@ namespace A = LApplyCreditIds;
 
 constexpr const char kPlaceholder[] = "[Select Credit Note]";
 
-const LVColDynamicGlobal kApplyCreditNoteColumns[] = {{"Invoice #", 10, 0, false}, {"Date", 10, 0, false}, {"Date Due", 10, 0, false},
+const LVColDynamicGlobal kApplyCreditNoteColumns[] = {{"Invoice #", 10, 0, false}, {"Date", 10, 0, false, true}, {"Date Due", 10, 0, false, true},
                                        {"Total", 10, 1, false},     {"Due", 10, 1, false},  {"Applied", 10, 1, true},
                                        {nullptr, 0, 0, false}};
 // The grey of an invoice paid in full (190 of 255 per channel).

@@ -48,7 +48,7 @@ namespace {
 namespace CreditNoteListIds = LCreditNoteListIds;
 
 const LVColDynamicGlobal kCreditNoteListColumns[] = {
-    {"Date", 13, 0, false},       {"Credit Note", 10, 0, false}, {"Invoice", 8, 0, false},
+    {"Date", 13, 0, false, true},       {"Credit Note", 10, 0, false}, {"Invoice", 8, 0, false},
     {"Customer", 14, 0, true},    {"Salesperson", 10, 0, true},  {"Amount", 12, 1, false},
     {"Unapplied", 12, 1, false},  {nullptr, 0, 0, false}};
 

@@ -71,7 +71,7 @@ namespace {
 namespace CustomerListIds = LCustomerListIds;
 
 const LVColDynamicGlobal kCustomerListColumns[] = {{"Customer", 16, 0, true},     {"Balance ", 10, 1, false},
-                                       {"Due Date", 12, 2, false},    {"Last Invoice", 14, 2, false},
+                                       {"Due Date", 12, 2, false, true},    {"Last Invoice", 14, 2, false},
                                        {"Salesperson", 14, 0, false}, {"Group", 12, 0, false},
                                        {"Phone", 12, 0, false},       {nullptr, 0, 0, false}};
 const LVExtCol kCustomerListCellKinds[] = {{CustomerListIds::kColSalesPerson, kLCellPullDown}, {CustomerListIds::kColGroup, kLCellPullDown}, {-1, 0}};

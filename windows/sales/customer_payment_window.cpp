@@ -51,10 +51,10 @@ namespace CustomerPaymentIds = LCustomerPaymentIds;
 const char kMiscPayment[] = "Payment";
 
 const LVColDynamicGlobal kCustomerPaymentPaymentColumns[] = {
-    {"Edit", 7, 2, false},     {"Invoice #", 11, 0, false}, {"Date", 10, 0, false}, {"Date Due", 11, 0, false},
+    {"Edit", 7, 2, false},     {"Invoice #", 11, 0, false}, {"Date", 10, 0, false, true}, {"Date Due", 11, 0, false, true},
     {"Total", 9, 1, false},    {"Due", 9, 1, false},        {"Applied", 10, 1, true}, {nullptr, 0, 0, false}};
 const LVColDynamicGlobal kCustomerPaymentRefundColumns[] = {
-    {"Edit", 7, 2, false},     {"Invoice #", 10, 0, false},  {"Date", 10, 0, false}, {"Amt", 10, 1, false},
+    {"Edit", 7, 2, false},     {"Invoice #", 10, 0, false},  {"Date", 10, 0, false, true}, {"Amt", 10, 1, false},
     {"Amt Paid", 10, 1, false}, {"Refund Amt", 10, 1, true}, {nullptr, 0, 0, false}};
 
 // The grey of an invoice paid in full (0xBE00 of 0xFFFF per channel).

@@ -283,7 +283,7 @@ class LCustomerInfoPage : public LPropertyPage {
   }
 
   void OnCreate() override {
-    static const LVColDynamicGlobal kColumns[] = {{"Date", 11, 0, false},
+    static const LVColDynamicGlobal kColumns[] = {{"Date", 11, 0, false, true},
                                                   {"Invoice", 8, 0, false},
                                                   {"Salesperson", 14, 0, true},
                                                   {"Amount ", 12, 1, false},

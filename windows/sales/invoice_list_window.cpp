@@ -66,7 +66,7 @@ namespace {
 namespace InvoiceListIds = LInvoiceListIds;
 
 const LVColDynamicGlobal kInvoiceListColumns[] = {
-    {"Date", 13, 0, false},       {"Invoice", 10, 0, false}, {"Order", 8, 0, false},   {"Customer", 14, 0, true},
+    {"Date", 13, 0, false, true},       {"Invoice", 10, 0, false}, {"Order", 8, 0, false},   {"Customer", 14, 0, true},
     {"Salesperson", 10, 0, true}, {"Amount ", 12, 1, false}, {"Due", 14, 1, false},    {"Status", 14, 1, false},
     {nullptr, 0, 0, false}};
 

@@ -48,7 +48,7 @@ namespace ItemListIds = LItemListIds;
 const LVColDynamicGlobal kItemListColumns[] = {{"Item", 10, 0, true},           {"Description", 25, 0, true},
                                   {"Tax ", 12, 0, true},           {"Selling price ", 15, 1, true},
                                   {"Purchase price ", 17, 1, true}, {"Quantity ", 12, 1, true},
-                                  {"Last Used", 14, 0, true},       {nullptr, 0, 0, false}};
+                                  {"Last Used", 14, 0, true, true},      {nullptr, 0, 0, false}};
 const LVExtCol kItemListCellKinds[] = {{ItemListIds::kColTax, kLCellPullDown}, {-1, 0}};
 
 const LToolBarItemRow kSelectTool = {0, ItemListIds::kCmdSelect, 387, "Select", "Select", "Select this Item"};

@@ -53,10 +53,10 @@ namespace PaymentListIds = LPaymentListIds;
 const char kPaymentListSortSettings[] = "PaymentListSortSettings";
 
 const LVColDynamicGlobal kPaymentListPaymentColumns[] = {
-    {"Date", 13, 0, false},  {"Receipt", 10, 0, false}, {"Customer", 20, 0, true},      {"Method", 12, 2, false},
+    {"Date", 13, 0, false, true},  {"Receipt", 10, 0, false}, {"Customer", 20, 0, true},      {"Method", 12, 2, false},
     {"Amount", 12, 1, false}, {"Invoice", 12, 1, false}, {"Payment Ref ", 20, 1, true}, {nullptr, 0, 0, false}};
 const LVColDynamicGlobal kPaymentListRefundColumns[] = {
-    {"Date", 13, 0, false},  {"Receipt", 10, 0, false}, {"Customer", 20, 0, true},    {"Method", 12, 2, false},
+    {"Date", 13, 0, false, true},  {"Receipt", 10, 0, false}, {"Customer", 20, 0, true},    {"Method", 12, 2, false},
     {"Amount", 12, 1, false}, {"Invoice", 12, 1, false}, {"Refund Ref", 20, 1, true}, {nullptr, 0, 0, false}};
 
 const LToolBarItemRow kPaymentTools[] = {

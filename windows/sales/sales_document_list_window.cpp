@@ -108,13 +108,13 @@ const ListKind kQuoteList = {kQuoteListRow, "QuotesDrafts", "Quote",
                               "Overwrite Quote"}};
 
 const LVColDynamicGlobal kOrderColumns[] = {
-    {"Date", 11, 0, false},        {"Order", 8, 0, false},   {"Quote", 8, 0, false}, {"Customer", 17, 0, true},
+    {"Date", 11, 0, false, true},        {"Order", 8, 0, false},   {"Quote", 8, 0, false}, {"Customer", 17, 0, true},
     {"Salesperson", 14, 0, true},  {"Status", 14, 0, true},  {"Amount ", 12, 1, false}, {nullptr, 0, 0, false}};
 const LVColDynamicGlobal kQuoteColumns[] = {
-    {"Date", 11, 0, false},   {"Quote", 8, 0, false},   {"Customer", 17, 0, true}, {"Salesperson", 14, 0, true},
+    {"Date", 11, 0, false, true},   {"Quote", 8, 0, false},   {"Customer", 17, 0, true}, {"Salesperson", 14, 0, true},
     {"Status", 14, 0, true},  {"Amount ", 12, 1, false}, {nullptr, 0, 0, false}};
 const LVColDynamicGlobal kTrackedQuoteColumns[] = {
-    {"Date", 11, 0, false},   {"Quote", 8, 0, false},    {"Customer", 17, 0, true}, {"Salesperson", 14, 0, true},
+    {"Date", 11, 0, false, true},   {"Quote", 8, 0, false},    {"Customer", 17, 0, true}, {"Salesperson", 14, 0, true},
     {"Status", 14, 0, true},  {"Amount ", 12, 1, false}, {"Probability ", 12, 1, false}, {"Closed", 12, 0, false},
     {nullptr, 0, 0, false}};
 

@@ -323,6 +323,61 @@ TEST_F(DocumentIndexListFiguresTest, AListsFiguresAreKeptUntilTheTablesNextChang
   EXPECT_EQ(totals(LReadListFigures(invoices, nullptr, nullptr)), (std::vector<std::string>{"1=100", "2=250"}));
 }
 
+// The kept figures follow a run of saves (new records before, between and after the others,
+// edits, deletions, another process's too) as a scan of the records gives them, in key order,
+// and outlive the figures they were made from.
+TEST_F(DocumentIndexListFiguresTest, KeptFiguresFollowEachSaveAsAScanOfTheRecordsGivesThem) {
+  const char* invoices = m_profile.m_invoices->Folder();
+  const auto record = [&](const std::string& key, const std::string& total) {
+    LDataRecord invoice;
+    invoice.Get(invoices, key.c_str());
+    invoice.SetString("Customer", "Customer 1");
+    invoice.SetString("Date", "2026-11-03");
+    invoice.SetString("Total", total.c_str());
+    return invoice.Commit();
+  };
+  const auto scanned = [&] {
+    std::vector<std::string> found;
+    LShortString total;
+    for (LDataTableScan scan(invoices); scan.Record().IsBound(); scan.Next()) {
+      scan.Record().GetString("Total", "", total);
+      found.push_back(std::string(scan.Record().Key()) + "=" + total.c_str());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const auto listed = [](const LFigureList& figures) {
+    std::vector<std::string> found;
+    LLongString total;
+    for (const LDocumentFigures* f : LFiguresInKeyOrder(figures)) {
+      (void)LRecordTextField(f->text, "Total", total);
+      found.push_back(f->key + "=" + total.c_str());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  for (int i = 2; i <= 40; i += 2) ASSERT_TRUE(record(std::to_string(i), std::to_string(i * 10)));
+  auto figures = LReadListFigures(invoices, nullptr, nullptr);
+  ASSERT_EQ(listed(*figures), scanned());
+  const std::vector<std::pair<const char*, std::function<bool()>>> saves = {
+      {"an edit", [&] { return record("10", "1001"); }},
+      {"a record between others", [&] { return record("11", "110"); }},
+      {"records before and after all others", [&] { return record("1", "1") && record("100", "1000"); }},
+      {"a deletion", [&] { return LDeleteRecord(invoices, "4"); }},
+      {"an edit and a deletion of one record", [&] { return record("6", "66") && LDeleteRecord(invoices, "6"); }},
+      {"another process's edits", [&] { return RunInChild([&] { return record("20", "2") && record("21", "21") ? 0 : 1; }) == 0; }},
+      {"a deleted record saved again", [&] { return record("4", "44"); }},
+  };
+  for (const auto& [what, save] : saves) {
+    ASSERT_TRUE(save()) << what;
+    auto next = LReadListFigures(invoices, nullptr, nullptr);
+    figures.reset();  // the figures followed from are given up
+    EXPECT_EQ(listed(*next), scanned()) << what;
+    EXPECT_EQ(LReadListFigures(invoices, nullptr, nullptr), next) << what << ": kept while the table stands";
+    figures = std::move(next);
+  }
+}
+
 // A table large enough to be read in parts gives the date order and the figures a scan gives:
 // every record once, by the digits of its date (texts that are no date, none at all), the records
 // of one date in key order, keys of one length sharing their first bytes too.

@@ -1057,6 +1057,11 @@ TEST_F(XmlImportTest, AnImportedInvoiceEqualsOneRecordedFromPlainValues) {
     ++compared;
   }
   EXPECT_GE(compared, 20);
+  // Each line keeps the rate it was charged and its tax, as the window's invoices do, so that the
+  // window has them to show and nothing to ask about.
+  for (const char* field : {"Item1TaxRate", "Item1TaxName", "Item1VATAmount", "Item2TaxRate", "Item2TaxName",
+                            "Item2VATPercentage", "DefaultTaxRate"})
+    EXPECT_NE(Field("Invoices", result.numbers[0], field), "<none>") << field;
   // Both transactions have the same lines.
   auto posted = [&](const LInvoiceRecord& invoice) {
     LShortString reference;

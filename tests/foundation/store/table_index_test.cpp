@@ -12,6 +12,7 @@
 #include <cstring>
 #include <atomic>
 #include <functional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -456,6 +457,68 @@ TEST_F(TableIndexTest, ATailPastAShareOfTheBaseIsMergedIntoANewBase) {
   EXPECT_EQ(FindInAnotherProcess(terms), ScanLines(terms));
   Save("1", "hidden");  // the merged table is kept as before
   EXPECT_EQ(Find("hidden"), Keys{"1"});
+}
+
+// A reader that keeps a range follows the saves from where its reading stood: the differences
+// since then, applied in order, give what a scan gives; once the file is merged into a new base, or
+// took a change it did not take in, the reader is told to read the range whole.
+TEST_F(TableIndexTest, AKeptRangeFollowsTheSavesSinceItsReadingUntilTheFileIsReplaced) {
+  WriteLargeTable(200);
+  std::set<std::pair<std::string, std::string>> kept;
+  LIndexTailMark mark;
+  const auto readWhole = [&] {
+    std::vector<std::vector<std::pair<std::string, std::string>>> parts;
+    ASSERT_TRUE(LForEachIndexedEntryInParts(
+        m_things, "", [&](size_t count, size_t) { parts.assign(count, {}); },
+        [&](size_t part, std::string_view term, std::string_view key) { parts[part].emplace_back(term, key); }, &mark));
+    ASSERT_TRUE(mark.IsSet());
+    kept.clear();
+    for (const auto& part : parts) kept.insert(part.begin(), part.end());
+  };
+  const auto follow = [&] {
+    return LForEachIndexedChangeSince(m_things, "", mark, [&](bool present, std::string_view term, std::string_view key) {
+      if (present) kept.emplace(term, key);
+      else kept.erase({std::string(term), std::string(key)});
+    });
+  };
+  const auto scanned = [&] {
+    const auto entries = ScanRange("");
+    return std::set<std::pair<std::string, std::string>>(entries.begin(), entries.end());
+  };
+  readWhole();
+  ASSERT_EQ(kept, scanned());
+  const ino_t built = LookupInode();
+  int followed = 0;
+  off_t longest = 0;
+  MakeTagChanges(2000, &longest, [&](int made) {
+    if (follow()) {
+      ++followed;
+      std::string epoch;
+      unsigned long long count = 0;
+      EXPECT_TRUE(LReadTableChangeStamp(m_things, epoch, count));
+      EXPECT_EQ(mark.count, count) << made;
+    } else {
+      EXPECT_NE(LookupInode(), built) << "refused before a merge, at change " << made;
+      readWhole();
+    }
+    EXPECT_EQ(kept, scanned()) << made;
+    return LookupInode() == built;
+  });
+  ASSERT_NE(LookupInode(), built) << "never merged";
+  EXPECT_GT(followed, 50);
+  // The reading after the merge is followed again; a save the look-up table did not take in is not.
+  readWhole();
+  Save("p1", "fresh");
+  ASSERT_TRUE(follow());
+  EXPECT_EQ(kept, scanned());
+  LRegisterTableIndex("Things", nullptr);
+  Save("p2", "unseen");
+  LRegisterTableIndex("Things", TagTerms);
+  const LIndexTailMark before = mark;
+  EXPECT_FALSE(follow());
+  EXPECT_EQ(mark.offset, before.offset) << "a refused mark stays where it was";
+  readWhole();
+  EXPECT_EQ(kept, scanned());
 }
 
 // Saves with no look-up between them merge their differences themselves, so the table's next

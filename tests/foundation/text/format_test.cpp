@@ -238,7 +238,9 @@ TEST(Format, ConversionsAndModifiers) {
 
 TEST(Format, WholeNumbersAreWrittenAsCWritesThem) {
   const char* const formats32[] = {"%d",  "%i",   "%5d", "%05d", "%012d", "%0d",  "%1d", "%u",
-                                   "%10u", "%010u", "%255d", "%x",  "%X",    "%9x", "%09X", "%0x"};
+                                   "%10u", "%010u", "%255d", "%x",  "%X",    "%9x", "%09X", "%0x",
+                                   "%.2d", "%.4d", "%.0d", "%5.3d", "%05.3d", "%.255d", "%3.0d", "%.2u",
+                                   "%8.4x", "%.3X", "%.0x"};
   const int values32[] = {0, 7, -7, 42, -42, 12345, INT_MAX, INT_MIN, -1};
   for (const char* format : formats32) {
     for (int value : values32) {
@@ -251,7 +253,7 @@ TEST(Format, WholeNumbersAreWrittenAsCWritesThem) {
       EXPECT_EQ(Bounded(sizeof expected, format, value), expected) << format << " " << value;
     }
   }
-  const char* const formats64[] = {"%lld", "%20lld", "%021lld", "%llu", "%25llu", "%llx", "%020llX"};
+  const char* const formats64[] = {"%lld", "%20lld", "%021lld", "%llu", "%25llu", "%llx", "%020llX", "%.8lld", "%.21llu"};
   const long long values64[] = {0, -1, LLONG_MIN, LLONG_MAX, 1234567890123LL};
   for (const char* format : formats64) {
     for (long long value : values64) {

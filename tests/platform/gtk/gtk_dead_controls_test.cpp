@@ -5,7 +5,8 @@
 // panel, a pop-up menu, a page in the browser) or change something (its window's controls, the
 // business's records, the window closed). What came up is noted by its title and dismissed, so the
 // next press starts from the same window again. The list windows are walked too with a row
-// selected, their right click included.
+// selected, their right click included, and every enabled item of each list's context menu is
+// chosen in turn.
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
@@ -29,7 +30,18 @@
 #include "ui/controls/list_view.h"
 #include "ui/window/tool_bar.h"
 #include "ui/window/tool_window.h"
+#include "platform/views/outline_view.h"
+#include "windows/ledger/account_list_window.h"
+#include "windows/ledger/budget_windows.h"
+#include "windows/ledger/cheque_list_window.h"
+#include "windows/ledger/journal_list_window.h"
+#include "windows/ledger/mileage_windows.h"
+#include "windows/purchases/bill_list_window.h"
+#include "windows/purchases/purchase_order_list_window.h"
+#include "windows/purchases/supplier_list_window.h"
 #include "windows/sales/credit_note_list_window.h"
+#include "windows/sales/customer_group_list_window.h"
+#include "windows/sales/salesperson_windows.h"
 #include "windows/sales/customer_list_window.h"
 #include "windows/sales/invoice_list_window.h"
 #include "windows/sales/item_list_window.h"
@@ -48,9 +60,50 @@ std::set<GtkWidget*> DeadControlsMappedTops() {
   return tops;
 }
 
+// An item of a pop-up menu that takes clicks: its place (the positions down its submenus) and its
+// title as the menu shows it.
+struct LDeadControlMenuItem {
+  std::vector<int> place;
+  std::string title;
+};
+void DeadControlsMenuItemsOf(GtkWidget* menu, std::vector<int> place, const std::string& path,
+                             std::vector<LDeadControlMenuItem>& out) {
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+  int at = 0;
+  for (GList* l = children; l; l = l->next, ++at) {
+    GtkWidget* item = GTK_WIDGET(l->data);
+    if (!GTK_IS_MENU_ITEM(item) || GTK_IS_SEPARATOR_MENU_ITEM(item) || !gtk_widget_get_visible(item) ||
+        !gtk_widget_get_sensitive(item))
+      continue;
+    place.push_back(at);
+    const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(item));
+    const std::string title = path + (label ? label : "");
+    if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)))
+      DeadControlsMenuItemsOf(sub, place, title + " > ", out);
+    else
+      out.push_back({place, title});
+    place.pop_back();
+  }
+  g_list_free(children);
+}
+GtkWidget* DeadControlsMenuItemAt(GtkWidget* menu, const std::vector<int>& place) {
+  GtkWidget* item = nullptr;
+  for (int at : place) {
+    if (!menu) return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    GList* l = g_list_nth(children, static_cast<unsigned>(at));
+    item = l ? GTK_WIDGET(l->data) : nullptr;
+    g_list_free(children);
+    menu = item && GTK_IS_MENU_ITEM(item) ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)) : nullptr;
+  }
+  return item;
+}
+
 // Notes what a press brought up over the list and dismisses it: the program's own modal window is
 // cancelled, a GTK dialog (message box, print or file panel) answered Cancel, a pop-up menu
-// cancelled. Runs on a timer, so it acts inside the loop that the press ran.
+// cancelled. Runs on a timer, so it acts inside the loop that the press ran. Asked to, it notes
+// the items of the first menu that comes up (then cancels it), or chooses an item of it as a
+// click does (the menu closes, then the item acts) and watches what follows.
 struct LDeadControlWatcher : LTimerCallback {
   ~LDeadControlWatcher() {
     if (timer && LGetBackend()) LGetBackend()->CancelTimer(timer);
@@ -82,7 +135,21 @@ struct LDeadControlWatcher : LTimerCallback {
       if (before.count(top)) continue;
       GtkWidget* child = gtk_bin_get_child(GTK_BIN(top));
       if (child && GTK_IS_MENU(child)) {
-        seen.push_back("menu");
+        if (items) {
+          DeadControlsMenuItemsOf(child, {}, "", *items);
+          items = nullptr;
+        } else if (!choose.empty()) {
+          GtkWidget* item = DeadControlsMenuItemAt(child, choose);
+          choose.clear();
+          if (item) {
+            chosen = true;
+            gtk_menu_shell_deactivate(GTK_MENU_SHELL(child));
+            gtk_menu_item_activate(GTK_MENU_ITEM(item));
+            return;
+          }
+        } else {
+          seen.push_back("menu");
+        }
         gtk_menu_shell_cancel(GTK_MENU_SHELL(child));
         return;
       }
@@ -98,6 +165,9 @@ struct LDeadControlWatcher : LTimerCallback {
   std::set<GtkWidget*> before;
   std::vector<std::string> seen;
   uint64_t timer = 0;
+  std::vector<LDeadControlMenuItem>* items = nullptr;  // where the next menu's items go
+  std::vector<int> choose;                             // the item of the next menu to choose
+  bool chosen = false;
 };
 
 class GtkDeadControlsTest : public GtkWindowTest {
@@ -110,8 +180,8 @@ class GtkDeadControlsTest : public GtkWindowTest {
     LRegisterDocumentComposers();
     m_printPanel.m_cancel = true;
     LSetPrintPanel(&m_printPanel);
-    OpenBusiness("gtk-dead-controls",
-                 {{"Misc/Payment.dat", "FirstTimeUse=0"},
+    std::vector<std::pair<std::string, std::string>> records = {
+                  {"Misc/Payment.dat", "FirstTimeUse=0"},
                   {"Misc/Invoice.dat", "AccountsReceivable=Accounts%20Receivable"},
                   {"Misc/Options.dat", "InvoiceListFilterType=All"},
                   {"Accounts/1110.dat", "Description=Checking%20Account&Type=1&Cash=1"},
@@ -124,8 +194,12 @@ class GtkDeadControlsTest : public GtkWindowTest {
                   {"Orders/SO-7.dat", "Customer=Harbour%20Cafe&Date=2026-11-04&Total=5000"},
                   {"CreditNotes/CN-7.dat", "Customer=Harbour%20Cafe&Date=2026-11-05&Total=1000"},
                   {"Payments/10000.dat", "Customer=Harbour%20Cafe&Date=2026-12-01&Amount=4250&PaymentMethod=Cash"
-                                         "&InvoiceNumber=1001&InvoiceAmounts=4250"}});
+                                         "&InvoiceNumber=1001&InvoiceAmounts=4250"}};
+    AddRecords(records);
+    OpenBusiness("gtk-dead-controls", records);
   }
+  // The records a test adds to the business laid for it.
+  virtual void AddRecords(std::vector<std::pair<std::string, std::string>>&) {}
 
   void TearDown() override {
     LSetDocumentComposers(nullptr);
@@ -241,13 +315,35 @@ void DeadControlsFilesOf(const std::string& folder, std::ostringstream& out) {
   }
   g_dir_close(dir);
 }
-std::string DeadControlsRecords() {
+std::string DeadControlsRecords(const std::string& business = "") {
   LShortString folder;
-  if (!LResolveBusinessFolder("", folder)) return "";
+  if (business.empty() && !LResolveBusinessFolder("", folder)) return "";
   std::ostringstream out;
-  DeadControlsFilesOf(folder.c_str(), out);
+  DeadControlsFilesOf(business.empty() ? folder.c_str() : business, out);
   return out.str();
 }
+
+// What a press may change, taken before it: the print panels and browser pages shown so far,
+// the window's look, the records (of the business folder given, else the main window's) and
+// the windows mapped. Something followed the press when what the watcher dismissed, a print
+// panel, a page opened, the window closed or changed, a balloon or other window shown, or the
+// records changed.
+struct LDeadControlsBefore {
+  int panels = 0;
+  size_t addresses = 0;
+  std::string look, records, folder;
+  std::set<GtkWidget*> tops;
+
+  static LDeadControlsBefore Take(LWindow* w, int panels, size_t addresses, const std::string& folder = "") {
+    return {panels, addresses, DeadControlsLook(w), DeadControlsRecords(folder), folder, DeadControlsMappedTops()};
+  }
+  bool Followed(LWindow* w, bool closed, bool seen, int panelsNow, size_t addressesNow) const {
+    bool shown = false;
+    for (GtkWidget* top : DeadControlsMappedTops()) shown = shown || !tops.count(top);
+    return seen || closed || shown || panelsNow != panels || addressesNow != addresses ||
+           DeadControlsLook(w) != look || DeadControlsRecords(folder) != records;
+  }
+};
 
 // A push button or link of a window that takes clicks, by its tag and text (a press may build
 // the window's controls anew, so each is found again before it is pressed).
@@ -287,24 +383,12 @@ class GtkDeadControlsWalkTest : public GtkTest {
     GtkTest::TearDown();
   }
 
-  // Something followed the press: what the watcher dismissed, a print panel, a page opened, the
-  // window closed or changed, a balloon or other window shown, the records changed.
-  struct Before {
-    int panels;
-    size_t addresses;
-    std::string look, records;
-    std::set<GtkWidget*> tops;
-  };
+  using Before = LDeadControlsBefore;
   Before Take(LWindow* w) {
-    return {m_printPanel.m_shown, m_walk->OpenedAddresses().size(), DeadControlsLook(w), DeadControlsRecords(),
-            DeadControlsMappedTops()};
+    return LDeadControlsBefore::Take(w, m_printPanel.m_shown, m_walk->OpenedAddresses().size());
   }
   bool Followed(const Before& before, LWindow* w, bool closed, bool seen) {
-    bool shown = false;
-    for (GtkWidget* top : DeadControlsMappedTops()) shown = shown || !before.tops.count(top);
-    return seen || closed || shown || m_printPanel.m_shown != before.panels ||
-           m_walk->OpenedAddresses().size() != before.addresses || DeadControlsLook(w) != before.look ||
-           DeadControlsRecords() != before.records;
+    return before.Followed(w, closed, seen, m_printPanel.m_shown, m_walk->OpenedAddresses().size());
   }
 
   // Presses every enabled tool bar item and inner button of the window shown (inside its loop);
@@ -454,6 +538,177 @@ class GtkDeadControlsWalkTest : public GtkTest {
   std::set<std::string> m_walked;  // the windows already walked, by title
   std::vector<std::string> m_dead;
 };
+
+// The context menus of the lists: every list of each window, list windows and the lists inside
+// windows alike, right-clicked with its first row selected, and each enabled item of its menu
+// chosen in turn; the window is opened again when an item closed it.
+class GtkDeadControlsMenusTest : public GtkDeadControlsTest {
+ protected:
+  struct Opened {
+    const char* name;
+    std::function<void(LProfile&)> open;
+  };
+
+  // The purchases' and the books' own records beside the sales.
+  void AddRecords(std::vector<std::pair<std::string, std::string>>& records) override {
+    // Every linked account set, so that no window asks for them first.
+    for (auto& [path, text] : records)
+      if (path == "Misc/Options.dat")
+        text += "&DefAccount1Number=1110&DefAccount2Number=1210&DefAccount3Number=4000&DefAccount4Number=4900"
+                "&DefAccount5Number=2200&DefAccount6Number=2210&DefAccount7Number=2110&DefAccount8Number=6900"
+                "&DefAccount9Number=6110";
+    records.insert(records.end(),
+                   {{"Accounts/2110.dat", "Description=Accounts%20Payable&Type=2"},
+                    {"Accounts/2200.dat", "Description=Sales%20Tax%20Collected&Type=2"},
+                    {"Accounts/2210.dat", "Description=Sales%20Tax%20Paid&Type=2"},
+                    {"Accounts/4900.dat", "Description=Freight%20Collected&Type=4"},
+                    {"Accounts/6900.dat", "Description=Freight%20Paid&Type=5"},
+                    {"Accounts/6110.dat", "Description=Rent&Type=5"},
+                    {"Suppliers/1.dat", "Name=Quay%20Timber&Phone=555-0140"},
+                    {"POrders/PO1001.dat", "Supplier=Quay%20Timber&Date=2026-11-01&Total=5000&Status=1"},
+                    {"CustomerGroups/Wholesale.dat", "Type=0"},
+                    {"Vehicles/Van.dat", "Description=Delivery%20van"},
+                    {"Checks/500.dat", "CheckNumber=PMT10000&JournalTxnRef=PMT10000&Date=2026-11-02"
+                                       "&Customer=Quay%20Timber&Total=11000&Account=1110&AccountAllocCount=1"
+                                       "&AccountAlloc1Code=6110&AccountAlloc1UnitValue=11000"}});
+  }
+  void SetUp() override {
+    GtkDeadControlsTest::SetUp();
+    if (IsSkipped()) return;
+    LDataRecord person;
+    person.CreateIn(m_business.m_salesPeople->Folder());
+    person.SetKey("Alma Rita");
+    ASSERT_TRUE(person.Commit());
+  }
+
+  // The lists shown in the window that answer a right click.
+  static void ListsOf(LCocoaView* view, std::vector<LCocoaOutlineViewImpl*>& out) {
+    for (LCocoaView* child : view->Subviews()) {
+      if (child->IsHidden()) continue;
+      auto* list = dynamic_cast<LCocoaOutlineViewImpl*>(child);
+      if (list && list->IsEnabled() && list->Manager() && list->Manager()->RightClickCommand() >= 0)
+        out.push_back(list);
+      ListsOf(child, out);
+    }
+  }
+  // The list's right click as a person makes it, on its first row when it has one.
+  void RightClick(LCocoaOutlineViewImpl* list) {
+    const int row = list->NumberOfRows() > 0 ? 0 : -1;
+    if (row == 0) list->SelectRowIndexes({0}, false);
+    list->PeerRowClicked(row, 1, true);
+    Settle();
+  }
+
+  // Chooses every enabled item of the context menu of every list in the window opened; notes each
+  // after which nothing followed, and each list whose right click brought no menu up.
+  void WalkMenusOf(const Opened& opened) {
+    std::vector<std::vector<LDeadControlMenuItem>> menus;  // each list's items, from the first opening
+    bool listed = false;
+    size_t list = 0, next = 0;
+    while (!listed || list < menus.size()) {
+      bool shown = false;
+      std::function<void(LWindow*)> step = [&](LWindow* w) {
+        LDeadControlWatcher watcher;
+        std::vector<LCocoaOutlineViewImpl*> lists;
+        ListsOf(w->m_view, lists);
+        // A window that comes up first (a question before the list) is not the one walked.
+        if (lists.empty() && !listed) {
+          m_dead.push_back(std::string(opened.name) + ": \"" + w->m_platformWindow->Title() + "\" came up");
+          w->EndDialog(kLCmdCancel);
+          WhenShown(nullptr, step);
+          return;
+        }
+        shown = true;
+        if (!listed) {
+          listed = true;
+          for (LCocoaOutlineViewImpl* l : lists) {
+            menus.emplace_back();
+            watcher.Start(w);
+            watcher.items = &menus.back();
+            RightClick(l);
+            watcher.Stop();
+            if (watcher.items) m_dead.push_back(std::string(opened.name) + ": no menu on the list " +
+                                                std::to_string(l->Tag()));
+          }
+        }
+        while (list < menus.size() && w->IsOpen() && list < lists.size()) {
+          if (next >= menus[list].size()) {
+            ++list;
+            next = 0;
+            continue;
+          }
+          const LDeadControlMenuItem& item = menus[list][next++];
+          const LDeadControlsBefore before = LDeadControlsBefore::Take(w, m_printPanel.m_shown, 0, m_folder);
+          watcher.Start(w);
+          watcher.choose = item.place;
+          watcher.chosen = false;
+          RightClick(lists[list]);
+          watcher.Stop();
+          const bool closed = !w->IsOpen() || LCocoaApplication::Shared().ModalWindow() != w->m_platformWindow;
+          if (!watcher.chosen)
+            m_dead.push_back(std::string(opened.name) + ": no menu for " + item.title);
+          else if (!before.Followed(closed ? nullptr : w, closed, !watcher.seen.empty(), m_printPanel.m_shown, 0))
+            m_dead.push_back(std::string(opened.name) + ": " + item.title);
+          if (closed) return;
+          // A press may build the window's lists anew.
+          lists.clear();
+          ListsOf(w->m_view, lists);
+        }
+        if (list < menus.size() && list >= lists.size()) list = menus.size();
+        if (w->IsOpen()) w->EndDialog(kLCmdCancel);
+      };
+      WhenShown(nullptr, step);
+      opened.open(m_business);
+      Settle();
+      if (!shown) {
+        ADD_FAILURE() << opened.name << " did not come up";
+        return;
+      }
+    }
+    size_t items = 0;
+    for (const auto& menu : menus) items += menu.size();
+    EXPECT_GT(items, 0u) << opened.name << " shows no list with a menu that has an enabled item";
+  }
+  void WalkMenus(const std::vector<Opened>& windows) {
+    for (const Opened& opened : windows) WalkMenusOf(opened);
+    EXPECT_EQ(m_dead, std::vector<std::string>{}) << "menu items after whose choice nothing followed";
+  }
+
+  std::vector<std::string> m_dead;
+};
+
+TEST_F(GtkDeadControlsMenusTest, EveryItemOfTheSalesListsMenusDoesWhatItSays) {
+  WalkMenus({{"Payments", [](LProfile& p) { ShowPaymentList(nullptr, p, false); }},
+             {"Refunds", [](LProfile& p) { ShowPaymentList(nullptr, p, true); }},
+             {"Invoices", [](LProfile& p) { ShowInvoiceList(nullptr, p); }},
+             {"Quotes", [](LProfile& p) { ShowQuoteList(nullptr, p); }},
+             {"Sales Orders", [](LProfile& p) { ShowSalesOrderList(nullptr, p); }},
+             {"Credit Notes", [](LProfile& p) { ShowCreditNoteList(nullptr, p); }}});
+}
+
+TEST_F(GtkDeadControlsMenusTest, EveryItemOfTheContactAndItemListsMenusDoesWhatItSays) {
+  WalkMenus({{"Customers", [](LProfile& p) { ShowCustomerList(nullptr, p); }},
+             {"Customer Groups", [](LProfile& p) { (void)RunCustomerGroupList(nullptr, p, false); }},
+             {"Items", [](LProfile& p) { ShowItemList(nullptr, p); }},
+             {"Sales People", [](LProfile& p) { ShowSalesPersonList(nullptr, p); }},
+             {"Suppliers", [](LProfile& p) { ShowSupplierList(nullptr, p); }}});
+}
+
+TEST_F(GtkDeadControlsMenusTest, EveryItemOfThePurchaseListsMenusDoesWhatItSays) {
+  WalkMenus({{"Bills", [](LProfile& p) { ShowBillList(nullptr, p, LBillListKind::kBills); }},
+             {"Unpaid Bills", [](LProfile& p) { ShowBillList(nullptr, p, LBillListKind::kUnpaidBills); }},
+             {"Bill Payments", [](LProfile& p) { ShowBillList(nullptr, p, LBillListKind::kBillPayments); }},
+             {"Purchase Orders", [](LProfile& p) { ShowPurchaseOrderList(nullptr, p); }},
+             {"Cheques", [](LProfile& p) { ShowChequeList(nullptr, p); }}});
+}
+
+TEST_F(GtkDeadControlsMenusTest, EveryItemOfTheBooksListsMenusDoesWhatItSays) {
+  WalkMenus({{"Accounts", [](LProfile& p) { ShowChartOfAccounts(nullptr, p); }},
+             {"Journal", [](LProfile& p) { ShowJournalList(nullptr, p); }},
+             {"Budgets", [](LProfile& p) { ShowBudgetList(nullptr, p); }},
+             {"Vehicles", [](LProfile& p) { ShowVehicleList(nullptr, p); }},
+             {"Mileage", [](LProfile& p) { ShowMileageList(nullptr, p); }}});
+}
 
 // The walk in four parts, each on a fresh main window, so that the test shards spread it.
 TEST_F(GtkDeadControlsWalkTest, EveryEnabledControlOfTheMainWindowAndItsWindowsFirstPart) { WalkSlice(0, 4); }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "business/import/import_ui.h"
+#include "business/import/xml_import.h"
 #include "foundation/store/data_record.h"
 #include "platform/views/run_later.h"
 #include "tests/business/documents/invoice_lines.h"
@@ -83,19 +85,39 @@ TEST_F(GtkInvoiceWindowTest, ANewInvoiceTenLinesAndARefusalAsTheUserSeesThem) {
   EXPECT_FALSE(w.Run(nullptr));
 }
 
-// An invoice as the XML import records it (its lines and tax figures, no rate stored for a line or
-// for the document) opens without asking about changed rates, none of its rates having been
-// recorded to change, and every line shows the default tax it was charged.
+// An invoice the XML import recorded, its lines without rates of their own, opens without asking
+// about changed rates, none having changed since, and every line shows the tax it was charged.
+class LGtkInvoiceImportUi : public LImportUi {
+ public:
+  void ShowImportMessage(const char* message, const char* informative) override {
+    messages.push_back(std::string(message) + "|" + informative);
+  }
+  void ShowDocument(LDocumentKind, LProfile&, const char*) override {}
+  std::vector<std::string> messages;
+};
+
 TEST_F(GtkInvoiceWindowTest, AnImportedInvoiceOpensWithoutTheRatesQuestionAndShowsEachLinesTax) {
-  LTestWriteFile(std::string(m_business.m_invoices->Folder()) + "/10000.dat",
-                 "Customer=Harbour%20Cafe&Date=2026-12-30&PaymentTerms=2&PaymentTermsDays=30&TaxRate=0"
-                 "&Item1Code=A&Item1Qty=2.000000&Item1UnitValue=300&Item2Code=B&Item2Qty=1.000000&Item2UnitValue=1000"
-                 "&ItemCount=2&TaxAmount1=132&TaxAmountName1=Sales%20Tax&TaxAmountCount=1&Total=1732&AmountPaid=0"
-                 "&JournalTxnRef=SLS10000&IsDraft=0");
+  // The accounts the import posts to.
+  for (const char* account : {"1210.dat|Description=Accounts%20Receivable&Type=1", "4110.dat|Description=Sales&Type=4",
+                              "2410.dat|Description=Sales%20Tax%20Collected&Type=2"}) {
+    const std::string text = account;
+    LTestWriteFile(std::string(m_business.DataFolder()) + "/Accounts/" + text.substr(0, text.find('|')),
+                   text.substr(text.find('|') + 1) + "&Header=0&Cash=0");
+  }
+  const std::string xml = LTestHome() + "/imported-invoice.xml";
+  LTestWriteFile(xml,
+                 "<invoice><customer>Harbour Cafe</customer><date>2026-12-30</date><taxrate>0</taxrate><items>"
+                 "<item><itemcode>A</itemcode><itemqty>2</itemqty><itemunitvalue>3.00</itemunitvalue></item>"
+                 "<item><itemcode>B</itemcode><itemqty>1</itemqty><itemunitvalue>10.00</itemunitvalue></item>"
+                 "</items></invoice>");
+  LGtkInvoiceImportUi ui;
+  const LXmlImportResult imported = ImportDocumentsFromXml(LDocumentKind::kInvoice, xml.c_str(), m_business, ui);
+  ASSERT_EQ(imported.status, LXmlImportStatus::kImported) << imported.reason.c_str();
+  EXPECT_EQ(ui.messages, std::vector<std::string>{});
   LReturnOnMessageBoxes questions;
   questions.Start(this);
   LInvoiceWindowOpening opening;
-  opening.documentText = "10000";
+  opening.documentText = imported.lastNumber.c_str();
   LInvoiceWindow w(m_business, opening);
   LRunLater(nullptr, [&] {
     LCocoaWindow* pw = w.m_platformWindow;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "platform/backend/headless/headless_list_peer.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/views/balloon_tip.h"
+#include "platform/views/date_picker.h"
 #include "platform/views/drag_drop.h"
 #include "platform/views/paint_control.h"
 #include "platform/views/popup_button.h"
@@ -32,6 +34,7 @@
 #include "tests/support/image_peers.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/temp_folder.h"
+#include "ui/controls/date_picker.h"
 #include "ui/controls/paint_controls.h"
 
 namespace {
@@ -958,6 +961,48 @@ TEST_F(ListViewTest, InvoicesOfABusinessFolderListAndSortByTotalAndDate) {
     ASSERT_GE(std::string(stored.c_str()), previous) << r;
     previous = stored.c_str();
   }
+}
+
+TEST_F(ListViewTest, ADateColumnShowsItsStoredDatesAsTheDateFieldsOfTheRegionShowThem) {
+  // Each region's short date, read where the user sees it: a list's date cell and a date field
+  // (its picker made after the region is set, as a window opened then would be).
+  const LVColDynamicGlobal kDatedColumns[] = {
+      {"Number", 8, 0, false}, {"Date", 11, 0, false, true}, {"Reference", 11, 0, true}, {nullptr, 0, 0, false}};
+  struct Case {
+    const char* locale;
+    const char* shown;
+  } cases[] = {
+      {"en_IE.UTF-8", "30/11/2026"}, {"en_US.UTF-8", "11/30/2026"}, {"de_DE.UTF-8", "30.11.2026"},
+      {"sv_SE.UTF-8", "2026-11-30"}, {"en_GB.UTF-8", "01/02/2026"},
+  };
+  const std::string before = setlocale(LC_TIME, nullptr);
+  int id = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ASSERT_NE(setlocale(LC_TIME, c.locale), nullptr);
+    const bool february = std::string(c.locale) == "en_GB.UTF-8";
+    const char* stored = february ? "2026-02-01" : "2026-11-30";
+    ++id;
+    LCreateListView(&window, id, LListFlags{}, {0, 0, 380, 200});
+    LListViewSetColumns(&window, id, kDatedColumns, nullptr);
+    // A reference that looks like a date stays as typed: only the date column is shown anew.
+    const char* texts[] = {"1001", stored, stored};
+    LListViewAddRowTexts(&window, id, texts, 3);
+    ++id;
+    LCreateDatePicker(&window, id, 0, 0, 100, 0);
+    LTime noon = 0;
+    LParseDate(&noon, stored);
+    LDatePickerSetTime(&window, id, noon);
+    LHeadlessDriver::Settle();
+    auto* peer = static_cast<LHeadlessListPeer*>(LFindListView(&window, id - 1)->ListPeer());
+    EXPECT_EQ(peer->CellText(0, 1), c.shown);
+    EXPECT_EQ(LFindDatePicker(&window, id)->Model().Text(), c.shown);
+    EXPECT_EQ(peer->CellText(0, 2), stored);
+    // The list keeps the stored text for its sorter and its finds.
+    char buffer[260];
+    EXPECT_STREQ(LListViewGetItemText(&window, id - 1, 0, 1, buffer), stored);
+  }
+  setlocale(LC_TIME, before.c_str());
 }
 
 }  // namespace

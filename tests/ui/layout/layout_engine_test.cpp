@@ -110,6 +110,28 @@ TEST_F(LayoutEngineTest, ASpanningCellWiderThanTheCellsAboveGrowsOnlyTheLastColu
   EXPECT_EQ(Cell::placed[3], (Placed{0, 20, 200, 30}));
 }
 
+// A margin, a pane that stretches and a margin, with a row of buttons wider than the three below:
+// the pane takes the room the buttons need, and the room of a wider window too; the margins keep
+// their widths.
+TEST_F(LayoutEngineTest, ASpanningCellWiderThanTheCellsAboveGrowsTheColumnThatStretches) {
+  root.BeginForWindow(&window);
+  root.BeginRow();
+  root.Add(new Cell(1, 16, 20));
+  root.Add(new Cell(2, 100, 20, 100));
+  root.Add(new Cell(3, 16, 20));
+  root.BeginRow();
+  root.Add(new Cell(4, 300, 30, 0, 0, 3));
+  root.Finish(&window);
+  root.MeasureForClass(2.0);
+  EXPECT_EQ(root.m_geometry.minWidth, 300);
+  for (int width : {300, 500}) {
+    root.Arrange(&window, 0, 0, width, 50);
+    EXPECT_EQ(Cell::placed[1], (Placed{0, 0, 16, 20})) << width;
+    EXPECT_EQ(Cell::placed[2], (Placed{16, 0, width - 32, 20})) << width;
+    EXPECT_EQ(Cell::placed[3], (Placed{width - 16, 0, 16, 20})) << width;
+  }
+}
+
 TEST_F(LayoutEngineTest, ExtraWidthFollowsTheStretchWeightsAndCellsKeepTheirLimits) {
   root.BeginForWindow(&window);
   root.BeginRow();
