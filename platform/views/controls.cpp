@@ -84,13 +84,17 @@ void CollectMnemonicControls(LCocoaView* view, std::vector<LCocoaControl*>& out)
 }
 }  // namespace
 
-void LAssignMnemonics(LCocoaView* root, int firstId, int secondId) {
+void LAssignMnemonics(LCocoaView* root, int firstId, int secondId, const std::string& reserved) {
   if (!root) return;
   std::vector<LCocoaControl*> controls;
   CollectMnemonicControls(root, controls);
-  std::string used;
+  std::string used = reserved;
+  std::vector<LCocoaControl*> given;  // the controls that held a letter before
   for (LCocoaControl* c : controls)
-    if (c->Mnemonic() >= 0) used += LFoldedMnemonic(c->Text()[c->Mnemonic()]);
+    if (c->Mnemonic() >= 0) {
+      used += LFoldedMnemonic(c->Text()[c->Mnemonic()]);
+      given.push_back(c);
+    }
   // The two standard buttons choose first, so OK and Cancel keep their own first letters; the
   // other push buttons next, so that a window's many field labels leave them a letter.
   auto rank = [&](LCocoaControl* c) {
@@ -106,6 +110,20 @@ void LAssignMnemonics(LCocoaView* root, int firstId, int secondId) {
     used += LFoldedMnemonic(c->Text()[offset]);
     c->SetMnemonic(offset);
   }
+  // A control whose letters all went to others takes one that another given now can change for
+  // a letter of its own.
+  if (std::none_of(controls.begin(), controls.end(), [](LCocoaControl* c) { return c->Mnemonic() < 0; })) return;
+  std::vector<std::string_view> texts;
+  std::vector<int> at;
+  std::vector<bool> movable;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    texts.push_back(controls[i]->Text());
+    at.push_back(controls[i]->Mnemonic());
+    movable.push_back(rank(controls[i]) > 0 && std::find(given.begin(), given.end(), controls[i]) == given.end());
+  }
+  LShareOutMnemonics(texts, at, movable, reserved);
+  for (size_t i = 0; i < controls.size(); ++i)
+    if (at[i] != controls[i]->Mnemonic()) controls[i]->SetMnemonic(at[i]);
 }
 
 void LCocoaControl::SetEnabled(bool enabled) {

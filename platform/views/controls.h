@@ -369,8 +369,10 @@ class LCocoaProgressBarImpl : public LCocoaControl {
 // letter of its words, else its first free letter or digit; a control whose letters are all
 // taken gets none. The controls with the IDs firstId and secondId choose before the others (the
 // window's OK and Cancel), then the other push buttons, then the rest, each in the order they
-// were made. Mnemonics already given stay.
-void LAssignMnemonics(LCocoaView* root, int firstId, int secondId);
+// were made. Mnemonics already given stay; one given now may move to another of its letters so
+// that a control whose letters were all taken gets one. No control takes a letter of reserved
+// (the window's menu bar holds them).
+void LAssignMnemonics(LCocoaView* root, int firstId, int secondId, const std::string& reserved = {});
 
 // What holds the mouse capture: a mouse handler of the window layer, opaque here.
 class LMouseHandler;

@@ -387,8 +387,24 @@ void LCocoaMenuImpl::AssignMnemonics(LCocoaMenu* menu) {
     i->m_mnemonic = LFreeMnemonic(i->m_title, used);
     i->m_autoMnemonic = true;
     if (i->m_mnemonic >= 0) used += LFoldedMnemonic(i->m_title[i->m_mnemonic]);
-    if (i->m_peer) i->m_peer->SetTitle(i->m_title.c_str(), i->m_mnemonic);
   }
+  // An item whose letters all went to others takes one that an item given a letter here can
+  // change for another of its own; the letters the titles mark stay.
+  std::vector<LCocoaMenuItem*> items;
+  std::vector<std::string_view> titles;
+  std::vector<int> at;
+  std::vector<bool> movable;
+  for (LCocoaMenuItem* i : menu->Items()) {
+    if (i->m_separator || i->m_title.empty()) continue;
+    items.push_back(i);
+    titles.push_back(i->m_title);
+    at.push_back(i->m_mnemonic);
+    movable.push_back(std::find(unmarked.begin(), unmarked.end(), i) != unmarked.end());
+  }
+  LShareOutMnemonics(titles, at, movable);
+  for (size_t k = 0; k < items.size(); ++k) items[k]->m_mnemonic = at[k];
+  for (LCocoaMenuItem* i : unmarked)
+    if (i->m_peer) i->m_peer->SetTitle(i->m_title.c_str(), i->m_mnemonic);
   for (LCocoaMenuItem* i : menu->Items()) AssignMnemonics(i->m_submenu);
 }
 

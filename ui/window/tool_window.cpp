@@ -13,6 +13,7 @@
 #include "foundation/settings/settings_store.h"
 #include "foundation/text/format.h"
 #include "platform/backend/backend.h"
+#include "platform/backend/mnemonics.h"
 #include "platform/views/key_values.h"
 #include "platform/views/screens.h"
 #include "platform/views/window.h"
@@ -175,6 +176,15 @@ void LToolbarWindow::SetWindowMenu(const LMenuTableRow* rows, int count, const L
   int width = 0, height = 0;
   GetWindowSize(&width, &height);
   if (width > 0 && height > 0) OnResize(width, height);
+}
+
+std::string LToolbarWindow::MenuBarLetters() const {
+  std::string letters;
+  if (m_windowMenu && m_windowMenu->m_menu)
+    for (const LCocoaMenuItem* item : m_windowMenu->m_menu->Items())
+      if (item->Mnemonic() >= 0 && static_cast<size_t>(item->Mnemonic()) < item->Title().size())
+        letters += LFoldedMnemonic(item->Title()[static_cast<size_t>(item->Mnemonic())]);
+  return letters;
 }
 
 void LToolbarWindow::EnableWindowMenuItem(int command, bool enabled) {

@@ -74,6 +74,7 @@ class LToolbarWindow : public LResizableDialog {
   // The window's own menu bar, built from a menu table (see LMenu::AddTableSubmenu); its items'
   // commands go to the window. It goes with the window.
   void SetWindowMenu(const LMenuTableRow* rows, int count, const LShortcutRow* shortcuts, int shortcutCount);
+  std::string MenuBarLetters() const override;
   // Enables the window menu's item of the command; nothing without one.
   void EnableWindowMenuItem(int command, bool enabled);
   bool IsWindowMenuItemEnabled(int command) const;

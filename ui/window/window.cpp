@@ -218,7 +218,7 @@ void LWindow::AssignMnemonics() {
   // A part made while its window is being made leaves the letters to the window, which gives
   // them once all its controls exist (its OK and Cancel first).
   if (top != this && !top->m_created) return;
-  if (top->TakesMnemonics() && top->m_view) LAssignMnemonics(top->m_view, kLCmdOK, kLCmdCancel);
+  if (top->TakesMnemonics() && top->m_view) LAssignMnemonics(top->m_view, kLCmdOK, kLCmdCancel, top->MenuBarLetters());
 }
 
 void LWindow::OpenTopLevel(int placement, bool show) {

@@ -115,6 +115,9 @@ class LWindow : public LViewWindow {
   void AssignMnemonics();
   // False for a window whose Alt letters open its menus.
   virtual bool TakesMnemonics() const { return true; }
+  // The letters the titles of the window's own menu bar underline, which its controls leave to
+  // the menus (folded, as LFoldedMnemonic gives them); none without a menu bar.
+  virtual std::string MenuBarLetters() const { return {}; }
 
   // ---- The bubble tip: the window's error balloon at one control ----
   void ShowBubbleTip(int controlId, const char* text) override;
