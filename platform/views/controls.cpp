@@ -111,15 +111,22 @@ void LAssignMnemonics(LCocoaView* root, int firstId, int secondId, const std::st
     c->SetMnemonic(offset);
   }
   // A control whose letters all went to others takes one that another given now can change for
-  // a letter of its own.
+  // a letter of its own: a push button from any, a field label only from another label, so that
+  // a button's letter, which a user presses, never moves for a label's.
   if (std::none_of(controls.begin(), controls.end(), [](LCocoaControl* c) { return c->Mnemonic() < 0; })) return;
   std::vector<std::string_view> texts;
   std::vector<int> at;
   std::vector<bool> movable;
   for (size_t i = 0; i < controls.size(); ++i) {
-    texts.push_back(controls[i]->Text());
+    const bool label = rank(controls[i]) == 2;
+    texts.push_back(label && controls[i]->Mnemonic() < 0 ? std::string_view() : std::string_view(controls[i]->Text()));
     at.push_back(controls[i]->Mnemonic());
     movable.push_back(rank(controls[i]) > 0 && std::find(given.begin(), given.end(), controls[i]) == given.end());
+  }
+  LShareOutMnemonics(texts, at, movable, reserved);
+  for (size_t i = 0; i < controls.size(); ++i) {
+    texts[i] = controls[i]->Text();
+    movable[i] = movable[i] && rank(controls[i]) == 2;
   }
   LShareOutMnemonics(texts, at, movable, reserved);
   for (size_t i = 0; i < controls.size(); ++i)
