@@ -37,6 +37,10 @@ KEYWORDS = {
 }
 
 
+PLAIN_RUN_END = re.compile(r"[\n#/\"'R]")
+BRACE = re.compile(r"[{}]")
+
+
 def strip(text):
     """The text less comments and the contents of string and character literals (newlines kept),
     and the preprocessor lines apart: (code, [(directive, name)])."""
@@ -45,6 +49,17 @@ def strip(text):
     i, n = 0, len(text)
     at_line_start = True
     while i < n:
+        # A run of plain code is copied whole; only these characters can start anything else.
+        m = PLAIN_RUN_END.search(text, i)
+        j = m.start() if m else n
+        if j > i:
+            run = text[i:j]
+            out.append(run)
+            if at_line_start and not run.isspace():
+                at_line_start = False
+            i = j
+            if i == n:
+                break
         c = text[i]
         if at_line_start and c == "#":
             j = i
@@ -148,6 +163,7 @@ def file_scope_names(path):
             names.add(ALONE)
     names.update("macro " + m for m in defined)
     stack = []  # per open brace: "anon", "ns" or "other"
+    others = 0  # how many of them are "other": inside a body, nothing is of namespace scope
     head = []
     i, n = 0, len(code)
     paren = 0
@@ -156,7 +172,7 @@ def file_scope_names(path):
         return all(k in ("anon", "ns") for k in stack) and "anon" in stack
 
     def at_namespace_scope():
-        return all(k in ("anon", "ns") for k in stack)
+        return others == 0
 
     def take(text):
         text = " ".join(text.split())
@@ -170,13 +186,18 @@ def file_scope_names(path):
 
     enum_start = None  # where the body of an unscoped enum of file scope begins
     while i < n:
-        c = code[i]
-        if not at_namespace_scope():
-            if c == "{":
+        if others:
+            # Inside a body only its braces count: go from one to the next.
+            m = BRACE.search(code, i)
+            if not m:
+                break
+            i = m.start()
+            if code[i] == "{":
                 stack.append("other")
-            elif c == "}":
-                stack.pop()
-                if at_namespace_scope():
+                others += 1
+            else:
+                others -= stack.pop() == "other"
+                if not others:
                     head = []
                     if enum_start is not None:
                         # The enumerators of an unscoped enum are names of the enclosing scope.
@@ -187,6 +208,7 @@ def file_scope_names(path):
                         enum_start = None
             i += 1
             continue
+        c = code[i]
         if c == "(":
             if paren == 0 and "\0" not in "".join(head):
                 take("".join(head))
@@ -230,6 +252,7 @@ def file_scope_names(path):
                     enum_start = i + 1
             if c == "{":
                 stack.append("other")
+                others += 1
                 head = []
             elif c == ";":
                 head = []
@@ -238,7 +261,7 @@ def file_scope_names(path):
             i += 1
             continue
         elif c == "}" and paren == 0:
-            stack.pop()
+            others -= stack.pop() == "other"
             head = []
             i += 1
             continue
