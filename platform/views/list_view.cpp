@@ -374,9 +374,7 @@ void LCocoaListViewImpl::SetColumnEditable(int displayColumn, bool isEditable) {
 LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* view, const LVColDynamicGlobal* columns,
                                              const char* settingsName, LViewWindow* window)
     : LCocoaOutlineViewManager(view, window) {
-  const LDateForm form = LDetectSystemDateForm();
-  m_dateOrder = form.order;
-  m_dateSeparator = form.separator;
+  m_dateForm = LDetectSystemDateForm();
   double charWidth = window ? window->m_charWidthPoints : 8;
   // A date column is never narrower than a date with the cell's padding: its digits are wider
   // than the average character its width is counted in.
@@ -384,7 +382,7 @@ LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* view, const LVC
   for (int n = 0; columns && columns[n].title && dateWidth == 0; ++n) {
     if (!columns[n].date) continue;
     std::string sample;
-    LFormatDateInForm(2000, 12, 28, form, sample);
+    LFormatDateInForm(2000, 12, 28, m_dateForm, sample);
     double w = 0, h = 0;
     if (LBackend* backend = LGetBackend(); backend && backend->TextMetrics())
       backend->TextMetrics()->MeasureSystemText(sample.c_str(), &w, &h);
@@ -969,10 +967,7 @@ const char* LCocoaListViewManager::CellText(int row, int displayColumn) {
   LCocoaOutlineViewRowModel* node = column < 0 ? nullptr : TreeNodeOfRow(row);
   const char* text = node ? node->GetColumnText(column) : "";
   if (column < 0 || static_cast<size_t>(column) >= m_dateColumns.size() || !m_dateColumns[column]) return text;
-  LDateForm form;
-  form.order = m_dateOrder;
-  form.separator = m_dateSeparator;
-  LFormatStoredDateInForm(text, form, m_shownCell);
+  LFormatStoredDateInForm(text, m_dateForm, m_shownCell);
   return m_shownCell.c_str();
 }
 

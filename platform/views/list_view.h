@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/formats/date_form.h"
 #include "graphics/color.h"
 #include "platform/backend/window_peer.h"
 #include "platform/views/outline_view.h"
@@ -382,8 +383,7 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
 
   std::vector<std::string> m_columnIds;
   std::vector<bool> m_dateColumns;  // by data column
-  int m_dateOrder = 0;              // the regional short date's, as the date fields show it
-  char m_dateSeparator = '/';
+  LDateForm m_dateForm;             // the regional short date's, as the date fields show it
   double m_dateMinWidth = 0;        // of a date column, in points
   std::string m_shownCell;          // the last date cell handed out
   std::vector<std::shared_ptr<LListRowSource>> m_sources;
