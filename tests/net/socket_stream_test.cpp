@@ -205,6 +205,11 @@ TEST_F(SocketStreamFile, AHeadAndAFileRangeArriveWholeInOrderAndAtOnce) {
         }
         LTestScriptedServer::WriteAll(fd, "ok");
       }
+      // Stay connected until the stream closes: the short-file case below must meet a reading
+      // peer, or its head could meet a closed connection and fail as closed instead.
+      char rest[9000];
+      while (read(fd, rest, sizeof rest) > 0) {
+      }
     });
     TestWait wait;
     LSocketStream stream;
