@@ -151,10 +151,7 @@ void LAboutBox::OnCreate() {
   LCreateButton(this, kLCmdCancel, "Close", {0, 0, 10, 10});
   LSetDefaultButton(this, kLCmdCancel);
 
-  LEditFlags flags;
-  flags.flags[kLEditViewReadOnly] = true;
-  flags.flags[kLEditViewBorder] = true;
-  LCreateEditView(this, kLAboutText, flags, {0, 0, 10, 10});
+  LCreateEditView(this, kLAboutText, LEditFlagsOf({kLEditViewReadOnly, kLEditViewBorder}), {0, 0, 10, 10});
   m_licenceTerms.AssignText(kLLicenceTerms);
   LSetControlText(this, kLAboutText, m_licenceTerms.c_str());
 

@@ -37,10 +37,7 @@ void Label(LWindow* w, int id, const char* text, double x, double y, double widt
 }
 
 void MultilineEdit(LWindow* w, int id, double x, double y, double width, double height) {
-  LEditFlags flags;
-  flags.flags[kLEditViewBorder] = true;
-  flags.flags[kLEditViewVScroller] = true;
-  LCreateEditView(w, id, flags, QuickStartWizardRect(w, x, y, width, height));
+  LCreateEditView(w, id, LEditFlagsOf({kLEditViewBorder, kLEditViewVScroller}), QuickStartWizardRect(w, x, y, width, height));
 }
 
 LDialogTemplate PageTemplate(const char* title, int height, LDialogTemplate::LayoutCallback layout) {

@@ -77,8 +77,8 @@ class LBackend {
   // Null when the current layout has no table.
   virtual const LKeyboardLayoutTable* KeyboardLayout() = 0;
   // Counts layout changes; a cache compares it to know when to reload.
-  virtual uint64_t KeyboardLayoutGeneration() = 0;
-  virtual LTextMetrics* TextMetrics() = 0;
+  uint64_t KeyboardLayoutGeneration() const { return m_layoutGeneration; }
+  LTextMetrics* TextMetrics() { return m_metrics; }
 
   virtual LWindowPeer* CreateWindowPeer(LWindowPeerClient* client,
                                         const LWindowPeerParams& params) = 0;
@@ -158,6 +158,12 @@ class LBackend {
   // The desktop's notification centre for the client (the caller owns the peer); null when the
   // backend has none.
   virtual LNotificationPeer* CreateNotificationPeer(LNotificationPeerClient* client) { return nullptr; }
+
+ protected:
+  // What KeyboardLayoutGeneration and TextMetrics answer: the backend counts each layout change
+  // and sets the metrics its text is measured by.
+  uint64_t m_layoutGeneration = 1;
+  LTextMetrics* m_metrics = nullptr;
 
  private:
   static uint64_t NextInstanceId() {

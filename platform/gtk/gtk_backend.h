@@ -45,8 +45,6 @@ class LGtkBackend : public LBackend {
   LScreenInfo Screen(int index) override;
   int ScreenForRect(const LPointRect& rect) override;
   const LKeyboardLayoutTable* KeyboardLayout() override;
-  uint64_t KeyboardLayoutGeneration() override { return m_layoutGeneration; }
-  LTextMetrics* TextMetrics() override { return m_metrics; }
   LWindowPeer* CreateWindowPeer(LWindowPeerClient* client, const LWindowPeerParams& params) override;
   LViewPeer* CreateViewPeer(const LPointRect& frame) override;
   LControlPeer* CreateControlPeer(LControlKind kind, LControlPeerClient* client,
@@ -100,8 +98,6 @@ class LGtkBackend : public LBackend {
   LKeyboardLayoutTable m_layout;
   bool m_layoutLoaded = false;
   bool m_layoutValid = false;
-  uint64_t m_layoutGeneration = 1;
-  LTextMetrics* m_metrics = nullptr;
   LMainQueue m_queue;
   void ShowCursor();
   std::map<int, GdkCursor*> m_cursors;  // one reference each

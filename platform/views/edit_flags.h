@@ -4,10 +4,24 @@
 // ui/controls/controls.h, the multi-line edit view (platform/views/edit_view.h) as the
 // kLEditView... positions below.
 
+#include <initializer_list>
+
 struct LEditFlags {
   bool flags[12] = {};
   int alignment = 0;  // 0 left, 1 centre, 2 right
 };
+
+constexpr int kLEditAlignRight = 2;
+
+// The flags with each position of set turned on (positions outside the twelve are passed over),
+// aligned as alignment says: LEditFlagsOf({kLEditReadOnly}), LEditFlagsOf({}, kLEditAlignRight).
+inline LEditFlags LEditFlagsOf(std::initializer_list<int> set, int alignment = 0) {
+  LEditFlags made;
+  for (int position : set)
+    if (position >= 0 && position < 12) made.flags[position] = true;
+  made.alignment = alignment;
+  return made;
+}
 
 // The positions the edit view reads.
 constexpr int kLEditViewResizes = 0;     // multi-line: follows its scroll view in width and height

@@ -52,12 +52,7 @@ LCustomCocoaScrollView* LCreateLayoutEditView(LWindow* window, int id, const LEd
 }
 
 LCustomCocoaScrollView* LCreateLayoutMultilineEdit(LWindow* window, int id) {
-  LEditFlags flags;
-  flags.flags[kLEditViewResizes] = true;
-  flags.flags[kLEditViewBorder] = true;
-  flags.flags[kLEditViewVScroller] = true;
-  flags.flags[kLEditViewDetectLinks] = true;
-  return LCreateLayoutEditView(window, id, flags);
+  return LCreateLayoutEditView(window, id, LEditFlagsOf({kLEditViewResizes, kLEditViewBorder, kLEditViewVScroller, kLEditViewDetectLinks}));
 }
 
 void LEditViewSetReadOnly(LWindow* window, int id, bool readOnly) {

@@ -11,6 +11,7 @@
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
+#include "ui/controls/up_down.h"
 #include "ui/controls/views.h"
 #include "ui/item_lines/document_window_parts.h"
 #include "ui/window/menus.h"
@@ -83,11 +84,7 @@ bool LDocumentWindow::OnShortcutKey(uint32_t keyValue) {
 }
 
 LEditFlags LDocumentWindow::MultilineFlags() {
-  LEditFlags multiline;
-  multiline.flags[kLEditViewResizes] = true;
-  multiline.flags[kLEditViewBorder] = true;
-  multiline.flags[kLEditViewVScroller] = true;
-  return multiline;
+  return LEditFlagsOf({kLEditViewResizes, kLEditViewBorder, kLEditViewVScroller});
 }
 
 void LDocumentWindow::CreateLinesEditor(const char* documentKind, bool stockAware, bool purchase) {
@@ -138,6 +135,14 @@ void LDocumentWindow::CreateDateRow() {
   LCreateStaticText(this, kDateLabel, "Date:", LPixelRect());
   LCreateDatePicker(this, kDate, 0, 0, 10, 0);
   LDatePickerRestrictToDate(this, kDate);
+}
+
+void LDocumentWindow::CreateTermsRow(int termsCommand) {
+  LCreateStaticText(this, kTermsLabel, "Terms:", LPixelRect());
+  LCreatePullDown(this, kTerms, LPixelRect());
+  LPullDownSetChangeCommand(this, kTerms, termsCommand);
+  LCreateUpDownInput(this, kTermsDays, LEditFlags(), 0, 0, 10);
+  LUpDownSetRange(this, kTermsDays, 0, 365, 1);
 }
 
 void LDocumentWindow::CreateNotes(const char* notesCaption, const char* notesPrompt, const char* internalCaption) {

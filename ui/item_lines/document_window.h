@@ -123,6 +123,9 @@ class LDocumentWindow : public LResizableDialog, public LTimerOwner {
   bool CreateShipByRows(int shipByLabelId, int shipById, int trackingLabelId, int trackingId);
   // "Date:" and the date picker (a date without a time).
   void CreateDateRow();
+  // "Terms:" with its pull-down, which posts termsCommand when changed, and the days box (0 to
+  // 365).
+  void CreateTermsRow(int termsCommand);
   // The notes and internal notes boxes under their captions, with their prompts.
   void CreateNotes(const char* notesCaption, const char* notesPrompt, const char* internalCaption);
   // The totals panel and the separator above the button row.

@@ -47,10 +47,7 @@ void Input(LWindow* w, int id, int x, int y, int width, bool password = false) {
   LCreateTextInputWithFlags(w, id, flags, Px(w, x, y, width, 22));
 }
 void Comment(LWindow* w, int id, int x, int y, int width, int height) {
-  LEditFlags flags;
-  flags.flags[kLEditViewBorder] = true;
-  flags.flags[kLEditViewVScroller] = true;
-  LCreateEditView(w, id, flags, Px(w, x, y, width, height));
+  LCreateEditView(w, id, LEditFlagsOf({kLEditViewBorder, kLEditViewVScroller}), Px(w, x, y, width, height));
 }
 
 void Tip(LWindow* w, int id, const char* text) {
@@ -260,9 +257,7 @@ class FaxSettingsDlg : public LDialogBase {
  public:
   static void Layout(LWindow* w, int, int, bool) {
     // The explanation wraps over its lines: a read-only text view without border.
-    LEditFlags flags;
-    flags.flags[kLEditViewReadOnly] = true;
-    LCreateEditView(w, 103, flags, Px(w, 18, 14, 604, 55));
+    LCreateEditView(w, 103, LEditFlagsOf({kLEditViewReadOnly}), Px(w, 18, 14, 604, 55));
     Text(w, 108, "Gateway domain (after @):", 18, 99, 294);
     Input(w, 107, 320, 97, 302);
     LShortString page;

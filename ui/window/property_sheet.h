@@ -20,12 +20,15 @@ class LPropertyTabViewImpl;
 class LPropertyPage : public LEmbeddedWindow {
  public:
   // No scrollers, see-through.
-  LPropertyPage() : LEmbeddedWindow(kLNoScrollers) { m_opaque = false; }
+  LPropertyPage() : LEmbeddedWindow(kLNoScrollers) {
+    m_opaque = false;
+    SetHelpTopic("index");
+  }
   ~LPropertyPage() override;
 
   void OnCreate() override {}
-  // Pages without help of their own open the topic "index".
-  void OnHelp() override { LOpenHelpTopic("index"); }
+  // The page's help topic (SetHelpTopic); pages without one of their own open "index".
+  void OnHelp() override { LMacWindow::OnHelp(); }
   // Ending a page ends the dialog it belongs to.
   void EndDialog(int code) override;
   void OnClose() override { EndDialog(kLCmdCancel); }

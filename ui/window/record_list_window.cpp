@@ -66,6 +66,34 @@ void LRecordListWindow::UpdateCommandStates() {
     m_toolBar.EnableCommand(*command, IsCommandEnabled(*command));
 }
 
+void LRecordListWindow::OnCommand(int command, int extraDetail) {
+  const LRecordListCommands& c = m_kind.commands;
+  if (command == 0) {
+    LToolbarWindow::OnCommand(command, extraDetail);
+    return;
+  }
+  if (command == c.add) {
+    Edit(true);
+  } else if (command == c.edit) {
+    if (IsCommandEnabled(command)) Edit(false);
+  } else if (command == c.remove) {
+    if (IsCommandEnabled(command)) DeleteSelected();
+  } else if (command == c.find || command == c.findNext) {
+    RunFind(command == c.findNext);
+  } else if (command == m_kind.menu) {
+    PopUpMenu();
+  } else if (command == m_kind.doubleClick && (!m_selectMode || !c.select)) {
+    if (c.edit && IsCommandEnabled(c.edit)) Edit(false);
+  } else if (command == m_kind.doubleClick || command == c.select) {
+    if (IsCommandEnabled(c.select) && TakeSelection()) EndDialog(kLCmdCancel);
+    return;
+  } else if (command != m_kind.selection) {
+    LToolbarWindow::OnCommand(command, extraDetail);
+    return;
+  }
+  UpdateCommandStates();
+}
+
 void LRecordListWindow::OnHelp() { LOpenHelpTopic(m_kind.helpTopic); }
 
 bool LRecordListWindow::OnOK() {

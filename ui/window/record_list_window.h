@@ -25,6 +25,12 @@ class LWindow;
 struct LVColDynamicGlobal;
 struct LVExtCol;
 
+// The commands a record list handles as every list does (LRecordListWindow::OnCommand); 0 where
+// the list has none or handles it itself.
+struct LRecordListCommands {
+  int add, edit, remove, find, findNext, select;
+};
+
 struct LRecordListKind {
   const char* placement;  // the window name of DoModal, its width and minimum width (30 and 15 high)
   int width, minWidth;
@@ -41,6 +47,7 @@ struct LRecordListKind {
   const char* notFoundFormat;  // Find's "No item matching '%s' could be found."; null: the usual text
   const LVColDynamicGlobal* columns;  // null: the list's own (Columns)
   const int* toolCommands;  // the tool bar's commands, enabled as IsCommandEnabled says; ended by 0
+  LRecordListCommands commands;  // none: the list handles every command itself
 };
 
 class LRecordListWindow : public LToolbarWindow {
@@ -49,6 +56,8 @@ class LRecordListWindow : public LToolbarWindow {
 
   // Runs the list modally over owner (may be null) until it is closed.
   void Run(LWindow* owner);
+  // In select mode, the first column of the row the user took; empty when none was.
+  const LShortString& ChosenName() const { return m_chosen; }
   void OnDestroy() override;
   bool OnOK() override;
   void OnResize(int width, int height) override;
@@ -56,6 +65,12 @@ class LRecordListWindow : public LToolbarWindow {
   // Enables the kind's tool bar commands once the list exists.
   void UpdateCommandStates() override;
   virtual bool IsCommandEnabled(int command) = 0;
+  // The kind's commands: add through Edit(true), edit (when enabled) through Edit(false), remove
+  // (when enabled) through DeleteSelected, find and find next, the context menu through PopUpMenu;
+  // a double click edits, or in select mode takes the row as select does (when enabled: the one
+  // selected row, and the window ends as cancelled). The command states follow; any other
+  // command goes to the tool window.
+  void OnCommand(int command, int extraDetail) override;
 
  protected:
   // The list's columns: by default the kind's.
@@ -70,6 +85,11 @@ class LRecordListWindow : public LToolbarWindow {
   virtual void LayOut(int x, int y, int width, int height);
   // What the list keeps of its own when it closes, before its columns and sort are kept.
   virtual void Closing() {}
+  // What the kind's commands do: a new record (adding) or the selected one edited, the selected
+  // records deleted, the context menu; nothing by default.
+  virtual void Edit(bool adding) {}
+  virtual void DeleteSelected() {}
+  virtual void PopUpMenu() {}
 
   // The info and status bars, the title and the tool bar with its shortcuts.
   void CreateFrame(const LToolBarItemRow* tools, int toolCount, const LShortcutRow* keys, int keyCount);

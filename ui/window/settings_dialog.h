@@ -30,13 +30,13 @@ constexpr int kLSettingsTreeSelection = 3000;
 class LSettingsPage : public LEmbeddedWindow {
  public:
   // Scrolls both ways; no template, no parent, an empty title until AddPage.
-  LSettingsPage() : LEmbeddedWindow(kLBothScrollers) {}
+  LSettingsPage() : LEmbeddedWindow(kLBothScrollers) { SetHelpTopic("index"); }
   ~LSettingsPage() override;
 
   // Pages fill their controls here; the template's layout callback has made them already.
   void OnCreate() override {}
-  // A page without help of its own opens the topic "index".
-  void OnHelp() override { LOpenHelpTopic("index"); }
+  // The page's help topic (SetHelpTopic); a page without one of its own opens "index".
+  void OnHelp() override { LMacWindow::OnHelp(); }
   // The page is shown (after it was built) and is about to be left.
   virtual void OnPageEnter() {}
   virtual void OnPageLeave() {}

@@ -142,9 +142,7 @@ LWebViewControl::~LWebViewControl() { Stop(); }
 
 void LWebViewControl::Create(LWindow* window, int id) {
   if (!window) return;
-  LEditFlags flags;
-  flags.flags[kLEditReadOnly] = true;
-  LCreateLayoutTextInput(window, id, flags);
+  LCreateLayoutTextInput(window, id, LEditFlagsOf({kLEditReadOnly}));
   m_window = window;
   m_id = id;
 }

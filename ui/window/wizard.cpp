@@ -76,7 +76,6 @@ void LWizardPage::BuildWindow() {
   outer->Release();
 }
 
-void LWizardPage::OnHelp() { LOpenHelpTopic("index"); }
 
 void LWizardPage::OnClose() {
   if (m_wizard && m_wizard->IsOpen()) m_wizard->SendCommandNow(kLCmdCancel, 0);

@@ -44,8 +44,6 @@ class LWizardPage : public LPropertyPage {
   virtual void GetPageSize(int* width, int* height) const;
   // True for pages that run a task whose session ends when the page is left.
   virtual bool EndPageTask() { return false; }
-  // Help of a page without its own opens the topic "index".
-  void OnHelp() override;
   // Sends Cancel to the wizard while its window is open.
   void OnClose() override;
 

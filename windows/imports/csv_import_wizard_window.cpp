@@ -126,6 +126,7 @@ class LCsvFilePage : public LWizardPage {
   }
 
   void OnCreate() override {
+    SetHelpTopic("csvwizardintro");
     static const LVColDynamicGlobal kColumns[] = {{"Quillmere Accounting Software Data Fields", 80, 0, true},
                                                   {nullptr, 0, 0, false}};
     LListViewSetColumns(this, C::kIntroFields, kColumns, nullptr);
@@ -156,7 +157,6 @@ class LCsvFilePage : public LWizardPage {
       LSetControlText(this, C::kPath, path.c_str());
   }
 
-  void OnHelp() override { LOpenHelpTopic("csvwizardintro"); }
 
   bool OnOK() override {
     std::string path = LControlText(this, C::kPath);
@@ -193,6 +193,7 @@ class LCsvMatchPage : public LWizardPage, public LListViewExtColumnHandler {
   }
 
   void OnCreate() override {
+    SetHelpTopic("csvwizardmatch");
     m_fieldsTitle = LCsvFieldListTitle(m_target.Name());
     if (m_fieldsTitle.empty()) m_fieldsTitle = "Quillmere Accounting Software Data Fields";
     m_columns[0] = {m_fieldsTitle.c_str(), 35, 0, true};
@@ -218,7 +219,6 @@ class LCsvMatchPage : public LWizardPage, public LListViewExtColumnHandler {
     LWizardPage::OnCommand(command, extraDetail);
   }
 
-  void OnHelp() override { LOpenHelpTopic("csvwizardmatch"); }
 
   void FillList(int, int column, int row) override {
     if (column != C::kColHeader) return;
@@ -288,6 +288,7 @@ class LCsvResultsPage : public LWizardPage {
   }
 
   void OnCreate() override {
+    SetHelpTopic("csvwizardresults");
     static const LVColDynamicGlobal kColumns[] = {{"", 20, 0, true}, {nullptr, 0, 0, false}};
     LListViewSetColumns(this, C::kResults, kColumns, nullptr);
   }
@@ -298,7 +299,6 @@ class LCsvResultsPage : public LWizardPage {
     SwitchToFinish();
   }
 
-  void OnHelp() override { LOpenHelpTopic("csvwizardresults"); }
 
  private:
   LCsvImportWizardModel& m_model;

@@ -97,9 +97,7 @@ class LAccountPropertiesDlg : public LDialogBase {
     LCreateLayoutStaticText(w, AccountPropertiesIds::kNumberLabel, "Number:");
     LCreateLayoutTextInput(w, AccountPropertiesIds::kNumber, LEditFlags());
     LCreateLayoutStaticText(w, AccountPropertiesIds::kTypeLabel, "Type:");
-    LEditFlags readOnly;
-    readOnly.flags[kLEditReadOnly] = true;
-    LCreateLayoutTextInput(w, AccountPropertiesIds::kType, readOnly);
+    LCreateLayoutTextInput(w, AccountPropertiesIds::kType, LEditFlagsOf({kLEditReadOnly}));
     LCreateLayoutStaticText(w, AccountPropertiesIds::kSubClassLabel, "Subclass:");
     LCreateLayoutPullDown(w, AccountPropertiesIds::kSubClass);
     LCreateLayoutStaticText(w, AccountPropertiesIds::kClassificationLabel, "Classification for cash flow:");
@@ -110,9 +108,7 @@ class LAccountPropertiesDlg : public LDialogBase {
     LCreateLayoutCheckBox(w, AccountPropertiesIds::kCash, "Cash postable (e.g., bank or credit card)");
     LCreateLayoutCheckBox(w, AccountPropertiesIds::kTaxIncluded, "Tax included");
     LCreateLayoutStaticText(w, AccountPropertiesIds::kOpeningLabel, "Opening balance:");
-    LEditFlags right;
-    right.alignment = 2;
-    LCreateLayoutTextInput(w, AccountPropertiesIds::kOpening, right);
+    LCreateLayoutTextInput(w, AccountPropertiesIds::kOpening, LEditFlagsOf({}, kLEditAlignRight));
     LCreateLayoutStaticText(w, AccountPropertiesIds::kKindLabel, "Default linked account for:");
     LCreateLayoutPullDown(w, AccountPropertiesIds::kKind);
     LLayOutDialogRows(w, {{AccountPropertiesIds::kNumberLabel, {{AccountPropertiesIds::kNumber, 30, true}}},
@@ -129,6 +125,7 @@ class LAccountPropertiesDlg : public LDialogBase {
   }
 
   void OnCreate() override {
+    SetHelpTopic("accountproperties");
     LShortString table;
     LDataRecord account;
     if (!m_profile.IsOpen() || !LOpenTable(table, m_profile.DataFolder(), kAccountsTable, "ID") ||
@@ -176,7 +173,6 @@ class LAccountPropertiesDlg : public LDialogBase {
     ClassificationState();
   }
 
-  void OnHelp() override { LOpenHelpTopic("accountproperties"); }
   void UpdateCommandStates() override {
     if (LFindPullDown(this, AccountPropertiesIds::kClassification)) ClassificationState();
   }
@@ -287,9 +283,7 @@ class LNewAccountDlg : public LDialogBase {
     LCreateLayoutStaticText(w, N::kKindLabel, "Default Linked Account for:");
     LCreateLayoutPullDown(w, N::kKind);
     LCreateLayoutStaticText(w, N::kOpeningLabel, "Opening Balance:");
-    LEditFlags right;
-    right.alignment = 2;
-    LCreateLayoutTextInput(w, N::kOpening, right);
+    LCreateLayoutTextInput(w, N::kOpening, LEditFlagsOf({}, kLEditAlignRight));
     LCreateLayoutCheckBox(w, N::kHeader, "Account is just a Header Account");
     LCreateLayoutCheckBox(w, N::kCash, "Cash Postable");
     LCreateLayoutCheckBox(w, N::kTaxIncluded, "Tax Included");
@@ -315,6 +309,7 @@ class LNewAccountDlg : public LDialogBase {
   }
 
   void OnCreate() override {
+    SetHelpTopic("newaccount");
     static const LVColDynamicGlobal kColumns[] = {{"Number", 9, 0, false}, {"Name", 14, 0, true},
                                                   {"Type", 14, 2, false},  {"Header", 8, 2, false},
                                                   {"Bank", 6, 2, false},   {nullptr, 0, 0, false}};
@@ -339,7 +334,6 @@ class LNewAccountDlg : public LDialogBase {
     UpdateCommandStates();
   }
 
-  void OnHelp() override { LOpenHelpTopic("newaccount"); }
   bool OnOK() override { return true; }
 
   void OnCommand(int command, int extraDetail) override {

@@ -57,6 +57,7 @@ class LAddAccountLineDlg : public LDialogBase {
   }
 
   void OnCreate() override {
+    SetHelpTopic("addaccounttxn");
     if (!m_keepTitle && m_platformWindow) m_platformWindow->SetTitle("Add Account");
     LComboBoxAddItem(this, AccountLineIds::kSide, "DR");
     LComboBoxAddItem(this, AccountLineIds::kSide, "CR");
@@ -128,7 +129,6 @@ class LAddAccountLineDlg : public LDialogBase {
     return true;
   }
 
-  void OnHelp() override { LOpenHelpTopic("addaccounttxn"); }
 
  private:
   void SyncDescription() {

@@ -103,7 +103,7 @@ bool SetMiscText(const LProfile& profile, const char* record, const char* field,
 const int kAccountToolCommands[] = {Chart::kCmdEdit, Chart::kCmdDelete, Chart::kCmdRestore, 0};
 const LRecordListKind kAccountList = {
     "AccountList", 100, 95, "Chart of Accounts", nullptr, "accountlist", Chart::kList, Chart::kCmdSelection,
-    Chart::kCmdEdit, Chart::kCmdMenu, nullptr, nullptr, nullptr, nullptr, {}, nullptr, kAccountListColumns, kAccountToolCommands};
+    Chart::kCmdEdit, Chart::kCmdMenu, nullptr, nullptr, nullptr, nullptr, {}, nullptr, kAccountListColumns, kAccountToolCommands, {}};
 
 }  // namespace
 
@@ -192,9 +192,7 @@ void LAccountListWindow::OnCreate() {
   CreateFrame(kChartTools, static_cast<int>(sizeof kChartTools / sizeof kChartTools[0]), kChartKeys, kChartKeyCount);
   LCreateCheckBox(this, Chart::kShowDeleted, "Also show recently deleted accounts", {0, 0, 1, 1});
   LCreateStaticText(this, Chart::kDigitsLabel, "Number of digits in account number:", {0, 0, 1, 1});
-  LEditFlags digits;
-  digits.flags[kLEditNumbersOnly] = true;
-  LCreateTextInputWithFlags(this, Chart::kDigits, digits, {0, 0, 1, 1});
+  LCreateTextInputWithFlags(this, Chart::kDigits, LEditFlagsOf({kLEditNumbersOnly}), {0, 0, 1, 1});
   int count = 4;
   (void)MiscInt(m_business, kMiscCompany, "NumberOfDigits", 4, &count);
   LSetControlInt(this, Chart::kDigits, count);

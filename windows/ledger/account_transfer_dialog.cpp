@@ -43,9 +43,7 @@ class LAccountTransferDlg : public LDialogBase {
     LCreateLayoutStaticText(w, AccountTransferIds::kToBalanceLabel, "Balance:");
     LCreateLayoutStaticText(w, AccountTransferIds::kToBalance, "");
     LCreateLayoutStaticText(w, AccountTransferIds::kAmountLabel, "Amount to transfer:");
-    LEditFlags right;
-    right.alignment = 2;
-    LCreateLayoutTextInput(w, AccountTransferIds::kAmount, right);
+    LCreateLayoutTextInput(w, AccountTransferIds::kAmount, LEditFlagsOf({}, kLEditAlignRight));
     LCreateLayoutStaticText(w, AccountTransferIds::kDateLabel, "Date:");
     LCreateLayoutDatePicker(w, AccountTransferIds::kDate, 0);
     LLayOutDialogRows(w, {{AccountTransferIds::kFromLabel, {{AccountTransferIds::kFrom, 26, true}, {AccountTransferIds::kFromBalanceLabel, 7}, {AccountTransferIds::kFromBalance, 12}}},
@@ -56,6 +54,7 @@ class LAccountTransferDlg : public LDialogBase {
   }
 
   void OnCreate() override {
+    SetHelpTopic("accounttransfer");
     LPullDownSetChangeCommand(this, AccountTransferIds::kFrom, AccountTransferIds::kCmdFromChanged);
     LPullDownSetChangeCommand(this, AccountTransferIds::kTo, AccountTransferIds::kCmdToChanged);
     for (const std::string& description : LTransferAccountDescriptions(m_profile)) {
@@ -77,7 +76,6 @@ class LAccountTransferDlg : public LDialogBase {
     LSetButtonText(this, kLCmdOK, "Record");
   }
 
-  void OnHelp() override { LOpenHelpTopic("accounttransfer"); }
 
   void OnCommand(int command, int extraDetail) override {
     if (command == AccountTransferIds::kCmdFromChanged) return ShowBalance(AccountTransferIds::kFrom, AccountTransferIds::kFromBalance);

@@ -63,6 +63,7 @@ class LBudgetAdjustRowDlg : public LDialogBase {
   }
 
   void OnCreate() override {
+    SetHelpTopic("budgetadjustrowvalue");
     LPullDownAddItem(this, BudgetWindowIds::kAdjustStart, "First month");
     if (m_offersCurrent) LPullDownAddItem(this, BudgetWindowIds::kAdjustStart, "Currently selected month");
     LPullDownSelect(this, BudgetWindowIds::kAdjustStart, 0);
@@ -70,7 +71,6 @@ class LBudgetAdjustRowDlg : public LDialogBase {
     LSetControlPrompt(this, BudgetWindowIds::kPercent, "%");
   }
 
-  void OnHelp() override { LOpenHelpTopic("budgetadjustrowvalue"); }
 
   bool OnOK() override {
     std::string text = LControlText(this, BudgetWindowIds::kPercent);
@@ -108,11 +108,9 @@ class LBudgetRowValuesDlg : public LDialogBase {
 
   static void Layout(LWindow* w, int, int, bool withStandardButtons) {
     LDialogRow labels{0, {}}, inputs{0, {}};
-    LEditFlags right;
-    right.alignment = 2;
     for (int k = 0; k < s_count; ++k) {
       LCreateLayoutStaticText(w, BudgetWindowIds::kMonthLabel + k, "");
-      LCreateLayoutTextInput(w, BudgetWindowIds::kMonthInput + k, right);
+      LCreateLayoutTextInput(w, BudgetWindowIds::kMonthInput + k, LEditFlagsOf({}, kLEditAlignRight));
       labels.cells.push_back({BudgetWindowIds::kMonthLabel + k, 8, true});
       inputs.cells.push_back({BudgetWindowIds::kMonthInput + k, 8, true});
     }
@@ -179,6 +177,7 @@ class LBudgetWindow : public LDialogBase, public LListViewExtColumnHandler {
   }
 
   void OnCreate() override {
+    SetHelpTopic("budgetmain");
     std::vector<LVColDynamicGlobal> columns;
     const std::vector<std::string>& titles = m_editor.ColumnTitles();
     for (size_t i = 0; i < titles.size(); ++i)
@@ -197,7 +196,6 @@ class LBudgetWindow : public LDialogBase, public LListViewExtColumnHandler {
     UpdateCommandStates();
   }
 
-  void OnHelp() override { LOpenHelpTopic("budgetmain"); }
 
   void UpdateCommandStates() override {
     if (!LFindListView(this, BudgetWindowIds::kList)) return;
@@ -309,6 +307,7 @@ class LBudgetCreatePage : public LWizardPage {
                           {0, {{W::kProfitAndLoss, 50, true}}}});
   }
   void OnCreate() override {
+    SetHelpTopic("budgetcreate");
     LRadioButtonSetState(this, W::kProfitAndLoss, true);
     LDatePickerSetTime(this, W::kDate, time(nullptr));
     LDatePickerRestrictToDate(this, W::kDate);
@@ -318,7 +317,6 @@ class LBudgetCreatePage : public LWizardPage {
     LFormatDate(LDatePickerGetTime(this, W::kDate), values.startDate);
     return true;
   }
-  void OnHelp() override { LOpenHelpTopic("budgetcreate"); }
 
   LBudgetCreateValues values;
 };
@@ -352,7 +350,7 @@ const int kBudgetToolCommands[] = {BudgetList::kCmdDelete, BudgetList::kCmdEdit,
 const LRecordListKind kBudgetList = {
     "BudgetList", 120, 119, "Budgets", "BudgetList", "budgetlist", BudgetList::kList, BudgetList::kCmdSelection,
     BudgetList::kCmdDoubleClick, BudgetList::kCmdMenu, nullptr, kSortSettings, nullptr, kBudgetFindColumns,
-    {"Find Budget", "No budget found", "No more budgets matching '%s' could be found."}, nullptr, kListColumns, kBudgetToolCommands};
+    {"Find Budget", "No budget found", "No more budgets matching '%s' could be found."}, nullptr, kListColumns, kBudgetToolCommands, {}};
 
 }  // namespace
 

@@ -140,9 +140,7 @@ void LCashEntryDlg::OnCreate() {
   LCreateStaticText(this, C::kAccountLabel, payment ? "Account paid from:" : "Deposit account:", none);
   LCreatePullDown(this, C::kAccount, none);
   LCreateStaticText(this, C::kBalanceLabel, "Account Balance:", none);
-  LEditFlags readOnly;
-  readOnly.flags[kLEditReadOnly] = true;
-  LCreateTextInputWithFlags(this, C::kBalance, readOnly, none);
+  LCreateTextInputWithFlags(this, C::kBalance, LEditFlagsOf({kLEditReadOnly}), none);
   if (payment) {
     LCreateStaticText(this, C::kMethodLabel, "Method:", none);
     LCreatePullDown(this, C::kMethod, none);
@@ -155,15 +153,10 @@ void LCashEntryDlg::OnCreate() {
   LCreateTextInput(this, C::kReference, "", none);
   if (payment) {
     LCreateStaticText(this, C::kChequeLabel, m_cheque ? "Cheque no.:" : "Check no.:", none);
-    LEditFlags digits;
-    digits.flags[kLEditNumbersOnly] = true;
-    LCreateTextInputWithFlags(this, C::kCheque, digits, none);
+    LCreateTextInputWithFlags(this, C::kCheque, LEditFlagsOf({kLEditNumbersOnly}), none);
   }
   LCreateStaticText(this, C::kMemoLabel, "Journal memo:", none);
-  LEditFlags multiline;
-  multiline.flags[kLEditViewBorder] = true;
-  multiline.flags[kLEditViewVScroller] = true;
-  LCreateEditView(this, C::kMemo, multiline, {0, 0, 200, 40});
+  LCreateEditView(this, C::kMemo, LEditFlagsOf({kLEditViewBorder, kLEditViewVScroller}), {0, 0, 200, 40});
   LCreateStaticText(this, C::kAllocationLabel, "Account Allocation", none);
   LCreateListView(this, C::kGrid, LListFlags{{true}}, {0, 0, 300, 100});
   LListViewSetColumnsEx(this, C::kGrid, kCashEntryDialogColumns, nullptr, this, kCellKinds);

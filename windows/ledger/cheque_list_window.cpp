@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,10 +48,6 @@ const LVColDynamicGlobal kCheckColumns[] = {
     {"Check", 8, 0, false},      {"Date", 11, 0, false, true},     {"Transaction", 12, 0, false}, {"Reference", 11, 0, false},
     {"Supplier", 15, 0, true},   {"Status", 11, 0, false},   {"Amount", 12, 1, false},      {"", 0, 0, false},
     {nullptr, 0, 0, false}};
-const LVColDynamicGlobal kChequeColumns[] = {
-    {"Cheque", 8, 0, false},     {"Date", 11, 0, false, true},     {"Transaction", 12, 0, false}, {"Reference", 11, 0, false},
-    {"Supplier", 15, 0, true},   {"Status", 11, 0, false},   {"Amount", 12, 1, false},      {"", 0, 0, false},
-    {nullptr, 0, 0, false}};
 
 const LToolBarItemRow kCheckTools[] = {
     {0, CheckListIds::kCmdNew, 388, "New", "New", "Add a new check"},
@@ -61,17 +59,6 @@ const LToolBarItemRow kCheckTools[] = {
     {0, CheckListIds::kCmdEmail, 354, "Email", "Email", "Email selected check"},
     {0, CheckListIds::kCmdFax, 357, "Fax", "Fax", "Fax selected Check"},
     {0, CheckListIds::kCmdSavePdf, 334, "Save", "Save", "Save Check as a PDF file"},
-};
-const LToolBarItemRow kChequeTools[] = {
-    {0, CheckListIds::kCmdNew, 388, "New", "New", "Add a new cheque"},
-    {0, CheckListIds::kCmdVoid, 390, "Void", "Void", "Void selected cheque(s)"},
-    {0, CheckListIds::kCmdEdit, 391, "Edit", "Edit", "Edit this cheque"},
-    {kLToolBarSeparator, 0, 0, "", "", ""},
-    {0, CheckListIds::kCmdPreview, 356, "Preview", "Preview", "Print preview selected Cheque"},
-    {0, CheckListIds::kCmdPrint, 355, "Print", "Print", "Print selected cheque"},
-    {0, CheckListIds::kCmdEmail, 354, "Email", "Email", "Email selected cheque"},
-    {0, CheckListIds::kCmdFax, 357, "Fax", "Fax", "Fax selected Cheque"},
-    {0, CheckListIds::kCmdSavePdf, 334, "Save", "Save", "Save Cheque as a PDF file"},
 };
 constexpr int kToolCount = static_cast<int>(sizeof kCheckTools / sizeof kCheckTools[0]);
 
@@ -99,23 +86,22 @@ const LMenuTableRow kCheckMenu[] = {
     {CheckListIds::kCmdSavePdf, "Save as PDF", -1},
     {-1, nullptr, -1},
 };
-const LMenuTableRow kChequeMenu[] = {
-    {-1, "&Cheque", -1},
-    {CheckListIds::kCmdNew, "&New Cheque", -1},
-    {CheckListIds::kCmdVoid, "Void Cheque(s)", -1},
-    {CheckListIds::kCmdEdit, "Edit Cheque", -1},
-    {0, nullptr, -1},
-    {CheckListIds::kCmdFind, "Find Cheque", -1},
-    {CheckListIds::kCmdFindNext, "Find Next Cheque", -1},
-    {0, nullptr, -1},
-    {CheckListIds::kCmdPrint, "&Print Cheque", -1},
-    {CheckListIds::kCmdPreview, "Print Preview", -1},
-    {CheckListIds::kCmdEmail, "&Email Cheque", -1},
-    {CheckListIds::kCmdFax, "Fax Cheque", -1},
-    {CheckListIds::kCmdSavePdf, "Save as PDF", -1},
-    {-1, nullptr, -1},
-};
 constexpr int kMenuRows = static_cast<int>(sizeof kCheckMenu / sizeof kCheckMenu[0]);
+
+// A text of the check tables in the words of a country that writes cheques: "check" becomes
+// "cheque", "Check" "Cheque".
+std::string ChequeWording(const char* text) {
+  std::string worded;
+  for (const char* at = text; *at;) {
+    if (strncmp(at, "check", 5) == 0 || strncmp(at, "Check", 5) == 0) {
+      worded += *at == 'C' ? "Cheque" : "cheque";
+      at += 5;
+    } else {
+      worded += *at++;
+    }
+  }
+  return worded;
+}
 
 const int kFindColumns[] = {CheckListIds::kColNumber, CheckListIds::kColDate, CheckListIds::kColTransaction, CheckListIds::kColReference, CheckListIds::kColSupplier, -1};
 
@@ -160,9 +146,32 @@ LCheckListWindow::LCheckListWindow(LWindow*, LProfile& profile, bool flag1, bool
   for (int column : {CheckListIds::kColNumber, CheckListIds::kColTransaction, CheckListIds::kColReference, CheckListIds::kColAmount})
     m_sorter.AddAmountColumn(column);
   m_sorter.AddDateColumn(CheckListIds::kColDate);
+  m_wording = std::make_unique<Wording>(m_cheque);
 }
 
 LCheckListWindow::~LCheckListWindow() = default;
+
+// The check tables as they are, or copies of them that say cheque.
+struct LCheckListWindow::Wording {
+  explicit Wording(bool cheque)
+      : tools(std::begin(kCheckTools), std::end(kCheckTools)),
+        menu(std::begin(kCheckMenu), std::end(kCheckMenu)),
+        columns(std::begin(kCheckColumns), std::end(kCheckColumns)) {
+    if (!cheque) return;
+    auto worded = [this](const char*& text) {
+      if (!text) return;
+      texts.push_back(ChequeWording(text));
+      text = texts.back().c_str();
+    };
+    for (LToolBarItemRow& row : tools) worded(row.toolTip);
+    for (LMenuTableRow& row : menu) worded(row.title);
+    for (LVColDynamicGlobal& column : columns) worded(column.title);
+  }
+  std::deque<std::string> texts;  // the cheque texts the copies point at
+  std::vector<LToolBarItemRow> tools;
+  std::vector<LMenuTableRow> menu;
+  std::vector<LVColDynamicGlobal> columns;
+};
 
 LCheckOutput& LCheckListWindow::Output() {
   if (m_output) return *m_output;
@@ -170,13 +179,13 @@ LCheckOutput& LCheckListWindow::Output() {
   return *m_ownOutput;
 }
 
-const LVColDynamicGlobal* LCheckListWindow::Columns() const { return m_cheque ? kChequeColumns : kCheckColumns; }
+const LVColDynamicGlobal* LCheckListWindow::Columns() const { return m_wording->columns.data(); }
 
 void LCheckListWindow::CreateTools() {
   m_statusBar.SetText("Quillmere", 0);
   SetShortcutTable(kKeys, kKeyCount);
-  CreateToolBar(m_cheque ? kChequeTools : kCheckTools, kToolCount, kKeys, kKeyCount);
-  SetWindowMenu(m_cheque ? kChequeMenu : kCheckMenu, kMenuRows, kKeys, kKeyCount);
+  CreateToolBar(m_wording->tools.data(), kToolCount, kKeys, kKeyCount);
+  SetWindowMenu(m_wording->menu.data(), kMenuRows, kKeys, kKeyCount);
   // The model, whose filters the controls show, reads the rows as it is made.
   m_model = std::make_unique<LCheckListModel>(m_business);
   m_modelFresh = true;

@@ -88,6 +88,9 @@ class LCheckListWindow : public LDocumentListWindow {
   std::shared_ptr<const LCheckListShownRows> m_shown;  // the rows the list shows, as the model took them
   LCheckOutput* m_output = nullptr;
   std::unique_ptr<LCheckOutput> m_ownOutput;
+  // The tool bar, menu and columns in the country's words.
+  struct Wording;
+  std::unique_ptr<Wording> m_wording;
 };
 
 // The main window's Checks / Cheques command.

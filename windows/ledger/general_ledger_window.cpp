@@ -52,6 +52,7 @@ class LGeneralLedgerViewWindow : public LToolbarWindow {
   }
 
   void OnCreate() override {
+    SetHelpTopic("journallistspecial");
     m_infoBar.Create();
     m_statusBar.Create(this);
     if (m_platformWindow) m_platformWindow->SetTitle("View Journal - General Ledger Transactions");
@@ -75,7 +76,6 @@ class LGeneralLedgerViewWindow : public LToolbarWindow {
     LToolbarWindow::OnDestroy();
   }
 
-  void OnHelp() override { LOpenHelpTopic("journallistspecial"); }
 
   void OnResize(int width, int height) override {
     LToolbarWindow::OnResize(width, height);

@@ -92,10 +92,7 @@ void LJournalEntryDlg::OnCreate() {
   LCreateStaticText(this, J::kReferenceLabel, "Reference:", none);
   LCreateTextInput(this, J::kReference, "", none);
   LCreateStaticText(this, J::kMemoLabel, "Journal memo:", none);
-  LEditFlags multiline;
-  multiline.flags[kLEditViewBorder] = true;
-  multiline.flags[kLEditViewVScroller] = true;
-  LCreateEditView(this, J::kMemo, multiline, {0, 0, 200, 40});
+  LCreateEditView(this, J::kMemo, LEditFlagsOf({kLEditViewBorder, kLEditViewVScroller}), {0, 0, 200, 40});
   LCreateStaticText(this, J::kAllocationLabel, "Account Allocation", none);
   LCreateListView(this, J::kGrid, LListFlags{{true}}, {0, 0, 300, 100});
   LListViewSetColumnsEx(this, J::kGrid, kJournalGridColumns, nullptr, this, kJournalGridCells);
@@ -106,9 +103,7 @@ void LJournalEntryDlg::OnCreate() {
   LListViewSetSelectionCommand(this, J::kGrid, J::kCmdSelection);
   LListViewSetDoubleClickCommand(this, J::kGrid, J::kEdit);
   if (LCocoaListViewManager* manager = LFindListManager(this, J::kGrid)) manager->SetRightClickCommand(J::kCmdMenu);
-  LEditFlags readOnly;
-  readOnly.flags[kLEditReadOnly] = true;
-  LCreateTextInputWithFlags(this, J::kBalance, readOnly, none);
+  LCreateTextInputWithFlags(this, J::kBalance, LEditFlagsOf({kLEditReadOnly}), none);
   LCreateButton(this, J::kTemplate, kUseTemplate, none);
   LCreateButton(this, J::kAdd, "Add", none);
   LCreateButton(this, J::kRemove, "Remove", none);

@@ -87,6 +87,7 @@ class LLinkedAccountsDlg : public LDialogBase {
   }
 
   void OnCreate() override {
+    SetHelpTopic("neededaccounts");
     ReadAccounts();
     for (const LinkedRow& row : kRows) {
       LComboBoxSetChangeCommand(this, row.number, row.numberCommand);
@@ -110,7 +111,6 @@ class LLinkedAccountsDlg : public LDialogBase {
     }
   }
 
-  void OnHelp() override { LOpenHelpTopic("neededaccounts"); }
 
   void OnCommand(int command, int extraDetail) override {
     for (const LinkedRow& row : kRows) {

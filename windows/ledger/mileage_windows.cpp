@@ -84,6 +84,7 @@ class LVehicleDlg : public LMileageRecordDlg<LVehicleValues> {
   }
 
   void OnCreate() override {
+    SetHelpTopic("vehicles");
     if (m_platformWindow) m_platformWindow->SetTitle(m_key.IsEmpty() ? "New Vehicle" : "Edit Vehicle");
     if (!m_key.IsEmpty() && ReadVehicleValues(m_profile, m_key.c_str(), m_values)) {
       LFillFormFields(this, m_profile, VehicleFormFields(), m_values);
@@ -99,7 +100,6 @@ class LVehicleDlg : public LMileageRecordDlg<LVehicleValues> {
     LEnableControl(this, kLCmdOK, text[0] != 0);
   }
 
-  void OnHelp() override { LOpenHelpTopic("vehicles"); }
 
   bool OnOK() override {
     LVehicleValues values = m_values;
@@ -135,21 +135,15 @@ class LVehicleMileageDlg : public LMileageRecordDlg<LTripValues> {
     LCreateLayoutDatePicker(w, D::kStartDate, 0);
     LCreateLayoutStaticText(w, D::kEndDateLabel, "Trip End Date:");
     LCreateLayoutDatePicker(w, D::kEndDate, 0);
-    LEditFlags digits;
-    digits.flags[kLEditNumbersOnly] = true;
+    const LEditFlags digits = LEditFlagsOf({kLEditNumbersOnly});
     LCreateLayoutStaticText(w, D::kOdometerStartLabel, "Odometer Start:");
     LCreateLayoutTextInput(w, D::kOdometerStart, digits);
     LCreateLayoutStaticText(w, D::kOdometerEndLabel, "Odometer End:");
     LCreateLayoutTextInput(w, D::kOdometerEnd, digits);
-    LEditFlags readOnly;
-    readOnly.flags[kLEditReadOnly] = true;
     LCreateLayoutStaticText(w, D::kTotalLabel, "Total Mileage:");
-    LCreateLayoutTextInput(w, D::kTotal, readOnly);
+    LCreateLayoutTextInput(w, D::kTotal, LEditFlagsOf({kLEditReadOnly}));
     LCreateLayoutStaticText(w, D::kNotesLabel, "Notes:");
-    LEditFlags notes;
-    notes.flags[kLEditViewBorder] = true;
-    notes.flags[kLEditViewVScroller] = true;
-    LCreateLayoutEditView(w, D::kNotes, notes);
+    LCreateLayoutEditView(w, D::kNotes, LEditFlagsOf({kLEditViewBorder, kLEditViewVScroller}));
     LLayOutDialogRows(w, {{D::kVehicleLabel, {{D::kVehicle, 20, true}, {D::kVehicleList, 6}, {D::kVehicleEdit, 6}}},
                           {D::kCustomerLabel, {{D::kCustomer, 20, true}, {D::kCustomerList, 6}, {D::kCustomerEdit, 6}}},
                           {D::kJobCodeLabel, {{D::kJobCode, 34, true}}},
@@ -163,6 +157,7 @@ class LVehicleMileageDlg : public LMileageRecordDlg<LTripValues> {
   }
 
   void OnCreate() override {
+    SetHelpTopic("vehiclemileage");
     LDatePickerSetTime(this, D::kStartDate, time(nullptr));
     LDatePickerSetTime(this, D::kEndDate, time(nullptr));
     LDatePickerRestrictToDate(this, D::kStartDate);
@@ -196,7 +191,6 @@ class LVehicleMileageDlg : public LMileageRecordDlg<LTripValues> {
     UpdateCommandStates();
   }
 
-  void OnHelp() override { LOpenHelpTopic("vehiclemileage"); }
 
   void UpdateCommandStates() override {
     if (!LFindComboBox(this, D::kVehicle)) return;
@@ -328,12 +322,12 @@ const LRecordListKind kVehicleList = {
     "VehicleList", 110, 95, "Vehicle List", "VehicleList", "vehiclelist", M::kList, M::kCmdSelection,
     M::kCmdDoubleClick, M::kCmdMenu, nullptr, nullptr, nullptr, kVehicleListFindColumns,
     {"Find Vehicle", "No Vehicle Found", "No more vehicles matching %s could be found"}, nullptr, kVehicleColumns,
-    kVehicleToolCommands};
+    kVehicleToolCommands, {M::kCmdAdd, M::kCmdEdit, M::kCmdDelete, M::kCmdFind, M::kCmdFindNext, M::kCmdSelect}};
 const LRecordListKind kTripList = {
     "MileageList", 125, 105, "Vehicle Mileage List", "MileageList", "vehiclemileagelist", M::kList, M::kCmdSelection,
     M::kCmdDoubleClick, M::kCmdMenu, nullptr, nullptr, nullptr, kTripListFindColumns,
     {"Find Trip", "No Trip Found", "No more trips matching %s could be found"}, nullptr, kTripColumns,
-    kTripToolCommands};
+    kTripToolCommands, {M::kCmdAdd, M::kCmdEdit, M::kCmdDelete, M::kCmdFind, M::kCmdFindNext, 0}};
 
 }  // namespace
 
@@ -400,28 +394,11 @@ void LVehicleListWindow::PopUpMenu() {
 }
 
 void LVehicleListWindow::OnCommand(int command, int extraDetail) {
-  switch (command) {
-    case M::kCmdAdd: Edit(true); break;
-    case M::kCmdEdit:
-      if (IsCommandEnabled(M::kCmdEdit)) Edit(false);
-      break;
-    case M::kCmdDelete: DeleteSelected(); break;
-    case M::kCmdFind: RunFind(false); break;
-    case M::kCmdFindNext: RunFind(true); break;
-    case M::kCmdMenu: PopUpMenu(); break;
-    case M::kCmdDoubleClick:
-      if (!m_selectMode) {
-        if (IsCommandEnabled(M::kCmdEdit)) Edit(false);
-        break;
-      }
-      [[fallthrough]];
-    case M::kCmdSelect:
-      if (IsCommandEnabled(M::kCmdSelect) && TakeSelection()) EndDialog(kLCmdCancel);
-      return;
-    case M::kCmdSelection: break;
-    case M::kCmdViewTrips: ViewTrips(); break;
-    default: LToolbarWindow::OnCommand(command, extraDetail); return;
+  if (command != M::kCmdViewTrips) {
+    LRecordListWindow::OnCommand(command, extraDetail);
+    return;
   }
+  ViewTrips();
   UpdateCommandStates();
 }
 
@@ -527,24 +504,6 @@ void LMileageListWindow::PopUpMenu() {
                  {M::kCmdEdit, "Edit selected trip"}, {0, nullptr}, {M::kCmdFind, "Find a trip"},
                  {M::kCmdFindNext, "Find next trip"}},
                 kTripKeys, kMileageKeyCount);
-}
-
-void LMileageListWindow::OnCommand(int command, int extraDetail) {
-  switch (command) {
-    case M::kCmdAdd: Edit(true); break;
-    case M::kCmdEdit:
-    case M::kCmdDoubleClick:
-      if (IsCommandEnabled(M::kCmdEdit)) Edit(false);
-      break;
-    case M::kCmdDelete: DeleteSelected(); break;
-    case M::kCmdFind: RunFind(false); break;
-    case M::kCmdFindNext: RunFind(true); break;
-    case M::kCmdMenu: PopUpMenu(); break;
-    case M::kCmdSelection:
-    case M::kCmdNothing: break;
-    default: LToolbarWindow::OnCommand(command, extraDetail); return;
-  }
-  UpdateCommandStates();
 }
 
 void LMileageListWindow::Edit(bool adding) {

@@ -50,17 +50,15 @@ class LVehicleListWindow : public LRecordListWindow {
  public:
   LVehicleListWindow(LProfile& profile, bool selectMode);
 
-  // In select mode, the vehicle chosen; empty when none was.
-  const LShortString& ChosenName() const { return m_chosen; }
   void OnCreate() override;
   void OnCommand(int command, int extraDetail) override;
   void Fill(const char* select = nullptr);
   bool IsCommandEnabled(int command) override;
 
  private:
-  void PopUpMenu();
-  void Edit(bool adding);
-  void DeleteSelected();
+  void PopUpMenu() override;
+  void Edit(bool adding) override;
+  void DeleteSelected() override;
   void ViewTrips();
 };
 
@@ -70,7 +68,6 @@ class LMileageListWindow : public LRecordListWindow {
   LMileageListWindow(LProfile& profile, const char* vehicle);
 
   void OnCreate() override;
-  void OnCommand(int command, int extraDetail) override;
   void Fill(const char* select = nullptr);
   bool IsCommandEnabled(int command) override;
 
@@ -83,9 +80,9 @@ class LMileageListWindow : public LRecordListWindow {
   };
 
   LListViewSorter& ListSorter() override { return m_sorter; }
-  void PopUpMenu();
-  void Edit(bool adding);
-  void DeleteSelected();
+  void PopUpMenu() override;
+  void Edit(bool adding) override;
+  void DeleteSelected() override;
 
   std::string m_vehicle;
   Sorter m_sorter;

@@ -28,15 +28,13 @@ class LEditPaymentAllocationDlg : public LDialogBase {
                 {PaymentAllocationIds::kDueDateLabel, PaymentAllocationIds::kDueDate, "Date due:"},  {PaymentAllocationIds::kTotalLabel, PaymentAllocationIds::kTotal, "Total:"},
                 {PaymentAllocationIds::kDueLabel, PaymentAllocationIds::kDue, "Due:"},               {PaymentAllocationIds::kAppliedLabel, PaymentAllocationIds::kApplied, "Applied:"}};
     int top = y + 14;
-    LEditFlags readOnly;
-    readOnly.flags[kLEditReadOnly] = true;
     for (const Row& row : rows) {
       LCreateStaticText(w, row.label, row.caption, {PaymentAllocationDialogPx(w, x + 18), PaymentAllocationDialogPx(w, top + 2), PaymentAllocationDialogPx(w, 214), PaymentAllocationDialogPx(w, 21)});
       const LPixelRect field = {PaymentAllocationDialogPx(w, x + 240), PaymentAllocationDialogPx(w, top), PaymentAllocationDialogPx(w, 222), PaymentAllocationDialogPx(w, 21)};
       if (row.control == PaymentAllocationIds::kApplied)
         LCreateTextInput(w, row.control, "", field);
       else
-        LCreateTextInputWithFlags(w, row.control, readOnly, field);
+        LCreateTextInputWithFlags(w, row.control, LEditFlagsOf({kLEditReadOnly}), field);
       top += 32;
     }
     LCreateSeparator(w, kLSeparatorId, {PaymentAllocationDialogPx(w, x + 18), PaymentAllocationDialogPx(w, y + 206), PaymentAllocationDialogPx(w, 444), 1});
@@ -47,6 +45,7 @@ class LEditPaymentAllocationDlg : public LDialogBase {
   }
 
   void OnCreate() override {
+    SetHelpTopic("editinvoicepmt");
     LSetControlText(this, PaymentAllocationIds::kNumber, m_document.number.c_str());
     LSetControlText(this, PaymentAllocationIds::kDate, m_document.date.c_str());
     LSetControlText(this, PaymentAllocationIds::kDueDate, m_document.dueDate.c_str());
@@ -84,7 +83,6 @@ class LEditPaymentAllocationDlg : public LDialogBase {
     m_amount.Save(LControlText(this, PaymentAllocationIds::kApplied).c_str());
     return true;
   }
-  void OnHelp() override { LOpenHelpTopic("editinvoicepmt"); }
 
   const LPaymentAllocationAmount& Amount() const { return m_amount; }
 

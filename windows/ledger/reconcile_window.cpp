@@ -105,13 +105,10 @@ void LReconcileWindow::OnCreate() {
   LCreateStaticText(this, ReconcileIds::kAccountLabel, "Account:", none);
   LCreatePullDown(this, ReconcileIds::kAccount, none);
   LCreateStaticText(this, ReconcileIds::kNewBalanceLabel, "New Statement Balance:", none);
-  LEditFlags right;
-  right.alignment = 2;
-  LCreateTextInputWithFlags(this, ReconcileIds::kNewBalance, right, none);
+  LCreateTextInputWithFlags(this, ReconcileIds::kNewBalance, LEditFlagsOf({}, kLEditAlignRight), none);
   LCreateStaticText(this, ReconcileIds::kStatementDateLabel, "Bank Statement Date:", none);
   LCreateDatePicker(this, ReconcileIds::kStatementDate, 0, 0, 10, 0);
-  LEditFlags readOnly;
-  readOnly.flags[kLEditReadOnly] = true;
+  const LEditFlags readOnly = LEditFlagsOf({kLEditReadOnly});
   LCreateStaticText(this, ReconcileIds::kLastDateLabel, "Last Reconciled Date:", none);
   LCreateTextInputWithFlags(this, ReconcileIds::kLastDate, readOnly, none);
   LEditFlags readOnlyRight = readOnly;

@@ -38,6 +38,7 @@ class LSelectTemplateDlg : public LDialogBase {
   }
 
   void OnCreate() override {
+    SetHelpTopic("templatesel");
     LSetButtonText(this, kLCmdOK, "Load");
     LListViewSetColumns(this, T::kSelectList, kTemplateColumns, nullptr);
     LListViewSetDoubleClickCommand(this, T::kSelectList, kLCmdOK);
@@ -88,7 +89,6 @@ class LSelectTemplateDlg : public LDialogBase {
     return true;
   }
 
-  void OnHelp() override { LOpenHelpTopic("templatesel"); }
 
  private:
   std::string Selected() {
@@ -120,6 +120,7 @@ class LNameTemplateDlg : public LDialogBase {
   }
 
   void OnCreate() override {
+    SetHelpTopic("templatename");
     if (!m_name.IsEmpty()) LSetControlText(this, T::kName, m_name.c_str());
     LFocusControl(this, T::kName);
   }
@@ -148,7 +149,6 @@ class LNameTemplateDlg : public LDialogBase {
     return false;
   }
 
-  void OnHelp() override { LOpenHelpTopic("templatename"); }
 
  private:
   const LProfile& m_business;

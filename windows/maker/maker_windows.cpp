@@ -171,10 +171,7 @@ class LSurveyCommentDialog : public LDialogBase {
   static void Layout(LWindow* w, int, int, bool) {
     LCreateStaticText(w, 201, "Please let us know what problems you found or why you didn't like it:",
                       Px(w, 20, 16, 520, 20));
-    LEditFlags flags;
-    flags.flags[kLEditViewBorder] = true;
-    flags.flags[kLEditViewVScroller] = true;
-    LCreateEditView(w, kLSurveyComment, flags, Px(w, 20, 42, 520, 160));
+    LCreateEditView(w, kLSurveyComment, LEditFlagsOf({kLEditViewBorder, kLEditViewVScroller}), Px(w, 20, 42, 520, 160));
     LCreateStaticText(w, kLSurveyNote,
                       "This is entirely optional but we appreciate all information that helps us to\nimprove our "
                       "products.",

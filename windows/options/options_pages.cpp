@@ -424,6 +424,7 @@ class LTaxRateDialog : public LDialogBase {
   }
 
   void OnCreate() override {
+    SetHelpTopic("taxrate");
     int defaultRate = 0;
     m_rates = ListTaxRates(m_business, &defaultRate);
     for (const std::string& account : LAccountDescriptionsOfType(m_business, 2)) LPullDownAddItem(this, kPayable, account.c_str());
@@ -521,7 +522,6 @@ class LTaxRateDialog : public LDialogBase {
     }
     return true;
   }
-  void OnHelp() override { LOpenHelpTopic("taxrate"); }
 
  private:
   static void Layout(LWindow* w, int, int, bool withStandardButtons) {

@@ -228,9 +228,7 @@ void LTablePage::Layout(LWindow* w, int, int, bool) {
         for (int c = 0; field.choices && field.choices[c]; ++c) LComboBoxAddItem(w, id, field.choices[c]);
         break;
       case LSettingKind::kSecret: {
-        LEditFlags flags;
-        flags.flags[kLEditPassword] = true;
-        LCreateLayoutTextInput(w, id, flags);
+        LCreateLayoutTextInput(w, id, LEditFlagsOf({kLEditPassword}));
         break;
       }
       case LSettingKind::kReal: LCreateLayoutUpDownInput(w, id, LEditFlags()); break;

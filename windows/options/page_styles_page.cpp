@@ -128,6 +128,7 @@ class LPageStylesOptionsPage : public LOptionsPage {
   LDialogTemplate Template() override { return LFieldPageTemplate("", 420, 300, &Layout); }
 
   void OnCreate() override {
+    SetHelpTopic("invoicestyle");
     m_templates = LPageStyleTemplateNames();
     for (const std::string& name : m_templates) LPullDownAddItem(this, kStylesTemplate, name.c_str());
     Reload();
@@ -195,7 +196,6 @@ class LPageStylesOptionsPage : public LOptionsPage {
     UpdateCommandStates();
   }
 
-  void OnHelp() override { LOpenHelpTopic("invoicestyle"); }
 
  private:
   static void Layout(LWindow* w, int, int, bool) {

@@ -29,6 +29,7 @@ class LQuickStartCountryPage : public LWizardPage {
     });
   }
   void OnCreate() override {
+    SetHelpTopic("startwizardcountry");
     size_t count = 0;
     const LCountryEntry* table = LCountryTable(&count);
     LShortString locale;
@@ -57,7 +58,6 @@ class LQuickStartCountryPage : public LWizardPage {
     }
     return true;
   }
-  void OnHelp() override { LOpenHelpTopic("startwizardcountry"); }
 
  private:
   std::string Code() {

@@ -35,6 +35,7 @@ class LTextAttributesDialog : public LDialogBase {
   }
 
   void OnCreate() override {
+    SetHelpTopic("textattributes");
     LComboBoxSetText(this, kLTextAttributesFace, Value("face").c_str());
     // Normal, Smaller, Larger: the size field's own order.
     LPullDownSelect(this, kLTextAttributesSize, atoi(Value("size").c_str()));
@@ -67,7 +68,6 @@ class LTextAttributesDialog : public LDialogBase {
     return true;
   }
 
-  void OnHelp() override { LOpenHelpTopic("textattributes"); }
 
  private:
   static void Layout(LWindow* w, int, int, bool withStandardButtons) {

@@ -47,6 +47,7 @@ class LUserAccountDialog : public LDialogBase {
   }
 
   void OnCreate() override {
+    SetHelpTopic("useraccount");
     m_businesses = LFillWebAccountBusinesses(this, kList);
     LSetControlPrompt(this, kName, "e.g., User Name");
     LSetControlPrompt(this, kEmail, "e.g., ann@example.com");
@@ -112,7 +113,6 @@ class LUserAccountDialog : public LDialogBase {
     LShowBubbleTip(this, at, outcome.message.c_str());
     return false;
   }
-  void OnHelp() override { LOpenHelpTopic("useraccount"); }
   const std::string& Key() const { return m_key; }
 
  private:

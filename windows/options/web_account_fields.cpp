@@ -11,8 +11,7 @@
 void LLayOutWebAccountFields(LWindow* w, const LWebAccountFieldIds& ids, const LWebAccountFieldTexts& texts) {
   LFieldTextRow(w, ids.nameLabel, texts.name, ids.name, texts.namePrompt);
   LFieldTextRow(w, ids.emailLabel, texts.email, ids.email, texts.emailPrompt);
-  LEditFlags secret;
-  secret.flags[kLEditPassword] = true;
+  const LEditFlags secret = LEditFlagsOf({kLEditPassword});
   LFieldLabel(w, ids.passwordLabel, "Password:");
   LCreateLayoutTextInput(w, ids.password, secret);
   LFieldLabel(w, ids.againLabel, "Password Again:");

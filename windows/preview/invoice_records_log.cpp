@@ -30,11 +30,7 @@ class RecordsLogDlg : public LDialogBase {
       : m_business(profile), m_folder(folder), m_number(number) {}
 
   static void Layout(LWindow* w, int, int, bool) {
-    LEditFlags flags;
-    flags.flags[kLEditViewReadOnly] = true;
-    flags.flags[kLEditViewBorder] = true;
-    flags.flags[kLEditViewVScroller] = true;
-    LCreateEditView(w, kLRecordsLogText, flags, InvoiceRecordsLogPx(w, 18, 16, 444, 206));
+    LCreateEditView(w, kLRecordsLogText, LEditFlagsOf({kLEditViewReadOnly, kLEditViewBorder, kLEditViewVScroller}), InvoiceRecordsLogPx(w, 18, 16, 444, 206));
     LCreateSeparator(w, kLSeparatorId, InvoiceRecordsLogPx(w, 18, 232, 444, 2));
     LCreateHelpButton(w, 18, 242);
     LCreatePushButton(w, kLRecordsLogSaveAs, "Saves As", 52, 242, 100, 21);

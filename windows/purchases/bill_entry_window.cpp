@@ -152,16 +152,12 @@ void LBillEntryWindow::OnCreate() {
   LCreateButton(this, B::kSupplierList, "...", none);
   LCreateButton(this, B::kEditSupplier, "Edit", none);
   LCreateStaticText(this, B::kAddressLabel, "Supplier address:", none);
-  LEditFlags multiline;
-  multiline.flags[kLEditViewBorder] = true;
-  multiline.flags[kLEditViewVScroller] = true;
+  const LEditFlags multiline = LEditFlagsOf({kLEditViewBorder, kLEditViewVScroller});
   LCreateEditView(this, B::kAddress, multiline, {0, 0, 200, 60});
   LCreateStaticText(this, B::kPayableLabel, "Accounts Payable:", none);
   LCreatePullDown(this, B::kPayable, none);
   LCreateStaticText(this, B::kBalanceLabel, "Account Balance:", none);
-  LEditFlags readOnly;
-  readOnly.flags[kLEditReadOnly] = true;
-  LCreateTextInputWithFlags(this, B::kBalance, readOnly, none);
+  LCreateTextInputWithFlags(this, B::kBalance, LEditFlagsOf({kLEditReadOnly}), none);
   LCreateStaticText(this, B::kAmountLabel, "Amount:", none);
   LCreateTextInput(this, B::kAmount, "", none);
   LCreateStaticText(this, B::kReferenceLabel, "Reference number:", none);

@@ -88,9 +88,7 @@ bool LBillPaymentDlg::Run(LWindow* owner) {
                          LCreateLayoutStaticText(w, P::kMethodLabel, "Method:");
                          LCreateLayoutPullDown(w, P::kMethod);
                          LCreateLayoutStaticText(w, P::kAmountLabel, "Amount:");
-                         LEditFlags right;
-                         right.alignment = 2;
-                         LCreateLayoutTextInput(w, P::kAmount, right);
+                         LCreateLayoutTextInput(w, P::kAmount, LEditFlagsOf({}, kLEditAlignRight));
                          LCreateLayoutStaticText(w, P::kReferenceLabel, "Reference number:");
                          LCreateLayoutTextInput(w, P::kReference, LEditFlags());
                          LCreateLayoutStaticText(w, P::kChequeLabel, "Check no.:");

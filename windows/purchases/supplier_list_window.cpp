@@ -75,7 +75,9 @@ const LRecordListKind kSupplierList = {
     "SupplierList", 128, 128, "Suppliers", "SupplierList", "supplierslist", SupplierListIds::kList,
     SupplierListIds::kCmdSelection, SupplierListIds::kCmdDoubleClick, SupplierListIds::kCmdMenu, nullptr,
     kSortSettings, "Please select a vendor", kSupplierFindColumns,
-    {"Find Supplier", "No Supplier Found", "No more suppliers matching '%s' could be found."}, nullptr, kSupplierListColumns, kSupplierToolCommands};
+    {"Find Supplier", "No Supplier Found", "No more suppliers matching '%s' could be found."}, nullptr, kSupplierListColumns, kSupplierToolCommands,
+    {SupplierListIds::kCmdAdd, SupplierListIds::kCmdEdit, SupplierListIds::kCmdDelete, SupplierListIds::kCmdFind,
+     SupplierListIds::kCmdFindNext, SupplierListIds::kCmdSelect}};
 
 }  // namespace
 
@@ -232,25 +234,6 @@ void LSupplierListWindow::Statement(int command) {
 
 void LSupplierListWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case SupplierListIds::kCmdAdd: Edit(true); break;
-    case SupplierListIds::kCmdEdit:
-      if (IsCommandEnabled(SupplierListIds::kCmdEdit)) Edit(false);
-      break;
-    case SupplierListIds::kCmdDoubleClick:
-      if (LListViewGetSelectedCount(this, SupplierListIds::kList) == 0) break;
-      if (!m_selectMode) {
-        if (IsCommandEnabled(SupplierListIds::kCmdEdit)) Edit(false);
-        break;
-      }
-      [[fallthrough]];
-    case SupplierListIds::kCmdSelect:
-      if (IsCommandEnabled(SupplierListIds::kCmdSelect) && TakeSelection()) EndDialog(kLCmdCancel);
-      return;
-    case SupplierListIds::kCmdDelete: DeleteSelected(); break;
-    case SupplierListIds::kCmdFind: RunFind(false); break;
-    case SupplierListIds::kCmdFindNext: RunFind(true); break;
-    case SupplierListIds::kCmdMenu: PopUpMenu(); break;
-    case SupplierListIds::kCmdSelection: break;
     case SupplierListIds::kCmdRefill: Fill(); break;
     case SupplierListIds::kCmdEmail: EmailSupplier(); break;
     case SupplierListIds::kCmdExport: Export(); break;
@@ -277,7 +260,7 @@ void LSupplierListWindow::OnCommand(int command, int extraDetail) {
     case SupplierListIds::kCmdEmailStatement:
     case SupplierListIds::kCmdFaxStatement:
     case SupplierListIds::kCmdSaveStatementPdf: Statement(command); break;
-    default: LToolbarWindow::OnCommand(command, extraDetail); return;
+    default: LRecordListWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();
 }

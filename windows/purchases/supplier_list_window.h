@@ -40,8 +40,6 @@ class LSupplierListWindow : public LRecordListWindow {
  public:
   LSupplierListWindow(LProfile& profile, bool selectMode);
 
-  // In select mode, the name the user took; empty when none was.
-  const LShortString& ChosenName() const { return m_chosen; }
   void OnCreate() override;
   void OnCommand(int command, int extraDetail) override;
   // Every supplier in the list's sort, the selected supplier (or the one named select) kept
@@ -58,9 +56,9 @@ class LSupplierListWindow : public LRecordListWindow {
   };
 
   LListViewSorter& ListSorter() override { return m_sorter; }
-  void PopUpMenu();
-  void Edit(bool adding);
-  void DeleteSelected();
+  void PopUpMenu() override;
+  void Edit(bool adding) override;
+  void DeleteSelected() override;
   void EmailSupplier();
   void PopUpStatementMenu();
   // The statement commands 2003 to 2007 for the one selected supplier.

@@ -88,6 +88,7 @@ class LSupplierPage : public LPropertyPage {
   }
 
   void OnCreate() override {
+    SetHelpTopic("supplier");
     static const char* const kTermsItems[] = {"COD", "Pay in Days", nullptr};
     LPullDownAddItems(this, I::kTerms, kTermsItems);
     LPullDownSetChangeCommand(this, I::kTerms, I::kCmdTermsChanged);
@@ -109,7 +110,6 @@ class LSupplierPage : public LPropertyPage {
     }
   }
 
-  void OnHelp() override { LOpenHelpTopic("supplier"); }
 
  private:
   void CheckDays() {
@@ -146,8 +146,7 @@ class LSupplierInfoPage : public LPropertyPage, public LTimerOwner {
 
   static void Layout(LWindow* w, int, int, bool) {
     LFieldTextRow(w, I::kOpeningLabel, "Opening balance:", I::kOpening, nullptr);
-    LEditFlags readOnly;
-    readOnly.flags[kLEditReadOnly] = true;
+    const LEditFlags readOnly = LEditFlagsOf({kLEditReadOnly});
     LFieldLabel(w, I::kBalanceLabel, "Balance due:");
     LCreateLayoutTextInput(w, I::kBalance, readOnly);
     LFieldLabel(w, I::kLastOrderLabel, "Last order:");
@@ -163,6 +162,7 @@ class LSupplierInfoPage : public LPropertyPage, public LTimerOwner {
   }
 
   void OnCreate() override {
+    SetHelpTopic("supplierinfo");
     static const LVColDynamicGlobal kColumns[] = {
         {"Date", 10, 0, false, true}, {"Order", 7, 0, false}, {"Amount", 11, 1, false}, {nullptr, 0, 0, false}};
     LListViewSetColumns(this, I::kOrders, kColumns, "SupplierOrders");
@@ -199,7 +199,6 @@ class LSupplierInfoPage : public LPropertyPage, public LTimerOwner {
     if (text[0] && !digit) LShowBubbleTip(this, I::kOpening, "Wrong Opening Balance", 2, nullptr);
   }
 
-  void OnHelp() override { LOpenHelpTopic("supplierinfo"); }
 
  private:
   void ShowFigures() {

@@ -156,9 +156,7 @@ void TemplateReportWindow::OnCreate() {
   LCreateButton(this, R::kEditField, "Edit", none);
   LCreateButton(this, R::kDeleteField, "Delete", none);
   LCreateGroupBox(this, R::kTextGroup, "Report Text", none);
-  LEditFlags text;
-  text.flags[kLEditViewBorder] = true;
-  text.flags[kLEditViewVScroller] = true;
+  const LEditFlags text = LEditFlagsOf({kLEditViewBorder, kLEditViewVScroller});
   LCreateEditView(this, R::kText, text, none);
   LEditViewSetReadOnly(this, R::kText, true);
   LSetTextChangeCommand(this, R::kText, R::kCmdTextChanged);

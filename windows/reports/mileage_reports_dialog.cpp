@@ -44,6 +44,7 @@ class LMileageReportsDlg : public LDialogBase {
   explicit LMileageReportsDlg(LProfile& business) : m_business(business) {}
 
   void OnCreate() override {
+    SetHelpTopic("mileagereport");
     LSetButtonText(this, kLCmdOK, "View");
     LRadioButtonSetState(this, M::kSummary, true);
     LDatePickerRestrictToDate(this, M::kStart);
@@ -91,7 +92,6 @@ class LMileageReportsDlg : public LDialogBase {
     return false;
   }
 
-  void OnHelp() override { LOpenHelpTopic("mileagereport"); }
 
  private:
   // The pickers show the first and last second of the chosen preset; "Select Period" leaves them.

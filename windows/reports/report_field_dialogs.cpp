@@ -103,10 +103,7 @@ void LayOutField(LWindow* w, int x, int y, bool withButtons) {
   LCreateButton(w, F::kEditValue, "Edit Value", ReportFieldDialogsRect(w, x + 324, y + 102, 80));
   LCreateTextInput(w, F::kValue, "", ReportFieldDialogsRect(w, x + 414, y + 102, 208));
   LCreateStaticText(w, F::kDescriptionLabel, "Field description:", ReportFieldDialogsRect(w, x + 18, y + 137, 302));
-  LEditFlags flags;
-  flags.flags[kLEditViewBorder] = true;
-  flags.flags[kLEditViewVScroller] = true;
-  LCreateEditView(w, F::kDescription, flags, ReportFieldDialogsRect(w, x + 320, y + 134, 302, 51));
+  LCreateEditView(w, F::kDescription, LEditFlagsOf({kLEditViewBorder, kLEditViewVScroller}), ReportFieldDialogsRect(w, x + 320, y + 134, 302, 51));
   Frame(w, x, y, 195, 604, 211, 408, withButtons);
 }
 

@@ -45,6 +45,7 @@ class LReportSelectionDlg : public LDialogBase {
   }
 
   void OnCreate() override {
+    SetHelpTopic("reportsel");
     LListViewSetColumns(this, kSelectList, kSelectColumns, nullptr);
     LListViewSetDoubleClickCommand(this, kSelectList, kSelectOpen);
     GetReportSelectionNames(m_business, m_names);
@@ -81,7 +82,6 @@ class LReportSelectionDlg : public LDialogBase {
     return true;
   }
 
-  void OnHelp() override { LOpenHelpTopic("reportsel"); }
 
  private:
   static void Build(LWindow* w, int, int, bool withStandardButtons) {

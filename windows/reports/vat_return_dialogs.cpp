@@ -126,9 +126,7 @@ void LayOutReturnDialog(LWindow* w, int x, int y, bool withButtons) {
   for (int box = 1; box <= 9; ++box) {
     const int input = LVatBoxInput(box);
     LCreateStaticText(w, input + 1, kBoxLabels[box - 1], VatReturnDialogsRect(w, x + 30, y + 72 + 48 * (box - 1), 786, 21));
-    LEditFlags flags;
-    flags.flags[kLEditReadOnly] = true;
-    LCreateTextInputWithFlags(w, input, flags, VatReturnDialogsRect(w, x + 824, y + 70 + 48 * (box - 1), 184, 21));
+    LCreateTextInputWithFlags(w, input, LEditFlagsOf({kLEditReadOnly}), VatReturnDialogsRect(w, x + 824, y + 70 + 48 * (box - 1), 184, 21));
   }
   LCreateCheckBox(w, VatIds::kDeclaration,
                   "  When you submit this VAT information you are making a legal declaration that the information "

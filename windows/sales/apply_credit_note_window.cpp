@@ -82,9 +82,7 @@ bool LApplyCreditNoteWindow::Run(LWindow* owner) {
                          LCreateLayoutStaticText(w, A::kCustomerLabel, "Customer:");
                          LCreateLayoutTextInput(w, A::kCustomer, LEditFlags());
                          LCreateLayoutStaticText(w, A::kAmountLabel, "Amount:");
-                         LEditFlags right;
-                         right.alignment = 2;
-                         LCreateLayoutTextInput(w, A::kAmount, right);
+                         LCreateLayoutTextInput(w, A::kAmount, LEditFlagsOf({}, kLEditAlignRight));
                          LCreateLayoutStaticText(w, A::kInvoicesGroup, "Invoices");
                          LCreateLayoutStaticText(w, A::kRemainingLabel, "Unapplied Amount Remaining:");
                          LCreateLayoutStaticText(w, A::kRemaining, "");

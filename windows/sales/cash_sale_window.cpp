@@ -44,11 +44,7 @@ class LPayDialog : public LDialogBase {
     LDialogTemplate::Set(&t, m_cheque ? "Pay by Check" : "Pay by Cash", 240, m_cheque ? 78 : 94,
                          [](LWindow* w, int, int, bool withStandardButtons) {
                            auto* self = static_cast<LPayDialog*>(w);
-                           LEditFlags readOnly;
-                           readOnly.flags[kLEditReadOnly] = true;
-                           readOnly.alignment = 2;
-                           LEditFlags right;
-                           right.alignment = 2;
+                           const LEditFlags readOnly = LEditFlagsOf({kLEditReadOnly}, kLEditAlignRight);
                            if (self->m_cheque) {
                              LCreateLayoutStaticText(w, 103, "Check number:");
                              LCreateLayoutTextInput(w, C::kCheckNumber, LEditFlags());
@@ -62,7 +58,7 @@ class LPayDialog : public LDialogBase {
                              LCreateLayoutStaticText(w, 105, "Change due:");
                              LCreateLayoutTextInput(w, C::kChange, readOnly);
                              LCreateLayoutStaticText(w, 107, "Cash:");
-                             LCreateLayoutTextInput(w, C::kCash, right);
+                             LCreateLayoutTextInput(w, C::kCash, LEditFlagsOf({}, kLEditAlignRight));
                              LCreateLayoutCheckBox(w, C::kPrintCash, "Print receipt");
                              LLayOutFieldRows(w, {{103, C::kDue}, {105, C::kChange}, {107, C::kCash}, {-1, C::kPrintCash}});
                            }
@@ -164,10 +160,7 @@ void LCashSaleWindow::OnCreate() {
       people.push_back(scan.Record().Key());
   std::sort(people.begin(), people.end());
   for (const std::string& name : people) LComboBoxAddItem(this, C::kSalesperson, name.c_str());
-  LEditFlags multiline;
-  multiline.flags[kLEditViewResizes] = true;
-  multiline.flags[kLEditViewBorder] = true;
-  multiline.flags[kLEditViewVScroller] = true;
+  const LEditFlags multiline = LEditFlagsOf({kLEditViewResizes, kLEditViewBorder, kLEditViewVScroller});
   LCreateStaticText(this, C::kNotesLabel, "Comments", none);
   LCreateEditView(this, C::kNotes, multiline, none);
   LSetControlPrompt(this, C::kNotes, "[Enter receipt notes]");

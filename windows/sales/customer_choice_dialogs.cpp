@@ -38,6 +38,7 @@ class LSelectCustomerDialog : public LDialogBase {
   }
 
   void OnCreate() override {
+    SetHelpTopic("customerselect");
     LComboBoxSetText(this, kCustomerCombo, m_customer.c_str());
     for (LCsvFieldTokenizer field(m_candidates.c_str()); !field.AtEnd(); field.Next())
       LComboBoxAddItem(this, kCustomerCombo, field.Field());
@@ -53,7 +54,6 @@ class LSelectCustomerDialog : public LDialogBase {
     return true;
   }
 
-  void OnHelp() override { LOpenHelpTopic("customerselect"); }
 
  private:
   LShortString& m_customer;

@@ -49,7 +49,9 @@ const LRecordListKind kCustomerGroupList = {
     CustomerGroupListIds::kList, CustomerGroupListIds::kCmdSelection, CustomerGroupListIds::kCmdDoubleClick,
     CustomerGroupListIds::kCmdMenu, nullptr, nullptr, "Please select a customer group", kCustomerGroupFindColumns,
     {"Find Customer Group", "No Group Found", "No more groups matching '%s' could be found."},
-    "No group matching '%s' could be found.", kCustomerGroupListColumns, kCustomerGroupListToolCommands};
+    "No group matching '%s' could be found.", kCustomerGroupListColumns, kCustomerGroupListToolCommands,
+    {CustomerGroupListIds::kCmdAdd, CustomerGroupListIds::kCmdEdit, CustomerGroupListIds::kCmdDelete,
+     CustomerGroupListIds::kCmdFind, CustomerGroupListIds::kCmdFindNext, CustomerGroupListIds::kCmdSelect}};
 
 bool Begins(const char* text, const char* start) { return strncmp(text, start, strlen(start)) == 0; }
 
@@ -89,44 +91,21 @@ bool LCustomerGroupListWindow::IsCommandEnabled(int command) {
   }
 }
 
-void LCustomerGroupListWindow::OnCommand(int command, int extraDetail) {
-  switch (command) {
-    case CustomerGroupListIds::kCmdAdd: AddGroup(); break;
-    case CustomerGroupListIds::kCmdEdit:
-      if (IsCommandEnabled(command)) RenameGroup();
-      break;
-    case CustomerGroupListIds::kCmdDoubleClick:
-      if (!m_selectMode) {
-        if (IsCommandEnabled(CustomerGroupListIds::kCmdEdit)) RenameGroup();
-        break;
-      }
-      [[fallthrough]];
-    case CustomerGroupListIds::kCmdSelect:
-      if (TakeSelection()) EndDialog(kLCmdCancel);
-      return;
-    case CustomerGroupListIds::kCmdDelete:
-      if (IsCommandEnabled(command)) DeleteSelected();
-      break;
-    case CustomerGroupListIds::kCmdFind: RunFind(false); break;
-    case CustomerGroupListIds::kCmdFindNext: RunFind(true); break;
-    case CustomerGroupListIds::kCmdMenu:
-      PopUpMenuRows({{CustomerGroupListIds::kCmdSelect, "Select Group"},
-                     {CustomerGroupListIds::kCmdAdd, "Add New Group"},
-                     {CustomerGroupListIds::kCmdDelete, "Delete this Group"},
-                     {CustomerGroupListIds::kCmdEdit, "Edit this Group"}, {0, nullptr},
-                     {CustomerGroupListIds::kCmdFind, "Find Customer Group"},
-                     {CustomerGroupListIds::kCmdFindNext, "Find Next Customer Group"}},
-                    kCustomerGroupListKeys, kCustomerGroupListKeyCount, CustomerGroupListIds::kCmdSelect);
-      break;
-    case CustomerGroupListIds::kCmdSelection: break;
-    default: LToolbarWindow::OnCommand(command, extraDetail); return;
-  }
-  UpdateCommandStates();
+void LCustomerGroupListWindow::PopUpMenu() {
+  PopUpMenuRows({{CustomerGroupListIds::kCmdSelect, "Select Group"},
+                 {CustomerGroupListIds::kCmdAdd, "Add New Group"},
+                 {CustomerGroupListIds::kCmdDelete, "Delete this Group"},
+                 {CustomerGroupListIds::kCmdEdit, "Edit this Group"}, {0, nullptr},
+                 {CustomerGroupListIds::kCmdFind, "Find Customer Group"},
+                 {CustomerGroupListIds::kCmdFindNext, "Find Next Customer Group"}},
+                kCustomerGroupListKeys, kCustomerGroupListKeyCount, CustomerGroupListIds::kCmdSelect);
 }
 
-void LCustomerGroupListWindow::AddGroup() { EnterGroupName(""); }
-
-void LCustomerGroupListWindow::RenameGroup() {
+void LCustomerGroupListWindow::Edit(bool adding) {
+  if (adding) {
+    EnterGroupName("");
+    return;
+  }
   if (LListViewGetSelectedCount(this, CustomerGroupListIds::kList) != 1) return;
   const std::string oldName = LListViewSelectedText(this, CustomerGroupListIds::kList);
   if (!oldName.empty()) EnterGroupName(oldName);
@@ -193,7 +172,7 @@ void LCustomerGroupListWindow::DeleteSelected() {
 bool RunCustomerGroupList(LWindow* owner, LProfile& profile, bool selectMode, LShortString* chosen) {
   LCustomerGroupListWindow window(profile, selectMode);
   window.Run(owner);
-  if (!selectMode || window.ChosenGroup().IsEmpty()) return false;
-  if (chosen) *chosen = window.ChosenGroup();
+  if (!selectMode || window.ChosenName().IsEmpty()) return false;
+  if (chosen) *chosen = window.ChosenName();
   return true;
 }

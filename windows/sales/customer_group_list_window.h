@@ -26,20 +26,19 @@ class LCustomerGroupListWindow : public LRecordListWindow {
  public:
   LCustomerGroupListWindow(LProfile& profile, bool selectMode);
 
-  const LShortString& ChosenGroup() const { return m_chosen; }
   void OnCreate() override;
-  void OnCommand(int command, int extraDetail) override;
   // Every group in table order, sorted as the list sorts; the selected name (or select) kept.
   void Refill(const char* select = nullptr);
   bool IsCommandEnabled(int command) override;
 
  private:
-  void AddGroup();
-  void RenameGroup();
+  void PopUpMenu() override;
+  // A new group (adding), or the one selected group renamed.
+  void Edit(bool adding) override;
   // Asks for a group's name until the add (oldName empty) or the rename of oldName saves it, or
   // the user stops.
   void EnterGroupName(const std::string& oldName);
-  void DeleteSelected();
+  void DeleteSelected() override;
 };
 
 // Runs the list over owner. In select mode true when a group was chosen (then in *chosen).

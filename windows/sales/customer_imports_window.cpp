@@ -99,6 +99,7 @@ class ContactsDialog : public LDialogBase {
     return t;
   }
   void OnCreate() override {
+    SetHelpTopic("macaddressbook");
     LListViewSetColumns(this, CustomerImportIds::kPeople, kPeopleColumns, nullptr);
     LListViewAddCheckboxColumn(this, CustomerImportIds::kPeople);
     LListViewSetCheckChangeCommand(this, CustomerImportIds::kPeople, 1000);
@@ -133,7 +134,6 @@ class ContactsDialog : public LDialogBase {
     }
     UpdateCommandStates();
   }
-  void OnHelp() override { LOpenHelpTopic("macaddressbook"); }
   bool OnOK() override {
     std::vector<LContactCustomerRow> chosen;
     for (int row = 0; row < LListViewGetRowCount(this, CustomerImportIds::kPeople); ++row) {
@@ -192,6 +192,7 @@ class BusinessDialog : public LDialogBase {
     return t;
   }
   void OnCreate() override {
+    SetHelpTopic("customerlistimportmultibus");
     LSetControlText(this, kLCmdOK, "Import");
     LListViewSetColumns(this, CustomerImportIds::kBusinesses, kCustomerImportsBusinessColumns, nullptr);
     LListViewSetColumns(this, CustomerImportIds::kCustomers, kCustomerColumns, nullptr);
@@ -213,7 +214,6 @@ class BusinessDialog : public LDialogBase {
     FillCustomers();
     UpdateCommandStates();
   }
-  void OnHelp() override { LOpenHelpTopic("customerlistimportmultibus"); }
   bool OnOK() override {
     const std::string folder = ChosenFolder();
     if (folder.empty()) return true;

@@ -130,7 +130,9 @@ const LRecordListKind kCustomerList = {
     CustomerListIds::kCmdSelection, CustomerListIds::kCmdDoubleClick, CustomerListIds::kCmdMenu,
     kCustomerListColumnSettings, kCustomerListSortSettings, "Please select a customer", kCustomerFindColumns,
     {"Find Customer", "No Customer Found", "No more customer matching '%s' could be found."},
-    "No customer matching '%s' could be found.", kCustomerListColumns, nullptr};
+    "No customer matching '%s' could be found.", kCustomerListColumns, nullptr,
+    {CustomerListIds::kCmdAdd, CustomerListIds::kCmdEdit, CustomerListIds::kCmdDelete, CustomerListIds::kCmdFind,
+     CustomerListIds::kCmdFindNext, CustomerListIds::kCmdSelect}};
 const LRGBColor kInactiveRow = {0xFF00, 0xDD00, 0xEE00};
 
 // The texts of a row as the list shows them.
@@ -484,20 +486,6 @@ void LCustomerListWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
     case CustomerListIds::kInactive: Refill(); break;
     case CustomerListIds::kCmdGroupChanged: SetTimer(CustomerListIds::kTimerFilter, 0); break;
-    case CustomerListIds::kCmdAdd: Edit(true); break;
-    case CustomerListIds::kCmdEdit: Edit(false); break;
-    case CustomerListIds::kCmdDoubleClick:
-      if (LListViewGetSelectedCount(this, CustomerListIds::kList) == 0) break;
-      if (!m_selectMode) {
-        if (IsCommandEnabled(CustomerListIds::kCmdEdit)) Edit(false);
-        break;
-      }
-      [[fallthrough]];
-    case CustomerListIds::kCmdSelect:
-      // The chosen name is kept; the window ends as cancelled.
-      if (TakeSelection()) EndDialog(kLCmdCancel);
-      return;
-    case CustomerListIds::kCmdDelete: DeleteSelected(); break;
     case CustomerListIds::kCmdChangeSalesperson: ChangeField(false); break;
     case CustomerListIds::kCmdChangeGroup: ChangeField(true); break;
     case CustomerListIds::kCmdInvoice: case CustomerListIds::kCmdPayment: case CustomerListIds::kCmdQuote: case CustomerListIds::kCmdOrder: StartDocument(command); break;
@@ -528,12 +516,8 @@ void LCustomerListWindow::OnCommand(int command, int extraDetail) {
     case CustomerListIds::kCmdImportCsv: ImportCsv(); break;
     case CustomerListIds::kCmdImportContacts: ImportContacts(); break;
     case CustomerListIds::kCmdImportBusiness: ImportBusiness(); break;
-    case CustomerListIds::kCmdFind: RunFind(false); break;
-    case CustomerListIds::kCmdFindNext: RunFind(true); break;
     case CustomerListIds::kCmdRecalculate: Recalculate(); break;
-    case CustomerListIds::kCmdMenu: PopUpMenu(); break;
-    case CustomerListIds::kCmdSelection: break;
-    default: LToolbarWindow::OnCommand(command, extraDetail); return;
+    default: LRecordListWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();
 }
@@ -885,7 +869,7 @@ void ShowCustomerList(LWindow* owner, LProfile& profile) {
 bool SelectCustomerFromList(LWindow* owner, LProfile& profile, LShortString& customer) {
   LCustomerListWindow window(profile, true);
   window.Run(owner);
-  if (window.ChosenCustomer().IsEmpty()) return false;
-  customer = window.ChosenCustomer();
+  if (window.ChosenName().IsEmpty()) return false;
+  customer = window.ChosenName();
   return true;
 }

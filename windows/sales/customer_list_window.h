@@ -57,8 +57,6 @@ class LCustomerListWindow : public LRecordListWindow, public LListViewExtColumnH
   LCustomerListWindow(LProfile& profile, bool selectMode);
   ~LCustomerListWindow() override;
 
-  // In select mode, the customer the user took; empty when none was.
-  const LShortString& ChosenCustomer() const { return m_chosen; }
   void OnCreate() override;
   void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
@@ -93,11 +91,11 @@ class LCustomerListWindow : public LRecordListWindow, public LListViewExtColumnH
   bool TakeSelection() override;
   void LayOut(int x, int y, int width, int height) override;
   void Closing() override;
-  void PopUpMenu();
+  void PopUpMenu() override;
   void PopUpStatementMenu();
   void PopUpSaveMenu();
-  void Edit(bool adding);
-  void DeleteSelected();
+  void Edit(bool adding) override;
+  void DeleteSelected() override;
   void ChangeField(bool group);
   void StartDocument(int command);
   void Recalculate();

@@ -88,9 +88,7 @@ bool LCustomerPaymentDlg::Run(LWindow* owner) {
                          LCreateLayoutButton(w, CustomerPaymentIds::kCustomerList, "...");
                          LCreateLayoutButton(w, CustomerPaymentIds::kEditCustomer, "Edit");
                          LCreateLayoutStaticText(w, CustomerPaymentIds::kAmountLabel, "Amount:");
-                         LEditFlags right;
-                         right.alignment = 2;
-                         LCreateLayoutTextInput(w, CustomerPaymentIds::kAmount, right);
+                         LCreateLayoutTextInput(w, CustomerPaymentIds::kAmount, LEditFlagsOf({}, kLEditAlignRight));
                          LCreateLayoutStaticText(w, CustomerPaymentIds::kMethodLabel, "Method:");
                          LCreateLayoutPullDown(w, CustomerPaymentIds::kMethod);
                          LCreateLayoutStaticText(w, CustomerPaymentIds::kReferenceLabel, "Reference number:");

@@ -107,6 +107,7 @@ class LCustomerPage : public LPropertyPage {
   }
 
   void OnCreate() override {
+    SetHelpTopic("customer");
     FillPage(this, m_state.profile, m_state.stored);
     const LCustomerPageValues& page = m_state.stored.customer;
     m_state.useForShipping = page.useForShipping;
@@ -134,7 +135,6 @@ class LCustomerPage : public LPropertyPage {
     }
   }
 
-  void OnHelp() override { LOpenHelpTopic("customer"); }
 
  private:
   void SendEmail() {
@@ -184,6 +184,7 @@ class LCustomerOtherPage : public LPropertyPage {
   }
 
   void OnCreate() override {
+    SetHelpTopic("customerother");
     static const char* const kPreferredItems[] = {"Default", "Email", "Fax", "Pay", "Record", "Print", nullptr};
     LPullDownAddItems(this, CustomerWindowIds::kPreferred, kPreferredItems);
     static const char* const kTermsItems[] = {"COD", "Pay in Days", nullptr};
@@ -229,7 +230,6 @@ class LCustomerOtherPage : public LPropertyPage {
     LPropertyPage::OnCommand(command, extraDetail);
   }
 
-  void OnHelp() override { LOpenHelpTopic("customerother"); }
 
  private:
   // "Default" first unless a group of that name exists, then every group in table order.
@@ -263,8 +263,7 @@ class LCustomerInfoPage : public LPropertyPage {
 
   static void Layout(LWindow* w, int, int, bool) {
     LFieldTextRow(w, CustomerWindowIds::kOpeningLabel, "Opening Balance:", CustomerWindowIds::kOpening, nullptr);
-    LEditFlags readOnly;
-    readOnly.flags[kLEditReadOnly] = true;
+    const LEditFlags readOnly = LEditFlagsOf({kLEditReadOnly});
     LFieldLabel(w, CustomerWindowIds::kBalanceLabel, "Balance Due:");
     LCreateLayoutTextInput(w, CustomerWindowIds::kBalance, readOnly);
     LFieldLabel(w, CustomerWindowIds::kOldestDueLabel, "Oldest Due Date:");
@@ -283,6 +282,7 @@ class LCustomerInfoPage : public LPropertyPage {
   }
 
   void OnCreate() override {
+    SetHelpTopic("customerinfo");
     static const LVColDynamicGlobal kColumns[] = {{"Date", 11, 0, false, true},
                                                   {"Invoice", 8, 0, false},
                                                   {"Salesperson", 14, 0, true},
@@ -312,7 +312,6 @@ class LCustomerInfoPage : public LPropertyPage {
     }
   }
 
-  void OnHelp() override { LOpenHelpTopic("customerinfo"); }
 
  private:
   void ShowFigures() {

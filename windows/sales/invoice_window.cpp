@@ -175,12 +175,7 @@ void LInvoiceWindow::BuildControls() {
 
   // The invoice page.
   CreateDateRow();
-  LCreateStaticText(this, kTermsLabel, "Terms:", none);
-  LCreatePullDown(this, kTerms, none);
-  LPullDownSetChangeCommand(this, kTerms, kCmdTerms);
-  LEditFlags plain;
-  LCreateUpDownInput(this, kTermsDays, plain, 0, 0, 10);
-  LUpDownSetRange(this, kTermsDays, 0, 365, 1);
+  CreateTermsRow(kCmdTerms);
   LCreateStaticText(this, kSalespersonLabel, salesperson.IsEmpty() ? "Salesperson:" : salesperson.c_str(), none);
   LCreateComboBox(this, kSalesperson, 0, 0, 10);
   LCreateStaticText(this, kNumberLabel, "Invoice Number:", none);
@@ -197,9 +192,7 @@ void LInvoiceWindow::BuildControls() {
   LSetControlPrompt(this, kShipTo, "[Enter shipping address]");
   CreateShipByRows(kShipByLabel, kShipBy, kTrackingLabel, kTracking);
   LCreateStaticText(this, kShippingLabel, "Shipping Costs/Tax:", none);
-  LEditFlags right;
-  right.alignment = 2;
-  LCreateTextInputWithFlags(this, kShippingCost, right, none);
+  LCreateTextInputWithFlags(this, kShippingCost, LEditFlagsOf({}, kLEditAlignRight), none);
   LSetFocusLostCommand(this, kShippingCost, kCmdShippingLeft);
   LSetFocusCommand(this, kShippingCost, kCmdShippingEntered);
   LCreatePullDown(this, kShippingTax, none);

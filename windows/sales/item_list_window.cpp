@@ -75,7 +75,9 @@ const LRecordListKind kItemList = {
     "ItemList", 120, 119, "Items", "ItemList", "itemslist", ItemListIds::kList, ItemListIds::kCmdSelection,
     ItemListIds::kCmdDoubleClick, ItemListIds::kCmdMenu, kItemListColumnSettings, kItemListSortSettings,
     "Please select an item", kItemFindColumns, {"Find Item", "No Item Found", "No more items matching '%s' could be found."},
-    "No item matching '%s' could be found.", nullptr, kItemToolCommands};
+    "No item matching '%s' could be found.", nullptr, kItemToolCommands,
+    {ItemListIds::kCmdAdd, ItemListIds::kCmdEdit, ItemListIds::kCmdDelete, ItemListIds::kCmdFind,
+     ItemListIds::kCmdFindNext, ItemListIds::kCmdSelect}};
 
 // One cell of an item's row as the list shows it, from its code and list fields.
 void ItemCellText(const LProfile& profile, LItemTaxNames& taxNames, const char* code, const LItemRow& row, int column,
@@ -309,41 +311,23 @@ bool LItemListWindow::IsCommandEnabled(int command) {
   }
 }
 
+void LItemListWindow::PopUpMenu() {
+  PopUpMenuRows({{ItemListIds::kCmdSelect, "Select this Item"}, {ItemListIds::kCmdAdd, "Add New Item"},
+                 {ItemListIds::kCmdDelete, "Delete this Item"}, {ItemListIds::kCmdEdit, "Edit this Item"},
+                 {0, nullptr}, {ItemListIds::kCmdFind, "Find Item"},
+                 {ItemListIds::kCmdFindNext, "Find Next Item"}, {0, nullptr},
+                 {ItemListIds::kCmdImportCsv, "&Import Items from CSV"},
+                 {ItemListIds::kCmdImportBusiness, "Import Items from other Business"}},
+                kItemListKeys, kItemListKeyCount, ItemListIds::kCmdSelect);
+}
+
 void LItemListWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case ItemListIds::kCmdAdd: Edit(true); break;
-    case ItemListIds::kCmdEdit:
-      if (IsCommandEnabled(ItemListIds::kCmdEdit)) Edit(false);
-      break;
-    case ItemListIds::kCmdDoubleClick:
-      if (LListViewGetSelectedCount(this, ItemListIds::kList) == 0) break;
-      if (!m_selectMode) {
-        if (IsCommandEnabled(ItemListIds::kCmdEdit)) Edit(false);
-        break;
-      }
-      [[fallthrough]];
-    case ItemListIds::kCmdSelect:
-      // The chosen code is kept; the window ends as cancelled.
-      if (TakeSelection()) EndDialog(kLCmdCancel);
-      return;
-    case ItemListIds::kCmdDelete: DeleteSelected(); break;
-    case ItemListIds::kCmdFind: RunFind(false); break;
-    case ItemListIds::kCmdFindNext: RunFind(true); break;
     case ItemListIds::kCmdFindChanged: Refill(); break;
     case ItemListIds::kClear:
       LSetControlText(this, ItemListIds::kFind, "");
       Refill();
       break;
-    case ItemListIds::kCmdMenu:
-      PopUpMenuRows({{ItemListIds::kCmdSelect, "Select this Item"}, {ItemListIds::kCmdAdd, "Add New Item"},
-                     {ItemListIds::kCmdDelete, "Delete this Item"}, {ItemListIds::kCmdEdit, "Edit this Item"},
-                     {0, nullptr}, {ItemListIds::kCmdFind, "Find Item"},
-                     {ItemListIds::kCmdFindNext, "Find Next Item"}, {0, nullptr},
-                     {ItemListIds::kCmdImportCsv, "&Import Items from CSV"},
-                     {ItemListIds::kCmdImportBusiness, "Import Items from other Business"}},
-                    kItemListKeys, kItemListKeyCount, ItemListIds::kCmdSelect);
-      break;
-    case ItemListIds::kCmdSelection: break;
     case ItemListIds::kCmdImportCsv:
       (void)RunItemCsvImport(m_business, this);
       Refill();
@@ -354,7 +338,7 @@ void LItemListWindow::OnCommand(int command, int extraDetail) {
     case ItemListIds::kCmdReport:
       if (IsCommandEnabled(command)) g_inventoryReport(this, m_business);
       break;
-    default: LToolbarWindow::OnCommand(command, extraDetail); return;
+    default: LRecordListWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();
 }

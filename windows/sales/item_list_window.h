@@ -31,8 +31,6 @@ class LItemListWindow : public LRecordListWindow, public LListViewExtColumnHandl
  public:
   LItemListWindow(LProfile& profile, bool selectMode);
 
-  // In select mode, the code the user took; empty when none was.
-  const LShortString& ChosenCode() const { return m_chosen; }
   void OnCreate() override;
   void OnCommand(int command, int extraDetail) override;
   // The tax cell's choices, and a choice taken: the item's TaxRate becomes the choice's number.
@@ -57,8 +55,9 @@ class LItemListWindow : public LRecordListWindow, public LListViewExtColumnHandl
   LListViewSorter& ListSorter() override { return m_sorter; }
   bool TakeSelection() override;
   void LayOut(int x, int y, int width, int height) override;
-  void Edit(bool adding);
-  void DeleteSelected();
+  void PopUpMenu() override;
+  void Edit(bool adding) override;
+  void DeleteSelected() override;
 
   Sorter m_sorter;
   LVColDynamicGlobal m_columns[8];  // the first titled by the business's item code title

@@ -77,6 +77,7 @@ class LItemPage : public LPropertyPage {
   }
 
   void OnCreate() override {
+    SetHelpTopic("item");
     LProfile& profile = m_state.profile;
     LSetFocusLostCommand(this, ItemWindowIds::kPrice, ItemWindowIds::kCmdPriceLeft);
     LSetFocusLostCommand(this, ItemWindowIds::kCost, ItemWindowIds::kCmdCostLeft);
@@ -122,7 +123,6 @@ class LItemPage : public LPropertyPage {
     }
   }
 
-  void OnHelp() override { LOpenHelpTopic("item"); }
 
  private:
   // "None" alone, disabled with its label, for a business without tax rates; else "Default",
@@ -166,6 +166,7 @@ class LItemInventoryPage : public LPropertyPage {
   }
 
   void OnCreate() override {
+    SetHelpTopic("inventory");
     if (m_state.exists) LFillFormFields(this, m_state.profile, ItemFormFields(), m_state.stored);
     UpdateCommandStates();
   }
@@ -183,7 +184,6 @@ class LItemInventoryPage : public LPropertyPage {
     LPropertyPage::OnCommand(command, extraDetail);
   }
 
-  void OnHelp() override { LOpenHelpTopic("inventory"); }
 
  private:
   LItemSheetState& m_state;

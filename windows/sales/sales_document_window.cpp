@@ -170,12 +170,7 @@ void LSalesDocumentWindow::BuildControls() {
   LCreateCheckBox(this, kSaveCustomer, "Save changes to this customer", none);
   CreateDateRow();
   if (order) {
-    LCreateStaticText(this, kTermsLabel, "Terms:", none);
-    LCreatePullDown(this, kTerms, none);
-    LPullDownSetChangeCommand(this, kTerms, kCmdTerms);
-    LEditFlags plain;
-    LCreateUpDownInput(this, kTermsDays, plain, 0, 0, 10);
-    LUpDownSetRange(this, kTermsDays, 0, 365, 1);
+    CreateTermsRow(kCmdTerms);
     static const char* const kTermChoices[] = {"COD", "Pay in Days", nullptr};
     LPullDownAddItems(this, kTerms, kTermChoices);
   }

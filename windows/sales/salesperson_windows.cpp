@@ -63,12 +63,12 @@ class LSalesPersonDlg : public LDialogBase {
   }
 
   void OnCreate() override {
+    SetHelpTopic("salesperson");
     if (!m_name.IsEmpty()) LSetControlText(this, S::kName, m_name.c_str());
     LSetButtonText(this, kLCmdOK, "Save");
     LSetButtonText(this, kLCmdCancel, "Back");
   }
 
-  void OnHelp() override { LOpenHelpTopic("salesperson"); }
 
   bool OnOK() override {
     std::string typed = LControlText(this, S::kName);
@@ -144,7 +144,8 @@ const LRecordListKind kSalespersonList = {
     "SalesPersonList", 110, 95, "Salespeople", "SalesPersonList", "salespersonlist", S::kList,
     S::kCmdSelection, S::kCmdDoubleClick, S::kCmdMenu, kSalespersonColumnSettings, kSalespersonSortSettings, nullptr,
     kSalespersonFindColumns,
-    {"Find Salesperson", "No Salesperson Found", "No more salesperson matching '%s' could be found."}, nullptr, kSalespersonListColumns, kSalespersonToolCommands};
+    {"Find Salesperson", "No Salesperson Found", "No more salesperson matching '%s' could be found."}, nullptr, kSalespersonListColumns, kSalespersonToolCommands,
+    {S::kCmdAdd, S::kCmdEdit, S::kCmdDelete, S::kCmdFind, S::kCmdFindNext, 0}};
 
 }  // namespace
 
@@ -198,26 +199,11 @@ void LSalesPersonListWindow::UpdateCommandStates() {
     EnableWindowMenuItem(command, IsCommandEnabled(command));
 }
 
-void LSalesPersonListWindow::OnCommand(int command, int extraDetail) {
-  switch (command) {
-    case S::kCmdAdd: Edit(true); break;
-    case S::kCmdEdit:
-    case S::kCmdDoubleClick:
-      if (IsCommandEnabled(S::kCmdEdit)) Edit(false);
-      break;
-    case S::kCmdDelete: DeleteSelected(); break;
-    case S::kCmdFind: RunFind(false); break;
-    case S::kCmdFindNext: RunFind(true); break;
-    case S::kCmdMenu:
-      PopUpMenuRows({{S::kCmdAdd, "Add New Salesperson"}, {S::kCmdDelete, "Delete this Salesperson"},
-                     {S::kCmdEdit, "Edit this Salesperson"}, {0, nullptr}, {S::kCmdFind, "Find Salesperson"},
-                     {S::kCmdFindNext, "Find Next Salesperson"}},
-                    kSalespersonKeys, kSalespersonKeyCount);
-      break;
-    case S::kCmdSelection: break;
-    default: LToolbarWindow::OnCommand(command, extraDetail); return;
-  }
-  UpdateCommandStates();
+void LSalesPersonListWindow::PopUpMenu() {
+  PopUpMenuRows({{S::kCmdAdd, "Add New Salesperson"}, {S::kCmdDelete, "Delete this Salesperson"},
+                 {S::kCmdEdit, "Edit this Salesperson"}, {0, nullptr}, {S::kCmdFind, "Find Salesperson"},
+                 {S::kCmdFindNext, "Find Next Salesperson"}},
+                kSalespersonKeys, kSalespersonKeyCount);
 }
 
 void LSalesPersonListWindow::Edit(bool adding) {

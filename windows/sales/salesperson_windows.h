@@ -33,14 +33,14 @@ class LSalesPersonListWindow : public LRecordListWindow {
 
   void OnCreate() override;
   void UpdateCommandStates() override;
-  void OnCommand(int command, int extraDetail) override;
   // Every salesperson in table order, sorted as the list sorts, the selected name kept.
   void FillList(const char* select = nullptr);
 
  private:
   bool IsCommandEnabled(int command) override;
-  void Edit(bool adding);
-  void DeleteSelected();
+  void PopUpMenu() override;
+  void Edit(bool adding) override;
+  void DeleteSelected() override;
 };
 
 // The main window's Salespeople command.

@@ -96,8 +96,6 @@ class LHeadlessBackend : public LBackend {
   LScreenInfo Screen(int index) override;
   int ScreenForRect(const LPointRect& rect) override;
   const LKeyboardLayoutTable* KeyboardLayout() override { return m_layout; }
-  uint64_t KeyboardLayoutGeneration() override { return m_layoutGeneration; }
-  LTextMetrics* TextMetrics() override { return m_metrics; }
   LWindowPeer* CreateWindowPeer(LWindowPeerClient* client, const LWindowPeerParams& params) override;
   LViewPeer* CreateViewPeer(const LPointRect& frame) override;
   LControlPeer* CreateControlPeer(LControlKind kind, LControlPeerClient* client,
@@ -301,7 +299,6 @@ class LHeadlessBackend : public LBackend {
   std::vector<LHeadlessWindowPeer*> m_windows;
   LHeadlessWindowPeer* m_key = nullptr;
   const LKeyboardLayoutTable* m_layout;
-  uint64_t m_layoutGeneration = 1;
   std::map<int, RecordedCursor> m_cursors;
   int m_cursor = kLArrowCursorId;
   bool m_cursorHidden = false;
@@ -314,7 +311,6 @@ class LHeadlessBackend : public LBackend {
   class LHeadlessNotificationPeer* m_notificationPeer = nullptr;  // the one on show
   bool m_notificationShown = false;
   bool m_notificationServer = true;
-  LTextMetrics* m_metrics;
   LTextMetrics* m_builtInMetrics;
   LMainQueue m_queue;
 };

@@ -67,7 +67,7 @@ class CustomerListWindowTest : public LSalesWindowTest {
     ScriptModal<LCustomerListWindow>(step, [](LCustomerListWindow* w) { w->EndDialog(kLCmdCancel); });
     LCustomerListWindow window(m_profile, selectMode);
     window.Run(nullptr);
-    return window.ChosenCustomer().c_str();
+    return window.ChosenName().c_str();
   }
   static std::vector<std::string> Column(LWindow* w, int column) {
     std::vector<std::string> cells;

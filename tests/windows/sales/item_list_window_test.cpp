@@ -46,7 +46,7 @@ class ItemListWindowTest : public LSalesWindowTest {
     ScriptModal<LItemListWindow>(step, [](LItemListWindow* w) { w->EndDialog(kLCmdCancel); });
     LItemListWindow window(m_profile, selectMode);
     window.Run(nullptr);
-    return window.ChosenCode().c_str();
+    return window.ChosenName().c_str();
   }
   static std::vector<std::string> Column(LWindow* w, int column) {
     std::vector<std::string> cells;
