@@ -62,16 +62,6 @@ const LToolBarItemRow kPurchaseOrderListTools[] = {
     {0, PurchaseOrderListIds::kCmdPdf, 334, "Save", "Save", "Save order as a PDF file"},
     {0, PurchaseOrderListIds::kCmdConvert, 376, "Bill", "Bill", "Apply payment to this order"},
 };
-const LToolBarItemRow kCheckTools[] = {
-    {0, PurchaseOrderListIds::kCmdSelect, 387, "Select", "Select", "Select this purchase order"},
-    {0, PurchaseOrderListIds::kCmdEdit, 391, "Edit", "Edit", "Edit details of selected purchase order"},
-    {kLToolBarSeparator, 0, 0, "", "", ""},
-    {0, PurchaseOrderListIds::kCmdPreview, 356, "Preview", "Preview", "Print preview selected purchase order"},
-    {0, PurchaseOrderListIds::kCmdEmail, 354, "Email", "Email", "Email selected purchase order"},
-    {0, PurchaseOrderListIds::kCmdFax, 357, "Fax", "Fax", "Fax select order"},
-    {0, PurchaseOrderListIds::kCmdPdf, 334, "Save", "Save", "Save order as a PDF file"},
-    {0, PurchaseOrderListIds::kCmdConvert, 376, "Bill", "Bill", "Apply payment to this order"},
-};
 
 constexpr uint32_t kPurchaseOrderListDeleteKey = 117u << 24;  // Forward Delete
 const LShortcutRow kPurchaseOrderListKeys[] = {
@@ -137,10 +127,18 @@ const LVColDynamicGlobal* LPurchaseOrderListWindow::Columns() const {
 void LPurchaseOrderListWindow::CreateTools() {
   m_toolBar.SetIdentifier("PurchaseOrderListWithoutSelect", "");
   SetShortcutTable(kPurchaseOrderListKeys, LCountOf(kPurchaseOrderListKeys));
-  if (m_checkBoxMode)
-    CreateToolBar(kCheckTools, LCountOf(kCheckTools), kPurchaseOrderListKeys, LCountOf(kPurchaseOrderListKeys));
-  else
+  if (m_checkBoxMode) {
+    // Choosing orders to bill: the list's tools but New, Delete and Print.
+    std::vector<LToolBarItemRow> tools;
+    for (const LToolBarItemRow& row : kPurchaseOrderListTools)
+      if (row.commandId != PurchaseOrderListIds::kCmdNew && row.commandId != PurchaseOrderListIds::kCmdDelete &&
+          row.commandId != PurchaseOrderListIds::kCmdPrint)
+        tools.push_back(row);
+    CreateToolBar(tools.data(), static_cast<int>(tools.size()), kPurchaseOrderListKeys,
+                  LCountOf(kPurchaseOrderListKeys));
+  } else {
     CreateToolBar(kPurchaseOrderListTools + 1, LCountOf(kPurchaseOrderListTools) - 1, kPurchaseOrderListKeys, LCountOf(kPurchaseOrderListKeys));
+  }
 }
 
 std::vector<std::string> LPurchaseOrderListWindow::PartyNames() {

@@ -76,10 +76,13 @@ const LVColDynamicGlobal kCustomerListColumns[] = {{"Customer", 16, 0, true},   
                                        {"Phone", 12, 0, false},       {nullptr, 0, 0, false}};
 const LVExtCol kCustomerListCellKinds[] = {{CustomerListIds::kColSalesPerson, kLCellPullDown}, {CustomerListIds::kColGroup, kLCellPullDown}, {-1, 0}};
 
-const LToolBarItemRow kCustomerListTools[] = {
+// Add, Delete and Edit, which both tool bars begin with (after Select in select mode).
+const LToolBarItemRow kCustomerRecordTools[] = {
     {0, CustomerListIds::kCmdAdd, 388, "Add", "Add", "Add a new customer"},
     {0, CustomerListIds::kCmdDelete, 390, "Delete", "Delete", "Delete selected customer(s)"},
     {0, CustomerListIds::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected customer"},
+};
+const LToolBarItemRow kCustomerDocumentTools[] = {
     {kLToolBarSeparator, 0, 0, "", "", ""},
     {0, CustomerListIds::kCmdQuote, 369, "Quote", "Quote", "Create a new quote for the selected customer"},
     {0, CustomerListIds::kCmdOrder, 368, "Order", "Order", "Create a new order for the selected customer"},
@@ -88,12 +91,10 @@ const LToolBarItemRow kCustomerListTools[] = {
     {0, CustomerListIds::kCmdStatement, 371, "Statement", "Statement", "Create a statement for the selected customer"},
     {0, CustomerListIds::kCmdSaveMenu, 334, "Save", "Save", "Save the records of all customers"},
 };
-const LToolBarItemRow kCustomerListSelectTools[] = {
-    {0, CustomerListIds::kCmdSelect, 387, "Select", "Select", "Select this customer"},
-    {0, CustomerListIds::kCmdAdd, 388, "Add", "Add", "Add a new customer"},
-    {0, CustomerListIds::kCmdDelete, 390, "Delete", "Delete", "Delete selected customer(s)"},
-    {0, CustomerListIds::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected customer"},
-};
+const LToolBarItemRow kCustomerSelectTool[] = {
+    {0, CustomerListIds::kCmdSelect, 387, "Select", "Select", "Select this customer"}};
+constexpr auto kCustomerListTools = LJoinedRows(kCustomerRecordTools, kCustomerDocumentTools);
+constexpr auto kCustomerListSelectTools = LJoinedRows(kCustomerSelectTool, kCustomerRecordTools);
 
 const LShortcutRow kCustomerListKeys[] = {
     {kLKeyCommand | 'E', 0, 0, CustomerListIds::kCmdEmailCustomer}, {kLKeyCommand | 'I', 0, 0, CustomerListIds::kCmdInvoice},
@@ -202,9 +203,11 @@ LCustomerListWindow::~LCustomerListWindow() {
 
 void LCustomerListWindow::OnCreate() {
   if (m_selectMode) {
-    CreateFrame(kCustomerListSelectTools, 4, kCustomerListSelectKeys, kCustomerListSelectKeyCount);
+    CreateFrame(kCustomerListSelectTools.data(), static_cast<int>(kCustomerListSelectTools.size()), kCustomerListSelectKeys,
+                kCustomerListSelectKeyCount);
   } else {
-    CreateFrame(kCustomerListTools, static_cast<int>(sizeof kCustomerListTools / sizeof kCustomerListTools[0]), kCustomerListKeys, kCustomerListKeyCount);
+    CreateFrame(kCustomerListTools.data(), static_cast<int>(kCustomerListTools.size()), kCustomerListKeys,
+                kCustomerListKeyCount);
     m_toolBar.SetDropDownCommand(CustomerListIds::kCmdStatement, CustomerListIds::kCmdStatementMenu);
     m_toolBar.SetDropDownCommand(CustomerListIds::kCmdSaveMenu, CustomerListIds::kCmdSaveMenu);
   }

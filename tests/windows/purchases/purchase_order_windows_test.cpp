@@ -25,6 +25,7 @@
 #include "business/documents/purchase_records.h"
 #include "business/documents/supplier_balance.h"
 #include "foundation/store/record_file.h"
+#include "platform/views/toolbar.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -392,6 +393,13 @@ TEST_F(PurchaseOrderListTest, CheckBoxModeHandsBackTheOpenOrdersChosen) {
   ScriptModal<LPurchaseOrderListWindow>([&](LPurchaseOrderListWindow* w) {
     EXPECT_TRUE(w->IsCheckBoxMode());
     EXPECT_FALSE(LIsControlEnabled(w, O::kStatus));
+    // The list's tools but New, Delete and Print, in the list's order (the window's own items
+    // follow them).
+    std::vector<int> tools;
+    for (const LCocoaToolbarItemImpl& item : w->m_toolBar.Delegate()->Items()) tools.push_back(item.commandId);
+    tools.resize(std::min<size_t>(tools.size(), 7));
+    EXPECT_EQ(tools, (std::vector<int>{O::kCmdSelect, O::kCmdEdit, O::kCmdPreview, O::kCmdEmail, O::kCmdFax, O::kCmdPdf,
+                                       O::kCmdConvert}));
     // Only the supplier's open recorded orders.
     EXPECT_EQ(LTestListColumn(w, O::kList, O::kColOrder), (std::vector<std::string>{m_first, m_second}));
     LHeadlessDriver::ChooseCommand(w, O::kCmdSelect);
