@@ -25,8 +25,12 @@
 //  - After a restart of the machine the counter may have lost changes that never reached the disk,
 //    and a counter copied with its folder (a backup, a copied business) says nothing of the copy's
 //    records; in both cases its epoch is renewed, which makes the table's look-up table stale.
-//  - Record files changed other than through the record store (written by hand) are not seen until
-//    the table's next rebuild.
+//  - A table's first save that keeps it builds its look-up table, so its first reader reads no
+//    record. The stamps of a table so built count its record files, and the saves keep that count:
+//    the first reader of a process counts the folder's record files once and rebuilds the table
+//    when they differ, so a record file placed or removed by hand before then is seen. Other than
+//    that, record files changed other than through the record store (written by hand) are not seen
+//    until the table's next rebuild.
 //  - A look-up reads what it returns, not the whole table: the look-up file holds a base sorted by
 //    term, in checked blocks that a reader finds by binary search and reads alone, followed by the
 //    differences appended by saves, which a reader applies to what it found. Once the differences
@@ -172,7 +176,8 @@ void LNoteFileChange(const char* path);
 // record's former fields, which it has in hand, so that no record file is read again. Every change
 // must be counted (LNoteTableChange) before it is told; a change counted but not told, or counted
 // by another writer meanwhile, leaves the look-up table behind the counter, to be rebuilt by its
-// next reader. Does nothing for a table without registered terms or look-up table.
+// next reader. Does nothing for a table without registered terms; a table that has no look-up
+// table yet gets one, built from its records by Finish.
 class LTableIndexChanges {
  public:
   explicit LTableIndexChanges(const char* tableFolder);
@@ -197,6 +202,9 @@ class LTableIndexChanges {
   std::string m_folder;
   int m_lockFd = -1;
   bool m_current = false;  // the look-up table was current when the lock was taken, and every change was told
+  bool m_first = false;    // the table had no look-up table: Finish builds it
+  int64_t m_records = -1;  // the record files the look-up file's last stamp counts (-1: none)
+  int64_t m_recordChange = 0;  // record files added less those removed by the changes told
   LTableIndexTerms m_terms = nullptr;
   unsigned long long m_countBefore = 0;
   unsigned long long m_told = 0;   // changes told
