@@ -857,20 +857,32 @@ bool WriteLookup(LookupCopy& copy, const char* folder, const std::vector<std::st
 // exclusive index lock, so no save that keeps the table runs meanwhile; the stamp is the count
 // before the scan, so a change by a writer that does not keep the table, made during the scan,
 // leaves it stale. records, when not -1, is the count of record files the stamp carries (a build
-// by a save). False, the copy cleared, when the file cannot be written.
+// by a save). False, the copy cleared, when the file cannot be written or a record is held by a
+// writer.
 bool Rebuild(LookupCopy& copy, const char* folder, const CounterLayout* counter, LTableIndexTerms terms,
              int64_t records = -1) {
   copy.Clear();
   const std::string epoch = EpochOf(counter);
   const uint64_t count = LoadCount(counter);
-  std::vector<std::string> lines, recordTerms;
-  LDataRecord record;
-  LDataRecordIterator scan(folder, &record);
-  for (; record.IsBound(); scan.Next(&record)) {
+  std::vector<std::string> lines, recordTerms, keys;
+  LListRecordKeys(folder, keys);
+  LShortString path;
+  for (const std::string& key : keys) {
+    // A record locked by a writer is not waited for: the writer may be waiting for the index lock
+    // held here (a store step's commit holds its records' locks). The table is then left as it
+    // was, for a later reader, rather than built without that record.
+    LDataRecord record;
+    bool busy = false;
+    if (!LGetRecordFilePath(path, folder, key.c_str())) continue;
+    if (!LReadRecordFileIfFree(path.c_str(), &record, &busy)) {
+      if (busy) return false;
+      continue;  // gone meanwhile, or not a record file that reads
+    }
+    record.SetKeys(key.c_str(), key.c_str());
     TermsOfRecord(terms, record, recordTerms);
     for (const auto& term : recordTerms) {
       lines.emplace_back();
-      AppendEntry(lines.back(), '+', term, record.Key());
+      AppendEntry(lines.back(), '+', term, key);
     }
   }
   std::sort(lines.begin(), lines.end());
@@ -1455,19 +1467,25 @@ void LTableIndexChanges::Finish() {
   if (written) CompactAfterSaves(m_folder.c_str(), counter, m_terms);
 }
 
-LTableIndexKeeper::LTableIndexKeeper(const char* tableFolder, const char* oldKey) : m_changes(tableFolder) {
-  if (!m_changes.m_current || !oldKey || !*oldKey) return;
+LTableIndexKeeper::LTableIndexKeeper(const char* tableFolder) : m_folder(tableFolder ? tableFolder : "") {}
+
+void LTableIndexKeeper::Begin(const char* oldKey, const std::string_view* oldText) {
+  m_changes.reset();
+  m_oldKey.clear();
+  m_oldTerms.clear();
+  m_changes = std::make_unique<LTableIndexChanges>(m_folder.c_str());
+  if (!m_changes->m_current || !oldKey || !*oldKey) return;
   LDataRecord old;
-  // A key without a file is a new record.
-  if (LDataRecord::ReadFile(tableFolder, oldKey, &old)) {
-    m_oldKey = oldKey;
-    TermsOfRecord(m_changes.m_terms, old, m_oldTerms);
-  } else if (LRecordExists(tableFolder, oldKey)) {
-    m_changes.m_current = false;  // its terms are unknown: the difference cannot be told
+  if (!oldText || !LParseRecordText(*oldText, &old)) {
+    m_changes->m_current = false;  // its terms are unknown: the difference cannot be told
+    return;
   }
+  m_oldKey = oldKey;
+  TermsOfRecord(m_changes->m_terms, old, m_oldTerms);
 }
 
 void LTableIndexKeeper::Changed(const char* newKey, const LDataRecord* record) {
-  m_changes.Add(m_oldKey.empty() ? nullptr : m_oldKey.c_str(), m_oldTerms, newKey, record);
-  m_changes.Finish();  // one change per keeper
+  if (!m_changes) return;
+  m_changes->Add(m_oldKey.empty() ? nullptr : m_oldKey.c_str(), m_oldTerms, newKey, record);
+  m_changes->Finish();  // one change per keeper
 }

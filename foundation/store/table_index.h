@@ -50,6 +50,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -213,20 +214,26 @@ class LTableIndexChanges {
 };
 
 // Keeps the table's look-up table current across one change of a record file. Made by the record
-// store before the change (it takes the index lock and reads the record's terms from its file
-// oldKey, null for a new record); Changed is called when the change is done (newKey null for a
-// deletion, record null then too). The destructor releases the lock. Does nothing for a table
-// without registered terms or look-up table.
+// store before the change; Begin takes the index lock once the record's file is locked (or, for a
+// new record, before its file is made): a writer never waits for a record's lock while it holds an
+// index lock, since a store step's commit takes the index locks while it holds its records' locks.
+// Changed is called when the change is done (newKey null for a deletion, record null then too).
+// The destructor releases the lock. Does nothing for a table without registered terms.
 class LTableIndexKeeper {
  public:
-  LTableIndexKeeper(const char* tableFolder, const char* oldKey);
+  explicit LTableIndexKeeper(const char* tableFolder);
   LTableIndexKeeper(const LTableIndexKeeper&) = delete;
   LTableIndexKeeper& operator=(const LTableIndexKeeper&) = delete;
 
+  // The file oldKey (null for a new record) held the record text oldText, read under its lock; a
+  // null oldText for oldKey says it is unknown, and the look-up table is then left behind. Called
+  // again (a save that starts over), it forgets the earlier call.
+  void Begin(const char* oldKey, const std::string_view* oldText);
   void Changed(const char* newKey, const LDataRecord* record);
 
  private:
-  LTableIndexChanges m_changes;
+  std::string m_folder;
+  std::unique_ptr<LTableIndexChanges> m_changes;
   std::string m_oldKey;
   std::vector<std::string> m_oldTerms;
 };
