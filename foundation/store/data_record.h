@@ -18,6 +18,7 @@
 #include "foundation/text/string.h"
 
 class LDataRecord;
+class LTableIndexKeeper;
 struct LDataFieldIndex;
 
 // One field of a record in memory, a node of the record's singly linked field list.
@@ -201,7 +202,9 @@ class LDataRecord {
  private:
   friend class LDataRecordIterator;
   // SaveToTableWithChange without the look-up tables' bookkeeping.
-  [[nodiscard]] static bool SaveRecordFile(const char* tableFolder, LDataRecord* record, LRecordChange* change);
+  // keeper begins once the record's file is locked.
+  [[nodiscard]] static bool SaveRecordFile(const char* tableFolder, LDataRecord* record, LRecordChange* change,
+                                           LTableIndexKeeper& keeper);
   void DropStorage();
   void RemoveDeletedFields();
   // Forgets the index after fields were taken out of the list; the next look-up that walks far

@@ -154,11 +154,16 @@ bool LRecordExists(const char* tableFolder, const char* key) {
 
 namespace {
 
-bool DeleteRecordFile(const char* tableFolder, const char* key) {
+// The look-up tables' keeper starts once the file is locked, from the text it held.
+bool DeleteRecordFile(const char* tableFolder, const char* key, LTableIndexKeeper& keeper) {
   LShortString path;
   if (!LGetRecordFilePath(path, tableFolder, key)) return false;
   int fd = OpenLockedRecordFile(path.c_str());
   if (fd < 0) return false;
+  LLongString disk;
+  const bool read = ReadAll(fd, disk);
+  const std::string_view held = disk.View();
+  keeper.Begin(key, read ? &held : nullptr);
   bool removed = LRecordFileCallTable().unlink(path.c_str()) == 0;
   CloseFd(fd);
   return removed;
@@ -195,8 +200,8 @@ bool KeepDeletionInStep(const char* tableFolder, const char* key) {
 bool LDeleteRecord(const char* tableFolder, const char* key) {
   if (t_step.depth > 0 && !t_step.committing) return KeepDeletionInStep(tableFolder, key);
   LScopedRecordsChange scoped(tableFolder);
-  LTableIndexKeeper keeper(tableFolder, key);
-  const bool removed = DeleteRecordFile(tableFolder, key);
+  LTableIndexKeeper keeper(tableFolder);
+  const bool removed = DeleteRecordFile(tableFolder, key, keeper);
   if (removed) {
     LNoteTableChange(tableFolder);
     keeper.Changed(nullptr, nullptr);
@@ -372,8 +377,10 @@ void TakeFields(LDataRecord* record, const char* text, uint64_t length) {
 }
 
 // LReadRecordFileAt; with scoped, a reading that an open LRecordReadScope kept serves, and a new
-// reading is kept for it.
-bool ReadRecordFile(const char* path, LDataRecord* record, bool scoped) {
+// reading is kept for it. With busy, the shared lock is only tried: a file locked by a writer is
+// not read, and *busy says so.
+bool ReadRecordFile(const char* path, LDataRecord* record, bool scoped, bool* busy = nullptr) {
+  if (busy) *busy = false;
   bool staged = false;
   if (const LLongString* kept = StagedText(path, &staged)) {
     TakeFields(record, kept->c_str(), kept->Length());
@@ -387,7 +394,8 @@ bool ReadRecordFile(const char* path, LDataRecord* record, bool scoped) {
   const LRecordFileCalls& calls = LRecordFileCallTable();
   int fd = calls.open(path, O_RDONLY, 0);
   if (fd < 0) return false;
-  if (LockRecordFile(fd, LOCK_SH, path) != 0) {
+  if (busy ? flock(fd, LOCK_SH | LOCK_NB) != 0 : LockRecordFile(fd, LOCK_SH, path) != 0) {
+    if (busy) *busy = errno == EWOULDBLOCK;
     CloseFd(fd);
     return false;
   }
@@ -414,3 +422,10 @@ bool LDataRecord::ReadFile(const char* tableFolder, const char* key, LDataRecord
 }
 
 bool LReadRecordFileAt(const char* path, LDataRecord* record) { return ReadRecordFile(path, record, false); }
+
+bool LReadRecordFileIfFree(const char* path, LDataRecord* record, bool* busy) {
+  bool locked = false;
+  const bool read = ReadRecordFile(path, record, false, &locked);
+  if (busy) *busy = locked;
+  return read;
+}

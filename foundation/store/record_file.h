@@ -113,6 +113,9 @@ bool LDeleteRecord(const char* tableFolder, const char* key);
 // LDataRecord::ReadFile of a record file path made by LGetRecordFilePath (for table scans, which
 // have the path already).
 [[nodiscard]] bool LReadRecordFileAt(const char* path, LDataRecord* record);
+// LReadRecordFileAt without waiting: a file that a writer holds locked is not read, and *busy is
+// set (for a reader that holds a lock a writer may be waiting for).
+[[nodiscard]] bool LReadRecordFileIfFree(const char* path, LDataRecord* record, bool* busy);
 
 // Parses the text of a record file into record's field list (appended in file order, neither
 // modified nor deleted). False, with nothing appended, when the text is not a well-formed record

@@ -275,7 +275,10 @@ bool TakeBackFromDisk(LStepEntry& entry, int appendedFd) {
     LNoteTableChange(entry.folderCopy.c_str());
     return true;
   }
-  LTableIndexKeeper keeper(entry.folderCopy.c_str(), entry.kind == LStepEntry::kDelete ? nullptr : entry.key.c_str());
+  // The file holds what the step wrote, unless the step deleted it.
+  LTableIndexKeeper keeper(entry.folderCopy.c_str());
+  const std::string_view written = entry.text.View();
+  keeper.Begin(entry.kind == LStepEntry::kDelete ? nullptr : entry.key.c_str(), &written);
   bool ok = false;
   if (entry.kind == LStepEntry::kCreate) {
     ok = calls.unlink(entry.path.c_str()) == 0;
@@ -606,10 +609,11 @@ namespace {
 // Saves a record without a key: its text goes into a temporary file, which is then linked under
 // the first free number 1, 2, 3 ... (a link never replaces a file, so two writers can never take
 // the same number, and a number's file appears whole or not at all).
-bool SaveNumbered(const char* folder, LDataRecord& record, LRecordChange* change) {
+bool SaveNumbered(const char* folder, LDataRecord& record, LRecordChange* change, LTableIndexKeeper& keeper) {
   const LRecordFileCalls& calls = LRecordFileCallTable();
   LFieldSnapshot snapshot;
   if (!ApplyChange(record, change, snapshot)) return false;
+  keeper.Begin(nullptr, nullptr);
   LLongString text;
   LAppendRecordText(text, record);
   LTempRecordFile temp;
@@ -669,9 +673,8 @@ bool LDataRecord::SaveToTableWithChange(const char* tableFolder, LDataRecord* re
     if (kept >= 0) return kept == 1;
     if (kept == -1 && !FlushStep()) return false;
   }
-  const LShortString& oldKey = record->m_fileKey.IsEmpty() ? record->m_key : record->m_fileKey;
-  LTableIndexKeeper keeper(tableFolder, oldKey.c_str());
-  const bool saved = SaveRecordFile(tableFolder, record, change);
+  LTableIndexKeeper keeper(tableFolder);
+  const bool saved = SaveRecordFile(tableFolder, record, change, keeper);
   // A failed save may still have replaced the file (a failed folder sync): it counts as a change.
   LNoteTableChange(tableFolder);
   if (saved) {
@@ -681,8 +684,9 @@ bool LDataRecord::SaveToTableWithChange(const char* tableFolder, LDataRecord* re
   return saved;
 }
 
-bool LDataRecord::SaveRecordFile(const char* tableFolder, LDataRecord* record, LRecordChange* change) {
-  if (record->m_key.IsEmpty()) return SaveNumbered(tableFolder, *record, change);
+bool LDataRecord::SaveRecordFile(const char* tableFolder, LDataRecord* record, LRecordChange* change,
+                                 LTableIndexKeeper& keeper) {
+  if (record->m_key.IsEmpty()) return SaveNumbered(tableFolder, *record, change, keeper);
   const LRecordFileCalls& calls = LRecordFileCallTable();
 
   // The file the record belongs to, and the key it should move to.
@@ -700,6 +704,7 @@ bool LDataRecord::SaveRecordFile(const char* tableFolder, LDataRecord* record, L
       // file meanwhile; then the save starts again and merges into that file.
       LFieldSnapshot snapshot;
       if (!ApplyChange(*record, change, snapshot)) return false;
+      keeper.Begin(nullptr, nullptr);
       LLongString text;
       LAppendRecordText(text, *record);
       LTempRecordFile temp;
@@ -757,6 +762,9 @@ bool LDataRecord::SaveRecordFile(const char* tableFolder, LDataRecord* record, L
       CloseFd(fd);
       return false;
     }
+    // After the change, which may save other records itself.
+    const std::string_view held = disk.View();
+    keeper.Begin(fileKey.c_str(), &held);
     LLongString text;
     LAppendRecordText(text, *record);
     LTempRecordFile temp;

@@ -5,6 +5,7 @@
 #include "foundation/store/table_index.h"
 
 #include <fcntl.h>
+#include <dirent.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -376,11 +377,15 @@ void AppendEntry(std::string& out, char op, std::string_view term, std::string_v
 // Appends a stamp line whose check continues from previous over group (the lines before it).
 // Returns the new check.
 uint64_t AppendStamp(std::string& out, std::string_view group, uint64_t previous, const std::string& epoch,
-                     uint64_t count) {
+                     uint64_t count, int64_t records) {
   std::string stamp = "=";
   stamp += epoch;
   stamp.push_back(':');
   stamp += std::to_string(count);
+  if (records >= 0) {
+    stamp.push_back(',');
+    stamp += std::to_string(records);
+  }
   const uint64_t check = Mix(Mix(previous, group), stamp);
   out += stamp;
   out.push_back('/');
@@ -390,24 +395,40 @@ uint64_t AppendStamp(std::string& out, std::string_view group, uint64_t previous
 }
 
 // Parses a stamp line's text (without '=' and line end). False when it is not one. checkedSize is
-// the length of the part its check covers ("EPOCH:COUNT").
-bool ParseStamp(std::string_view line, std::string& epoch, uint64_t& count, uint64_t& check, size_t& checkedSize) {
+// the length of the part its check covers ("EPOCH:COUNT" or "EPOCH:COUNT,RECORDS"); records is -1
+// when the stamp counts no records.
+bool ParseStamp(std::string_view line, std::string& epoch, uint64_t& count, int64_t& records, uint64_t& check,
+                size_t& checkedSize) {
   size_t slash = line.find('/');
   if (slash == std::string_view::npos || slash < kEpochSize + 2 || line[kEpochSize] != ':') return false;
   if (line.size() != slash + 17 || !ParseHex(line.substr(slash + 1), check)) return false;
   epoch.assign(line.substr(0, kEpochSize));
-  count = 0;
-  for (char c : line.substr(kEpochSize + 1, slash - kEpochSize - 1)) {
-    if (c < '0' || c > '9' || count > (UINT64_MAX - 9) / 10) return false;
-    count = count * 10 + static_cast<uint64_t>(c - '0');
+  const std::string_view numbers = line.substr(kEpochSize + 1, slash - kEpochSize - 1);
+  const size_t comma = numbers.find(',');
+  const auto parse = [](std::string_view digits, uint64_t& value) {
+    value = 0;
+    if (digits.empty()) return false;
+    for (char c : digits) {
+      if (c < '0' || c > '9' || value > (UINT64_MAX - 9) / 10) return false;
+      value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return true;
+  };
+  if (!parse(numbers.substr(0, comma), count)) return false;
+  records = -1;
+  if (comma != std::string_view::npos) {
+    uint64_t counted = 0;
+    if (!parse(numbers.substr(comma + 1), counted) || counted > static_cast<uint64_t>(INT64_MAX)) return false;
+    records = static_cast<int64_t>(counted);
   }
   checkedSize = slash;
   return true;
 }
 
 // True when the look-up file ends with the stamp of epoch and count: the table is current. check
-// is then that stamp's check, from which the next group's continues.
-bool LookupStampIs(const char* folder, const std::string& epoch, uint64_t count, uint64_t& check) {
+// is then that stamp's check, from which the next group's continues, and records its count of
+// records (-1: none).
+bool LookupStampIs(const char* folder, const std::string& epoch, uint64_t count, uint64_t& check, int64_t& records) {
   int fd = LRecordFileCallTable().open(PathIn(folder, kLookupName).c_str(), O_RDONLY, 0);
   if (fd < 0) return false;
   struct stat status {};
@@ -426,7 +447,7 @@ bool LookupStampIs(const char* folder, const std::string& epoch, uint64_t count,
   std::string stampEpoch;
   uint64_t stampCount = 0;
   size_t checked = 0;
-  return !line.empty() && line[0] == '=' && ParseStamp(line.substr(1), stampEpoch, stampCount, check, checked) &&
+  return !line.empty() && line[0] == '=' && ParseStamp(line.substr(1), stampEpoch, stampCount, records, check, checked) &&
          stampEpoch == epoch && stampCount == count;
 }
 
@@ -464,6 +485,11 @@ struct LookupCopy {
   std::string epoch;
   uint64_t stamp = 0;
   bool stamped = false;
+  // The table's record files as the last stamp counts them, in a table whose look-up table was
+  // built by a save (-1: built by a reader, from the records it read); a reader compares them with
+  // the folder once (recordsChecked), so that a record file placed by hand is not passed over.
+  int64_t records = -1;
+  bool recordsChecked = false;
   std::unordered_map<std::string, std::unordered_map<std::string, bool>> tail;  // term -> key -> has it
 
   void CloseFile() {
@@ -478,6 +504,8 @@ struct LookupCopy {
     offset = 0;
     check = 0;
     stamped = false;
+    records = -1;
+    recordsChecked = false;
     tail.clear();
   }
   uint64_t BaseEnd() const { return kHeaderSize + baseLength; }
@@ -519,7 +547,7 @@ bool ReadHeader(LookupCopy& copy, uint64_t fileSize) {
 
 // Reads the complete groups of text (a look-up file's tail from a stamp on, whose check was
 // check), handing entry(present, term, key) each difference of a group once its stamp has been
-// checked, then stamp(epoch, count, check) the group's stamp; consumed is where the last complete
+// checked, then stamp(epoch, count, records, check) the group's stamp; consumed is where the last complete
 // group ended. A group still being written, or left unfinished by a failed write, waits. False for
 // a line that is not one of the file's or a check that fails.
 template <typename Entry, typename Stamp>
@@ -534,14 +562,15 @@ bool ReadTailGroups(std::string_view text, uint64_t check, uint64_t& consumed, c
     if (line.empty()) return false;
     if (line[0] == '=') {
       uint64_t count = 0, lineCheck = 0;
+      int64_t records = -1;
       size_t checked = 0;
-      if (!ParseStamp(line.substr(1), epoch, count, lineCheck, checked) ||
+      if (!ParseStamp(line.substr(1), epoch, count, records, lineCheck, checked) ||
           Mix(check, text.substr(consumed, at - consumed + 1 + checked)) != lineCheck)
         return false;
       for (auto& [present, difference] : group) entry(present, difference.first, difference.second);
       group.clear();
       check = lineCheck;
-      stamp(epoch, count, check);
+      stamp(epoch, count, records, check);
       consumed = end + 1;
     } else {
       size_t tab = line.find('\t');
@@ -560,10 +589,11 @@ bool ApplyGroups(LookupCopy& copy, std::string_view text, uint64_t& consumed) {
   return ReadTailGroups(
       text, copy.check, consumed,
       [&](bool present, const std::string& term, const std::string& key) { copy.tail[term][key] = present; },
-      [&](const std::string& epoch, uint64_t count, uint64_t check) {
+      [&](const std::string& epoch, uint64_t count, int64_t records, uint64_t check) {
         copy.epoch = epoch;
         copy.stamp = count;
         copy.stamped = true;
+        copy.records = records;
         copy.check = check;
       });
 }
@@ -747,11 +777,12 @@ bool ReadBase(const LookupCopy& copy, std::vector<std::string>& lines) {
   return true;
 }
 
-// Writes lines (sorted entry lines) with the stamp of epoch and count as the new look-up file:
-// a temporary file, synced, renamed over the old one. On success the copy stands for the new file
-// (left open in it); on failure the copy is left as it was. Under the exclusive index lock only.
+// Writes lines (sorted entry lines) with the stamp of epoch, count and records (-1: none) as the
+// new look-up file: a temporary file, synced, renamed over the old one. On success the copy stands
+// for the new file (left open in it); on failure the copy is left as it was. Under the exclusive
+// index lock only.
 bool WriteLookup(LookupCopy& copy, const char* folder, const std::vector<std::string>& lines,
-                 const std::string& epoch, uint64_t count) {
+                 const std::string& epoch, uint64_t count, int64_t records) {
   size_t longest = 0;
   for (const std::string& line : lines) longest = std::max(longest, line.size());
   uint32_t blockSize = kBlockSize;
@@ -790,7 +821,7 @@ bool WriteLookup(LookupCopy& copy, const char* folder, const std::vector<std::st
   AppendHexTableIndex(header, headerCheck, 16);
   header.push_back('\n');
   text.replace(0, kCheckedHeader, header);
-  const uint64_t check = AppendStamp(text, {}, headerCheck, epoch, count);
+  const uint64_t check = AppendStamp(text, {}, headerCheck, epoch, count, records);
 
   const LRecordFileCalls& calls = LRecordFileCallTable();
   std::string temp = PathIn(folder, kTempPattern);
@@ -818,30 +849,45 @@ bool WriteLookup(LookupCopy& copy, const char* folder, const std::vector<std::st
   copy.epoch = epoch;
   copy.stamp = count;
   copy.stamped = true;
+  copy.records = records;
   return true;
 }
 
 // Rebuilds the look-up table from every record of the table and writes it. Runs under the
 // exclusive index lock, so no save that keeps the table runs meanwhile; the stamp is the count
 // before the scan, so a change by a writer that does not keep the table, made during the scan,
-// leaves it stale. False, the copy cleared, when the file cannot be written.
-bool Rebuild(LookupCopy& copy, const char* folder, const CounterLayout* counter, LTableIndexTerms terms) {
+// leaves it stale. records, when not -1, is the count of record files the stamp carries (a build
+// by a save). False, the copy cleared, when the file cannot be written or a record is held by a
+// writer.
+bool Rebuild(LookupCopy& copy, const char* folder, const CounterLayout* counter, LTableIndexTerms terms,
+             int64_t records = -1) {
   copy.Clear();
   const std::string epoch = EpochOf(counter);
   const uint64_t count = LoadCount(counter);
-  std::vector<std::string> lines, recordTerms;
-  LDataRecord record;
-  LDataRecordIterator scan(folder, &record);
-  for (; record.IsBound(); scan.Next(&record)) {
+  std::vector<std::string> lines, recordTerms, keys;
+  LListRecordKeys(folder, keys);
+  LShortString path;
+  for (const std::string& key : keys) {
+    // A record locked by a writer is not waited for: the writer may be waiting for the index lock
+    // held here (a store step's commit holds its records' locks). The table is then left as it
+    // was, for a later reader, rather than built without that record.
+    LDataRecord record;
+    bool busy = false;
+    if (!LGetRecordFilePath(path, folder, key.c_str())) continue;
+    if (!LReadRecordFileIfFree(path.c_str(), &record, &busy)) {
+      if (busy) return false;
+      continue;  // gone meanwhile, or not a record file that reads
+    }
+    record.SetKeys(key.c_str(), key.c_str());
     TermsOfRecord(terms, record, recordTerms);
     for (const auto& term : recordTerms) {
       lines.emplace_back();
-      AppendEntry(lines.back(), '+', term, record.Key());
+      AppendEntry(lines.back(), '+', term, key);
     }
   }
   std::sort(lines.begin(), lines.end());
   lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-  return WriteLookup(copy, folder, lines, epoch, count);
+  return WriteLookup(copy, folder, lines, epoch, count, records);
 }
 
 // The differences appended by saves make every fresh reader parse them; once they pass a share of
@@ -883,7 +929,7 @@ void Compact(LookupCopy& copy, const char* folder, const CounterLayout* counter,
   const int oldFd = copy.fd;
   copy.fd = -1;  // kept open for the copy should the new file not be written
   const std::string epoch = copy.epoch;
-  if (WriteLookup(copy, folder, lines, epoch, copy.stamp))
+  if (WriteLookup(copy, folder, lines, epoch, copy.stamp, copy.records))
     close(oldFd);
   else
     copy.fd = oldFd;
@@ -898,6 +944,41 @@ void CompactAfterSaves(const char* folder, const CounterLayout* counter, LTableI
   LookupCopy& copy = CopyOf(folder);
   std::unique_lock<std::shared_mutex> guard(copy.mutex, std::try_to_lock);
   if (guard.owns_lock() && Refresh(copy, folder, counter) && WorthCompacting(copy)) Compact(copy, folder, counter, terms);
+}
+
+// The record files of folder: the names a scan reads as records (LRecordKeyOfFileName), whether
+// they read or not. -1 when the folder cannot be read.
+int64_t CountRecordFiles(const char* folder) {
+  DIR* dir = opendir(folder);
+  if (!dir) return -1;
+  int64_t count = 0;
+  LShortString key;
+  while (const struct dirent* entry = readdir(dir))
+    if (entry->d_name[0] != '.' && LRecordKeyOfFileName(entry->d_name, key)) ++count;
+  closedir(dir);
+  return count;
+}
+
+// Builds the look-up table of a table that had none from its records, after the first save that
+// keeps it, under the exclusive index lock the save holds (a copy in use is left to its look-up,
+// which builds it). The stamps carry the count of record files, which the saves keep, so that the
+// first reader of each process finds a record file placed by hand since (RecordsAgree).
+void BuildAfterFirstSave(const char* folder, LTableIndexTerms terms) {
+  CounterLayout* counter = MapCounter(folder, false);
+  if (!counter) return;
+  LookupCopy& copy = CopyOf(folder);
+  std::unique_lock<std::shared_mutex> guard(copy.mutex, std::try_to_lock);
+  const int64_t records = CountRecordFiles(folder);
+  if (guard.owns_lock() && records >= 0) (void)Rebuild(copy, folder, counter, terms, records);
+}
+
+// Whether the copy's count of record files, in a table whose look-up table a save built, agrees
+// with the folder; counted once per file the copy reads. True for a table built by a reader.
+bool RecordsAgree(LookupCopy& copy, const char* folder) {
+  if (copy.records < 0 || copy.recordsChecked) return true;
+  if (CountRecordFiles(folder) != copy.records) return false;
+  copy.recordsChecked = true;
+  return true;
 }
 
 bool EntryBefore(const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) {
@@ -1043,8 +1124,8 @@ bool FindEntries(const char* tableFolder, const TermMatch& match, EntrySink& sin
     // after this test is one the answer may miss, as if the look-up had come first, and a file
     // renamed over the copy's meanwhile leaves the open one as it was.
     std::shared_lock<std::shared_mutex> shared(copy.mutex);
-    if (copy.loaded && copy.fd >= 0 && copy.IsCurrent(counter) && !WorthCompacting(copy) &&
-        SearchCopy(copy, match, tableFolder, terms, sink)) {
+    if (copy.loaded && copy.fd >= 0 && copy.IsCurrent(counter) && (copy.records < 0 || copy.recordsChecked) &&
+        !WorthCompacting(copy) && SearchCopy(copy, match, tableFolder, terms, sink)) {
       markSearched(copy);
       return true;
     }
@@ -1053,7 +1134,9 @@ bool FindEntries(const char* tableFolder, const TermMatch& match, EntrySink& sin
   std::lock_guard<std::shared_mutex> guard(copy.mutex);
   int fd = LockIndex(tableFolder, LOCK_SH);
   if (fd < 0) return false;
-  const bool current = Refresh(copy, tableFolder, counter);
+  // A table whose look-up table a save built, and whose record files are not those its stamp
+  // counts (one placed or removed by hand), is read again.
+  const bool current = Refresh(copy, tableFolder, counter) && RecordsAgree(copy, tableFolder);
   bool ok = current && SearchCopy(copy, match, tableFolder, terms, sink);
   if (!ok || WorthCompacting(copy)) {
     // Stale or damaged: rebuilt under the exclusive lock, unless another process did so
@@ -1063,7 +1146,7 @@ bool FindEntries(const char* tableFolder, const TermMatch& match, EntrySink& sin
     const ino_t searchedIno = copy.ino;
     flock(fd, LOCK_UN);
     if (LockWithin(fd, LOCK_EX)) {
-      const bool fresh = Refresh(copy, tableFolder, counter);
+      const bool fresh = Refresh(copy, tableFolder, counter) && RecordsAgree(copy, tableFolder);
       const bool replaced = copy.dev != searchedDev || copy.ino != searchedIno;
       ok = false;
       if (fresh && (!damaged || replaced)) {
@@ -1280,7 +1363,7 @@ bool LForEachIndexedChangeSince(const char* tableFolder, std::string_view prefix
         [&](bool present, const std::string& term, const std::string& key) {
           if (std::string_view(term).substr(0, prefix.size()) == prefix) changes.push_back({present, {term, key}});
         },
-        [&](const std::string& epoch, uint64_t count, uint64_t check) {
+        [&](const std::string& epoch, uint64_t count, int64_t, uint64_t check) {
           reached.epoch = epoch;
           reached.count = count;
           reached.check = check;
@@ -1298,15 +1381,21 @@ LTableIndexChanges::LTableIndexChanges(const char* tableFolder) {
   m_folder = tableFolder;
   LTableIndexTerms terms = TermsOf(tableFolder);
   if (!terms || HeldByThisThread(tableFolder)) return;
+  // A table never looked up gets its look-up table from its first kept save, so that its first
+  // reader (the first list of a day's payments) finds it and reads no record file.
   CounterLayout* counter = MapCounter(tableFolder, false);
-  if (!counter) return;  // the table has no look-up table yet
+  if (!counter) {
+    counter = MapCounter(tableFolder, true);
+    if (!counter) return;
+    m_first = true;
+  }
   m_lockFd = LockIndex(tableFolder, LOCK_EX);
   if (m_lockFd < 0) return;  // the changes go on; they leave the table stale
   t_heldFolders.push_back(m_folder);
   m_terms = terms;
   m_countBefore = LoadCount(counter);
   uint64_t check = 0;
-  m_current = LookupStampIs(tableFolder, EpochOf(counter), m_countBefore, check);
+  m_current = LookupStampIs(tableFolder, EpochOf(counter), m_countBefore, check, m_records);
   m_check = check;
 }
 
@@ -1340,6 +1429,9 @@ void LTableIndexChanges::Add(const char* oldKey, const std::vector<std::string>&
   if (newKey && record) TermsOfRecord(m_terms, *record, newTerms);
   const bool hadOld = oldKey && *oldKey;
   const bool sameKey = hadOld && newKey && strcmp(oldKey, newKey) == 0;
+  // A new record adds a record file, a deletion takes one away; a save or a move keeps their count.
+  if (!hadOld && newKey) ++m_recordChange;
+  else if (hadOld && !newKey) --m_recordChange;
   if (hadOld)
     for (const auto& term : oldTerms)
       if (!sameKey || !std::binary_search(newTerms.begin(), newTerms.end(), term)) AppendEntry(m_lines, '-', term, oldKey);
@@ -1349,6 +1441,12 @@ void LTableIndexChanges::Add(const char* oldKey, const std::vector<std::string>&
 }
 
 void LTableIndexChanges::Finish() {
+  if (m_first && m_lockFd >= 0) {
+    m_first = false;
+    m_current = false;
+    BuildAfterFirstSave(m_folder.c_str(), m_terms);
+    return;
+  }
   if (!m_current || m_lockFd < 0) return;
   m_current = false;  // one append per hold
   if (m_told == 0) return;
@@ -1358,7 +1456,8 @@ void LTableIndexChanges::Finish() {
   std::string text = std::move(m_lines);
   m_lines.clear();
   const std::string group = text;
-  (void)AppendStamp(text, group, m_check, EpochOf(counter), m_countBefore + m_told);
+  const int64_t records = m_records >= 0 ? std::max<int64_t>(m_records + m_recordChange, 0) : -1;
+  (void)AppendStamp(text, group, m_check, EpochOf(counter), m_countBefore + m_told, records);
   // A write that fails part-way leaves a last line that is no stamp: the next reader rebuilds.
   const LRecordFileCalls& calls = LRecordFileCallTable();
   int fd = calls.open(PathIn(m_folder.c_str(), kLookupName).c_str(), O_WRONLY | O_APPEND, 0);
@@ -1368,17 +1467,25 @@ void LTableIndexChanges::Finish() {
   if (written) CompactAfterSaves(m_folder.c_str(), counter, m_terms);
 }
 
-LTableIndexKeeper::LTableIndexKeeper(const char* tableFolder, const char* oldKey) : m_changes(tableFolder) {
-  if (!m_changes.m_current || !oldKey || !*oldKey) return;
-  m_oldKey = oldKey;
+LTableIndexKeeper::LTableIndexKeeper(const char* tableFolder) : m_folder(tableFolder ? tableFolder : "") {}
+
+void LTableIndexKeeper::Begin(const char* oldKey, const std::string_view* oldText) {
+  m_changes.reset();
+  m_oldKey.clear();
+  m_oldTerms.clear();
+  m_changes = std::make_unique<LTableIndexChanges>(m_folder.c_str());
+  if (!m_changes->m_current || !oldKey || !*oldKey) return;
   LDataRecord old;
-  if (LDataRecord::ReadFile(tableFolder, oldKey, &old))
-    TermsOfRecord(m_changes.m_terms, old, m_oldTerms);
-  else if (LRecordExists(tableFolder, oldKey))
-    m_changes.m_current = false;  // its terms are unknown: the difference cannot be told
+  if (!oldText || !LParseRecordText(*oldText, &old)) {
+    m_changes->m_current = false;  // its terms are unknown: the difference cannot be told
+    return;
+  }
+  m_oldKey = oldKey;
+  TermsOfRecord(m_changes->m_terms, old, m_oldTerms);
 }
 
 void LTableIndexKeeper::Changed(const char* newKey, const LDataRecord* record) {
-  m_changes.Add(m_oldKey.empty() ? nullptr : m_oldKey.c_str(), m_oldTerms, newKey, record);
-  m_changes.Finish();  // one change per keeper
+  if (!m_changes) return;
+  m_changes->Add(m_oldKey.empty() ? nullptr : m_oldKey.c_str(), m_oldTerms, newKey, record);
+  m_changes->Finish();  // one change per keeper
 }

@@ -25,8 +25,12 @@
 //  - After a restart of the machine the counter may have lost changes that never reached the disk,
 //    and a counter copied with its folder (a backup, a copied business) says nothing of the copy's
 //    records; in both cases its epoch is renewed, which makes the table's look-up table stale.
-//  - Record files changed other than through the record store (written by hand) are not seen until
-//    the table's next rebuild.
+//  - A table's first save that keeps it builds its look-up table, so its first reader reads no
+//    record. The stamps of a table so built count its record files, and the saves keep that count:
+//    the first reader of a process counts the folder's record files once and rebuilds the table
+//    when they differ, so a record file placed or removed by hand before then is seen. Other than
+//    that, record files changed other than through the record store (written by hand) are not seen
+//    until the table's next rebuild.
 //  - A look-up reads what it returns, not the whole table: the look-up file holds a base sorted by
 //    term, in checked blocks that a reader finds by binary search and reads alone, followed by the
 //    differences appended by saves, which a reader applies to what it found. Once the differences
@@ -46,6 +50,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -172,7 +177,8 @@ void LNoteFileChange(const char* path);
 // record's former fields, which it has in hand, so that no record file is read again. Every change
 // must be counted (LNoteTableChange) before it is told; a change counted but not told, or counted
 // by another writer meanwhile, leaves the look-up table behind the counter, to be rebuilt by its
-// next reader. Does nothing for a table without registered terms or look-up table.
+// next reader. Does nothing for a table without registered terms; a table that has no look-up
+// table yet gets one, built from its records by Finish.
 class LTableIndexChanges {
  public:
   explicit LTableIndexChanges(const char* tableFolder);
@@ -197,6 +203,9 @@ class LTableIndexChanges {
   std::string m_folder;
   int m_lockFd = -1;
   bool m_current = false;  // the look-up table was current when the lock was taken, and every change was told
+  bool m_first = false;    // the table had no look-up table: Finish builds it
+  int64_t m_records = -1;  // the record files the look-up file's last stamp counts (-1: none)
+  int64_t m_recordChange = 0;  // record files added less those removed by the changes told
   LTableIndexTerms m_terms = nullptr;
   unsigned long long m_countBefore = 0;
   unsigned long long m_told = 0;   // changes told
@@ -205,20 +214,26 @@ class LTableIndexChanges {
 };
 
 // Keeps the table's look-up table current across one change of a record file. Made by the record
-// store before the change (it takes the index lock and reads the record's terms from its file
-// oldKey, null for a new record); Changed is called when the change is done (newKey null for a
-// deletion, record null then too). The destructor releases the lock. Does nothing for a table
-// without registered terms or look-up table.
+// store before the change; Begin takes the index lock once the record's file is locked (or, for a
+// new record, before its file is made): a writer never waits for a record's lock while it holds an
+// index lock, since a store step's commit takes the index locks while it holds its records' locks.
+// Changed is called when the change is done (newKey null for a deletion, record null then too).
+// The destructor releases the lock. Does nothing for a table without registered terms.
 class LTableIndexKeeper {
  public:
-  LTableIndexKeeper(const char* tableFolder, const char* oldKey);
+  explicit LTableIndexKeeper(const char* tableFolder);
   LTableIndexKeeper(const LTableIndexKeeper&) = delete;
   LTableIndexKeeper& operator=(const LTableIndexKeeper&) = delete;
 
+  // The file oldKey (null for a new record) held the record text oldText, read under its lock; a
+  // null oldText for oldKey says it is unknown, and the look-up table is then left behind. Called
+  // again (a save that starts over), it forgets the earlier call.
+  void Begin(const char* oldKey, const std::string_view* oldText);
   void Changed(const char* newKey, const LDataRecord* record);
 
  private:
-  LTableIndexChanges m_changes;
+  std::string m_folder;
+  std::unique_ptr<LTableIndexChanges> m_changes;
   std::string m_oldKey;
   std::vector<std::string> m_oldTerms;
 };

@@ -12,6 +12,7 @@
 // Exit 0 when every step succeeded, 1 when one failed, 2 on bad arguments.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -26,6 +27,16 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
+
+namespace {
+
+// Names the step that failed on standard error, so that a refused step is known from the log.
+int BooksWriterFailed(int round, const char* step) {
+  fprintf(stderr, "books_writer %d: round %d: %s failed\n", static_cast<int>(getpid()), round, step);
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
@@ -50,10 +61,11 @@ int main(int argc, char** argv) {
     draft.SetString("Customer", ((i % 4 == 3 ? "customer " : "Customer ") + std::to_string(i % 4)).c_str());
     draft.SetString("Date", "2026-03-01");
     draft.SetInt64("Total", 100 + i);
-    if (!AssignDraftNumber(&profile, LDocumentKind::kInvoice, &draft)) return 1;
+    if (!AssignDraftNumber(&profile, LDocumentKind::kInvoice, &draft)) return BooksWriterFailed(i, "the draft number");
     LShortString number(draft.Key());
     draft.Reset();
-    if (!RecordInvoiceFromDraft(profile, number, LDraftAfterRecording::kDelete, "")) return 1;
+    if (!RecordInvoiceFromDraft(profile, number, LDraftAfterRecording::kDelete, ""))
+      return BooksWriterFailed(i, "recording the draft");
     recorded.emplace_back(number.c_str());
 
     if (i % 2 == 0) {
@@ -63,16 +75,17 @@ int main(int argc, char** argv) {
       payment.SetInt64("Amount", 50);
       payment.SetString("InvoiceNumber", "");
       payment.SetString("InvoiceAmounts", "");
-      if (!payment.Commit()) return 1;
+      if (!payment.Commit()) return BooksWriterFailed(i, "the payment");
       LInvoiceRecord invoice;
-      if (!invoice.Load(profile.m_invoices->Folder(), number.c_str())) return 1;
-      if (ApplyPaymentToInvoice(payment, invoice, 50, profile, false) != 50) return 1;
+      if (!invoice.Load(profile.m_invoices->Folder(), number.c_str())) return BooksWriterFailed(i, "loading the invoice");
+      if (ApplyPaymentToInvoice(payment, invoice, 50, profile, false) != 50)
+        return BooksWriterFailed(i, "applying the payment");
     }
     if (i % 5 == 4) {
       LInvoiceRecord invoice;
       if (invoice.Load(profile.m_invoices->Folder(), recorded[i - 2].c_str())) {
         invoice.SetString("Customer", "Customer 9");
-        if (!invoice.Commit()) return 1;
+        if (!invoice.Commit()) return BooksWriterFailed(i, "moving the invoice");
       }
     }
     if (i % 3 == 2) DeleteDocumentAndReapplyPayments(LDocumentKind::kInvoice, recorded[i - 1].c_str(), &profile);

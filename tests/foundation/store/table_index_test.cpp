@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/threads/parallel_parts.h"
 #include "tests/foundation/store/record_store_fixture.h"
@@ -519,6 +520,44 @@ TEST_F(TableIndexTest, AKeptRangeFollowsTheSavesSinceItsReadingUntilTheFileIsRep
   EXPECT_EQ(mark.offset, before.offset) << "a refused mark stays where it was";
   readWhole();
   EXPECT_EQ(kept, scanned());
+}
+
+// A table that was never looked up gets its look-up table from its first save, which the later
+// saves keep: its first reader, in this process or another, reads no record file, yet finds a
+// record file placed or removed by hand before it read, whose count the look-up table's stamps do
+// not have.
+TEST_F(TableIndexTest, ATableNeverLookedUpGetsItsLookUpTableFromItsFirstSave) {
+  ASSERT_EQ(LookupInode(), 0u);
+  Save("1", "red");
+  const ino_t built = LookupInode();
+  ASSERT_NE(built, 0u);
+  for (int i = 2; i <= 40; ++i) Save(std::to_string(i).c_str(), i % 3 ? "red" : "blue,red");
+  ASSERT_TRUE(LDeleteRecord(m_things, "40"));
+  const std::vector<std::string> terms = {"red", "blue"};
+  EXPECT_EQ(FindInAnotherProcess(terms), ScanLines(terms));
+  EXPECT_EQ(LookupInode(), built) << "the saves' count of records agrees: the table is kept";
+
+  const std::string hidden = std::string(m_things.c_str()) + "/hidden.dat";
+  LTestWriteFile(hidden, "Tags=red");
+  EXPECT_EQ(FindInAnotherProcess(terms), ScanLines(terms));
+  EXPECT_EQ(Find("red"), Scan("red")) << "the first reader of this process counts the records too";
+  ASSERT_NE(LookupInode(), built);
+
+  // A table built so afresh, its record removed by hand before this process's next first reading.
+  LShortString others;
+  ASSERT_TRUE(LOpenTable(others, Folder().c_str(), "Others", "ID"));
+  LRegisterTableIndex("Others", TagTerms);
+  for (const char* key : {"1", "2", "3"}) {
+    LDataRecord record;
+    record.Get(others, key);
+    record.SetString("Tags", "red");
+    ASSERT_TRUE(record.Commit());
+  }
+  ASSERT_EQ(unlink((std::string(others.c_str()) + "/2.dat").c_str()), 0);
+  std::vector<std::string> keys;
+  EXPECT_TRUE(LFindIndexedKeys(others, "red", keys));
+  EXPECT_EQ(keys, (Keys{"1", "3"}));
+  LRegisterTableIndex("Others", nullptr);
 }
 
 // Saves with no look-up between them merge their differences themselves, so the table's next

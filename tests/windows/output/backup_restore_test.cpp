@@ -432,7 +432,11 @@ TEST_F(BackupRestoreTest, BackupsTakenWhileAnotherProcessRecordsHoldOneMomentOfT
   ASSERT_EQ(LRunRestore(&wait, made.back().c_str(), (program + "/Shared").c_str(), program.c_str(), &error),
             LBackupOutcome::kDone)
       << error;
-  EXPECT_EQ(Entries(BusinessIn(program + "/Shared") + "/Invoices").size(), 12u);
+  std::vector<std::string> invoices = Entries(BusinessIn(program + "/Shared") + "/Invoices");
+  // The table's own files (its change counter and look-up table) start with '.'.
+  invoices.erase(std::remove_if(invoices.begin(), invoices.end(), [](const std::string& name) { return name[0] == '.'; }),
+                 invoices.end());
+  EXPECT_EQ(invoices.size(), 12u);
   ExpectOneMoment(BusinessIn(program + "/Shared"));
 }
 
