@@ -446,6 +446,14 @@ class LGtkListPeer : public LListPeer {
   }
 
   void Reload(int rowCount) override {
+    // As many rows as before (a sort, a reload after a change of some rows): the model stays, as
+    // the tree view asks it for each cell as it draws. A new model would make the tree view's
+    // accessible announce every cell gone and every cell come again, which over a list of
+    // thousands of rows takes seconds.
+    if (m_model && rowCount == m_model->rows && rowCount > 0 && !m_editor) {
+      RefreshRows();
+      return;
+    }
     m_updating = true;
     m_editing = false;
     QmListModel* model = static_cast<QmListModel*>(g_object_new(qm_list_model_get_type(), nullptr));
@@ -466,6 +474,23 @@ class LGtkListPeer : public LListPeer {
     }
     m_model = model;
     ShowSortIndicator();  // a new model takes the header's indicator away
+    m_updating = false;
+  }
+
+  // The same rows shown again with their new contents: no row is selected (as with a new model),
+  // the rows on the screen tell their accessibles their new texts, and the list is drawn again.
+  void RefreshRows() {
+    m_updating = true;
+    m_editing = false;
+    gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(m_tree)));
+    GtkTreePath *first = nullptr, *last = nullptr;
+    if (gtk_widget_get_realized(m_tree) && gtk_tree_view_get_visible_range(GTK_TREE_VIEW(m_tree), &first, &last)) {
+      const int from = gtk_tree_path_get_indices(first)[0], to = gtk_tree_path_get_indices(last)[0];
+      for (int row = from; row <= to && row < m_model->rows; ++row) ReloadRow(row);
+    }
+    if (first) gtk_tree_path_free(first);
+    if (last) gtk_tree_path_free(last);
+    gtk_widget_queue_draw(m_tree);
     m_updating = false;
   }
 
