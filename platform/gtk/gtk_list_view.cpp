@@ -208,6 +208,7 @@ class LGtkListPeer : public LListPeer {
     m_editing = false;
     if (m_dropSource) g_source_remove(m_dropSource);
     if (m_movedSource) g_source_remove(m_movedSource);
+    if (m_describeSource) g_source_remove(m_describeSource);
     if (m_editor) g_signal_handlers_disconnect_by_data(m_editor, this);
     g_signal_handlers_disconnect_by_data(gtk_tree_view_get_selection(GTK_TREE_VIEW(m_tree)), this);
     g_signal_handlers_disconnect_by_data(m_tree, this);
@@ -572,12 +573,25 @@ class LGtkListPeer : public LListPeer {
       const bool sorted = static_cast<int>(i) == column;
       gtk_tree_view_column_set_sort_indicator(m_columns[i], sorted);
       if (sorted) gtk_tree_view_column_set_sort_order(m_columns[i], ascending ? GTK_SORT_ASCENDING : GTK_SORT_DESCENDING);
-      // A screen reader hears the sort from the header: its description says which way the list
-      // is sorted by it.
-      if (GtkWidget* header = gtk_tree_view_column_get_button(m_columns[i]))
-        atk_object_set_description(gtk_widget_get_accessible(header),
-                                   !sorted ? "" : ascending ? "sorted ascending" : "sorted descending");
     }
+    // A screen reader hears the sort from the header: its description says which way the list is
+    // sorted by it. The headers' accessibles are made from the main loop, once the rows being
+    // shown are in: made now, they would make the list's accessible, which then announces each
+    // cell of the rows as they come.
+    if (!m_describeSource)
+      m_describeSource = g_idle_add(+[](gpointer self) -> gboolean {
+        auto* peer = static_cast<LGtkListPeer*>(self);
+        peer->m_describeSource = 0;
+        peer->DescribeSortedHeader();
+        return G_SOURCE_REMOVE;
+      }, this);
+  }
+  void DescribeSortedHeader() {
+    for (size_t i = 0; i < m_columns.size(); ++i)
+      if (GtkWidget* header = gtk_tree_view_column_get_button(m_columns[i]))
+        atk_object_set_description(gtk_widget_get_accessible(header), static_cast<int>(i) != m_sortColumn ? ""
+                                                                      : m_sortAscending ? "sorted ascending"
+                                                                                        : "sorted descending");
   }
 
   void SetHeaderVisible(bool visible) override { gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(m_tree), visible); }
@@ -912,6 +926,7 @@ class LGtkListPeer : public LListPeer {
   double m_dropX = 0, m_dropY = 0;
   guint m_dropSource = 0;  // the pending report of a drop
   guint m_movedSource = 0;  // the pending report of a column moved
+  guint m_describeSource = 0;  // the headers' pending descriptions of the sort
   double m_pendingScrollY = -1;
   QmCellContext m_context;
   bool m_cellListOpen = false;  // a cell's list is open
