@@ -963,6 +963,11 @@ class LGtkChoicePeer : public LChoicePeer {
       }), this);
     } else {
       m_combo = gtk_combo_box_new_with_model(GTK_TREE_MODEL(m_store));
+      // The model's frame gives the width: the shown entry is not measured against every entry
+      // of the list at each layout (a list of thousands of names took a good part of a window's
+      // first layout).
+      if (GtkWidget* shown = gtk_bin_get_child(GTK_BIN(m_combo)); shown && GTK_IS_CELL_VIEW(shown))
+        gtk_cell_view_set_fit_model(GTK_CELL_VIEW(shown), FALSE);
       // An entry's image, when it has one, then its title in its own font, when it has one.
       GtkCellRenderer* image = gtk_cell_renderer_pixbuf_new();
       gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(m_combo), image, FALSE);
