@@ -200,7 +200,7 @@ class LGtkListPeer : public LListPeer {
       static_cast<LGtkListPeer*>(self)->m_client->PeerListFocused();
       return FALSE;
     }), this);
-    Reload(0);
+    ReplaceModel(0);
   }
   ~LGtkListPeer() override {
     // The view peer owns the scrolled window; it goes after this peer. An open cell editor goes
@@ -321,7 +321,8 @@ class LGtkListPeer : public LListPeer {
       m_renderers.push_back(renderer);
     }
     m_updating = false;
-    Reload(m_model ? m_model->rows : 0);
+    // The model is made for the columns: new columns take a new one.
+    ReplaceModel(m_model ? m_model->rows : 0);
   }
 
   // The hierarchy column of a tree: each row's disclosure triangle, indented by the row's depth
@@ -451,10 +452,14 @@ class LGtkListPeer : public LListPeer {
     // the tree view asks it for each cell as it draws. A new model would make the tree view's
     // accessible announce every cell gone and every cell come again, which over a list of
     // thousands of rows takes seconds.
-    if (m_model && rowCount == m_model->rows && rowCount > 0 && !m_editor) {
+    if (m_model && rowCount == m_model->rows && rowCount > 0 && !m_editor)
       RefreshRows();
-      return;
-    }
+    else
+      ReplaceModel(rowCount);
+  }
+
+  // A new model of rowCount rows for the columns as they are.
+  void ReplaceModel(int rowCount) {
     m_updating = true;
     m_editing = false;
     QmListModel* model = static_cast<QmListModel*>(g_object_new(qm_list_model_get_type(), nullptr));
