@@ -27,6 +27,10 @@ struct QmListModel {
   gint columns;
   gint stamp;
   gboolean* checkColumns;  // per column: a boolean (check box) rather than a string
+  // The rows whose cells were asked for (to be drawn, or by the list's accessible, which keeps
+  // what it read) since the rows were last shown again; none while first > last.
+  gint askedFirst;
+  gint askedLast;
 };
 struct QmListModelClass {
   GObjectClass parent_class;
@@ -53,6 +57,8 @@ static void qm_list_model_init(QmListModel* m) {
   m->columns = 0;
   m->stamp = g_random_int();
   m->checkColumns = nullptr;
+  m->askedFirst = G_MAXINT;
+  m->askedLast = -1;
 }
 
 static void qm_list_model_finalize(GObject* object) {
@@ -85,6 +91,8 @@ static void qm_list_model_iface_init(GtkTreeModelIface* iface) {
   iface->get_value = [](GtkTreeModel* m, GtkTreeIter* iter, gint column, GValue* value) {
     QmListModel* model = ModelOf(m);
     gint row = RowOf(iter);
+    model->askedFirst = std::min(model->askedFirst, row);
+    model->askedLast = std::max(model->askedLast, row);
     if (column >= 0 && column < model->columns && model->checkColumns[column]) {
       g_value_init(value, G_TYPE_BOOLEAN);
       g_value_set_boolean(value, model->client && model->client->PeerRowChecked(row));
@@ -484,18 +492,17 @@ class LGtkListPeer : public LListPeer {
   }
 
   // The same rows shown again with their new contents: no row is selected (as with a new model),
-  // the rows on the screen tell their accessibles their new texts, and the list is drawn again.
+  // the rows whose cells were asked for since (the rows drawn, and those the accessible read)
+  // tell the accessible their new texts, and the list is drawn again.
   void RefreshRows() {
     m_updating = true;
     m_editing = false;
     gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(m_tree)));
-    GtkTreePath *first = nullptr, *last = nullptr;
-    if (gtk_widget_get_realized(m_tree) && gtk_tree_view_get_visible_range(GTK_TREE_VIEW(m_tree), &first, &last)) {
-      const int from = gtk_tree_path_get_indices(first)[0], to = gtk_tree_path_get_indices(last)[0];
-      for (int row = from; row <= to && row < m_model->rows; ++row) ReloadRow(row);
-    }
-    if (first) gtk_tree_path_free(first);
-    if (last) gtk_tree_path_free(last);
+    const int first = std::max(m_model->askedFirst, 0), last = std::min(m_model->askedLast, m_model->rows - 1);
+    // The accessible reads the rows again as it hears of them: those are asked for anew.
+    m_model->askedFirst = G_MAXINT;
+    m_model->askedLast = -1;
+    for (int row = first; row <= last; ++row) ReloadRow(row);
     gtk_widget_queue_draw(m_tree);
     m_updating = false;
   }
