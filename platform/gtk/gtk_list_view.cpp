@@ -27,6 +27,10 @@ struct QmListModel {
   gint columns;
   gint stamp;
   gboolean* checkColumns;  // per column: a boolean (check box) rather than a string
+  // The rows whose cells were asked for (to be drawn, or by the list's accessible, which keeps
+  // what it read) since the rows were last shown again; none while first > last.
+  gint askedFirst;
+  gint askedLast;
 };
 struct QmListModelClass {
   GObjectClass parent_class;
@@ -53,6 +57,8 @@ static void qm_list_model_init(QmListModel* m) {
   m->columns = 0;
   m->stamp = g_random_int();
   m->checkColumns = nullptr;
+  m->askedFirst = G_MAXINT;
+  m->askedLast = -1;
 }
 
 static void qm_list_model_finalize(GObject* object) {
@@ -85,6 +91,8 @@ static void qm_list_model_iface_init(GtkTreeModelIface* iface) {
   iface->get_value = [](GtkTreeModel* m, GtkTreeIter* iter, gint column, GValue* value) {
     QmListModel* model = ModelOf(m);
     gint row = RowOf(iter);
+    model->askedFirst = std::min(model->askedFirst, row);
+    model->askedLast = std::max(model->askedLast, row);
     if (column >= 0 && column < model->columns && model->checkColumns[column]) {
       g_value_init(value, G_TYPE_BOOLEAN);
       g_value_set_boolean(value, model->client && model->client->PeerRowChecked(row));
@@ -200,7 +208,7 @@ class LGtkListPeer : public LListPeer {
       static_cast<LGtkListPeer*>(self)->m_client->PeerListFocused();
       return FALSE;
     }), this);
-    Reload(0);
+    ReplaceModel(0);
   }
   ~LGtkListPeer() override {
     // The view peer owns the scrolled window; it goes after this peer. An open cell editor goes
@@ -208,6 +216,7 @@ class LGtkListPeer : public LListPeer {
     m_editing = false;
     if (m_dropSource) g_source_remove(m_dropSource);
     if (m_movedSource) g_source_remove(m_movedSource);
+    if (m_describeSource) g_source_remove(m_describeSource);
     if (m_editor) g_signal_handlers_disconnect_by_data(m_editor, this);
     g_signal_handlers_disconnect_by_data(gtk_tree_view_get_selection(GTK_TREE_VIEW(m_tree)), this);
     g_signal_handlers_disconnect_by_data(m_tree, this);
@@ -320,7 +329,8 @@ class LGtkListPeer : public LListPeer {
       m_renderers.push_back(renderer);
     }
     m_updating = false;
-    Reload(m_model ? m_model->rows : 0);
+    // The model is made for the columns: new columns take a new one.
+    ReplaceModel(m_model ? m_model->rows : 0);
   }
 
   // The hierarchy column of a tree: each row's disclosure triangle, indented by the row's depth
@@ -446,6 +456,18 @@ class LGtkListPeer : public LListPeer {
   }
 
   void Reload(int rowCount) override {
+    // As many rows as before (a sort, a reload after a change of some rows): the model stays, as
+    // the tree view asks it for each cell as it draws. A new model would make the tree view's
+    // accessible announce every cell gone and every cell come again, which over a list of
+    // thousands of rows takes seconds.
+    if (m_model && rowCount == m_model->rows && rowCount > 0 && !m_editor)
+      RefreshRows();
+    else
+      ReplaceModel(rowCount);
+  }
+
+  // A new model of rowCount rows for the columns as they are.
+  void ReplaceModel(int rowCount) {
     m_updating = true;
     m_editing = false;
     QmListModel* model = static_cast<QmListModel*>(g_object_new(qm_list_model_get_type(), nullptr));
@@ -466,6 +488,22 @@ class LGtkListPeer : public LListPeer {
     }
     m_model = model;
     ShowSortIndicator();  // a new model takes the header's indicator away
+    m_updating = false;
+  }
+
+  // The same rows shown again with their new contents: no row is selected (as with a new model),
+  // the rows whose cells were asked for since (the rows drawn, and those the accessible read)
+  // tell the accessible their new texts, and the list is drawn again.
+  void RefreshRows() {
+    m_updating = true;
+    m_editing = false;
+    gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(m_tree)));
+    const int first = std::max(m_model->askedFirst, 0), last = std::min(m_model->askedLast, m_model->rows - 1);
+    // The accessible reads the rows again as it hears of them: those are asked for anew.
+    m_model->askedFirst = G_MAXINT;
+    m_model->askedLast = -1;
+    for (int row = first; row <= last; ++row) ReloadRow(row);
+    gtk_widget_queue_draw(m_tree);
     m_updating = false;
   }
 
@@ -547,12 +585,25 @@ class LGtkListPeer : public LListPeer {
       const bool sorted = static_cast<int>(i) == column;
       gtk_tree_view_column_set_sort_indicator(m_columns[i], sorted);
       if (sorted) gtk_tree_view_column_set_sort_order(m_columns[i], ascending ? GTK_SORT_ASCENDING : GTK_SORT_DESCENDING);
-      // A screen reader hears the sort from the header: its description says which way the list
-      // is sorted by it.
-      if (GtkWidget* header = gtk_tree_view_column_get_button(m_columns[i]))
-        atk_object_set_description(gtk_widget_get_accessible(header),
-                                   !sorted ? "" : ascending ? "sorted ascending" : "sorted descending");
     }
+    // A screen reader hears the sort from the header: its description says which way the list is
+    // sorted by it. The headers' accessibles are made from the main loop, once the rows being
+    // shown are in: made now, they would make the list's accessible, which then announces each
+    // cell of the rows as they come.
+    if (!m_describeSource)
+      m_describeSource = g_idle_add(+[](gpointer self) -> gboolean {
+        auto* peer = static_cast<LGtkListPeer*>(self);
+        peer->m_describeSource = 0;
+        peer->DescribeSortedHeader();
+        return G_SOURCE_REMOVE;
+      }, this);
+  }
+  void DescribeSortedHeader() {
+    for (size_t i = 0; i < m_columns.size(); ++i)
+      if (GtkWidget* header = gtk_tree_view_column_get_button(m_columns[i]))
+        atk_object_set_description(gtk_widget_get_accessible(header), static_cast<int>(i) != m_sortColumn ? ""
+                                                                      : m_sortAscending ? "sorted ascending"
+                                                                                        : "sorted descending");
   }
 
   void SetHeaderVisible(bool visible) override { gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(m_tree), visible); }
@@ -887,6 +938,7 @@ class LGtkListPeer : public LListPeer {
   double m_dropX = 0, m_dropY = 0;
   guint m_dropSource = 0;  // the pending report of a drop
   guint m_movedSource = 0;  // the pending report of a column moved
+  guint m_describeSource = 0;  // the headers' pending descriptions of the sort
   double m_pendingScrollY = -1;
   QmCellContext m_context;
   bool m_cellListOpen = false;  // a cell's list is open
@@ -923,6 +975,11 @@ class LGtkChoicePeer : public LChoicePeer {
       }), this);
     } else {
       m_combo = gtk_combo_box_new_with_model(GTK_TREE_MODEL(m_store));
+      // The model's frame gives the width: the shown entry is not measured against every entry
+      // of the list at each layout (a list of thousands of names took a good part of a window's
+      // first layout).
+      if (GtkWidget* shown = gtk_bin_get_child(GTK_BIN(m_combo)); shown && GTK_IS_CELL_VIEW(shown))
+        gtk_cell_view_set_fit_model(GTK_CELL_VIEW(shown), FALSE);
       // An entry's image, when it has one, then its title in its own font, when it has one.
       GtkCellRenderer* image = gtk_cell_renderer_pixbuf_new();
       gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(m_combo), image, FALSE);

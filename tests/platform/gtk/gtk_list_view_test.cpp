@@ -554,6 +554,35 @@ TEST_F(GtkListViewTest, AnEmptyListShowsItsTextCentredUntilItHasRows) {
   EXPECT_TRUE(WaitFor([&] { return darkInTheMiddle(Shot("gtk-list-empty-filled")) == 0; }));
 }
 
+// A sort shows the same rows in another order: an assistive tool that read a row before reads
+// the text the row shows now.
+TEST_F(GtkListViewTest, ARowReadBeforeASortIsReadWithItsNewTextAfter) {
+  OpenAndWaitForFocus();
+  window.m_platformWindow->SetFrame({100, 100, 420, 200});
+  const double s = window.GetBackingScaleFactor();
+  LCreateListView(&window, kList, LListFlags{{true}}, {0, 0, int(400 * s), int(180 * s)});
+  const LVColDynamicGlobal columns[] = {{"Fruit", 20, 0, true}, {nullptr, 0, 0, false}};
+  LListViewSetColumns(&window, kList, columns, nullptr);
+  for (const char* t : {"pear", "fig", "apple"}) LListViewAddRowTexts(&window, kList, &t, 1);
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(Tree()) && ShownCell(2, 0) == "apple"; }));
+  AtkObject* table = gtk_widget_get_accessible(Tree());
+  auto readCell = [&](int row) {
+    std::string text;
+    AtkObject* cell = atk_table_ref_at(ATK_TABLE(table), row, 0);
+    if (cell && ATK_IS_TEXT(cell)) {
+      gchar* t = atk_text_get_text(ATK_TEXT(cell), 0, -1);
+      text = t ? t : "";
+      g_free(t);
+    }
+    if (cell) g_object_unref(cell);
+    return text;
+  };
+  ASSERT_TRUE(WaitFor([&] { return readCell(0) == "pear"; })) << readCell(0);
+  LFindListManager(&window, kList)->SortDescriptorsDidChange(0, true);
+  ASSERT_TRUE(WaitFor([&] { return ShownCell(0, 0) == "apple"; })) << ShownCell(0, 0);
+  EXPECT_TRUE(WaitFor([&] { return readCell(0) == "apple" && readCell(2) == "pear"; })) << readCell(0);
+}
+
 // Fills a cell's list with two terms and keeps what it heard.
 class TermsHandler : public LListViewExtColumnHandler {
  public:
