@@ -32,7 +32,22 @@
 #include "ui/window/tool_bar.h"
 #include "ui/window/tool_window.h"
 #include "platform/views/outline_view.h"
+#include "business/ledger/ledger_files.h"
+#include "business/ledger/ledger_transaction.h"
+#include "platform/views/controls.h"
+#include "windows/ledger/account_dialogs.h"
 #include "windows/ledger/account_list_window.h"
+#include "windows/ledger/cash_entry_dialog.h"
+#include "windows/ledger/general_ledger_window.h"
+#include "windows/ledger/journal_entry_dialog.h"
+#include "windows/ledger/reconcile_window.h"
+#include "windows/preview/recurring_lists.h"
+#include "windows/purchases/purchase_order_link_dialog.h"
+#include "windows/purchases/purchase_order_window.h"
+#include "windows/sales/cash_sale_window.h"
+#include "windows/sales/credit_note_window.h"
+#include "windows/sales/invoice_window.h"
+#include "windows/sales/sales_document_window.h"
 #include "windows/ledger/budget_windows.h"
 #include "windows/ledger/cheque_list_window.h"
 #include "windows/ledger/journal_list_window.h"
@@ -156,7 +171,7 @@ TEST_F(GtkDeadControlsTest, EveryEnabledCommandOfTheListsBringsUpWhatItIsFor) {
 
 // What a press may change in a window, as one text: whether it is shown, minimised or zoomed,
 // every view's tag, frame, hidden and enabled state, each control's text and (for a button) its
-// state, each list's rows and selection, and the balloon of each window part.
+// state, each list's rows, selection and ticks, and the balloon of each window part.
 void DeadControlsLookOf(LCocoaView* view, std::ostringstream& out) {
   const LPointRect& f = view->Frame();
   // A window part (a page of a sheet) shows its own balloon.
@@ -168,6 +183,8 @@ void DeadControlsLookOf(LCocoaView* view, std::ostringstream& out) {
   if (auto* list = dynamic_cast<LCocoaOutlineViewImpl*>(view)) {
     out << '[' << list->NumberOfRows();
     for (int row : list->SelectedRows()) out << ',' << row;
+    // and which rows are ticked, in a list with a tick column
+    for (int row = 0; row < list->NumberOfRows() && row < 500; ++row) out << (list->PeerRowChecked(row) ? 'x' : '.');
     out << ']';
   }
   if (LCocoaControl* c = view->AsControl()) {
@@ -478,8 +495,20 @@ class GtkDeadControlsMenusTest : public GtkDeadControlsTest {
         text += "&DefAccount1Number=1110&DefAccount2Number=1210&DefAccount3Number=4000&DefAccount4Number=4900"
                 "&DefAccount5Number=2200&DefAccount6Number=2210&DefAccount7Number=2110&DefAccount8Number=6900"
                 "&DefAccount9Number=6110";
+    // Each document with a line, so that its lines' menu has a row to act on.
+    const std::string line = "&ItemCount=1&Item1Code=OAK&Item1Description=Oak%20board&Item1Qty=1&Item1UnitValue=5000"
+                             "&Item1TaxName=None";
+    for (auto& [path, text] : records)
+      if (path.rfind("Quotes/", 0) == 0 || path.rfind("Orders/", 0) == 0 || path.rfind("CreditNotes/", 0) == 0)
+        text += line;
     records.insert(records.end(),
-                   {{"Accounts/2110.dat", "Description=Accounts%20Payable&Type=2"},
+                   {{"Invoices/1002.dat", "Customer=Harbour%20Cafe&Date=2026-11-06&Total=5000" + line},
+                    {"POrders/PO1002.dat", "Supplier=Quay%20Timber&Date=2026-11-01&Total=5000&Status=1" + line},
+                    {"InvoicesRecurring/RCR1.dat", "Customer=Harbour%20Cafe&Total=5000" + line},
+                    {"OrdersRecurring/RCR2.dat", "Customer=Harbour%20Cafe&Total=5000" + line},
+                    {"Bills/B-7.dat", "Supplier=Quay%20Timber&Date=2026-11-06&Total=5000&ItemCount=1"
+                                      "&Item1Account=6110&Item1Qty=1&Item1UnitValue=5000"},
+                    {"Accounts/2110.dat", "Description=Accounts%20Payable&Type=2"},
                     {"Accounts/2200.dat", "Description=Sales%20Tax%20Collected&Type=2"},
                     {"Accounts/2210.dat", "Description=Sales%20Tax%20Paid&Type=2"},
                     {"Accounts/4900.dat", "Description=Freight%20Collected&Type=4"},
@@ -500,6 +529,15 @@ class GtkDeadControlsMenusTest : public GtkDeadControlsTest {
     person.CreateIn(m_business.m_salesPeople->Folder());
     person.SetKey("Alma Rita");
     ASSERT_TRUE(person.Commit());
+    // The windows the program gives its lists (a recurring list's New and Edit).
+    LRegisterMainDialogCommands();
+    // A journal entry of two lines on the bank account: the journal entry, the ledger and the
+    // reconciliation show them.
+    LLedgerTransaction entry("2026-11-02", "GJ10000", "General");
+    entry.AddLine("6110", "Workshop rent", 12000, "clerk", "", "");
+    entry.AddLine("1110", "Workshop rent", -12000, "clerk", "", "");
+    LShortString error;
+    ASSERT_TRUE(PostLedgerTransaction(m_business, entry, error)) << error.c_str();
   }
 
   // The lists shown in the window that answer a right click.
@@ -507,8 +545,9 @@ class GtkDeadControlsMenusTest : public GtkDeadControlsTest {
     for (LCocoaView* child : view->Subviews()) {
       if (child->IsHidden()) continue;
       auto* list = dynamic_cast<LCocoaOutlineViewImpl*>(child);
-      if (list && list->IsEnabled() && list->Manager() && list->Manager()->RightClickCommand() >= 0)
-        out.push_back(list);
+      const bool menu = list && ((list->Manager() && list->Manager()->RightClickCommand() >= 0) ||
+                                 list->GetCommandId(&kLRightMouseKey) >= 0);
+      if (menu && list->IsEnabled()) out.push_back(list);
       ListsOf(child, out);
     }
   }
@@ -633,8 +672,40 @@ TEST_F(GtkDeadControlsMenusTest, EveryItemOfTheBooksListsMenusDoesWhatItSays) {
              {"Mileage", [](LProfile& p) { ShowMileageList(nullptr, p); }}});
 }
 
-TEST_F(GtkDeadControlsMenusTest, TheListsInsideWindowsBringUpTheirMenus) {
-  WalkMenus({{"Bill", [](LProfile& p) { ShowNewBillWindow(nullptr, p); }, false}});
+TEST_F(GtkDeadControlsMenusTest, EveryItemOfTheLinesMenusOfTheDocumentWindowsDoesWhatItSays) {
+  WalkMenus({{"Invoice", [](LProfile& p) { (void)ShowInvoiceWindow(nullptr, p, "1002", "", kLInvoiceWindowPlain); }},
+             {"Quote", [](LProfile& p) { (void)OpenQuoteWindow(nullptr, p, "Q-7", "", false, true); }},
+             {"Sales Order", [](LProfile& p) { (void)OpenSalesOrderWindow(nullptr, p, "SO-7", "", false, true); }},
+             {"Credit Note",
+              [](LProfile& p) {
+                LCreditNoteWindowOpening opening;
+                opening.number = "CN-7";
+                (void)ShowCreditNoteWindow(nullptr, p, opening);
+              }},
+             {"Cash Sale", [](LProfile& p) { (void)ShowCashSaleWindow(nullptr, p); }},
+             {"Purchase Order", [](LProfile& p) { (void)OpenPurchaseOrderWindow(nullptr, p, "PO1002", ""); }},
+             {"Link Purchase Orders",
+              [](LProfile& p) { RunPurchaseOrderLinkDialog(nullptr, p, "Quay Timber", {"PO1002"}); }},
+             {"Bill", [](LProfile& p) { (void)ShowBillWindow(nullptr, p, "B-7"); }},
+             {"New Bill", [](LProfile& p) { ShowNewBillWindow(nullptr, p); }, false}});
+}
+
+TEST_F(GtkDeadControlsMenusTest, EveryItemOfTheLinesMenusOfTheBooksWindowsDoesWhatItSays) {
+  WalkMenus({{"Journal Entry", [](LProfile& p) { (void)OpenJournalEntryDialog(nullptr, p, "GJ10000", "2026-11-02", "General"); }},
+             {"Payment", [](LProfile& p) { (void)EditChequeInCashDialog(nullptr, p, "PMT10000"); }},
+             {"New Receipt",
+              [](LProfile& p) {
+                LCashEntryOpening opening;
+                opening.payment = false;
+                (void)OpenCashTransactionDialog(nullptr, p, opening);
+              },
+              false},
+             {"Reconcile", [](LProfile& p) { (void)OpenReconcileWindow(nullptr, p, "Checking Account"); }},
+             {"General Ledger",
+              [](LProfile& p) { ShowLedgerTransactionsForAccount(nullptr, p, "1110", "2026-01-01", "2026-12-31"); }},
+             {"New Account", [](LProfile& p) { RunAddNewAccountDialog(nullptr, p, nullptr); }},
+             {"Recurring Invoices", [](LProfile& p) { ShowRecurringList(p, LDocumentKind::kInvoice, nullptr); }},
+             {"Recurring Orders", [](LProfile& p) { ShowRecurringList(p, LDocumentKind::kOrder, nullptr); }}});
 }
 
 // The walk in four parts, each on a fresh main window, so that the test shards spread it.
