@@ -6,7 +6,11 @@
 // business's records, the window closed). What came up is noted by its title and dismissed, so the
 // next press starts from the same window again. The list windows are walked too with a row
 // selected, their right click included, and every enabled item of each list's context menu is
-// chosen in turn.
+// chosen in turn, in the list windows and in the windows whose lines answer a right click. Every
+// check box and radio button of the windows is pressed too: it must change something else at once
+// or show as it was left once its window was stored and opened again. A press that only moves the
+// focus, repaints or writes a record again as it was counts as nothing; windows planted with such
+// controls show that the walks report them.
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
@@ -27,6 +31,7 @@
 #include "tests/helpers/gtk_window_fixture.h"
 #include "tests/platform/gtk/window_walk.h"
 #include "tests/support/accepting_print_panel.h"
+#include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/settings_dialog.h"
 #include "ui/window/tool_bar.h"
@@ -41,6 +46,7 @@
 #include "windows/ledger/general_ledger_window.h"
 #include "windows/ledger/journal_entry_dialog.h"
 #include "windows/ledger/reconcile_window.h"
+#include "windows/options/options_sheet.h"
 #include "windows/preview/recurring_lists.h"
 #include "windows/purchases/purchase_order_link_dialog.h"
 #include "windows/purchases/purchase_order_window.h"
@@ -172,7 +178,7 @@ TEST_F(GtkDeadControlsTest, EveryEnabledCommandOfTheListsBringsUpWhatItIsFor) {
 // What a press may change in a window, as one text: whether it is shown, minimised or zoomed,
 // every view's tag, frame, hidden and enabled state, each control's text and (for a button) its
 // state, each list's rows, selection and ticks, and the balloon of each window part.
-void DeadControlsLookOf(LCocoaView* view, std::ostringstream& out) {
+void DeadControlsLookOf(LCocoaView* view, std::ostringstream& out, bool choices = true) {
   const LPointRect& f = view->Frame();
   // A window part (a page of a sheet) shows its own balloon.
   if (auto* part = dynamic_cast<LWindow*>(LWindowOfContentView(view)))
@@ -189,23 +195,26 @@ void DeadControlsLookOf(LCocoaView* view, std::ostringstream& out) {
   }
   if (LCocoaControl* c = view->AsControl()) {
     out << '"' << c->Text() << '"';
-    if (c->Kind() == kLControlCheckBox || c->Kind() == kLControlRadioButton || c->Kind() == kLControlPushButton)
-      out << static_cast<LCocoaButtonImpl*>(c)->State();
+    const bool choice = c->Kind() == kLControlCheckBox || c->Kind() == kLControlRadioButton;
+    if ((choice && choices) || c->Kind() == kLControlPushButton) out << static_cast<LCocoaButtonImpl*>(c)->State();
   }
   out << '(';
-  for (LCocoaView* child : view->Subviews()) DeadControlsLookOf(child, out);
+  for (LCocoaView* child : view->Subviews()) DeadControlsLookOf(child, out, choices);
   out << ')';
 }
-std::string DeadControlsLook(LWindow* w) {
+// The window's look; without choices, what its check boxes and radio buttons show is left out
+// (what a choice changes at once in the rest of the window).
+std::string DeadControlsLook(LWindow* w, bool choices = true) {
   std::ostringstream out;
   if (!w) return "";
   if (LCocoaWindow* p = w->m_platformWindow)
     out << (p->IsVisible() ? 'v' : '-') << (p->IsMiniaturized() ? 'm' : '-') << (w->IsZoomed() ? 'z' : '-');
-  if (w->m_view) DeadControlsLookOf(w->m_view, out);
+  if (w->m_view) DeadControlsLookOf(w->m_view, out, choices);
   return out.str();
 }
 
-// The records of the business the main window has open: each file's path, size and time.
+// The records of the business the main window has open: each file's path and what it holds (a
+// file written again as it was is not a change).
 void DeadControlsFilesOf(const std::string& folder, std::ostringstream& out) {
   GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
   if (!dir) return;
@@ -216,7 +225,7 @@ void DeadControlsFilesOf(const std::string& folder, std::ostringstream& out) {
     if (S_ISDIR(st.st_mode))
       DeadControlsFilesOf(path, out);
     else
-      out << path << ':' << st.st_size << ':' << st.st_mtim.tv_sec << '.' << st.st_mtim.tv_nsec << '\n';
+      out << path << ':' << std::hash<std::string>{}(LTestReadFile(path)) << '\n';
   }
   g_dir_close(dir);
 }
@@ -233,20 +242,24 @@ std::string DeadControlsRecords(const std::string& business = "") {
 // the windows mapped. Something followed the press when what the watcher dismissed, a print
 // panel, a page opened, the window closed or changed, a balloon or other window shown, or the
 // records changed.
+// Without choices, the window's look leaves its check boxes' and radio buttons' states out.
 struct LDeadControlsBefore {
   int panels = 0;
   size_t addresses = 0;
   std::string look, records, folder;
   std::set<GtkWidget*> tops;
+  bool choices = true;
 
-  static LDeadControlsBefore Take(LWindow* w, int panels, size_t addresses, const std::string& folder = "") {
-    return {panels, addresses, DeadControlsLook(w), DeadControlsRecords(folder), folder, DeadControlsMappedTops()};
+  static LDeadControlsBefore Take(LWindow* w, int panels, size_t addresses, const std::string& folder = "",
+                                  bool choices = true) {
+    return {panels,  addresses, DeadControlsLook(w, choices), DeadControlsRecords(folder), folder,
+            DeadControlsMappedTops(), choices};
   }
   bool Followed(LWindow* w, bool closed, bool seen, int panelsNow, size_t addressesNow) const {
     bool shown = false;
     for (GtkWidget* top : DeadControlsMappedTops()) shown = shown || !tops.count(top);
     return seen || closed || shown || panelsNow != panels || addressesNow != addresses ||
-           DeadControlsLook(w) != look || DeadControlsRecords(folder) != records;
+           DeadControlsLook(w, choices) != look || DeadControlsRecords(folder) != records;
   }
 };
 
@@ -273,6 +286,90 @@ void DeadControlsButtonsOf(LCocoaView* view, std::vector<std::pair<LDeadControlB
   }
 }
 
+// The check boxes and radio buttons of a window that take clicks, each by its tag and caption.
+void DeadControlsChoicesOf(LCocoaView* view, std::vector<std::pair<LDeadControlButton, LCocoaButtonImpl*>>& out) {
+  for (LCocoaView* child : view->Subviews()) {
+    if (child->IsHidden()) continue;
+    if (LCocoaControl* c = child->AsControl())
+      if ((c->Kind() == kLControlCheckBox || c->Kind() == kLControlRadioButton) && c->IsEnabled())
+        out.push_back({{c->Tag(), c->Text()}, static_cast<LCocoaButtonImpl*>(c)});
+    DeadControlsChoicesOf(child, out);
+  }
+}
+
+// A window with dead controls planted beside live ones, to show that the walks find them: a list
+// whose menu holds items that do nothing, only move the focus, or write a record again as it was
+// (dead), and one that ticks every row (live); check boxes that do nothing, only move the focus or
+// write a record again as it was (dead), one that enables another control and one kept when the
+// window is stored (live). The record is the file given.
+class DeadControlsPlantedDialog : public LDialogBase {
+ public:
+  enum {
+    kList = 101, kInput, kNothing, kFocus, kRewrite, kEnables, kEnabled, kKept,
+    kMenu = 200, kItemNothing, kItemFocus, kItemRewrite, kItemTick
+  };
+  explicit DeadControlsPlantedDialog(std::string record) : m_record(std::move(record)) {}
+  void Run() {
+    LDialogTemplate t;
+    LDialogTemplate::Set(&t, "Planted", 420, 330, [](LWindow* w, int, int, bool withStandardButtons) {
+      const double s = w->GetBackingScaleFactor();
+      auto rect = [s](double x, double y, double width, double height) {
+        return LPixelRect{int(x * s), int(y * s), int(width * s), int(height * s)};
+      };
+      LCreateTextInput(w, kInput, "", rect(12, 12, 200, 22));
+      LCreateCheckBox(w, kNothing, "Does nothing", rect(12, 42, 300, 21));
+      LCreateCheckBox(w, kFocus, "Moves the focus", rect(12, 66, 300, 21));
+      LCreateCheckBox(w, kRewrite, "Writes the record again", rect(12, 90, 300, 21));
+      LCreateCheckBox(w, kEnables, "Enables the next", rect(12, 114, 300, 21));
+      LCreateCheckBox(w, kEnabled, "Enabled by the one before", rect(12, 138, 300, 21));
+      LCreateCheckBox(w, kKept, "Kept when stored", rect(12, 162, 300, 21));
+      LCreateListView(w, kList, LListFlags(), rect(12, 190, 396, 90));
+      if (withStandardButtons) LCreateStandardButtons(w, false);
+    }, false);
+    CreateFromTemplate(t);
+    (void)RunModal(nullptr, kLPlaceCentred);
+  }
+  void OnCreate() override {
+    static const LVColDynamicGlobal kColumns[] = {{"Name", 20, 0, true}, {nullptr, 0, 0, false}};
+    LListViewAddCheckboxColumn(this, kList);
+    LListViewSetColumns(this, kList, kColumns, nullptr);
+    const char* row[] = {"First"};
+    (void)LListViewAddRowTexts(this, kList, row, 1);
+    if (LCocoaListViewManager* manager = LFindListManager(this, kList)) manager->SetRightClickCommand(kMenu);
+    LCheckBoxSetState(this, kKept, s_kept);
+    LEnableControl(this, kEnabled, false);
+  }
+  bool OnOK() override {
+    s_kept = LCheckBoxGetState(this, kKept);
+    return true;
+  }
+  void OnCommand(int command, int extraDetail) override {
+    switch (command) {
+      case kFocus:
+      case kItemFocus: (void)LFocusControl(this, kInput); break;
+      case kRewrite:
+      case kItemRewrite: LTestWriteFile(m_record, LTestReadFile(m_record)); break;
+      case kEnables: LEnableControl(this, kEnabled, LCheckBoxGetState(this, kEnables)); break;
+      case kItemTick: LListViewSetRowChecked(this, kList, 0, !LListViewIsRowChecked(this, kList, 0)); break;
+      case kMenu: {
+        LMenu menu;
+        LMenu::Create(&menu, this, "");
+        menu.AddItem(kItemNothing, "Nothing");
+        menu.AddItem(kItemFocus, "Focus");
+        menu.AddItem(kItemRewrite, "Rewrite");
+        menu.AddItem(kItemTick, "Tick");
+        LMenu::PopUpAtMouse(this, &menu, false);
+        break;
+      }
+      default: LDialogBase::OnCommand(command, extraDetail); return;
+    }
+  }
+  static inline bool s_kept = false;
+
+ private:
+  std::string m_record;
+};
+
 class GtkDeadControlsWalkTest : public GtkTest {
  protected:
   void SetUp() override {
@@ -296,19 +393,16 @@ class GtkDeadControlsWalkTest : public GtkTest {
     return before.Followed(w, closed, seen, m_printPanel.m_shown, m_walk->OpenedAddresses().size());
   }
 
-  // Presses every enabled tool bar item and inner button of the window shown (inside its loop);
-  // notes each press after which nothing followed, as "window: control". A window that a press
-  // opens is walked the same way, down to the depth given, before it is closed again.
-  void PressEverythingIn(LWindow* w, const std::string& title, int depth = 2) {
-    const size_t opened = title.rfind(" > ");
-    if (!m_walked.insert(opened == std::string::npos ? title : title.substr(opened + 3)).second) return;
-    // Each press by its name, with what readies the window for it (a sheet shows the page of the
-    // control) and the press itself (false: the control is gone or off).
-    struct Press {
-      std::string name;
-      std::function<void()> ready;
-      std::function<bool()> press;
-    };
+  // Each press of a window by its name, with what readies the window for it (a sheet shows the
+  // page of the control) and the press itself (false: the control is gone or off).
+  struct Press {
+    std::string name;
+    std::function<void()> ready;
+    std::function<bool()> press;
+  };
+  // The presses of every enabled tool bar item and push button or link of the window (of each
+  // page of a sheet); OK, Cancel and Help aside.
+  std::vector<Press> PressesOf(LWindow* w) {
     std::vector<Press> presses;
     if (auto* tools = dynamic_cast<LToolbarWindow*>(w))
       for (const LToolBarItemCopy& item : tools->m_toolBar.ItemList()) {
@@ -322,20 +416,13 @@ class GtkDeadControlsWalkTest : public GtkTest {
                            }});
       }
     // A sheet's pages one after the other, each with the buttons it shows.
-    auto* sheet = dynamic_cast<LSettingsDialog*>(w);
-    const int pages = sheet ? sheet->PageCount() : 1;
+    const int pages = PagesOf(w);
     for (int page = 0; page < pages; ++page) {
-      std::function<void()> ready = [] {};
-      if (sheet)
-        ready = [this, sheet, page] {
-          if (sheet->CurrentPage() == static_cast<unsigned>(page)) return;
-          sheet->SelectPageOfTreeItem(sheet->PageAt(page)->TreeItem());
-          Settle();
-        };
+      std::function<void()> ready = [this, w, page] { ShowPage(w, page); };
       ready();
       std::vector<std::pair<LDeadControlButton, LCocoaControl*>> buttons;
       DeadControlsButtonsOf(w->m_view, buttons);
-      const std::string where = sheet ? "page " + std::to_string(page) + " " : "";
+      const std::string where = pages > 1 ? "page " + std::to_string(page) + " " : "";
       for (const auto& [key, control] : buttons)
         presses.push_back({where + "\"" + key.text + "\" (" + std::to_string(key.tag) + ")", ready, [w, key] {
                              std::vector<std::pair<LDeadControlButton, LCocoaControl*>> now;
@@ -345,6 +432,16 @@ class GtkDeadControlsWalkTest : public GtkTest {
                              return false;
                            }});
     }
+    return presses;
+  }
+
+  // Presses every enabled tool bar item and inner button of the window shown (inside its loop);
+  // notes each press after which nothing followed, as "window: control". A window that a press
+  // opens is walked the same way, down to the depth given, before it is closed again.
+  void PressEverythingIn(LWindow* w, const std::string& title, int depth = 2) {
+    const size_t opened = title.rfind(" > ");
+    if (!m_walked.insert(opened == std::string::npos ? title : title.substr(opened + 3)).second) return;
+    std::vector<Press> presses = PressesOf(w);
     LDeadControlWatcher watcher;
     if (depth > 1)
       watcher.visit = [this, &title, depth](LWindow* inner) {
@@ -432,8 +529,9 @@ class GtkDeadControlsWalkTest : public GtkTest {
     return controls;
   }
 
-  // Walks the slice (of count) of the main window's enabled controls, and every window they open.
-  void WalkSlice(int slice, int count) {
+  // Opens the main window on a walk of its own and hands each of the slice (of count) of its
+  // enabled controls to visit.
+  void WalkMainControls(int slice, int count, const std::function<void(LWindowWalk&, const MainControl&)>& visit) {
     LWindowWalk walk;
     m_walk = &walk;
     ASSERT_TRUE(walk.Open(true));
@@ -443,8 +541,15 @@ class GtkDeadControlsWalkTest : public GtkTest {
     ASSERT_GT(controls.size(), 60u);
     for (size_t i = 0; i < controls.size(); ++i) {
       if (static_cast<int>(i % count) != slice) continue;
-      const MainControl& control = controls[i];
-      SCOPED_TRACE(control.name);
+      SCOPED_TRACE(controls[i].name);
+      visit(walk, controls[i]);
+    }
+    m_walk = nullptr;
+  }
+
+  // Walks the slice (of count) of the main window's enabled controls, and every window they open.
+  void WalkSlice(int slice, int count) {
+    WalkMainControls(slice, count, [this](LWindowWalk& walk, const MainControl& control) {
       // The commands that bring windows to the front have something to do: the main window is
       // minimised first, and off the screen before the press. The window manager iconifies it in
       // its own time and reports it then; a report that came after the press had brought the
@@ -465,9 +570,213 @@ class GtkDeadControlsWalkTest : public GtkTest {
         m_dead.push_back(control.name + " (" + std::to_string(control.command) + ")");
       // A main window minimised by its press comes back for the next.
       if (walk.Main().m_platformWindow->IsMiniaturized()) walk.Main().OnCommand(kLCmdMaximize, 0);
-    }
-    m_walk = nullptr;
+    });
     EXPECT_EQ(m_dead, std::vector<std::string>{}) << "controls after whose press nothing followed";
+  }
+
+  // The number of pages of the window (a sheet's), and the page shown for a press.
+  static int PagesOf(LWindow* w) {
+    auto* sheet = dynamic_cast<LSettingsDialog*>(w);
+    return sheet ? sheet->PageCount() : 1;
+  }
+  void ShowPage(LWindow* w, int page) {
+    auto* sheet = dynamic_cast<LSettingsDialog*>(w);
+    if (!sheet || sheet->CurrentPage() == static_cast<unsigned>(page)) return;
+    sheet->SelectPageOfTreeItem(sheet->PageAt(page)->TreeItem());
+    Settle();
+  }
+  static std::string ChoiceName(int page, const LDeadControlButton& key) {
+    return (page ? "page " + std::to_string(page) + " " : "") + "\"" + key.text + "\" (" + std::to_string(key.tag) + ")";
+  }
+  // What every check box and radio button of the window's pages shows, by name.
+  std::map<std::string, int> ChoicesOf(LWindow* w) {
+    std::map<std::string, int> states;
+    for (int page = 0; page < PagesOf(w); ++page) {
+      ShowPage(w, page);
+      std::vector<std::pair<LDeadControlButton, LCocoaButtonImpl*>> choices;
+      DeadControlsChoicesOf(w->m_view, choices);
+      for (const auto& [key, button] : choices) states[ChoiceName(page, key)] = button->State();
+    }
+    return states;
+  }
+  // The windows whose check boxes and radio buttons the walk leaves alone, and why.
+  struct LeftAloneChoices {
+    const char* title;
+    const char* reason;
+  };
+  static constexpr LeftAloneChoices kLeftAloneChoices[] = {
+      {"Customer", "a new record's window: its choices are kept with the record OK makes, which needs a name first"},
+      {"Supplier", "a new record's window: its choices are kept with the record OK makes, which needs a name first"},
+      {"New Credit Note", "\"Save changes to this customer\" acts when the credit note is recorded, on its customer"},
+      {"Payment", "\"Show paid invoices\" lists the paid invoices of the customer chosen: a new payment has none yet"},
+      {"Set Up Web Access", "a wizard: the choice decides the page that follows"},
+      {"Customer Statements", "the radios choose what OK does with the statements, Check All ticks the customers "
+                              "listed: the walk's books have no customer with a statement to send"},
+      {"Select Report Value to Sort By", "the choice orders the report that OK runs; it is not kept"},
+      {"Select Period with Sort for the Report", "the choice orders the report that OK runs; it is not kept"},
+      {"Select Period and Customers for the Report",
+       "the choices order the report that OK runs and tick its customers: the walk's books have none to report"},
+      {"Report Items per Customer",
+       "the choice orders the report that OK runs, which needs a customer chosen: the walk's books have none"},
+      {"Mileage Reports", "the radios choose the report that OK runs, which needs a vehicle: the walk's books have none"},
+      {"Tax Rate", "a new rate's window: its choice is kept with the rate OK makes, which needs a name first"},
+      {"User Account", "a new user's window: its choices are kept with the user OK makes, which needs a name first"},
+      {"Email Settings", "OK keeps the choice with the mail server's settings, which need a server first"},
+      {"Email Address", "\"Remember this email address\" keeps the address typed: OK needs one first"},
+      {"Fax Number", "\"Remember this fax number\" keeps the number typed: OK needs one first"},
+  };
+  static bool ChoicesLeftAlone(const std::string& title) {
+    for (const LeftAloneChoices& left : kLeftAloneChoices)
+      if (title == left.title) return true;
+    return false;
+  }
+
+  // Presses each check box of the window's pages, and each radio button not chosen, in turn. A
+  // press after which something followed beside the choices' own states (another control enabled
+  // or disabled, a list or text changed, a message or window, the records) is live at once; the
+  // states the others were left in are returned by name, to be read back once the window was
+  // stored and opened again.
+  std::map<std::string, int> PressChoicesIn(LWindow* w) {
+    std::set<std::string> waiting;
+    LDeadControlWatcher watcher;
+    auto open = [w] { return w->IsOpen() && LCocoaApplication::Shared().ModalWindow() == w->m_platformWindow; };
+    for (int page = 0; page < PagesOf(w) && open(); ++page) {
+      ShowPage(w, page);
+      std::vector<std::pair<LDeadControlButton, LCocoaButtonImpl*>> listed;
+      DeadControlsChoicesOf(w->m_view, listed);
+      for (const auto& [key, unused] : listed) {
+        if (!open()) break;
+        ShowPage(w, page);
+        // Found again: a press may build the window's controls anew.
+        std::vector<std::pair<LDeadControlButton, LCocoaButtonImpl*>> now;
+        DeadControlsChoicesOf(w->m_view, now);
+        LCocoaButtonImpl* button = nullptr;
+        for (const auto& [k, b] : now)
+          if (!(k < key) && !(key < k)) button = b;
+        if (!button || (button->Kind() == kLControlRadioButton && button->State() != 0)) continue;
+        const Before before =
+            LDeadControlsBefore::Take(w, m_printPanel.m_shown, m_walk->OpenedAddresses().size(), "", false);
+        watcher.Start(w);
+        (void)button->PerformClick();
+        Settle();
+        watcher.Stop();
+        const bool closed = !open();
+        if (!before.Followed(closed ? nullptr : w, closed, !watcher.seen.empty(), m_printPanel.m_shown,
+                             m_walk->OpenedAddresses().size()))
+          waiting.insert(ChoiceName(page, key));
+      }
+    }
+    std::map<std::string, int> left;
+    if (!open()) return left;
+    const std::map<std::string, int> shown = ChoicesOf(w);
+    for (const std::string& name : waiting)
+      if (shown.count(name)) left[name] = shown.at(name);
+    return left;
+  }
+
+  // Stores the window as a person does, where its choices were left (left, by name): with OK,
+  // where it has one (else it is closed). A window that OK did not end keeps nothing: each of left
+  // is noted, and left is emptied.
+  void StoreChoices(LWindow* w, const std::string& title, std::map<std::string, int>& left) {
+    LCocoaControl* ok = LFindControlOf(w, kLCmdOK);
+    if (left.empty() || !ok || !ok->IsEnabled() || ok->IsHiddenOrHasHiddenAncestor()) return;
+    LDeadControlWatcher watcher;
+    watcher.Start(w);
+    (void)ok->PerformClick();
+    Settle();
+    watcher.Stop();
+    if (w->IsOpen() && LCocoaApplication::Shared().ModalWindow() == w->m_platformWindow) {
+      for (const auto& [name, state] : left) m_dead.push_back(title + ": " + name + " (OK did not end the window)");
+      left.clear();
+    }
+  }
+  // Whether the choices of the window shown are walked: not yet walked, not the options sheet
+  // (whose own test reads its choices back) nor a window left alone.
+  bool WalksChoicesOf(LWindow* w, const std::string& title, std::set<std::string>& walked) {
+    return !dynamic_cast<LOptionsSheet*>(w) && !ChoicesLeftAlone(title) && walked.insert(title).second;
+  }
+  // Notes each choice of left that read does not show as it was left.
+  void CompareChoices(const std::string& title, const std::map<std::string, int>& left,
+                      const std::map<std::string, int>& read) {
+    for (const auto& [name, state] : left)
+      if (!read.count(name) || read.at(name) != state) m_dead.push_back(title + ": " + name);
+  }
+
+  // Presses each tool bar item and push button of the window shown, and walks the choices of each window a press
+  // opens as WalkChoicesOf does, that window opened again by the same press to read them back.
+  void WalkInnerChoices(LWindow* w, std::set<std::string>& walked) {
+    auto open = [w] { return w->IsOpen() && LCocoaApplication::Shared().ModalWindow() == w->m_platformWindow; };
+    for (const Press& press : PressesOf(w)) {
+      if (!open()) return;
+      std::string title;
+      std::map<std::string, int> left;
+      LDeadControlWatcher watcher;
+      watcher.visit = [&](LWindow* inner) {
+        const std::string shown = inner->m_platformWindow->Title();
+        if (!title.empty() || !WalksChoicesOf(inner, shown, walked)) return;
+        title = shown;
+        left = PressChoicesIn(inner);
+        StoreChoices(inner, title, left);
+      };
+      press.ready();
+      watcher.Start(w);
+      (void)press.press();
+      Settle();
+      watcher.Stop();
+      if (left.empty() || !open()) continue;
+      std::map<std::string, int> read;
+      watcher.visit = [&](LWindow* inner) {
+        if (inner->m_platformWindow->Title() == title && read.empty()) read = ChoicesOf(inner);
+      };
+      press.ready();
+      watcher.Start(w);
+      (void)press.press();
+      Settle();
+      watcher.Stop();
+      CompareChoices(title, left, read);
+    }
+  }
+
+  // Opens a window with press (the main window's command given, when null) and presses each of
+  // its check boxes and radio buttons (when WalksChoicesOf); what changed nothing else at once
+  // must show as it was left once the window was stored (StoreChoices) and opened again by the
+  // same press. With inner, the windows its push buttons open are walked so too, first. Notes
+  // each choice that was not kept, as "window: choice".
+  void WalkChoicesOf(LWindowWalk& walk, int command, const std::function<void()>& press, std::set<std::string>& walked,
+                     bool inner = false) {
+    std::string title;
+    std::map<std::string, int> left;
+    walk.Press(command, [&](const LWalkedWindow& shown) {
+      if (!shown.model || !title.empty()) return;
+      const bool own = WalksChoicesOf(shown.model, shown.title, walked);
+      if (inner) WalkInnerChoices(shown.model, walked);
+      if (!own || !shown.model->IsOpen() || LCocoaApplication::Shared().ModalWindow() != shown.window) return;
+      title = shown.title;
+      left = PressChoicesIn(shown.model);
+      StoreChoices(shown.model, title, left);
+    }, press);
+    if (left.empty()) return;
+    std::map<std::string, int> read;
+    bool found = false;
+    walk.Press(command, [&](const LWalkedWindow& shown) {
+      if (!shown.model || shown.title != title || found) return;
+      found = true;
+      read = ChoicesOf(shown.model);
+    }, press);
+    CompareChoices(title, left, read);
+  }
+
+  // The check boxes and radio buttons of every window that the slice (of count) of the main
+  // window's enabled controls opens, and of the windows their buttons open.
+  void WalkChoices(int slice, int count) {
+    std::set<std::string> walked;
+    WalkMainControls(slice, count, [&](LWindowWalk& walk, const MainControl& control) {
+      if (control.command != kLCmdBringAllToFront && control.command != kLCmdArrangeInFront)
+        WalkChoicesOf(walk, control.command, control.press, walked, true);
+    });
+    EXPECT_GT(walked.size(), 10u);
+    EXPECT_EQ(m_dead, std::vector<std::string>{})
+        << "check boxes and radio buttons whose press changed nothing else and was not kept";
   }
 
   LTestAcceptingPrintPanel m_printPanel;
@@ -639,6 +948,14 @@ class GtkDeadControlsMenusTest : public GtkDeadControlsTest {
   std::vector<std::string> m_dead;
 };
 
+// The menus walk reports what it should of a list planted with dead and live items.
+TEST_F(GtkDeadControlsMenusTest, TheMenusWalkFindsPlantedDeadItems) {
+  const std::string record = m_folder + "/Misc/Options.dat";
+  WalkMenusOf({"Planted", [&](LProfile&) { DeadControlsPlantedDialog(record).Run(); }});
+  EXPECT_EQ(m_dead, (std::vector<std::string>{"Planted: _Nothing", "Planted: _Focus", "Planted: _Rewrite"}));
+  m_dead.clear();
+}
+
 TEST_F(GtkDeadControlsMenusTest, EveryItemOfTheSalesListsMenusDoesWhatItSays) {
   WalkMenus({{"Payments", [](LProfile& p) { ShowPaymentList(nullptr, p, false); }},
              {"Refunds", [](LProfile& p) { ShowPaymentList(nullptr, p, true); }},
@@ -706,6 +1023,28 @@ TEST_F(GtkDeadControlsMenusTest, EveryItemOfTheLinesMenusOfTheBooksWindowsDoesWh
              {"New Account", [](LProfile& p) { RunAddNewAccountDialog(nullptr, p, nullptr); }},
              {"Recurring Invoices", [](LProfile& p) { ShowRecurringList(p, LDocumentKind::kInvoice, nullptr); }},
              {"Recurring Orders", [](LProfile& p) { ShowRecurringList(p, LDocumentKind::kOrder, nullptr); }}});
+}
+
+// The choices walk in two parts, so that the test shards spread it.
+TEST_F(GtkDeadControlsWalkTest, EveryCheckBoxAndRadioButtonOfTheWindowsFirstPart) { WalkChoices(0, 2); }
+TEST_F(GtkDeadControlsWalkTest, EveryCheckBoxAndRadioButtonOfTheWindowsSecondPart) { WalkChoices(1, 2); }
+
+// The choices walk reports what it should of a window planted with dead and live choices.
+TEST_F(GtkDeadControlsWalkTest, TheChoicesWalkFindsPlantedDeadChoices) {
+  LWindowWalk walk;
+  m_walk = &walk;
+  LShortString business;
+  ASSERT_TRUE(LResolveBusinessFolder("", business));
+  const std::string record = std::string(business.c_str()) + "/planted.dat";
+  LTestWriteFile(record, "Planted=1");
+  std::set<std::string> walked;
+  WalkChoicesOf(walk, 1, [&] { DeadControlsPlantedDialog(record).Run(); }, walked);
+  m_walk = nullptr;
+  EXPECT_EQ(m_dead, (std::vector<std::string>{"Planted: \"Does nothing\" (103)", "Planted: \"Moves the focus\" (104)",
+                                              "Planted: \"Writes the record again\" (105)"}));
+  EXPECT_TRUE(DeadControlsPlantedDialog::s_kept);
+  DeadControlsPlantedDialog::s_kept = false;
+  m_dead.clear();
 }
 
 // The walk in four parts, each on a fresh main window, so that the test shards spread it.
