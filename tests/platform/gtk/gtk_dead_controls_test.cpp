@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -66,6 +67,8 @@
 #include "windows/sales/customer_group_list_window.h"
 #include "windows/sales/salesperson_windows.h"
 #include "windows/sales/customer_list_window.h"
+#include "windows/sales/customer_window.h"
+#include "windows/purchases/supplier_window.h"
 #include "windows/sales/invoice_list_window.h"
 #include "windows/sales/item_list_window.h"
 #include "windows/sales/payment_list_window.h"
@@ -297,6 +300,19 @@ void DeadControlsChoicesOf(LCocoaView* view, std::vector<std::pair<LDeadControlB
   }
 }
 
+// Types text into the shown field of the tag, as a person does; false when the window shows none.
+bool DeadControlsTypeInto(LCocoaView* view, int tag, const char* text) {
+  for (LCocoaView* child : view->Subviews()) {
+    if (child->IsHidden()) continue;
+    if (LCocoaControl* c = child->AsControl(); c && c->Tag() == tag && c->Kind() == kLControlTextInput) {
+      c->PeerTextEdited(text);
+      return true;
+    }
+    if (DeadControlsTypeInto(child, tag, text)) return true;
+  }
+  return false;
+}
+
 // A window with dead controls planted beside live ones, to show that the walks find them: a list
 // whose menu holds items that do nothing, only move the focus, or write a record again as it was
 // (dead), and one that ticks every row (live); check boxes that do nothing, only move the focus or
@@ -526,6 +542,22 @@ class GtkDeadControlsWalkTest : public GtkTest {
           add(block->command, {block->command, "task panel > " + block->caption,
                                [&main, c = block->command] { main.OnCommand(c, 0); }});
     }
+    // The commands of the main window's table that no control above reaches (a window opened
+    // only from another program's road, or by a key): each given to the main window directly,
+    // as the fit and letter walks give every command of the table, so that its window is walked too.
+    std::set<int> reached;
+    for (const MainControl& control : controls) reached.insert(LCanonicalMainCommand(control.command));
+    std::vector<std::string> unreached;
+    for (int command : LWindowWalk::Commands())
+      if (reached.insert(LCanonicalMainCommand(command)).second) {
+        unreached.push_back(std::to_string(command));
+        controls.push_back({command, "command " + std::to_string(command) + " (no control shows it)",
+                            [&main, command] { (void)LDispatchMainCommand(main, command); }});
+      }
+    std::ostringstream list;
+    for (const std::string& command : unreached) list << ' ' << command;
+    RecordProperty("UnreachedCommands", list.str());
+    std::cout << "commands no control of the main window reaches:" << list.str() << std::endl;
     return controls;
   }
 
@@ -605,8 +637,8 @@ class GtkDeadControlsWalkTest : public GtkTest {
     const char* reason;
   };
   static constexpr LeftAloneChoices kLeftAloneChoices[] = {
-      {"Customer", "a new record's window: its choices are kept with the record OK makes, which needs a name first"},
-      {"Supplier", "a new record's window: its choices are kept with the record OK makes, which needs a name first"},
+      {"Customer", "a new record's window: walked with a name typed in, and read back in the record's window"},
+      {"Supplier", "a new record's window: walked with a name typed in, and read back in the record's window"},
       {"New Credit Note", "\"Save changes to this customer\" acts when the credit note is recorded, on its customer"},
       {"Payment", "\"Show paid invoices\" lists the paid invoices of the customer chosen: a new payment has none yet"},
       {"Set Up Web Access", "a wizard: the choice decides the page that follows"},
@@ -677,9 +709,25 @@ class GtkDeadControlsWalkTest : public GtkTest {
   // Stores the window as a person does, where its choices were left (left, by name): with OK,
   // where it has one (else it is closed). A window that OK did not end keeps nothing: each of left
   // is noted, and left is emptied.
-  void StoreChoices(LWindow* w, const std::string& title, std::map<std::string, int>& left) {
+  // The fields a record's window needs before OK keeps it, each typed in on the page that shows it.
+  struct Field {
+    int tag;
+    const char* text;
+  };
+  void StoreChoices(LWindow* w, const std::string& title, std::map<std::string, int>& left,
+                    const std::vector<Field>& fields = {}) {
+    if (left.empty()) return;
+    for (const Field& field : fields) {
+      bool typed = false;
+      for (int page = 0; page < PagesOf(w) && !typed; ++page) {
+        ShowPage(w, page);
+        typed = DeadControlsTypeInto(w->m_view, field.tag, field.text);
+      }
+      if (!typed) m_dead.push_back(title + ": no field " + std::to_string(field.tag) + " to fill");
+      Settle();
+    }
     LCocoaControl* ok = LFindControlOf(w, kLCmdOK);
-    if (left.empty() || !ok || !ok->IsEnabled() || ok->IsHiddenOrHasHiddenAncestor()) return;
+    if (!ok || !ok->IsEnabled() || ok->IsHiddenOrHasHiddenAncestor()) return;
     LDeadControlWatcher watcher;
     watcher.Start(w);
     (void)ok->PerformClick();
@@ -742,18 +790,21 @@ class GtkDeadControlsWalkTest : public GtkTest {
   // must show as it was left once the window was stored (StoreChoices) and opened again by the
   // same press. With inner, the windows its push buttons open are walked so too, first. Notes
   // each choice that was not kept, as "window: choice".
+  // A record's window, whose fields are filled before OK and which reopen opens again on the
+  // record stored (the same press would open a new record's window).
   void WalkChoicesOf(LWindowWalk& walk, int command, const std::function<void()>& press, std::set<std::string>& walked,
-                     bool inner = false) {
+                     bool inner = false, const std::vector<Field>& fields = {},
+                     const std::function<void()>& reopen = nullptr) {
     std::string title;
     std::map<std::string, int> left;
     walk.Press(command, [&](const LWalkedWindow& shown) {
       if (!shown.model || !title.empty()) return;
-      const bool own = WalksChoicesOf(shown.model, shown.title, walked);
+      const bool own = reopen ? walked.insert(shown.title).second : WalksChoicesOf(shown.model, shown.title, walked);
       if (inner) WalkInnerChoices(shown.model, walked);
       if (!own || !shown.model->IsOpen() || LCocoaApplication::Shared().ModalWindow() != shown.window) return;
       title = shown.title;
       left = PressChoicesIn(shown.model);
-      StoreChoices(shown.model, title, left);
+      StoreChoices(shown.model, title, left, fields);
     }, press);
     if (left.empty()) return;
     std::map<std::string, int> read;
@@ -762,7 +813,7 @@ class GtkDeadControlsWalkTest : public GtkTest {
       if (!shown.model || shown.title != title || found) return;
       found = true;
       read = ChoicesOf(shown.model);
-    }, press);
+    }, reopen ? reopen : press);
     CompareChoices(title, left, read);
   }
 
@@ -1028,6 +1079,30 @@ TEST_F(GtkDeadControlsMenusTest, EveryItemOfTheLinesMenusOfTheBooksWindowsDoesWh
 // The choices walk in two parts, so that the test shards spread it.
 TEST_F(GtkDeadControlsWalkTest, EveryCheckBoxAndRadioButtonOfTheWindowsFirstPart) { WalkChoices(0, 2); }
 TEST_F(GtkDeadControlsWalkTest, EveryCheckBoxAndRadioButtonOfTheWindowsSecondPart) { WalkChoices(1, 2); }
+
+// The windows of a new record, whose OK needs a name first: the name is typed in before OK, and
+// the choices are read back in the window of the record stored.
+TEST_F(GtkDeadControlsWalkTest, EveryCheckBoxAndRadioButtonOfTheNewRecordWindowsIsKept) {
+  LWindowWalk walk;
+  m_walk = &walk;
+  ASSERT_TRUE(walk.Open(true));
+  Settle();
+  LProfile& business = walk.Main().Business();
+  std::set<std::string> walked;
+  LShortString customer, supplier;
+  WalkChoicesOf(walk, 1, [&] { (void)ShowCustomerDialog(nullptr, business, customer); }, walked, false,
+                {{LCustomerWindowIds::kName, "Walk Customer"}},
+                [&] { (void)ShowCustomerDialog(nullptr, business, customer); });
+  EXPECT_STREQ(customer.c_str(), "Walk Customer");
+  WalkChoicesOf(walk, 1, [&] { (void)ShowSupplierSheet(nullptr, business, supplier); }, walked, false,
+                {{LSupplierWindowIds::kName, "Walk Supplier"}},
+                [&] { (void)ShowSupplierSheet(nullptr, business, supplier); });
+  EXPECT_FALSE(supplier.IsEmpty());
+  m_walk = nullptr;
+  EXPECT_EQ(walked, (std::set<std::string>{"Customer", "Supplier"}));
+  EXPECT_EQ(m_dead, std::vector<std::string>{})
+      << "check boxes and radio buttons whose press changed nothing else and was not kept";
+}
 
 // The choices walk reports what it should of a window planted with dead and live choices.
 TEST_F(GtkDeadControlsWalkTest, TheChoicesWalkFindsPlantedDeadChoices) {
