@@ -304,7 +304,7 @@ void DeadControlsChoicesOf(LCocoaView* view, std::vector<std::pair<LDeadControlB
 bool DeadControlsTypeInto(LCocoaView* view, int tag, const char* text) {
   for (LCocoaView* child : view->Subviews()) {
     if (child->IsHidden()) continue;
-    if (LCocoaControl* c = child->AsControl(); c && c->Tag() == tag && c->Kind() == kLControlTextInput) {
+    if (LCocoaControl* c = child->AsControl(); c && c->Tag() == tag) {
       c->PeerTextEdited(text);
       return true;
     }
@@ -631,6 +631,11 @@ class GtkDeadControlsWalkTest : public GtkTest {
     }
     return states;
   }
+  // The fields a record's window needs before OK keeps it, each typed in on the page that shows it.
+  struct Field {
+    int tag;
+    const char* text;
+  };
   // The windows whose check boxes and radio buttons the walk leaves alone, and why.
   struct LeftAloneChoices {
     const char* title;
@@ -651,11 +656,14 @@ class GtkDeadControlsWalkTest : public GtkTest {
       {"Report Items per Customer",
        "the choice orders the report that OK runs, which needs a customer chosen: the walk's books have none"},
       {"Mileage Reports", "the radios choose the report that OK runs, which needs a vehicle: the walk's books have none"},
-      {"Tax Rate", "a new rate's window: its choice is kept with the rate OK makes, which needs a name first"},
-      {"User Account", "a new user's window: its choices are kept with the user OK makes, which needs a name first"},
-      {"Email Settings", "OK keeps the choice with the mail server's settings, which need a server first"},
-      {"Email Address", "\"Remember this email address\" keeps the address typed: OK needs one first"},
-      {"Fax Number", "\"Remember this fax number\" keeps the number typed: OK needs one first"},
+      {"Tax Rate", "a new rate's window: walked from the tax rates page with a rate typed in, and read back with Edit"},
+      {"User Account", "a new user's window: walked from the web access page with a user typed in, and read back with Edit"},
+      {"Email Settings", "OK with SMTP chosen (the last radio pressed) keeps the settings only once a test mail "
+                         "has gone through the server named: the walk runs none"},
+      {"Email Address", "\"Remember this email address\" is kept with the customer once OK has sent the document "
+                        "to the address typed, through a mail server the walk does not run"},
+      {"Fax Number", "\"Remember this fax number\" is kept with the customer once OK has sent the fax to the number "
+                     "typed, through a fax gateway the walk does not run"},
   };
   static bool ChoicesLeftAlone(const std::string& title) {
     for (const LeftAloneChoices& left : kLeftAloneChoices)
@@ -709,11 +717,6 @@ class GtkDeadControlsWalkTest : public GtkTest {
   // Stores the window as a person does, where its choices were left (left, by name): with OK,
   // where it has one (else it is closed). A window that OK did not end keeps nothing: each of left
   // is noted, and left is emptied.
-  // The fields a record's window needs before OK keeps it, each typed in on the page that shows it.
-  struct Field {
-    int tag;
-    const char* text;
-  };
   void StoreChoices(LWindow* w, const std::string& title, std::map<std::string, int>& left,
                     const std::vector<Field>& fields = {}) {
     if (left.empty()) return;
@@ -815,6 +818,60 @@ class GtkDeadControlsWalkTest : public GtkTest {
       read = ChoicesOf(shown.model);
     }, reopen ? reopen : press);
     CompareChoices(title, left, read);
+  }
+
+  // Presses the enabled push button of the tag in the window shown, with visit handed each window
+  // of the program that comes up over it; false when the window shows no such button.
+  bool PressButtonOf(LWindow* w, int tag, const std::function<void(LWindow*)>& visit) {
+    std::vector<std::pair<LDeadControlButton, LCocoaControl*>> buttons;
+    DeadControlsButtonsOf(w->m_view, buttons);
+    for (const auto& [key, control] : buttons)
+      if (key.tag == tag) {
+        LDeadControlWatcher watcher;
+        watcher.visit = visit;
+        watcher.Start(w);
+        (void)control->PerformClick();
+        Settle();
+        watcher.Stop();
+        return true;
+      }
+    return false;
+  }
+  // The window of a new record that the add button of the options sheet's page opens: its choices
+  // pressed, its fields filled and kept with OK, then read back in the window that the edit button
+  // opens on the record stored, once the page's list has selected it (the row whose first column
+  // is named).
+  void WalkAddedRecordChoices(LWindowWalk& walk, unsigned page, int add, int list, int edit, const std::vector<Field>& fields,
+                              const char* named, std::set<std::string>& walked) {
+    LProfile& business = walk.Main().Business();
+    walk.Press(1, [&](const LWalkedWindow& shown) {
+      auto* sheet = dynamic_cast<LSettingsDialog*>(shown.model);
+      if (!sheet) return;
+      std::string title;
+      std::map<std::string, int> left;
+      EXPECT_TRUE(PressButtonOf(sheet, add, [&](LWindow* inner) {
+        if (!title.empty()) return;
+        title = inner->m_platformWindow->Title();
+        walked.insert(title);
+        left = PressChoicesIn(inner);
+        StoreChoices(inner, title, left, fields);
+      })) << "no button " << add;
+      if (left.empty()) return;
+      LWindow* part = sheet->PageAt(static_cast<int>(sheet->CurrentPage()));
+      int row = -1;
+      for (int r = 0; r < LListViewGetRowCount(part, list); ++r)
+        if (LListViewItemText(part, list, r, 0) == std::string(named)) row = r;
+      std::string rows;
+      for (int r = 0; r < LListViewGetRowCount(part, list); ++r) rows += " \"" + LListViewItemText(part, list, r, 0) + "\"";
+      ASSERT_GE(row, 0) << named << " is not listed after OK, which lists" << rows;
+      LListViewSelectRow(part, list, row);
+      part->UpdateCommandStates();
+      std::map<std::string, int> read;
+      EXPECT_TRUE(PressButtonOf(sheet, edit, [&](LWindow* inner) {
+        if (read.empty() && inner->m_platformWindow->Title() == title) read = ChoicesOf(inner);
+      })) << "no button " << edit;
+      CompareChoices(title, left, read);
+    }, [&] { (void)ShowOptionsSheet(business, nullptr, page); });
   }
 
   // The check boxes and radio buttons of every window that the slice (of count) of the main
@@ -1098,8 +1155,13 @@ TEST_F(GtkDeadControlsWalkTest, EveryCheckBoxAndRadioButtonOfTheNewRecordWindows
                 {{LSupplierWindowIds::kName, "Walk Supplier"}},
                 [&] { (void)ShowSupplierSheet(nullptr, business, supplier); });
   EXPECT_FALSE(supplier.IsEmpty());
+  // The options sheet's tax rates and web users, added with their page's Add and read back with its Edit.
+  WalkAddedRecordChoices(walk, kOptionsTaxRates, 10004, 10002, 10005, {{105, "Walk Tax"}, {108, "5"}}, "Walk Tax", walked);
+  WalkAddedRecordChoices(walk, kOptionsWebAccess, 10030, 10028, 10032,
+                         {{102, "walker"}, {104, "walker@example.com"}, {106, "Walk-pass-2026"}, {108, "Walk-pass-2026"}},
+                         "walker@example.com", walked);
   m_walk = nullptr;
-  EXPECT_EQ(walked, (std::set<std::string>{"Customer", "Supplier"}));
+  EXPECT_EQ(walked, (std::set<std::string>{"Customer", "Supplier", "Tax Rate", "User Account"}));
   EXPECT_EQ(m_dead, std::vector<std::string>{})
       << "check boxes and radio buttons whose press changed nothing else and was not kept";
 }
