@@ -378,6 +378,15 @@ void LCocoaOutlineViewImpl::PeerSelectionChanged(const int* rows, int count) {
 }
 
 void LCocoaOutlineViewImpl::PeerRowClicked(int row, int clickCount, bool right) {
+  // A right click the owner takes as its own (its context menu) goes there, posted as the
+  // manager's commands are, so it runs after the press has moved the selection.
+  if (right && m_enabled) {
+    const int command = GetCommandId(&kLRightMouseKey);
+    if (command >= 0 && m_window) {
+      PostCommandToWindow(command, m_window);
+      return;
+    }
+  }
   if (m_manager) m_manager->HandleClick(row, clickCount, right);
 }
 

@@ -76,7 +76,7 @@ class LWindowWalk : public LTimerCallback {
     setenv("PATH", m_path.c_str(), 1);
   }
 
-  // Names the default business and opens the main window over it; not shown unless asked for (the
+  // Names the default business, adds an inactive customer, and opens the main window over it; not shown unless asked for (the
   // windows are then placed by their own rules, not over a main window in the way).
   bool Open(bool show = false) {
     LShortString shared;
@@ -87,6 +87,13 @@ class LWindowWalk : public LTimerCallback {
     company.Bind(misc, kMiscCompany);
     company.SetString("Name", "Harbour Books");
     if (!company.Commit()) return false;
+    // A customer no longer active, which the lists show only when asked to.
+    LShortString customers;
+    if (!LOpenTable(customers, shared.c_str(), "Customers", nullptr)) return false;
+    LDataRecord inactive;
+    inactive.Bind(customers, "Old Mill");
+    inactive.SetString("Active", "0");
+    if (!inactive.Commit()) return false;
     LRegisterMainDialogCommands();
     m_mainOpen = m_main.CreateMainWindow(show);
     return m_mainOpen;

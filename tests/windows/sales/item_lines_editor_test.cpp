@@ -412,14 +412,16 @@ TEST_F(ItemLinesTest, TheLineDialogAddsEditsAndCancelsLines) {
   editor.OnCommand(kItemLinesEditCommand, 0);  // runs no dialog
 }
 
-TEST_F(ItemLinesTest, TheContextMenuOffersAddAndRemove) {
+TEST_F(ItemLinesTest, ARightClickOnALineOffersAddAndRemove) {
   LItemLinesEditor& editor = Editor();
   LHeadlessDriver::MovePointer(window.m_platformWindow, 50, 50);
   editor.AddLine("WIDGET", "Widget", "Default", "1.00", 1, 0);
   // The menu's "Add Item" is chosen while it is open: the line dialog follows.
   Backend()->ScriptModalStep([] { LHeadlessDriver::ChooseCommand(LCocoaMenuImpl::CurrentPopupMenuWindow(), kItemLinesAddCommand); });
   WhileShown([](LWindow* d) { LHeadlessDriver::ClickControl(d, kLCmdCancel); });
-  editor.OnCommand(kItemLinesContextMenuCommand, 0);
+  auto* peer = static_cast<LHeadlessListPeer*>(LFindListView(&editor, kItemLinesList)->ListPeer());
+  peer->ClickRow(0, 1, LHeadlessListPeer::kPressRightButton);
+  LHeadlessDriver::Settle();
   ASSERT_EQ(Backend()->PoppedUpMenus().size(), 1u);
   EXPECT_EQ(editor.GetLineCount(), 1);
 }
