@@ -26,11 +26,13 @@ void Insert(std::map<std::string, LWebPageEntry, std::less<>>& map, const char* 
 void LWebPageRegistry::Register(const char* name, LWebPageHandler handler, unsigned flags) {
   std::unique_lock<std::shared_mutex> hold(m_mutex);
   Insert(m_get, name, std::move(handler), flags, true);
+  m_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void LWebPageRegistry::RegisterPost(const char* name, LWebPageHandler handler, unsigned flags) {
   std::unique_lock<std::shared_mutex> hold(m_mutex);
   Insert(m_post, name, std::move(handler), flags, false);
+  m_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool LWebPageRegistry::Find(const char* name, int method, LWebPageEntry* out) const {
