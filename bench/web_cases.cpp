@@ -24,6 +24,7 @@
 // taking turns. QM_WEB_BENCH_ROUNDS rounds (3
 // by default) of 2 s runs. QM_WEB_BENCH_SERVE=<seconds> only serves, after the timed lists: both
 // servers' addresses and the session cookie are printed, for profiling by hand.
+// QM_WEB_BENCH_LOADS_ONLY=1 leaves the timed lists out (the load rounds only).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -114,6 +115,8 @@ int main() {
   const uint16_t port = server.Port();
   const std::string& cookie = server.Cookie();
 
+  const char* loadsOnlyText = getenv("QM_WEB_BENCH_LOADS_ONLY");
+  const bool loadsOnly = loadsOnlyText && atoi(loadsOnlyText) > 0;
   // Month lists: the first request of each, then 30 more.
   const std::string month = LBenchMonthBack(0), earlier = LBenchMonthBack(7);
   struct ListCase {
@@ -128,11 +131,12 @@ int main() {
       {"invoice list, one month (page of 200)", "/invoicelist?type=recorded&filterperiod=1&filterdatestart=" + earlier +
                                                     "-01&filterdateend=" + earlier + "-28&filtercustomer=All"}};
   std::string reply;
+  if (loadsOnly) lists.clear();
   for (ListCase& list : lists) {
     list.first = TimedGet(port, list.path, cookie, &reply);
     list.then = LBenchMeasure(port, 30, 0, [&](int) { return LBenchGet(list.path, cookie); }, nullptr);
   }
-  if (reply.find("of 20000") == std::string::npos && lists[0].then.bytes < 100000)
+  if (!loadsOnly && reply.find("of 20000") == std::string::npos && lists[0].then.bytes < 100000)
     fprintf(stderr, "the payment list is short: %zu bytes\n", lists[0].then.bytes);
 
   // The whole book by a column of figures.
@@ -148,6 +152,7 @@ int main() {
            "&bAsc=1&page=" + (last ? "125" : "1");
   };
   for (SortCase& sort : sorts) {
+    if (loadsOnly) break;
     for (int page = 0; page < 2; ++page) {
       const std::string path = sortPath(sort.column, page == 1);
       sort.first[page] = TimedGet(port, path, cookie);
@@ -156,7 +161,7 @@ int main() {
   }
   // Each list once more after an edit of one invoice's figures (its customer's PO), as a user's
   // save in the desktop window would make it.
-  {
+  if (!loadsOnly) {
     LProfile profile;
     if (!profile.Open("")) {
       fprintf(stderr, "the business does not open\n");
@@ -253,7 +258,8 @@ int main() {
   printf("%-44s %10s %10s %10s %10s %10s   %s\n", "whole book, page 1 | page 125 | page 1 after", "first", "median",
          "first", "median", "an edit", "target");
   for (const SortCase& sort : sorts)
-    printf("%-44s %10.1f %10.1f %10.1f %10.1f %10.1f   %s\n", sort.label, sort.first[0], sort.median[0], sort.first[1],
+    if (!loadsOnly)
+      printf("%-44s %10.1f %10.1f %10.1f %10.1f %10.1f   %s\n", sort.label, sort.first[0], sort.median[0], sort.first[1],
            sort.median[1], sort.changed, "page 1 <= 50 ms");
   printf("%-44s %10s %10s %9s   %-8s %s\n", "requests/s, medians of rounds", "ours", "nginx", "ratio", "target",
          "not 2xx: ours, nginx");

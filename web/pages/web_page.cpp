@@ -177,19 +177,28 @@ void LWebPage::AddTopLinks(const LWebTopLink* links) {
 
 namespace {
 
-// What the thread found of the web root's files. Within one request every name is looked up once,
-// and the root's status is looked at once. Across requests, what was found of the top-level
-// files is kept while the root folder's status stays as it was when they were looked at: a file
-// made, removed or renamed there changes the folder's times. One fstat of the open root stands for
-// a look-up of the name. A folder changed in the last second or two is not trusted (a change
-// within the same clock tick may leave its times as they were), and nothing is kept of it.
+// What the thread found of the pages and the web root's files. Within one request every name is
+// looked up once, and the root's status is looked at once. Across requests, what was found of the
+// pages and the top-level files is kept while the registry shows no new registration and the root
+// folder's status stays as it was when they were looked at: a file made, removed or renamed there
+// changes the folder's times. One fstat of the open root stands for a look-up of the name. A folder
+// changed in the last second or two is not trusted (a change within the same clock tick may leave
+// its times as they were), and nothing is kept of it.
+struct ServedTextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+using ServedMap = std::unordered_map<std::string, bool, ServedTextHash, std::equal_to<>>;
+
 struct ServedFiles {
   const LWebServer* server = nullptr;
+  const LWebPageRegistry* pages = nullptr;
+  uint64_t generation = 0;
   struct stat root {};
-  std::unordered_map<std::string, bool> found;
+  ServedMap found;
   uint64_t request = 0;            // the request the following are of
   bool rootTrusted = false;        // its look at the root allows using found
-  std::unordered_map<std::string, bool> foundInRequest;
+  ServedMap foundInRequest;
 };
 
 bool SameStatus(const struct stat& a, const struct stat& b) {
@@ -198,23 +207,35 @@ bool SameStatus(const struct stat& a, const struct stat& b) {
          a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-bool IsWebRootFile(int root, const char* name) {
+bool IsWebRootFile(int root, const std::string_view name) {
+  char path[512];
+  if (name.size() >= sizeof path) return false;
+  memcpy(path, name.data(), name.size());
+  path[name.size()] = 0;
   struct stat st;
-  return fstatat(root, name, &st, 0) == 0 && S_ISREG(st.st_mode);
+  return fstatat(root, path, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
-// The first look of a request: the root's status, and whether what was kept of it still holds.
-void LookAtRoot(ServedFiles& kept, const LWebRequest& request, int root) {
+// The first look of a request: the registry's count and the root's status, and whether what was
+// kept of them still holds. Without a root only the pages are kept.
+void LookAtRoot(ServedFiles& kept, const LWebRequest& request, const LWebPageRegistry& pages, int root) {
   kept.request = request.Serial();
-  kept.foundInRequest.clear();
-  if (kept.server != request.Server()) {
+  if (!kept.foundInRequest.empty()) kept.foundInRequest.clear();
+  // The count is read before any look-up, so a registration made meanwhile is seen next time.
+  const uint64_t generation = pages.Generation();
+  if (kept.server != request.Server() || kept.pages != &pages || kept.generation != generation) {
     kept.found.clear();
     kept.root = {};
     kept.server = request.Server();
+    kept.pages = &pages;
+    kept.generation = generation;
   }
   struct stat now {};
-  kept.rootTrusted = fstat(root, &now) == 0;
-  if (!kept.rootTrusted) return;
+  kept.rootTrusted = root >= 0 && fstat(root, &now) == 0;
+  if (!kept.rootTrusted) {
+    kept.found.clear();
+    return;
+  }
   if (!SameStatus(now, kept.root)) {
     kept.found.clear();
     kept.root = now;
@@ -223,35 +244,26 @@ void LookAtRoot(ServedFiles& kept, const LWebRequest& request, int root) {
   if (newest + 1 >= time(nullptr)) kept.rootTrusted = false;
 }
 
-bool IsServedFile(const LWebRequest& request, int root, std::string_view name) {
-  static thread_local ServedFiles kept;
-  if (kept.request != request.Serial() || kept.server != request.Server()) LookAtRoot(kept, request, root);
-  const std::string path(name);
-  auto inRequest = kept.foundInRequest.find(path);
-  if (inRequest != kept.foundInRequest.end()) return inRequest->second;
-  bool found = false;
-  const bool topLevel = name.find('/') == std::string_view::npos;
-  auto it = kept.found.end();
-  if (topLevel && kept.rootTrusted) it = kept.found.find(path);
-  if (it != kept.found.end()) {
-    found = it->second;
-  } else {
-    found = IsWebRootFile(root, path.c_str());
-    if (topLevel && kept.rootTrusted && kept.found.size() < 256) kept.found.emplace(path, found);
-  }
-  if (kept.foundInRequest.size() < 256) kept.foundInRequest.emplace(path, found);
-  return found;
-}
-
 }  // namespace
 
 bool LWebPageIsServed(const LWebRequest& request, const char* address) {
   const std::string_view name(address, strcspn(address, "?#"));
   const LWebPageRegistry& pages = request.Server() ? request.Server()->Pages() : LWebPages();
-  if (pages.HasGetPage(name)) return true;
   const int root = request.Server() ? request.Server()->WebRootDescriptor() : -1;
-  return root >= 0 && name.find("..") == std::string_view::npos && !name.empty() && name[0] != '/' &&
-         IsServedFile(request, root, name);
+  static thread_local ServedFiles kept;
+  if (kept.request != request.Serial() || kept.server != request.Server() || kept.pages != &pages)
+    LookAtRoot(kept, request, pages, root);
+  const bool topLevel = name.find('/') == std::string_view::npos;
+  // What is kept across requests answers first; the rest once per request.
+  const bool acrossRequests = topLevel && kept.rootTrusted;
+  ServedMap& answers = acrossRequests ? kept.found : kept.foundInRequest;
+  auto it = answers.find(name);
+  if (it != answers.end()) return it->second;
+  const bool found = pages.HasGetPage(name) ||
+                     (root >= 0 && name.find("..") == std::string_view::npos && !name.empty() && name[0] != '/' &&
+                      IsWebRootFile(root, name));
+  if (answers.size() < 256) answers.emplace(name, found);
+  return found;
 }
 
 void LAppendDatePickerButton(LLongString& out, int controlId, const char* attributes) {

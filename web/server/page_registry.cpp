@@ -1,6 +1,7 @@
 // The GET and POST maps, look-up, and the admission rules of the page flags.
 #include "web/server/page_registry.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -11,6 +12,10 @@
 #include "web/server/web_request.h"
 
 namespace {
+
+// Every registration of any registry takes the next count of the process (Generation), so a
+// registry made where another one was never shows a count that the other showed.
+std::atomic<uint64_t> g_pageRegistryGenerations{0};
 
 void Insert(std::map<std::string, LWebPageEntry, std::less<>>& map, const char* name, LWebPageHandler handler,
             unsigned flags, bool readsBody) {
@@ -26,11 +31,13 @@ void Insert(std::map<std::string, LWebPageEntry, std::less<>>& map, const char* 
 void LWebPageRegistry::Register(const char* name, LWebPageHandler handler, unsigned flags) {
   std::unique_lock<std::shared_mutex> hold(m_mutex);
   Insert(m_get, name, std::move(handler), flags, true);
+  m_generation.store(g_pageRegistryGenerations.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 void LWebPageRegistry::RegisterPost(const char* name, LWebPageHandler handler, unsigned flags) {
   std::unique_lock<std::shared_mutex> hold(m_mutex);
   Insert(m_post, name, std::move(handler), flags, false);
+  m_generation.store(g_pageRegistryGenerations.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 bool LWebPageRegistry::Find(const char* name, int method, LWebPageEntry* out) const {

@@ -61,6 +61,8 @@
 // restarts the server); look-ups copy the entry under a shared lock, so a handler being replaced
 // while a request runs is not a race.
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <shared_mutex>
@@ -111,6 +113,9 @@ class LWebPageRegistry {
   bool Find(const char* name, int method, LWebPageEntry* out) const;
   // Whether a GET of name finds a page, without a copy of its entry.
   bool HasGetPage(std::string_view name) const;
+  // A count that moves with every registration, so a caller that keeps what it found of the
+  // pages knows when to look again.
+  uint64_t Generation() const { return m_generation.load(std::memory_order_acquire); }
 
   // Decides who is a viewer (a user who may look but not change anything). Until one is set,
   // nobody is.
@@ -132,6 +137,7 @@ class LWebPageRegistry {
 
  private:
   mutable std::shared_mutex m_mutex;
+  std::atomic<uint64_t> m_generation{0};
   std::map<std::string, LWebPageEntry, std::less<>> m_get;
   std::map<std::string, LWebPageEntry, std::less<>> m_post;
   std::function<bool(const LWebRequest&)> m_isViewer;

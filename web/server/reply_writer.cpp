@@ -46,6 +46,13 @@ bool LWebRequest::Send(const void* data, uint64_t length, int timeoutMs) {
   return NoteSent(m_stream->SendAll(m_connection, data, length, timeoutMs) == 0);
 }
 
+bool LWebRequest::SendHeadAndBody(const void* head, size_t headLength, const void* body, uint64_t length,
+                                  int timeoutMs) {
+  if (!m_stream || m_sendFailed || m_open || !m_replyBuffer.empty() || headLength == 0 || length == 0)
+    return Send(head, headLength, timeoutMs) && Send(body, length, timeoutMs);
+  return NoteSent(m_stream->SendAllPair(m_connection, head, headLength, body, length, timeoutMs) == 0);
+}
+
 void LWebRequest::SendOpenHead(const LLongString& head, int timeoutMs) {
   (void)Flush();
   m_openHead.assign(head.c_str(), head.Length());
@@ -92,8 +99,18 @@ bool LWebRequest::Flush() {
     char length[48];
     snprintf(length, sizeof length, "Content-Length: %zu\r\n\r\n", m_replyBuffer.size());
     m_openHead.append(length);
-    m_replyBuffer.insert(0, m_openHead);
+    if (!m_stream || m_sendFailed) {
+      m_openHead.clear();
+      return EndBufferedSend(false);
+    }
+    // The head and the gathered body leave together, the body not moved behind the head.
+    const int timeoutMs = SendTimeout(m_bufferTimeoutMs, m_openHead.size() + m_replyBuffer.size());
+    const bool sent = m_replyBuffer.empty()
+                          ? m_stream->SendAll(m_connection, m_openHead.data(), m_openHead.size(), timeoutMs) == 0
+                          : m_stream->SendAllPair(m_connection, m_openHead.data(), m_openHead.size(),
+                                                  m_replyBuffer.data(), m_replyBuffer.size(), timeoutMs) == 0;
     m_openHead.clear();
+    return EndBufferedSend(sent);
   }
   if (m_replyBuffer.empty()) return !m_sendFailed;
   const int timeoutMs = SendTimeout(m_bufferTimeoutMs, m_replyBuffer.size());

@@ -309,9 +309,17 @@ namespace {
 
 enum class WebFileHead { kBody, kNotModified, kUnsatisfiable };
 
+// True when the request's If-None-Match or If-Modified-Since holds for the file's etag and date.
+bool WebFileNotModified(LWebRequest& request, const char* etag, const char* modified) {
+  const char* ifNoneMatch = request.Header("If-None-Match");
+  const char* ifModifiedSince = request.Header("If-Modified-Since");
+  return (ifNoneMatch && *ifNoneMatch && strstr(ifNoneMatch, etag)) ||
+         (ifModifiedSince && *ifModifiedSince && strcasecmp(ifModifiedSince, modified) == 0);
+}
+
 // The head of the reply for the file name with status st, by the request's conditional and Range
-// headers; for kBody the range of bytes to send after it.
-WebFileHead WebFileAppendHead(LWebRequest& request, const char* name, const struct stat& st, LLongString& head,
+// headers (range null: none); for kBody the range of bytes to send after it.
+WebFileHead WebFileAppendHead(LWebRequest* request, const char* name, const struct stat& st, LLongString& head,
                               uint64_t* first, uint64_t* count) {
   int cacheAge = 0;
   bool inlineShown = false;
@@ -321,10 +329,7 @@ WebFileHead WebFileAppendHead(LWebRequest& request, const char* name, const stru
   LMakeFileETag(etag, st.st_mtime, size);
   LMakeHttpDate(modified, st.st_mtime);
 
-  const char* ifNoneMatch = request.Header("If-None-Match");
-  const char* ifModifiedSince = request.Header("If-Modified-Since");
-  if ((ifNoneMatch && *ifNoneMatch && strstr(ifNoneMatch, etag)) ||
-      (ifModifiedSince && *ifModifiedSince && strcasecmp(ifModifiedSince, modified) == 0)) {
+  if (request && WebFileNotModified(*request, etag, modified)) {
     head.AppendFormat("HTTP/1.1 304 Not Modified\r\nCache-Control: max-age=%d\r\nLast-Modified: %s\r\nETag: \"%s\"\r\n",
                       cacheAge, modified, etag);
     return WebFileHead::kNotModified;
@@ -338,7 +343,7 @@ WebFileHead WebFileAppendHead(LWebRequest& request, const char* name, const stru
   }
   uint64_t last = size ? size - 1 : 0;
   *first = 0;
-  LByteRange range = LParseByteRange(request.Header("Range"), size, first, &last);
+  LByteRange range = request ? LParseByteRange(request->Header("Range"), size, first, &last) : LByteRange::kWhole;
   if (range == LByteRange::kUnsatisfiable) {
     head.AppendFormat("HTTP/1.1 416 Requested Range Not Satisfiable\r\nContent-Range: bytes */%llu\r\nContent-Length: 0\r\n",
                       static_cast<unsigned long long>(size));
@@ -365,9 +370,16 @@ WebFileHead WebFileAppendHead(LWebRequest& request, const char* name, const stru
 // The whole file fd of st.st_size bytes, read under its lock; null when it is not all there. A
 // copy larger than inMemoryBytes goes into a sealed memory file (nothing can change it), which is
 // sent to a connection as a file is, without being copied through this process.
-std::shared_ptr<const LWebCachedFile> WebFileReadWhole(int fd, const struct stat& st, uint64_t inMemoryBytes) {
+std::shared_ptr<const LWebCachedFile> WebFileReadWhole(const char* name, int fd, const struct stat& st,
+                                                       uint64_t inMemoryBytes) {
   auto file = std::make_shared<LWebCachedFile>();
   file->st = st;
+  {
+    LLongString head(512);
+    uint64_t first = 0, count = 0;
+    if (WebFileAppendHead(nullptr, name, st, head, &first, &count) == WebFileHead::kBody)
+      file->wholeHead.assign(head.c_str(), head.Length());
+  }
   const size_t size = static_cast<size_t>(st.st_size);
   std::string bytes(size, '\0');
   size_t have = 0;
@@ -477,7 +489,7 @@ bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFou
     // A small file is read whole while it is locked and served from the copy; the copy is kept
     // for the next requests while the file stays as it was.
     if (cache && static_cast<uint64_t>(st.st_size) <= cache->MaxFileBytes()) {
-      kept = WebFileReadWhole(fd, st, LWebRequest::kReplyBufferBytes);
+      kept = WebFileReadWhole(name, fd, st, LWebRequest::kReplyBufferBytes);
       if (kept) {
         releaseFile();
         cache->Keep(name, kept);
@@ -492,7 +504,15 @@ bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFou
   const int source = kept ? kept->memoryFile : fd;
   uint64_t first = 0, count = 0;
   LLongString head(1024);
-  const WebFileHead kind = WebFileAppendHead(request, name, st, head, &first, &count);
+  WebFileHead kind = WebFileHead::kBody;
+  if (kept && !kept->wholeHead.empty() && !request.Header("Range") && !request.Header("If-None-Match") &&
+      !request.Header("If-Modified-Since")) {
+    // The whole copy, as most requests ask: its head was made when it was read.
+    head.Append(kept->wholeHead);
+    count = static_cast<uint64_t>(st.st_size);
+  } else {
+    kind = WebFileAppendHead(&request, name, st, head, &first, &count);
+  }
   if (kind != WebFileHead::kBody) {
     releaseFile();
     const bool sent = SendHead(request, head);
@@ -502,9 +522,9 @@ bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFou
   head.Append("\r\n");
 
   if (fromMemory) {
-    // Head and body leave together at the request's flush.
-    return request.Send(head.c_str(), head.Length(), kHeadSendMs) &&
-           request.Send(kept->bytes.data() + first, count, LWebRequest::SendTimeout(kDataSendMs, count));
+    // Head and body leave together, the body from the copy itself.
+    return request.SendHeadAndBody(head.c_str(), head.Length(), kept->bytes.data() + first, count,
+                                   LWebRequest::SendTimeout(kDataSendMs, head.Length() + count));
   }
 
   // A file larger than the reply buffer goes from the file to a plain connection, its head with

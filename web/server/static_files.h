@@ -92,6 +92,9 @@ struct LWebCachedFile {
   struct stat st;
   std::string bytes;
   int memoryFile = -1;
+  // The head of a whole reply of the copy (its status line through its ETag line) as it was
+  // made when the copy was read: a request without conditions or a range takes it as it is.
+  std::string wholeHead;
 };
 
 // The copies in memory of the small files of one web root (see the top of this file).

@@ -142,16 +142,20 @@ const char* LWebRequest::ScriptNonce() {
 }
 
 void LWebRequest::TakeReplyHeaders(LLongString& out) {
-  out.Append("X-Frame-Options: DENY\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: same-origin\r\n");
-  out.AppendFormat(
-      "Content-Security-Policy: default-src 'self'; script-src 'self' 'nonce-%s'; script-src-attr 'none'; "
-      "style-src 'self' 'unsafe-inline'; img-src 'self' data:; object-src 'none'; base-uri 'none'; "
-      "form-action 'self'; frame-ancestors 'none'\r\n",
-      ScriptNonce());
+  // Every reply writes these: plain appends, no format to read.
+  out.Append(
+      "X-Frame-Options: DENY\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: same-origin\r\n"
+      "Content-Security-Policy: default-src 'self'; script-src 'self' 'nonce-");
+  out.Append(ScriptNonce());
+  out.Append(
+      "'; script-src-attr 'none'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; object-src 'none'; "
+      "base-uri 'none'; form-action 'self'; frame-ancestors 'none'\r\n");
   if (m_tls) out.Append("Strict-Transport-Security: max-age=31536000\r\n");
   // A reply after which the connection ends says so, so a client that reads it whole knows that
   // nothing follows it on this connection.
   if (!m_keepAlive) out.Append("Connection: close\r\n");
-  out.Append(m_replyHeaders.c_str());
-  m_replyHeaders.Clear();
+  if (m_replyHeaders.Length() > 0) {
+    out.Append(m_replyHeaders.c_str());
+    m_replyHeaders.Clear();
+  }
 }

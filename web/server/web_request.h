@@ -160,6 +160,9 @@ class LWebRequest {
   // then cleared). The time-out bounds the sending of this piece; a flush gets the longest time-out
   // of the pieces it carries plus 1 ms per byte.
   bool Send(const void* data, uint64_t length, int timeoutMs);
+  // Sends head and then body as two Sends would; when nothing waits in the reply buffer, both
+  // leave at once in one system call (on a plain connection), the body not copied into the buffer.
+  bool SendHeadAndBody(const void* head, size_t headLength, const void* body, uint64_t length, int timeoutMs);
   // Sends what waits in the reply buffer; true when nothing waits or it all went out. A reply
   // begun with SendOpenHead goes out whole here, its length counted (the server flushes once a
   // handler has returned).
@@ -199,10 +202,12 @@ class LWebRequest {
  private:
   template <typename... Args>
   uint64_t FormatAndSend(int baseMs, const char* format, const Args&... args) {
-    LLongString text(8192);
-    text.AppendFormat(format, args...);
-    Send(text.c_str(), text.Length(), SendTimeout(baseMs, text.Length()));
-    return text.Length();
+    // One text of the request serves every piece, so a page of many pieces allocates it once.
+    m_formatText.Clear();
+    m_formatText.AppendFormat(format, args...);
+    const uint64_t length = m_formatText.Length();
+    Send(m_formatText.c_str(), length, SendTimeout(baseMs, length));
+    return length;
   }
 
   LWaitHandler* m_connection;
@@ -218,6 +223,7 @@ class LWebRequest {
   LShortString m_preToken;
   LShortString m_nonce;
   LLongString m_replyHeaders;
+  LLongString m_formatText;  // FormatAndSend's
   // Sends the head of an open reply with "Connection: close" and what the body gathered so far;
   // the rest of the body streams.
   bool CloseOpenReply();

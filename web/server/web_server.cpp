@@ -455,8 +455,11 @@ bool LWebConnectionThread::ReadHead(LWebRequest& request, int64_t deadline) {
       return false;
     }
     LShortString nameText(name);
-    LLongString valueText;
-    valueText.AssignText(value);
+    // The value ends the line or is followed by blanks only: it is ended in the line's own buffer
+    // rather than copied.
+    char* const valueStart = line.Data() + (value.data() - line.c_str());
+    valueStart[value.size()] = 0;
+    const std::string_view valueText(valueStart, value.size());
     // Two Host headers name no one host (RFC 9112, 3.2).
     if (strcasecmp(nameText.c_str(), "Host") == 0 && request.Header("Host")) {
       SendClosingStatus(this, &m_stream, "400 Bad Request");
@@ -464,12 +467,12 @@ bool LWebConnectionThread::ReadHead(LWebRequest& request, int64_t deadline) {
     }
     if (strcasecmp(nameText.c_str(), "Content-Length") == 0) {
       const char* earlier = request.Header("Content-Length");
-      if (!IsDecimal(valueText.c_str()) || (earlier && strcmp(earlier, valueText.c_str()) != 0)) {
+      if (!IsDecimal(valueText.data()) || (earlier && strcmp(earlier, valueText.data()) != 0)) {
         SendClosingStatus(this, &m_stream, "400 Bad Request");
         return false;
       }
     }
-    request.SetHeader(nameText.c_str(), valueText.c_str());
+    request.SetHeader(nameText.c_str(), valueText.data());
   }
   if (request.Header("Transfer-Encoding")) {
     SendClosingStatus(this, &m_stream, "501 Not Implemented");

@@ -425,23 +425,9 @@ void HandleLangFileDownload(LWebRequest& request) {
 
 // ---- Current business line ----
 
-namespace {
-
-// The session's account for reading only, from the kept records while the table shows no change
-// (kept_records.h): the checks and the page of one request, and the requests after it, read its
-// file once, and the table's folder is named without a look at the disk.
-bool ReadSessionAccount(const LWebRequest& request, LShortString& table, LDataRecord& account) {
-  const char* user = request.Session().Values().FindValue("user");
-  return user && *user && LNameWebAccountsTable(table) && LReadKeptRecord(table.c_str(), user, &account);
-}
-
-}  // namespace
-
 void LWriteCurrentProfileLine(LWebRequest& request) {
-  LShortString table;
-  LDataRecord account;
   LWebAccountFields fields;
-  if (ReadSessionAccount(request, table, account)) LReadWebAccount(account, fields);
+  (void)LReadRequestWebAccount(request, &fields);
   request.Printf("<p class=currentprofile>Current Company Profile:&nbsp;%H</p>", fields.lastUsedProfiles.c_str());
 }
 
@@ -546,15 +532,12 @@ class MainPage : public LWebPage {
  public:
   explicit MainPage(LWebRequest& request) : LWebPage(request, "Main Page") { AddTopLinks(kMainLinks); }
   bool Authenticate() override {
-    LShortString table;
-    LDataRecord account;
-    if (!ReadSessionAccount(m_request, table, account)) return false;
     LWebAccountFields fields;
-    LReadWebAccount(account, fields);
+    if (!LReadRequestWebAccount(m_request, &fields)) return false;
     const bool administrator = fields.administrator;
     if (strcmp(m_request.Session().GetValue("administrator"), administrator ? "1" : "0") != 0)
       m_request.Session().SetValue("administrator", administrator ? "1" : "0");
-    m_privilege = LWebAccountPrivilege(account);
+    m_privilege = LWebAccountPrivilege(fields);
     const char* column = m_privilege == kLPrivAdministrator ? "0" : m_privilege == kLPrivUser ? "1" : "2";
     if (strcmp(m_request.Session().GetValue("navcolumn"), column) != 0) m_request.Session().SetValue("navcolumn", column);
     return true;

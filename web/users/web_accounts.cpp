@@ -32,6 +32,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/kept_records.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
 #include "foundation/text/string_map.h"
@@ -404,52 +405,85 @@ int PrivilegeOf(const LWebAccountFields& fields) {
 
 int LWebAccountPrivilege(const LDataRecord& account) { return PrivilegeOf(AccountFields(account)); }
 
+int LWebAccountPrivilege(const LWebAccountFields& fields) { return PrivilegeOf(fields); }
+
 namespace {
 
-// The session's account as one request found it: the first check of a request loads it, and the
-// later checks of the same request (a page asks several) use that load. Every request loads it
-// anew, so an account that another process disabled or removed is refused from the next request
-// on. Kept per connection thread, which a request belongs to.
-// Only what the checks ask is kept.
+// The session's account as a request found it: the first check of a request loads it, and the
+// later checks of the same request (a page asks several) use that load. What was found is used
+// again by the next requests of the thread while the accounts table's change stamp stands, so an
+// account that another process disabled or removed is refused from the next request after that
+// change on (as a read of the record's file just then would find it). Kept per connection
+// thread, which a request belongs to. Only what the checks ask is kept.
 struct RequestAccount {
   uint64_t request = 0;        // the request's serial, 0 for none yet
-  std::string user;            // the session's user it was loaded for
+  std::string table;           // the accounts table and the session's user it was loaded for
+  std::string user;
+  std::string epoch;           // the table's change stamp read before the load; empty: none
+  unsigned long long count = 0;
+  bool exists = false;         // the account's record was read
   bool enabled = false;        // the account exists and is enabled
   bool administrator = false;
   int privilege = kLPrivViewer;
-  std::string profiles;
+  LWebAccountFields fields;    // as read, when it exists
 };
 
-// The enabled account of the request's session, or null.
-const RequestAccount* EnabledAccount(const LWebRequest& request) {
+// The session's account of the request as this request found it, or null when the session
+// names none.
+const RequestAccount* SessionAccount(const LWebRequest& request) {
   if (!request.Session().IsValid()) return nullptr;
   const char* user = request.Session().Values().FindValue("user");
   if (!user || !*user) return nullptr;
   static thread_local RequestAccount kept;
-  if (kept.request != request.Serial() || kept.user != user) {
-    kept.request = request.Serial();
-    kept.user = user;
-    kept.enabled = kept.administrator = false;
-    kept.privilege = kLPrivViewer;
-    kept.profiles.clear();
-    // Read only, so the folders' paths serve without a look at the disk. The record comes from
-    // the kept records while the table shows no change (kept_records.h).
-    LShortString table;
-    LDataRecord account;
-    if (LNameWebAccountsTable(table)) {
-      if (LReadKeptRecord(table.c_str(), user, &account)) {
-        const LWebAccountFields fields = AccountFields(account);
-        kept.enabled = fields.enabled;
-        kept.administrator = fields.administrator;
-        kept.privilege = PrivilegeOf(fields);
-        kept.profiles = fields.profiles;
-      }
-    }
+  if (kept.request == request.Serial() && kept.user == user) return &kept;
+  kept.request = request.Serial();
+  // Read only, so the folders' paths serve without a look at the disk.
+  LShortString table;
+  if (!LNameWebAccountsTable(table)) {
+    kept.table.clear();
+    kept.epoch.clear();
+    kept.exists = kept.enabled = false;
+    return &kept;
   }
-  return kept.enabled ? &kept : nullptr;
+  // The stamp comes before the reading (LReadTableChangeStamp).
+  std::string epoch;
+  unsigned long long count = 0;
+  const bool stamped = !LIsStoreStepOpen() && LReadTableChangeStamp(table.c_str(), epoch, count) && !epoch.empty();
+  if (stamped && !kept.epoch.empty() && kept.epoch == epoch && kept.count == count && kept.user == user &&
+      kept.table == table.c_str())
+    return &kept;
+  kept.table = table.c_str();
+  kept.user = user;
+  kept.epoch = stamped ? epoch : std::string();
+  kept.count = count;
+  kept.exists = kept.enabled = kept.administrator = false;
+  kept.privilege = kLPrivViewer;
+  kept.fields = LWebAccountFields();
+  LDataRecord account;
+  if (LReadKeptRecord(table.c_str(), user, &account)) {
+    LReadWebAccount(account, kept.fields);
+    kept.exists = true;
+    kept.enabled = kept.fields.enabled;
+    kept.administrator = kept.fields.administrator;
+    kept.privilege = PrivilegeOf(kept.fields);
+  }
+  return &kept;
+}
+
+// The enabled account of the request's session, or null.
+const RequestAccount* EnabledAccount(const LWebRequest& request) {
+  const RequestAccount* account = SessionAccount(request);
+  return account && account->enabled ? account : nullptr;
 }
 
 }  // namespace
+
+bool LReadRequestWebAccount(const LWebRequest& request, LWebAccountFields* fields) {
+  const RequestAccount* account = SessionAccount(request);
+  if (!account || !account->exists) return false;
+  *fields = account->fields;
+  return true;
+}
 
 bool LIsWebUserAdministrator(const LWebRequest& request) {
   const RequestAccount* account = EnabledAccount(request);
@@ -473,7 +507,7 @@ bool LWebAccountMayOpenBusiness(const LWebRequest& request, const char* folder) 
   LShortString resolved;
   if (!LResolveBusinessFolder(folder, resolved)) return false;
   const std::string name = LWebBusinessName(resolved.c_str());
-  return !account->profiles.empty() && LIsProfileListed(account->profiles.c_str(), name.c_str());
+  return !account->fields.profiles.empty() && LIsProfileListed(account->fields.profiles.c_str(), name.c_str());
 }
 
 bool LCheckWebUserAccess(LWebRequest& request) {

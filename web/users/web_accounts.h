@@ -110,11 +110,15 @@ int LCheckWebAccountPassword(const char* email, const char* password);
 // Loads the account named by the session value "user"; false (record unbound) when there is none.
 bool LoadRequestWebAccount(const LStringMap& values, LDataRecord& record, const char* tableFolder);
 // The privilege the pages read: Priviligies 1 or 2 as stored, anything else a viewer.
+int LWebAccountPrivilege(const LWebAccountFields& fields);
 int LWebAccountPrivilege(const LDataRecord& account);
 // True when the session's account exists, is enabled and has Administrator set.
 bool LIsWebUserAdministrator(const LWebRequest& request);
 // True when the request's session belongs to a viewer (or to no usable account).
 bool LIsWebViewer(const LWebRequest& request);
+// The fields of the account of the request's session, read once for the request (and again only
+// after the accounts table changed); false when the session names no account that can be read.
+bool LReadRequestWebAccount(const LWebRequest& request, LWebAccountFields* fields);
 // The privilege a page's script is given (its nPrivileges): kLPrivViewer for a viewer, as
 // LIsWebViewer says, else kLPrivUser.
 int LWebScriptPrivilege(const LWebRequest& request);

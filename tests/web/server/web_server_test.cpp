@@ -178,7 +178,11 @@ TEST_F(WebServerTest, AFileServedFromMemoryIsAlwaysTheFileAsItIsNow) {
   EXPECT_EQ(StatusOf(Get("/kept.css", "If-None-Match: " + tag + "\r\n")), "HTTP/1.1 304 Not Modified");
 
   LTestWriteFile(PathOf("www/kept.css"), "second, longer version\n");
-  EXPECT_EQ(BodyOf(Get("/kept.css")), "second, longer version\n");
+  // The head too is the new file's, not the one made when the copy was read.
+  const std::string second = Get("/kept.css");
+  EXPECT_EQ(BodyOf(second), "second, longer version\n");
+  EXPECT_TRUE(HasHeader(second, "Content-Length: 23")) << second;
+  EXPECT_FALSE(HasHeader(second, "ETag: " + tag)) << second;
 
   // The same size and times, but another file.
   struct stat before;
