@@ -31,6 +31,7 @@
 #include "business/import/import_ui.h"
 #include "business/import/import_steps.h"
 #include "business/import/xml_import_reader.h"
+#include "business/ledger/invoice_posting.h"
 #include "business/records/document_numbers.h"
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
@@ -220,6 +221,9 @@ bool RecordBatch(std::vector<LImportDocument>& documents, const LImportKind& kin
   bool failed = false, saved = true;
   {
     LRecordStoreStep step;
+    // The step's invoices are posted together before it commits: each account's balances move
+    // once for all of them.
+    LSalesPostingBatch postings(profile);
     for (size_t i = 0; i < documents.size() && !failed; ++i) {
       // Each document's recording reads its settings, accounts and items once.
       LDocumentReadScope reads(profile);
@@ -233,8 +237,15 @@ bool RecordBatch(std::vector<LImportDocument>& documents, const LImportKind& kin
         failed = true;
       }
     }
-    // The count goes with the documents: without it a second run would record them again.
-    if (!KeepImportProgress(profile, progress, progress.recorded + recorded.size(), last && !failed)) {
+    LShortString posting;
+    if (!postings.Post(posting)) {
+      // A document without its transaction is never left on file: the step goes whole.
+      step.Abandon();
+      recorded.clear();
+      result.reason = posting;
+      failed = true;
+    } else if (!KeepImportProgress(profile, progress, progress.recorded + recorded.size(), last && !failed)) {
+      // The count goes with the documents: without it a second run would record them again.
       step.Abandon();
       recorded.clear();
       result.reason.Assign("the import's progress could not be saved");
