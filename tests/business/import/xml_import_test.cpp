@@ -577,6 +577,37 @@ TEST_F(XmlImportTest, AStepWhosePostingsAreRefusedLeavesNothingOfItself) {
   (void)LExpectLedgerInvariants(m_business.c_str());
 }
 
+// The second reading checks each step's documents again, a few threads at once: what changed
+// since the first reading refuses the step at the document a reading in file order meets first,
+// with nothing of that step recorded.
+TEST_F(XmlImportTest, ASecondReadingRefusesAtTheFirstDocumentInFileOrder) {
+  AddCustomer("Early", {{"Address", "1 Early Lane"}});
+  AddCustomer("Late", {{"Address", "2 Late Lane"}});
+  std::string xml;
+  for (int i = 0; i < 300; ++i) {
+    const char* customer = i == 140 ? "Early" : i == 200 ? "Late" : "Acme";
+    xml += std::string("<invoice><customer>") + customer +
+           "</customer><items><item><itemcode>A</itemcode><itemqty>1</itemqty><itemunitvalue>2</itemunitvalue>"
+           "</item></items></invoice>\n";
+  }
+  m_ui.onShown = [&] {
+    if (m_ui.shown.size() != 1) return;
+    for (const char* customer : {"Late", "Early"}) ASSERT_TRUE(LDeleteRecord(m_profile.m_customers->Folder(), customer));
+  };
+  const LXmlImportResult result = ImportInvoices(WriteXml(xml));
+  EXPECT_EQ(result.status, LXmlImportStatus::kFailed);
+  EXPECT_EQ(Answer(result).rfind("ERROR: Invoice Import Error: unknown customer 'Early'", 0), 0u) << Answer(result);
+  EXPECT_EQ(result.recorded, 128u);
+  EXPECT_TRUE(LRecordExists(m_profile.m_invoices->Folder(), "10127"));
+  EXPECT_FALSE(LRecordExists(m_profile.m_invoices->Folder(), "10128"));
+  std::set<std::string> references;
+  LLedgerReader reader;
+  for (bool more = reader.Open(m_business.c_str(), "", ""); more; more = reader.Next())
+    references.insert(reader.Line().reference.c_str());
+  EXPECT_EQ(references.size(), 128u);
+  (void)LExpectLedgerInvariants(m_business.c_str());
+}
+
 // UTF-16 files with a byte-order mark, as other XML tools write them, read like UTF-8 ones.
 // A writer killed at any rename or link of a three-invoice import leaves books that the ledger's
 // balance rebuild makes right: every record whole, every invoice and ledger reference behind its
