@@ -24,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "business/context/operation_outcome.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
@@ -445,4 +446,13 @@ inline void LBenchAddRecord(const std::string& table, const char* key,
   record.Bind(folder, key);
   for (const auto& [name, value] : fields) record.SetString(name, value);
   if (!record.Commit()) abort();
+}
+
+// The answers of an invoice recorded with the customer's open credit notes and payments left
+// open, as the imports and the benchmarks record them.
+inline LAnswers LBenchNoCreditOffers() {
+  LAnswers answers;
+  answers.Set(LQuestion::kInvoiceApplyCredit, false);
+  answers.Set(LQuestion::kInvoiceApplyPayments, false);
+  return answers;
 }

@@ -66,13 +66,6 @@ std::vector<double> TimeEach(int count, double* cpu, double* user, Step step) {
   return millis;
 }
 
-LAnswers NoCreditOffers() {
-  LAnswers answers;
-  answers.Set(LQuestion::kInvoiceApplyCredit, false);
-  answers.Set(LQuestion::kInvoiceApplyPayments, false);
-  return answers;
-}
-
 void BM_ConvertQuotesToInvoicesInALargeBusiness(benchmark::State& state) {
   LShortString today;
   LFormatDate(time(nullptr), today);
@@ -88,7 +81,7 @@ void BM_ConvertQuotesToInvoicesInALargeBusiness(benchmark::State& state) {
     converted = TimeEach(kQuotes, &convertCpu, &convertUser, [&](int q) {
       LInvoiceResult result;
       const std::string number = LBenchKey("Q", q);
-      return ConvertQuotesToInvoice(profile, number.c_str(), "", today.c_str(), NoCreditOffers(), result).IsSaved();
+      return ConvertQuotesToInvoice(profile, number.c_str(), "", today.c_str(), LBenchNoCreditOffers(), result).IsSaved();
     });
     // The peer: the same invoices recorded from plain values into the same business.
     recorded = TimeEach(kQuotes, &recordCpu, &recordUser, [&](int q) {
@@ -107,7 +100,7 @@ void BM_ConvertQuotesToInvoicesInALargeBusiness(benchmark::State& state) {
         values.lines.push_back(line);
       }
       LInvoiceResult result;
-      return RecordInvoice(profile, values, NoCreditOffers(), result).IsSaved();
+      return RecordInvoice(profile, values, LBenchNoCreditOffers(), result).IsSaved();
     });
     LBenchRemoveHome(home);
   }

@@ -61,13 +61,6 @@ LInvoiceValues InvoiceValues(int i, const char* today) {
   return values;
 }
 
-LAnswers NoQuestions() {
-  LAnswers answers;
-  answers.Set(LQuestion::kInvoiceApplyCredit, false);
-  answers.Set(LQuestion::kInvoiceApplyPayments, false);
-  return answers;
-}
-
 void BM_RecordInvoiceWithAndWithoutTheJournal(benchmark::State& state) {
   std::string home, business;
   LBenchMakeBusiness(&home, &business, {"Misc", "Accounts", "Customers", "Items", "Invoices"});
@@ -89,7 +82,7 @@ void BM_RecordInvoiceWithAndWithoutTheJournal(benchmark::State& state) {
       LInvoiceResult result;
       g_syncs = 0;
       const auto start = std::chrono::steady_clock::now();
-      const LOperationOutcome outcome = RecordInvoice(profile, values, NoQuestions(), result);
+      const LOperationOutcome outcome = RecordInvoice(profile, values, LBenchNoCreditOffers(), result);
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       if (!outcome.IsSaved()) {
         state.SkipWithError(outcome.message.c_str());
@@ -139,13 +132,13 @@ void BM_RepairOfALeftJournal(benchmark::State& state) {
     LProfile profile;
     if (!profile.Open(business.c_str())) abort();
     LInvoiceResult warm;
-    (void)RecordInvoice(profile, InvoiceValues(0, today.c_str()), NoQuestions(), warm);
+    (void)RecordInvoice(profile, InvoiceValues(0, today.c_str()), LBenchNoCreditOffers(), warm);
     g_captured = &journal;
     g_journalPath = business + "/" + kLStepJournalName;
     g_real = LRecordFileCallTable();
     LRecordFileCallTable().rename = CapturingRename;
     LInvoiceResult result;
-    (void)RecordInvoice(profile, InvoiceValues(1, today.c_str()), NoQuestions(), result);
+    (void)RecordInvoice(profile, InvoiceValues(1, today.c_str()), LBenchNoCreditOffers(), result);
     LResetRecordFileCalls();
   }
   if (journal.empty()) {

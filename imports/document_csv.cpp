@@ -13,6 +13,7 @@
 #include "business/documents/document_deletion.h"
 #include "business/documents/order_recording.h"
 #include "business/import/import_steps.h"
+#include "business/ledger/invoice_posting.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/tax/tax_engine.h"
@@ -260,10 +261,13 @@ void LDocumentCsvImportTarget::EndImport(LWaitHandler& waiter) {
     const size_t end = std::min(m_documents.size(), first + stepDocuments);
     const size_t recordedBefore = m_recorded.size(), insufficientBefore = m_insufficient.size();
     bool durable = true;
+    LShortString notPosted;
     {
       // The step's documents share one reading of the settings, accounts, items and customers.
       LImportReadScope stepReads(m_profile);
       LRecordStoreStep step;
+      // Its invoices are posted together before it commits (see the XML import).
+      LSalesPostingBatch postings(m_profile);
       for (size_t i = first; i < end; ++i) {
         if (waiter.Idle()) {
           FailDocument(m_documents[i], "User cancelled import process");
@@ -273,13 +277,19 @@ void LDocumentCsvImportTarget::EndImport(LWaitHandler& waiter) {
         LDocumentReadScope reads(m_profile);
         Record(m_documents[i]);
       }
-      durable = step.Commit();
+      if (!postings.Post(notPosted)) {
+        step.Abandon();
+        durable = false;
+      } else {
+        durable = step.Commit();
+      }
     }
     if (durable) continue;
     // The step's documents are not on file: their rows fail.
     for (size_t i = first; i < end; ++i) {
       for (size_t r = recordedBefore; r < m_recorded.size(); ++r) {
-        if (m_recorded[r].first == m_documents[i].code) FailDocument(m_documents[i], kRowNotDurable);
+        if (m_recorded[r].first == m_documents[i].code)
+          FailDocument(m_documents[i], notPosted.IsEmpty() ? kRowNotDurable : notPosted.c_str());
       }
     }
     m_recorded.resize(recordedBefore);

@@ -185,7 +185,10 @@ LOperationOutcome RecordBuiltInvoice(LProfile& profile, const LInvoiceRecord& bu
     invoice.AttachStorage(nullptr);  // dropped unsaved
     return RecordingFailed(error.IsEmpty() ? "The invoice could not be posted." : error.c_str());
   }
-  if (!invoice.Commit()) {
+  // What applies credit or payments reads the invoice from its file; otherwise its reference is
+  // saved with the rest below.
+  const bool applies = answers.IsYes(LQuestion::kInvoiceApplyCredit) || answers.IsYes(LQuestion::kInvoiceApplyPayments);
+  if (applies && !invoice.Commit()) {
     invoice.AttachStorage(nullptr);
     return RecordingFailed("The invoice's ledger reference could not be saved.");
   }

@@ -31,6 +31,7 @@
 #include "business/import/import_ui.h"
 #include "business/import/import_steps.h"
 #include "business/import/xml_import_reader.h"
+#include "business/ledger/invoice_posting.h"
 #include "business/records/document_numbers.h"
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
@@ -220,6 +221,9 @@ bool RecordBatch(std::vector<LImportDocument>& documents, const LImportKind& kin
   bool failed = false, saved = true;
   {
     LRecordStoreStep step;
+    // The step's invoices are posted together before it commits: each account's balances move
+    // once for all of them.
+    LSalesPostingBatch postings(profile);
     for (size_t i = 0; i < documents.size() && !failed; ++i) {
       // Each document's recording reads its settings, accounts and items once.
       LDocumentReadScope reads(profile);
@@ -233,8 +237,15 @@ bool RecordBatch(std::vector<LImportDocument>& documents, const LImportKind& kin
         failed = true;
       }
     }
-    // The count goes with the documents: without it a second run would record them again.
-    if (!KeepImportProgress(profile, progress, progress.recorded + recorded.size(), last && !failed)) {
+    LShortString posting;
+    if (!postings.Post(posting)) {
+      // A document without its transaction is never left on file: the step goes whole.
+      step.Abandon();
+      recorded.clear();
+      result.reason = posting;
+      failed = true;
+    } else if (!KeepImportProgress(profile, progress, progress.recorded + recorded.size(), last && !failed)) {
+      // The count goes with the documents: without it a second run would record them again.
       step.Abandon();
       recorded.clear();
       result.reason.Assign("the import's progress could not be saved");
@@ -472,6 +483,46 @@ class LImportFirstReading {
   uint64_t m_count = 0;
 };
 
+// A document node of the second reading, waiting for the check of its step.
+struct LImportStepNode {
+  LLongString text;
+  int line = 0, column = 0;
+};
+
+// Parses and checks a step's document nodes, a few threads at once (each with its own reading of
+// the settings, accounts, items and customers), as the second reading checks them: the first
+// reading checked the accounts the postings reach, and a posting refuses one that went since, and
+// its step with it. The documents go into batch in file order. False with error set to what a
+// reading in file order would have met first: a syntax error or a document that fails its checks.
+bool CheckStepNodes(const std::vector<LImportStepNode>& nodes, const LImportKind& kind, LProfile& profile,
+                    const char* today, std::vector<LImportDocument>& batch, LShortString& error) {
+  struct Checked {
+    std::vector<LImportDocument> documents;
+    LShortString error;
+    bool good = false;
+  };
+  std::vector<Checked> checked(nodes.size());
+  LRunParallelRanges(nodes.size(), LParallelPartCount(nodes.size(), 32), [&](size_t, size_t first, size_t last) {
+    LImportReadScope reads(profile);
+    for (size_t i = first; i < last; ++i) {
+      LXmlElement root;
+      Checked& out = checked[i];
+      out.good = ParseNode(root, nodes[i].text, nodes[i].line, nodes[i].column, out.error) &&
+                 LCheckImportDocuments(root, kind, profile, today, out.documents, out.error,
+                                       LImportPostingCheck::kLeftToPosting);
+      if (!out.good) return;  // what comes after it in file order is not needed
+    }
+  });
+  for (Checked& node : checked) {
+    if (!node.good) {
+      error = node.error;
+      return false;
+    }
+    for (LImportDocument& document : node.documents) batch.push_back(std::move(document));
+  }
+  return true;
+}
+
 // The import of a UTF-8 file, one top-level node at a time, so that its memory does not grow with
 // the file: a first reading checks the whole file as the whole-file import does (a NUL anywhere
 // first, then the first syntax error, then the first document that fails its checks, then a file
@@ -489,7 +540,6 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
   }
   if (stream.WholeLoadNeeded()) return ImportLoaded(path, profile, ui, kind, today.c_str());
 
-  LXmlElement root;
   LLongString text;
   LShortString syntax, checks, found;
   uint64_t count = 0;
@@ -535,8 +585,9 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
     return result;
   }
   std::vector<LImportDocument> batch;
-  // The documents of one step share one reading of the settings, accounts, items and customers,
-  // from their checks to their recording; the next step reads them afresh.
+  std::vector<LImportStepNode> nodes;
+  // The documents of one step share one reading of the settings, accounts, items and customers
+  // for their recording; the next step reads them afresh.
   std::optional<LImportReadScope> reads;
   const auto failedReading = [&](const LShortString& reason) {
     result.reason = reason;
@@ -556,17 +607,12 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
       ++passed;
       continue;
     }
-    if (!reads) reads.emplace(profile);
-    if (!ParseNode(root, text, line, column, error)) return failedReading(error);
-    // The first reading checked the accounts the postings reach; a posting refuses one that went
-    // since, and its step with it.
-    std::vector<LImportDocument> documents;
-    if (!LCheckImportDocuments(root, kind, profile, today.c_str(), documents, error,
-                               LImportPostingCheck::kLeftToPosting))
-      return failedReading(error);
-    for (LImportDocument& document : documents) batch.push_back(std::move(document));
-    if (batch.size() < stepDocuments) continue;
+    nodes.push_back({text, line, column});
+    if (nodes.size() < stepDocuments) continue;
+    if (!CheckStepNodes(nodes, kind, profile, today.c_str(), batch, error)) return failedReading(error);
+    nodes.clear();
     // Whether this step records the file's last document shows only at the next node.
+    reads.emplace(profile);
     if (!RecordBatch(batch, kind, profile, ui, itemsTable.c_str(), today.c_str(), progress, false, result))
       return result;
     batch.clear();
@@ -574,6 +620,8 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
     stepDocuments = LNextImportStepDocuments(stepDocuments);
   }
   if (rc == 2) return failedReading(error);
+  if (!CheckStepNodes(nodes, kind, profile, today.c_str(), batch, error)) return failedReading(error);
+  reads.emplace(profile);
   // The last step, or one that only removes the progress after a last full step.
   if (!RecordBatch(batch, kind, profile, ui, itemsTable.c_str(), today.c_str(), progress, true, result)) return result;
   result.status = LXmlImportStatus::kImported;

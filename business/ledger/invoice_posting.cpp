@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -284,6 +285,63 @@ bool DayFileHoldsReference(const LProfile& profile, const char* date, const char
 
 }  // namespace
 
+struct LSalesPostingBatch::Gathered {
+  std::vector<std::unique_ptr<LLedgerTransaction>> transactions;
+  // The first transaction gathered with a line that has no account: the kind of account, and
+  // which document it was.
+  const char* missing = nullptr;
+  bool missingOfCreditNote = false;
+  LShortString missingDocument;
+
+  void Gather(std::unique_ptr<LLedgerTransaction> transaction, const char* missingAccount, bool creditNote,
+              const char* document) {
+    if (missingAccount && !missing) {
+      missing = missingAccount;
+      missingOfCreditNote = creditNote;
+      missingDocument = document;
+    }
+    transactions.push_back(std::move(transaction));
+  }
+};
+
+namespace {
+
+thread_local LSalesPostingBatch::Gathered* t_salesPostingBatch = nullptr;
+
+}  // namespace
+
+LSalesPostingBatch::LSalesPostingBatch(const LProfile& profile)
+    : m_profile(profile), m_outer(t_salesPostingBatch), m_gathered(new Gathered) {
+  t_salesPostingBatch = m_gathered;
+}
+
+LSalesPostingBatch::~LSalesPostingBatch() {
+  t_salesPostingBatch = m_outer;
+  delete m_gathered;
+}
+
+bool LSalesPostingBatch::Post(LShortString& error) {
+  error.Clear();
+  Gathered& gathered = *m_gathered;
+  if (gathered.transactions.empty()) return true;
+  bool posted = false;
+  if (gathered.missing) {
+    LFormatShortText(error, "%s %s was not posted: the business has no %s account. Set it up first.",
+                     gathered.missingOfCreditNote ? "Credit note" : "Invoice", gathered.missingDocument.c_str(),
+                     gathered.missing);
+  } else if (!m_profile.IsOpen()) {
+    error = "No business is open.";
+  } else {
+    std::vector<const LLedgerTransaction*> transactions;
+    transactions.reserve(gathered.transactions.size());
+    for (const auto& transaction : gathered.transactions) transactions.push_back(transaction.get());
+    posted = PostLedgerTransactionsInStep(m_profile.DataFolder(), transactions, error);
+  }
+  gathered.transactions.clear();
+  gathered.missing = nullptr;
+  return posted;
+}
+
 namespace {
 
 bool PostDocumentTransaction(const LProfile& profile, LDocumentRecord& invoice, const char* userName,
@@ -304,9 +362,16 @@ bool PostDocumentTransaction(const LProfile& profile, LDocumentRecord& invoice, 
                      creditNote ? "Credit note" : "Invoice", invoice.Key());
     return false;
   }
-  LLedgerTransaction transaction(date.c_str(), reference.c_str(), LedgerJournalName(LLedgerJournal::kSales));
+  auto built = std::make_unique<LLedgerTransaction>(date.c_str(), reference.c_str(),
+                                                    LedgerJournalName(LLedgerJournal::kSales));
+  LLedgerTransaction& transaction = *built;
   LInvoiceTransactionBuilder builder(profile, invoice, transaction, userName, creditNote);
   if (!builder.Build(error)) return false;
+  if (t_salesPostingBatch) {
+    t_salesPostingBatch->Gather(std::move(built), builder.MissingAccount(), creditNote, invoice.Key());
+    if (newReference) invoice.SetString("JournalTxnRef", reference.c_str());
+    return true;
+  }
   if (!PostLedgerTransaction(profile, transaction, error)) {
     if (const char* missing = builder.MissingAccount()) {
       LFormatShortText(error, "%s %s was not posted: the business has no %s account. Set it up first.",

@@ -47,6 +47,33 @@ class LDocumentRecord;
                                                 const char* userName, LShortString& error,
                                                 const char* runDate = nullptr);
 
+// While a batch is open on this thread, PostSalesDocumentTransaction builds each transaction and
+// takes its reference as always, but leaves its checks, lines and balance moves to the batch's
+// Post, which posts every transaction it gathered at once in the open store step
+// (PostLedgerTransactionsInStep: each account read and moved once, each day's lines in one
+// append). For an import that records many documents in one store step and reads no balance
+// before the step ends: the caller posts before the step's commit, and drops the step when Post
+// fails, so that no document of it stays without its transaction. What is not posted when the
+// batch closes is dropped. Batches nest; the innermost gathers.
+class LSalesPostingBatch {
+ public:
+  explicit LSalesPostingBatch(const LProfile& profile);
+  ~LSalesPostingBatch();
+  LSalesPostingBatch(const LSalesPostingBatch&) = delete;
+  LSalesPostingBatch& operator=(const LSalesPostingBatch&) = delete;
+
+  // Posts what was gathered since the last Post. False with error set to a message for the user
+  // when a check refused or a write failed: the caller then drops its store step.
+  [[nodiscard]] bool Post(LShortString& error);
+
+  struct Gathered;
+
+ private:
+  const LProfile& m_profile;
+  Gathered* m_outer;
+  Gathered* m_gathered;
+};
+
 // Builds the invoice's transaction as PostSalesDocumentTransaction would, without taking a
 // reference or writing anything, and checks every account it reaches. True when each line has an
 // account with a record in Accounts; false with error set to a message for the user naming the

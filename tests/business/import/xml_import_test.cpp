@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -39,9 +40,11 @@ class LRecordingImportUi : public LImportUi {
   }
   void ShowDocument(LDocumentKind kind, LProfile&, const char* number) override {
     shown.push_back(std::string(kind == LDocumentKind::kInvoice ? "invoice " : "order ") + number);
+    if (onShown) onShown();
   }
   std::vector<std::string> messages;
   std::vector<std::string> shown;
+  std::function<void()> onShown;  // run as each recorded document is shown
 };
 
 // Every folder and file below root with the files' bytes, so that a rejected import can be shown
@@ -527,6 +530,82 @@ TEST_F(XmlImportTest, ABusinessThatCannotPostRefusesTheFileUnchanged) {
   ASSERT_EQ(unlink((m_business + "/Accounts/1210.dat").c_str()), 0);
   EXPECT_EQ(ImportOrders(WriteXml("<order><customer>Acme</customer><type>0</type><items/></order>")).status,
             LXmlImportStatus::kImported);
+}
+
+// The invoices of a step are posted together at its end. An income account removed once the first
+// step is on file (after the whole file was checked) refuses the second step's postings: none of
+// its invoices, numbers' documents, lines or balance moves stay, and the first step stays whole.
+TEST_F(XmlImportTest, AStepWhosePostingsAreRefusedLeavesNothingOfItself) {
+  const int count = 130;  // a first step of 128 and a second of 2
+  std::string xml;
+  for (int i = 0; i < count; ++i)
+    xml += "<invoice><customer>Acme</customer><date>2024-03-0" + std::to_string(1 + i % 9) +
+           "</date><items><item><itemcode>A</itemcode><itemqty>1</itemqty><itemunitvalue>" +
+           std::to_string(1 + i) + "</itemunitvalue></item></items></invoice>\n";
+  const char* const income[] = {"4110.dat", "4910.dat"};
+  m_ui.onShown = [&] {
+    if (m_ui.shown.size() != 1) return;
+    for (const char* account : income)
+      ASSERT_EQ(rename((m_business + "/Accounts/" + account).c_str(), PathOf(account).c_str()), 0);
+  };
+  const LXmlImportResult result = ImportInvoices(WriteXml(xml));
+  EXPECT_EQ(result.status, LXmlImportStatus::kFailed);
+  EXPECT_EQ(result.reason.c_str(), std::string("Invoice 10128 was not posted: the business has no Income account. "
+                                               "Set it up first."));
+  EXPECT_EQ(result.recorded, 128u);
+  EXPECT_EQ(m_ui.shown.size(), 128u);
+  EXPECT_TRUE(LRecordExists(m_profile.m_invoices->Folder(), "10127"));
+  EXPECT_FALSE(LRecordExists(m_profile.m_invoices->Folder(), "10128"));
+  EXPECT_FALSE(LRecordExists(m_profile.m_invoices->Folder(), "10129"));
+
+  for (const char* account : income)
+    ASSERT_EQ(rename(PathOf(account).c_str(), (m_business + "/Accounts/" + account).c_str()), 0);
+  // Each invoice on file has its transaction, and no other transaction is in the ledger.
+  std::set<std::string> references, named;
+  LLedgerReader reader;
+  for (bool more = reader.Open(m_business.c_str(), "", ""); more; more = reader.Next())
+    references.insert(reader.Line().reference.c_str());
+  int64_t owed = 100;
+  for (int n = 10000; n < 10128; ++n) {
+    const std::string number = std::to_string(n);
+    named.insert(Field("Invoices", number.c_str(), "JournalTxnRef"));
+    owed += atoll(Field("Invoices", number.c_str(), "Total").c_str());
+  }
+  EXPECT_EQ(references, named);
+  EXPECT_EQ(references.size(), 128u);
+  EXPECT_EQ(Field("Customers", "Acme", "Balance"), std::to_string(owed));
+  (void)LExpectLedgerInvariants(m_business.c_str());
+}
+
+// The second reading checks each step's documents again, a few threads at once: what changed
+// since the first reading refuses the step at the document a reading in file order meets first,
+// with nothing of that step recorded.
+TEST_F(XmlImportTest, ASecondReadingRefusesAtTheFirstDocumentInFileOrder) {
+  AddCustomer("Early", {{"Address", "1 Early Lane"}});
+  AddCustomer("Late", {{"Address", "2 Late Lane"}});
+  std::string xml;
+  for (int i = 0; i < 300; ++i) {
+    const char* customer = i == 140 ? "Early" : i == 200 ? "Late" : "Acme";
+    xml += std::string("<invoice><customer>") + customer +
+           "</customer><items><item><itemcode>A</itemcode><itemqty>1</itemqty><itemunitvalue>2</itemunitvalue>"
+           "</item></items></invoice>\n";
+  }
+  m_ui.onShown = [&] {
+    if (m_ui.shown.size() != 1) return;
+    for (const char* customer : {"Late", "Early"}) ASSERT_TRUE(LDeleteRecord(m_profile.m_customers->Folder(), customer));
+  };
+  const LXmlImportResult result = ImportInvoices(WriteXml(xml));
+  EXPECT_EQ(result.status, LXmlImportStatus::kFailed);
+  EXPECT_EQ(Answer(result).rfind("ERROR: Invoice Import Error: unknown customer 'Early'", 0), 0u) << Answer(result);
+  EXPECT_EQ(result.recorded, 128u);
+  EXPECT_TRUE(LRecordExists(m_profile.m_invoices->Folder(), "10127"));
+  EXPECT_FALSE(LRecordExists(m_profile.m_invoices->Folder(), "10128"));
+  std::set<std::string> references;
+  LLedgerReader reader;
+  for (bool more = reader.Open(m_business.c_str(), "", ""); more; more = reader.Next())
+    references.insert(reader.Line().reference.c_str());
+  EXPECT_EQ(references.size(), 128u);
+  (void)LExpectLedgerInvariants(m_business.c_str());
 }
 
 // UTF-16 files with a byte-order mark, as other XML tools write them, read like UTF-8 ones.
