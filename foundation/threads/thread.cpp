@@ -79,9 +79,8 @@ void LThread::Start(int priority) {
   m_priority = priority;
   if (pthread_create(&m_thread, nullptr, &LThread::ThreadMain, this) != 0) return;
   m_hasThread = true;
+  // The thread has taken its priority before it signals that it started.
   (void)WaitForDescriptorNoLimit(m_started.ReadDescriptor());
-  // Still under the lock: the thread can't get past the end of its body meanwhile.
-  SetPriority(priority);
 }
 
 void LThread::SetPriority(int priority) {
@@ -100,6 +99,8 @@ void* LThread::ThreadMain(void* self) {
 void LThread::RunBody() {
   const pthread_t self = pthread_self();
   m_threadId = LOsCurrentThreadId();
+  // The body runs at the priority it was started with from its first instruction.
+  (void)LOsSetThreadPriority(m_threadId, m_priority);
   // A stack overflow on this thread still reaches the fatal-signal handler.
   (void)LInstallCrashSignalStackForThread();
   RegisterRunning(self, m_threadId);
@@ -170,10 +171,7 @@ int LDetachedThread::StartInList(LDetachedThreadList* list, int priority) {
   int err = pthread_create(&m_thread, nullptr, &LDetachedThread::ListMain, this);
   if (err != 0) return err;
   m_hasThread = true;
-  int rc = WaitForDescriptorNoLimit(m_started.ReadDescriptor());
-  if (rc != 0) return rc;
-  SetPriority(priority);
-  return 0;
+  return WaitForDescriptorNoLimit(m_started.ReadDescriptor());
 }
 
 void* LDetachedThread::ListMain(void* self) {

@@ -108,7 +108,7 @@ inline std::string LTestUrlEncode(const std::string& text) {
   return out;
 }
 
-inline std::string LTestExchange(uint16_t port, const std::string& bytes, int timeoutMs = 3000,
+inline std::string LTestExchange(uint16_t port, const std::string& bytes, int timeoutMs = 20000,
                                  const char* source = "127.0.0.1", bool* closed = nullptr) {
   int fd = LTestConnect(port, source);
   if (fd < 0) return "";
@@ -130,7 +130,7 @@ inline std::string LTestSetCookie(const std::string& reply, const std::string& n
 // ("quillmere_pre=...", empty when none was set) and the form's token.
 inline std::string LTestPreSession(uint16_t port, std::string* token, const char* source = "127.0.0.1") {
   std::string reply =
-      LTestExchange(port, "GET /logon HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 3000, source);
+      LTestExchange(port, "GET /logon HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 20000, source);
   size_t at = reply.find("name=csrftoken value='");
   *token = at == std::string::npos ? "" : reply.substr(at + 22, reply.find('\'', at + 22) - at - 22);
   return LTestSetCookie(reply, "quillmere_pre");

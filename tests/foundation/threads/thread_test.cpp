@@ -154,8 +154,7 @@ class PriorityProbe : public LThread {
  public:
   ~PriorityProbe() override { StopAndWait(); }
   void Run() override {
-    // Wait until the starter has applied the priority (it does so before the body can end).
-    (void)Sleep(20);
+    // The priority is the thread's before its body begins.
     handle = pthread_self();
     own = LGetThreadPriority(pthread_self());
     (void)Sleep(5000);

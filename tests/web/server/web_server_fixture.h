@@ -46,10 +46,11 @@ class WebServerFixture : public LTempFolderTest {
     ASSERT_NE(port, 0);
   }
   std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
-  // A page that draws a PDF can take seconds in the sanitizer build on a loaded machine: such a
-  // test waits longer for its reply.
+  // The reply is read until the server closes the connection; waitMs bounds a silence only, and is
+  // wide because a page that reads every record or draws a PDF can take seconds in the sanitizer
+  // build on a loaded machine.
   std::string Get(const std::string& path, const std::string& headers = "", const char* source = "127.0.0.1",
-                  int waitMs = 3000) {
+                  int waitMs = 20000) {
     return LTestExchange(port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers + "\r\n",
                          waitMs, source);
   }
