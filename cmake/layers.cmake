@@ -127,6 +127,30 @@ function(qm_compile_in_batches target)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
+# qm_test_browser(PROGRAM PROPERTIES_VAR): for a program of QM_TEST_PROGRAMS_WITH_BROWSER
+# (tests/CMakeLists.txt), the CTest fixture of one Chromium shared by its browser tests
+# (tests/browser/browser_server.mjs, started before the program's first test and stopped after its
+# last); PROPERTIES_VAR is set to the test properties that require it and point the scripts at it
+# (QM_SHARED_BROWSER), or emptied for a program without browser tests. They name the environment
+# through ENVIRONMENT_MODIFICATION, a property of one value: gtest_discover_tests passes a list
+# value on as separate arguments, of which ENVIRONMENT keeps only the first.
+function(qm_test_browser program properties_var)
+  set(${properties_var} "" PARENT_SCOPE)
+  if(NOT program IN_LIST QM_TEST_PROGRAMS_WITH_BROWSER)
+    return()
+  endif()
+  set(prefix "${PROJECT_BINARY_DIR}/browsers/${program}")
+  set(server "${PROJECT_SOURCE_DIR}/tests/browser/browser_server.mjs")
+  if(NOT TEST ${program}.browser)
+    add_test(NAME ${program}.browser COMMAND node "${server}" start "${prefix}")
+    add_test(NAME ${program}.browser_stop COMMAND node "${server}" stop "${prefix}")
+    set_tests_properties(${program}.browser PROPERTIES FIXTURES_SETUP ${program}_browser TIMEOUT 300)
+    set_tests_properties(${program}.browser_stop PROPERTIES FIXTURES_CLEANUP ${program}_browser TIMEOUT 300)
+  endif()
+  set(${properties_var} ENVIRONMENT_MODIFICATION "QM_SHARED_BROWSER=set:${prefix}" FIXTURES_REQUIRED ${program}_browser
+      PARENT_SCOPE)
+endfunction()
+
 # qm_add_test_shards(PROGRAM SOURCES [SUFFIX S] [FILTER F] [ENVIRONMENT E...] [LABELS L...]): the
 # tests of a GoogleTest program as CTest entries PROGRAM.shardIofN (then S), each a GoogleTest shard
 # of the tests that the filter F selects, N being about a shard per QM_TEST_SOURCES_PER_SHARD of the
@@ -139,11 +163,12 @@ function(qm_add_test_shards program sources)
   if(arg_FILTER)
     set(filter "--gtest_filter=${arg_FILTER}")
   endif()
+  qm_test_browser(${program} browser)
   foreach(index RANGE ${last})
     set(test ${program}.shard${index}of${shards}${arg_SUFFIX})
     add_test(NAME ${test} COMMAND ${program} ${filter})
     set_tests_properties(${test} PROPERTIES TIMEOUT 900
-                         ENVIRONMENT "${arg_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+                         ENVIRONMENT "${arg_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}" ${browser})
     if(arg_LABELS)
       set_tests_properties(${test} PROPERTIES LABELS "${arg_LABELS}")
     endif()
@@ -174,7 +199,8 @@ function(qm_add_test_program name dir)
     list(LENGTH sources count)
     qm_add_test_shards(${name} ${count} FILTER "-${not_every_call}" ENVIRONMENT "${lsan}")
   else()
+    qm_test_browser(${name} browser)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${not_every_call}"
-                         PROPERTIES TIMEOUT 900 ENVIRONMENT "${lsan}")
+                         PROPERTIES TIMEOUT 900 ${browser} ENVIRONMENT "${lsan}")
   endif()
 endfunction()

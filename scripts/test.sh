@@ -25,12 +25,13 @@ pch=${QM_PCH:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
 # compile time); a developer's build compiles each source on its own by default, for the same
 # reason as above. QM_UNITY=ON|OFF chooses.
 unity=${QM_UNITY:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
-# QM_UNITY_BATCH_SIZE chooses the sources per batch (the build's default: 8). Batches of 32 take
-# 7.5% off the test build's processor time, but they also change the order in which
-# GoogleTest deals the tests round the shards. In that order a foundation test failed after a
-# settings test that left a foreign file in the store (mended since; docs/development.md): CI keeps
-# 8 until a whole run in batches of 32 has shown no other test that depends on its order.
-batch=${QM_UNITY_BATCH_SIZE:-8}
+# QM_UNITY_BATCH_SIZE chooses the sources per batch: 32 here (the build's default is 8), which
+# takes 7.5% off the test build's processor time. The batches also set the order in which
+# GoogleTest deals the tests round the shards; every test passed in batches of 32 with each
+# process's tests in shuffled orders (docs/development.md), once the settings store's tests no
+# longer left a foreign file in the store, nor the invoice list's a vanished save folder, for a
+# later test of their process.
+batch=${QM_UNITY_BATCH_SIZE:-32}
 # CI's test build keeps line tables only (-g1): a sanitizer's report still names the file and line
 # of every frame, and a batch compiles in about 6% less processor time than with the full debug
 # information (-g: every local variable and type for a debugger), which a developer's build keeps.

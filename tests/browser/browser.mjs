@@ -7,9 +7,12 @@
 // and closing the browser checks them all with the Nu HTML checker (vnu.jar of the npm package,
 // under the system's Java): an error ends the run the same way, naming the page and the error.
 // QM_KEEP_HTML=1 keeps the checked documents and prints their folder ("KEPT ...").
+// Where QM_SHARED_BROWSER names the browser that CTest started for the browser tests of a test
+// program (browser_server.mjs), launch connects to it in place of starting one: the contexts the
+// script opens are its own and close when it closes the browser.
 import { chromium as real } from 'playwright-core';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createHash } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { fileURLToPath } from 'node:url';
@@ -90,9 +93,28 @@ async function watchContext(context) {
   return context;
 }
 
+// The address of the shared browser: that of the CTest run above this process (the first of its
+// ancestors for which browser_server.mjs wrote one).
+function sharedBrowserEndpoint(prefix) {
+  for (let pid = process.ppid; pid > 1;) {
+    const file = `${prefix}.${pid}.json`;
+    if (existsSync(file)) return JSON.parse(readFileSync(file, 'utf8')).endpoint;
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    pid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+  }
+  throw new Error(`no shared browser of ${prefix} above this process`);
+}
+
+// The shared browser where there is one, else a browser of the script's own, without the watch
+// below (for the scripts that open pages other than the service's).
+export async function launchBrowser(options) {
+  const shared = process.env.QM_SHARED_BROWSER;
+  return shared ? real.connect(sharedBrowserEndpoint(shared)) : real.launch(options);
+}
+
 export const chromium = {
   async launch(options) {
-    const browser = await real.launch(options);
+    const browser = await launchBrowser(options);
     const newContext = browser.newContext.bind(browser);
     browser.newContext = async (contextOptions = {}) => {
       if (contextOptions.bypassCSP) throw new Error('a context that bypasses the script policy cannot watch it');

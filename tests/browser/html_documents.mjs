@@ -6,7 +6,7 @@
 //
 // Prints "PASS ..." or "FAIL ..." lines and exits 0 only when nothing failed. The browser is
 // /usr/bin/chromium (or $QM_CHROMIUM); nothing is downloaded.
-import { chromium } from 'playwright-core';
+import { launchBrowser } from './browser.mjs';
 import { pathToFileURL } from 'node:url';
 
 const [hostile, ...pairs] = process.argv.slice(2);
@@ -17,7 +17,7 @@ const check = (ok, what, detail = '') => {
 };
 setTimeout(() => { console.log('FAIL the browser run took too long'); process.exit(3); }, 60000).unref();
 
-const browser = await chromium.launch({
+const browser = await launchBrowser({
   executablePath: process.env.QM_CHROMIUM || '/usr/bin/chromium',
   args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
 });

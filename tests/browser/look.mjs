@@ -1,6 +1,6 @@
 // Opens every page of a list in Debian's Chromium against a running service, logged on as an
-// administrator, at 1280x800 and as a phone at 390x844. For each it keeps a full-page screenshot
-// and checks that the page does not scroll sideways, that everything it loads (images, style
+// administrator, at 1280x800 and as a phone at 390x844. For each it keeps a screenshot of what the
+// screen shows and checks that the page does not scroll sideways, that everything it loads (images, style
 // sheets, scripts, its icon) is there (and every image shows), that it has a visible h1 and an icon,
 // that nothing is logged as an error, that the script policy refuses nothing, and (on the wide
 // screen) that axe-core finds no serious or critical violation.
@@ -89,24 +89,35 @@ const browser = await chromium.launch({
   args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
 });
 
-async function visit(context, entry, size) {
+// A tab for each worker and context, which opens one page after another: a new tab for every page
+// would start a renderer process for each (about a fifth of a CPU second). What a page logs and
+// fails to load is gathered afresh for each page.
+async function openTab(context) {
   const page = await context.newPage();
   // The 500-row invoice takes its time on a loaded machine under the sanitizers.
   page.setDefaultTimeout(60000);
   page.on('dialog', (dialog) => dialog.dismiss().catch(() => {}));
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(String(error)));
-  const missing = [];
+  const tab = { page, errors: [], missing: [] };
+  page.on('pageerror', (error) => tab.errors.push(String(error)));
   page.on('response', (response) => {
     const kind = response.request().resourceType();
     // What the page itself loads (its images, styles, scripts and icon) must be there; its own
     // requests (a download, a look-up) answer as they will.
     if (kind !== 'document' && kind !== 'xhr' && kind !== 'fetch' && response.status() >= 400)
-      missing.push(`${response.status()} ${new URL(response.url()).pathname}`);
+      tab.missing.push(`${response.status()} ${new URL(response.url()).pathname}`);
   });
   page.on('console', (message) => {
-    if (message.type() === 'error' && !/Failed to load resource/.test(message.text())) errors.push(message.text());
+    if (message.type() === 'error' && !/Failed to load resource/.test(message.text())) tab.errors.push(message.text());
   });
+  return tab;
+}
+
+// Checks one page in the tab; false when the tab is left in no state to open the next (a page
+// that failed to load or to answer), which then closes.
+async function visit(tab, entry, size) {
+  const { page } = tab;
+  const errors = (tab.errors = []);
+  const missing = (tab.missing = []);
   const what = `${entry.shot || entry.name} at ${size.label}`;
   const started = Date.now();
   try {
@@ -115,10 +126,12 @@ async function visit(context, entry, size) {
     const type = reply ? reply.headers()['content-type'] || '' : '';
     if (!type.startsWith('text/html')) {
       console.log(`SKIP ${what}: answers ${type || 'nothing'}`);
-      return;
+      return true;
     }
     const name = (entry.shot || entry.name || 'root').replace(/[^a-z0-9_-]/gi, '_');
-    await page.screenshot({ path: `${shots}/look-${name}-${size.label}.png`, fullPage: true });
+    // What the screen shows of the page as it opens, kept for a person to look at (the checks
+    // here read the page itself, the whole of it).
+    await page.screenshot({ path: `${shots}/look-${name}-${size.label}.png` });
     const heading = await page.evaluate(() => {
       const h1 = document.querySelector('h1');
       const box = h1 ? h1.getBoundingClientRect() : null;
@@ -166,15 +179,16 @@ async function visit(context, entry, size) {
       if (violations.length) problems.push(`axe: ${violations.join('; ')}`);
     }
     report(problems.length === 0, `${what} (${Date.now() - started} ms)`, problems.join(' / '));
+    return true;
   } catch (error) {
     // A page that answers with a file download (a CSV export) has no look to check.
     if (String(error).includes('Download is starting')) {
       console.log(`SKIP ${what}: answers a download (${Date.now() - started} ms)`);
-      return;
+      return true;
     }
     report(false, what, String(error).split('\n')[0]);
-  } finally {
-    await page.close();
+    await page.close().catch(() => {});
+    return false;
   }
 }
 
@@ -191,7 +205,13 @@ try {
     // Three pages at a time: the service is the slow side, and serves them in parallel.
     const queue = pages.filter((entry) => entry.name !== 'logoff');
     const worker = async () => {
-      for (let entry = queue.shift(); entry; entry = queue.shift()) await visit(entry.before ? anonymous : session, entry, size);
+      const tabs = new Map();
+      for (let entry = queue.shift(); entry; entry = queue.shift()) {
+        const context = entry.before ? anonymous : session;
+        if (!tabs.has(context)) tabs.set(context, await openTab(context));
+        if (!(await visit(tabs.get(context), entry, size))) tabs.delete(context);
+      }
+      for (const tab of tabs.values()) await tab.page.close();
     };
     await Promise.all([worker(), worker(), worker()]);
     await anonymous.close();

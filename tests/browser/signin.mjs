@@ -4,11 +4,11 @@
 // Prints "PASS <final address>" when the browser reached the loopback address, else "FAIL ...".
 //
 // Usage: node signin.mjs AUTHORISATION_URL SCREENSHOT_PATH
-import { chromium } from 'playwright-core';
+import { launchBrowser } from './browser.mjs';
 
 const [url, shot] = process.argv.slice(2);
 setTimeout(() => { console.log('FAIL the sign-in took too long'); process.exit(3); }, 60000).unref();
-const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
+const browser = await launchBrowser({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
 try {
   // The provider's certificate comes from the test authority; the program under test checks the
   // hand-back, not the browser.

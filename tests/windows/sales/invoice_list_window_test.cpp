@@ -293,6 +293,9 @@ class InvoiceListOutputTest : public InvoiceListWindowTest {
   void TearDown() override {
     for (const char* key : {"UseSMTPHost", "MailSMTPHost", "UseSSL", "ReplyToEmail", "DefaultsSet"})
       (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Email", key);
+    // The folder a save remembers is this test's own, gone after it: a later test of the process
+    // would be offered it.
+    (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Invoice", "SaveFolder");
     LSetDocumentComposers(nullptr);
     InvoiceListWindowTest::TearDown();
   }
