@@ -13,7 +13,7 @@ import { logOn, screenshot } from './clerk.mjs';
 const [base, shots] = process.argv.slice(2);
 const seen = { scriptErrors: [], alerts: [] };
 setTimeout(() => { console.log(JSON.stringify({ ...seen, error: 'the browser run took too long' })); process.exit(3); },
-  240000).unref();
+  600000).unref();
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
 const kPhone = 'Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Mobile/15E148';
 

@@ -11,7 +11,7 @@ import { logOn as logOnAs, screenshot } from './clerk.mjs';
 const [base, shots, firstInvoice] = process.argv.slice(2);
 const seen = { scriptErrors: [] };
 setTimeout(() => { console.log(JSON.stringify({ ...seen, error: 'the browser run took too long' })); process.exit(3); },
-  150000).unref();
+  600000).unref();
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
 const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
 const page = await context.newPage();

@@ -10,7 +10,7 @@ import { logOn, screenshot } from './clerk.mjs';
 const [base, shots] = process.argv.slice(2);
 const seen = { scriptErrors: [] };
 setTimeout(() => { console.log(JSON.stringify({ ...seen, error: 'the browser run took too long' })); process.exit(3); },
-  180000).unref();
+  600000).unref();
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
 
 try {

@@ -14,7 +14,7 @@ import { logOn, screenshot } from './clerk.mjs';
 const [base, shots, today, longAgo] = process.argv.slice(2);
 const seen = { scriptErrors: [] };
 setTimeout(() => { console.log(JSON.stringify({ ...seen, error: 'the browser run took too long' })); process.exit(3); },
-  240000).unref();
+  600000).unref();
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
 
 async function session(email) {

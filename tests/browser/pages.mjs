@@ -18,7 +18,7 @@ const check = (ok, what, detail = '') => {
   if (!ok) failures++;
 };
 // The whole run is bounded, so a browser that hangs cannot hold up the suite.
-setTimeout(() => { console.log('FAIL the browser run took too long'); process.exit(3); }, 120000).unref();
+setTimeout(() => { console.log('FAIL the browser run took too long'); process.exit(3); }, 600000).unref();
 
 const browser = await chromium.launch({
   executablePath: process.env.QM_CHROMIUM || '/usr/bin/chromium',

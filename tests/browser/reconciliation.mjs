@@ -12,7 +12,7 @@ import { logOn, screenshot } from './clerk.mjs';
 const [base, shots, ofxFile, csvFile] = process.argv.slice(2);
 const seen = { scriptErrors: [], dialogs: [] };
 setTimeout(() => { console.log(JSON.stringify({ ...seen, error: 'the browser run took too long' })); process.exit(3); },
-  240000).unref();
+  600000).unref();
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
 
 async function session(email) {

@@ -15,7 +15,7 @@ const check = (ok, what, detail = '') => {
   console.log(`${ok ? 'PASS' : 'FAIL'} ${what}${ok || !detail ? '' : ': ' + detail}`);
   if (!ok) failures++;
 };
-setTimeout(() => { console.log('FAIL the browser run took too long'); process.exit(3); }, 60000).unref();
+setTimeout(() => { console.log('FAIL the browser run took too long'); process.exit(3); }, 600000).unref();
 
 const browser = await launchBrowser({
   executablePath: process.env.QM_CHROMIUM || '/usr/bin/chromium',

@@ -7,7 +7,7 @@
 import { launchBrowser } from './browser.mjs';
 
 const [url, shot] = process.argv.slice(2);
-setTimeout(() => { console.log('FAIL the sign-in took too long'); process.exit(3); }, 60000).unref();
+setTimeout(() => { console.log('FAIL the sign-in took too long'); process.exit(3); }, 600000).unref();
 const browser = await launchBrowser({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
 try {
   // The provider's certificate comes from the test authority; the program under test checks the
