@@ -28,8 +28,10 @@ async function session(email, viewport = { width: 1280, height: 900 }) {
 // Runs action and keeps the download it starts under its suggested name; that name. A download
 // page goes back by itself a while after handing the file over; the clerk waits for that before
 // going elsewhere, since a way back that comes while the next page loads would take its place.
+// A report is made before its download starts: in the sanitised build on a busy machine, beside
+// other scripts in the same browser, that can take longer than a page's load.
 async function download(page, action) {
-  const [file] = await Promise.all([page.waitForEvent('download', { timeout: 20000 }), action()]);
+  const [file] = await Promise.all([page.waitForEvent('download', { timeout: 60000 }), action()]);
   const name = file.suggestedFilename();
   await file.saveAs(`${shots}/${name}`);
   seen.downloads[name] = (seen.downloads[name] || 0) + 1;
