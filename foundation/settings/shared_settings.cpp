@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "foundation/files/data_folders.h"
@@ -14,6 +15,7 @@
 #include "foundation/files/path.h"
 #include "foundation/files/text_file_io.h"
 #include "foundation/formats/xml.h"
+#include "foundation/threads/poll_wait.h"
 #include "foundation/threads/wait_handler.h"
 
 namespace {
@@ -55,13 +57,21 @@ void EncodeName(const char* name, LLongString& out) {
   }
 }
 
-// Holds the writers' lock for a scope.
+// Holds the writers' lock for a scope. It is tried every few milliseconds until the time-out: a
+// writer that changes setting after setting holds it nearly all the time, and a wait with widening
+// pauses (a try at 157 ms, 314 ms, ... of five seconds) could miss every short moment between its
+// changes and fail.
 class WriterLock {
  public:
   explicit WriterLock(const char* folder) {
     LShortString path;
     if (!LJoinPathIfFits(path, folder, kLockFileName)) return;
-    m_fd = LOpenLockedFile(path.c_str(), O_RDWR | O_CREAT, kLFileMode, LOCK_EX, kLSharedSettingsLockTimeoutMs);
+    const int64_t deadline = LMonotonicMs() + kLSharedSettingsLockTimeoutMs;
+    for (;;) {
+      m_fd = LOpenLockedFile(path.c_str(), O_RDWR | O_CREAT, kLFileMode, LOCK_EX | LOCK_NB, 0);
+      if (m_fd >= 0 || LMonotonicMs() >= deadline) return;
+      usleep(2000);
+    }
   }
   ~WriterLock() {
     if (m_fd >= 0) close(m_fd);
