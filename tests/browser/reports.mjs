@@ -9,6 +9,9 @@
 // Usage: node reports.mjs BASE_URL SCREENSHOT_FOLDER INVOICE_NUMBER
 import { chromium } from './browser.mjs';
 import { logOn, screenshot } from './clerk.mjs';
+// This script starts a browser of its own: in the browser shared by a test program's scripts, a
+// download of its page that goes back by itself was seen not to start while other scripts ran.
+delete process.env.QM_SHARED_BROWSER;
 
 const [base, shots, invoice] = process.argv.slice(2);
 const seen = { scriptErrors: [], alerts: [], downloads: {} };
